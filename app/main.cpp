@@ -1,0 +1,24 @@
+#include "app/MainWindow.h"
+#include "app/Helpers/TerminationSignals.h"
+
+#include <QApplication>
+
+#include <unistd.h>
+
+int main(int argc, char *argv[]) {
+    // The web view's sandbox cannot start as root; only then is it turned off.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quirnel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quirnel"));
+    QApplication::setDesktopFileName(QStringLiteral("quirnel"));
+
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app, &QApplication::quit);
+
+    MainWindow window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,24 @@
+#include "tests/support/TestEnvironment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#ifdef QUIRNEL_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
+
+int main(int argc, char **argv) {
+    TestEnvironment::prepare();
+    int result = 0;
+    {
+        TestApplication app(argc, argv);
+        ::testing::InitGoogleMock(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    TestEnvironment::cleanUp();
+    return result;
+}
