@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <optional>
+
+// A range of UTF-16 code units in a text: where it starts and how many units it covers.
+// Every offset into note text is counted this way, so ranges from the regex engine, the
+// attributed text and the editor agree without conversion.
+struct TextRange {
+    qsizetype location = 0;
+    qsizetype length = 0;
+
+    constexpr TextRange() = default;
+    constexpr TextRange(qsizetype loc, qsizetype len) : location(loc), length(len) {}
+
+    // Marks "no range", as a search that finds nothing reports it.
+    static constexpr qsizetype notFound = -1;
+    static constexpr TextRange none() { return TextRange(notFound, 0); }
+
+    constexpr qsizetype upperBound() const { return location + length; }
+    constexpr bool isNotFound() const { return location == notFound; }
+    constexpr bool isEmpty() const { return length == 0; }
+    constexpr bool contains(qsizetype index) const { return index >= location && index < upperBound(); }
+    constexpr bool contains(const TextRange &other) const {
+        return other.location >= location && other.upperBound() <= upperBound();
+    }
+
+    // Overlap of two ranges; nullopt when they share no unit.
+    constexpr std::optional<TextRange> intersection(const TextRange &other) const {
+        const qsizetype start = std::max(location, other.location);
+        const qsizetype end = std::min(upperBound(), other.upperBound());
+        if (end <= start)
+            return std::nullopt;
+        return TextRange(start, end - start);
+    }
+    constexpr bool intersects(const TextRange &other) const { return intersection(other).has_value(); }
+
+    // Smallest range covering both.
+    constexpr TextRange unionWith(const TextRange &other) const {
+        const qsizetype start = std::min(location, other.location);
+        const qsizetype end = std::max(upperBound(), other.upperBound());
+        return TextRange(start, end - start);
+    }
+
+    friend constexpr bool operator==(const TextRange &a, const TextRange &b) = default;
+};
