@@ -58,7 +58,7 @@ TEST(StringTrimming, TrimMDSyntax) {
                                   {"- [x] done", " done"},
                                   {"- [ ] open", " open"},
                                   {"See [[Other note]]", "See Other note"},
-                                  {"```swift", "swift"},
+                                  {"```python", "python"},
                                   {"{{TOC}}Intro", "Intro"},
                                   {"Photo \xef\xbf\xbc here", "Photo  here"},
                                   {"#hashtag stays", "#hashtag stays"},
