@@ -127,7 +127,7 @@ RegularExpression::MatchStatus RegularExpression::enumerateMatches(const QString
     // A shared copy: if the callback changes the caller's string, ours keeps the buffer alive.
     const QString text = string;
     const int64_t start = std::min<int64_t>(range.location, text.size());
-    const int64_t end = std::clamp<int64_t>(range.upperBound(), start, text.size());
+    const int64_t end = start + std::min<int64_t>(range.length, text.size() - start);
 
     // With the default bounds the engine is shown only the range: ICU's opaque region bounds
     // still let look-behind see the text before the region. The other bounds use ICU's region.
@@ -170,7 +170,8 @@ RegularExpression::MatchStatus RegularExpression::enumerateMatches(const QString
             return MatchStatus::completed;
         expectedStart = matcher->end64(status);
         bool stop = false;
-        callback(matchOf(*matcher, origin, m_compiled), stop);
+        if (callback)
+            callback(matchOf(*matcher, origin, m_compiled), stop);
         if (stop)
             return MatchStatus::stopped;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -52,6 +53,7 @@ TEST(RegularExpression, RangeBoundsActAsTextEndsUnlessAskedOtherwise) {
         {"a+", "aaaa", {1, 2}, {}, TextRange(1, 2)},
         // Ranges past the end are cut to the text; negative ones match nothing.
         {"b", "ab", {1, 10}, {}, TextRange(1, 1)},
+        {"b", "ab", {1, std::numeric_limits<qsizetype>::max()}, {}, TextRange(1, 1)},
         {"a", "ab", TextRange::none(), {}, std::nullopt},
     };
     for (const Case &c : cases) {
