@@ -95,7 +95,7 @@ void appendExpansion(QString &out, const QString &templ, const RegexMatch &match
 
 }
 
-RegularExpression::RegularExpression(const QString &pattern, Options options)
+RegularExpression::RegularExpression(const QString &pattern, Options options, ErrorReporting reporting)
     : m_pattern(pattern), m_options(options) {
     UErrorCode status = U_ZERO_ERROR;
     UParseError where{};
@@ -105,7 +105,8 @@ RegularExpression::RegularExpression(const QString &pattern, Options options)
     if (U_SUCCESS(status))
         compiled.reset(icu::RegexPattern::compile(patternText.getAlias(), icuFlags(options), where, status));
     if (U_FAILURE(status) || !compiled) {
-        Log::line(QStringLiteral("Regular expression error: ") + describeParseError(status, where, m_pattern));
+        if (reporting == ErrorReporting::log)
+            Log::line(QStringLiteral("Regular expression error: ") + describeParseError(status, where, m_pattern));
         return;
     }
     m_compiled = std::move(compiled);

@@ -57,8 +57,12 @@ public:
     // Memory for the engine's backtracking, in bytes; deeper patterns fail instead.
     static constexpr int backtrackLimit = 32 * 1024 * 1024;
 
+    // Whether a pattern that fails to compile is logged; a few callers must stay silent.
+    enum class ErrorReporting { log, silent };
+
     RegularExpression() = default;
-    explicit RegularExpression(const QString &pattern, Options options = {});
+    explicit RegularExpression(const QString &pattern, Options options = {},
+                               ErrorReporting reporting = ErrorReporting::log);
 
     QString pattern() const { return m_pattern; }
     Options options() const { return m_options; }
