@@ -297,3 +297,24 @@ std::optional<AttributedPasteboardPayload::Decoded> AttributedPasteboardPayload:
         return std::nullopt;
     }
 }
+
+QByteArray AttributedPasteboardPayload::encode(const AttributedString &text) {
+    QList<Run> runs;
+    text.enumerateAttributes(TextRange(0, text.length()),
+                             [&](const AttributedString::Attributes &attributes, TextRange range, bool &) {
+                                 if (!attributes.isEmpty())
+                                     runs.append({range, attributes});
+                             });
+    return encode(text.string(), runs);
+}
+
+std::optional<AttributedString> AttributedPasteboardPayload::decodeAttributedString(const QByteArray &data,
+                                                                                    QString *error) {
+    const auto decoded = decode(data, error);
+    if (!decoded)
+        return std::nullopt;
+    AttributedString result(decoded->text);
+    for (const Run &run : decoded->runs)
+        result.setAttributes(run.attributes, run.range);
+    return result;
+}

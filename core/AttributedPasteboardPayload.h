@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AttributedString.h"
 #include "core/TextRange.h"
 
 #include <QByteArray>
@@ -35,4 +36,8 @@ public:
     };
     // Absent, with the reason in *error, for anything that is not a payload this version wrote.
     static std::optional<Decoded> decode(const QByteArray &data, QString *error = nullptr);
+
+    // The same for an attributed string: its runs as it enumerates them.
+    static QByteArray encode(const AttributedString &text);
+    static std::optional<AttributedString> decodeAttributedString(const QByteArray &data, QString *error = nullptr);
 };

@@ -1,6 +1,8 @@
 #include "core/Extensions/ColorExtensions.h"
 
 #include "core/NamedColors.h"
+#include "core/UserDefaultsManagement.h"
+#include "platform/KeyValueStore.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -28,4 +30,8 @@ QColor tagColor(bool accentColorChosen) {
     if (accentColorChosen)
         return QGuiApplication::palette().color(QPalette::Highlight);
     return NamedColors::color(QStringLiteral("background_tag")).value_or(QColor());
+}
+
+QColor tagColor() {
+    return tagColor(UserDefaultsManagement::shared().contains(QStringLiteral("AppleAccentColor")));
 }

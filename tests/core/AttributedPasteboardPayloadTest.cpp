@@ -1,4 +1,5 @@
 #include "core/AttributedPasteboardPayload.h"
+#include "core/AttributedString.h"
 #include "core/Extensions/AttributedStringKey.h"
 
 #include <QColor>
@@ -140,4 +141,23 @@ TEST(AttributedPasteboardPayload, RefusesAnythingElse) {
     QJsonObject twoRuns = base;
     twoRuns.insert(QStringLiteral("runs"), QJsonArray{run(2, 2, tag), run(1, 2, tag)});
     EXPECT_FALSE(AttributedPasteboardPayload::decode(serialise(twoRuns)).has_value());
+}
+
+TEST(AttributedPasteboardPayload, CarriesAnAttributedString) {
+    AttributedString text(QStringLiteral("- [x] done #work"));
+    text.addAttribute(AttributedStringKey::todo, 1, TextRange(0, 5));
+    text.addAttribute(AttributedStringKey::strikethrough, 1, TextRange(6, 4));
+    text.addAttribute(AttributedStringKey::tag, QStringLiteral("work"), TextRange(11, 5));
+    text.addAttribute(AttributedStringKey::concealedSyntaxHidden, true, TextRange(0, 2));
+
+    const auto decoded = AttributedPasteboardPayload::decodeAttributedString(AttributedPasteboardPayload::encode(text));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->string(), text.string());
+    TextRange range;
+    EXPECT_EQ(decoded->attribute(AttributedStringKey::todo, 0, &range).toInt(), 1);
+    EXPECT_EQ(range, TextRange(0, 5));
+    EXPECT_EQ(decoded->attribute(AttributedStringKey::tag, 12, &range).toString(), QStringLiteral("work"));
+    EXPECT_EQ(range, TextRange(11, 5));
+    EXPECT_FALSE(decoded->attribute(AttributedStringKey::concealedSyntaxHidden, 0).isValid());
+    EXPECT_TRUE(decoded->attributes(5).isEmpty());
 }

@@ -3,6 +3,8 @@
 #include "core/Extensions/DateExtensions.h"
 #include "core/NamedColors.h"
 #include "core/UserDataService.h"
+#include "core/UserDefaultsManagement.h"
+#include "platform/KeyValueStore.h"
 
 #include <QGuiApplication>
 #include <QTimeZone>
@@ -30,6 +32,11 @@ TEST(ColorExtensions, HexString) {
 
 TEST(ColorExtensions, TagColorIsTheAccentOnlyWhenOneWasChosen) {
     EXPECT_EQ(tagColor(true), QGuiApplication::palette().color(QPalette::Highlight));
+    KeyValueStore &defaults = UserDefaultsManagement::shared();
+    EXPECT_EQ(tagColor(), tagColor(false));
+    defaults.setValue(QStringLiteral("AppleAccentColor"), 4); // any value of any kind counts
+    EXPECT_EQ(tagColor(), tagColor(true));
+    defaults.remove(QStringLiteral("AppleAccentColor"));
 
     UserDataService::instance().setIsDark(false);
     EXPECT_EQ(tagColor(false), NamedColors::color(QStringLiteral("background_tag"), false).value());
