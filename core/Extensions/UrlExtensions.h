@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Extensions/FileAttributes.h"
+#include "platform/PosixError.h"
 
 #include <QByteArray>
 #include <QString>
