@@ -68,11 +68,11 @@ QStringList list(const QString &path) {
     buffer.truncate(read);
 
     QStringList names;
-    for (const QByteArray &piece : buffer.split('\0')) {
-        if (piece.isEmpty() || !piece.startsWith(userNamespace))
+    for (const QByteArray &entry : buffer.split('\0')) {
+        if (entry.isEmpty() || !entry.startsWith(userNamespace))
             continue;
         auto decoder = QStringDecoder(QStringDecoder::Utf8);
-        const QString decoded = decoder(piece.mid(userNamespace.size()));
+        const QString decoded = decoder(entry.mid(userNamespace.size()));
         if (decoder.hasError() || decoded.isEmpty())
             continue;
         names.append(decoded);
