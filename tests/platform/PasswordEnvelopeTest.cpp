@@ -48,7 +48,7 @@ QByteArray readFile(const QString &path) {
 // Runs the independent Python implementation; returns its exit code.
 int runPython(const QString &command, const QString &pass, const QString &in, const QString &out) {
     QProcess process;
-    process.start(QStringLiteral("python3"),
+    process.start(QStringLiteral("/usr/bin/python3"),
                   {QStringLiteral(QUIRNEL_SOURCE_DIR "/tests/support/password_envelope.py"), command,
                    pass, in, out});
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {

@@ -44,7 +44,7 @@ QMap<QString, QByteArray> tree(const QString &root) {
 // Entry names and a CRC check, read by Python's zipfile: another reader than ours.
 QStringList namesReadByPython(const QString &archive) {
     QProcess process;
-    process.start(QStringLiteral("python3"),
+    process.start(QStringLiteral("/usr/bin/python3"),
                   {QStringLiteral("-c"),
                    QStringLiteral("import sys, zipfile\n"
                                   "z = zipfile.ZipFile(sys.argv[1])\n"
