@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-class Branch;
+#include "core/Git/Branch.h"
 class Repository;
 
 // One pass over a repository's branches.

@@ -6,7 +6,7 @@
 #include <optional>
 
 class Repository;
-class Status;
+#include "core/Git/Status.h"
 
 // One pass over a repository's status list; keeps the repository alive while it owns the list.
 class StatusIterator {

@@ -6,7 +6,7 @@
 #include <optional>
 
 class Repository;
-class Tag;
+#include "core/Git/Tag.h"
 
 // One pass over a list of tag names, looking each tag up.
 class TagIterator {

@@ -9,7 +9,7 @@
 
 class Diff;
 class Repository;
-class TreeEntry;
+#include "core/Git/TreeEntry.h"
 
 // A tree; keeps its repository alive. One made from a reference's name may hold the commit the
 // name parses to, which serves as the target of a checkout.
