@@ -2,6 +2,7 @@
 
 // Repositories for the git tests, prepared with the git command-line tool.
 
+#include "core/Git/GitError.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <functional>
 
 namespace GitFixture {
 
@@ -64,6 +67,17 @@ inline QString makeRepository(const QStringList &files = {QStringLiteral("note.m
     runGit(dir, {QStringLiteral("add"), QStringLiteral("-A")});
     runGit(dir, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("First")});
     return dir;
+}
+
+// The GitError the call throws; a failure when it throws none.
+inline GitError thrownBy(const std::function<void()> &call) {
+    try {
+        call();
+    } catch (const GitError &error) {
+        return error;
+    }
+    ADD_FAILURE() << "no GitError thrown";
+    return GitError::noAddedFiles();
 }
 
 inline QUrl gitDirUrl(const QString &workTree) {

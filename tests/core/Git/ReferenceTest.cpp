@@ -20,16 +20,6 @@ using namespace GitFixture;
 
 namespace {
 
-GitError thrownBy(const std::function<void()> &call) {
-    try {
-        call();
-    } catch (const GitError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "no GitError thrown";
-    return GitError::noAddedFiles();
-}
-
 // A work tree on main with two commits, cloned from nothing: no remote yet.
 class ReferenceTest : public ::testing::Test {
 protected:

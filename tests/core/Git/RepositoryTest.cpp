@@ -31,16 +31,6 @@ int libgit2InitCount() {
     return afterProbe - 1;
 }
 
-GitError thrownBy(const std::function<void()> &call) {
-    try {
-        call();
-    } catch (const GitError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "no GitError thrown";
-    return GitError::noAddedFiles();
-}
-
 TEST(RepositoryManagerTest, initialisesLibgit2OnceAcrossManagers) {
     ASSERT_EQ(RepositoryManager::liveCount(), 0);
     EXPECT_EQ(libgit2InitCount(), 0);
