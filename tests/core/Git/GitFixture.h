@@ -18,6 +18,13 @@
 
 #include <functional>
 
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace GitFixture {
 
 // A fixed clock for every commit the command-line tool makes, unless the caller gives a date.
