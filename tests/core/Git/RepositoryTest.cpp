@@ -135,6 +135,18 @@ TEST(RepositoryManagerTest, initRepositoryFailureNamesTheUrlAndBareFlag) {
         << error.what();
 }
 
+TEST(RepositoryManagerTest, cloneFailureNamesBothUrls) {
+    const QString dir = TestEnvironment::makeTempDir(QStringLiteral("clonefail"));
+    const QUrl from = QUrl::fromLocalFile(dir + QStringLiteral("/missing.git"));
+    const QUrl at = QUrl::fromLocalFile(dir + QStringLiteral("/notes"));
+    const GitError error = thrownBy([&] { RepositoryManager::make()->cloneRepository(from, at, nullptr, nullptr); });
+    EXPECT_EQ(error.kind(), GitError::Kind::unknownError);
+    EXPECT_TRUE(error.associatedValue().startsWith(QStringLiteral("Unable to clone repository, from file://") + dir
+                                                   + QStringLiteral("/missing.git to: file://") + dir
+                                                   + QStringLiteral("/notes ")))
+        << error.what();
+}
+
 TEST(RepositoryManagerTest, systemSignatureFallsBackWithoutConfiguration) {
     // HOME is a fresh folder, so the default configuration holds no identity.
     const Signature signature = RepositoryManager::make()->systemSignature();
