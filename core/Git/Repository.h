@@ -55,7 +55,7 @@ public:
     // The branch HEAD names; an unborn HEAD throws notFound with the branch's full name.
     virtual Branch currentBranch();
     virtual std::variant<IndexPointer, LibGit2Error> unsafeIndex();
-    // Stages a path specification and writes the index; nothing on success.
+    // Stages a pathspec and writes the index; nothing on success.
     virtual std::optional<LibGit2Error> add(const QString &path);
     // Failures are only logged.
     virtual void addRemoteOrigin(const QString &path);

@@ -165,7 +165,7 @@ TEST(DiffEntryTest, deltaKindsFromRawValues) {
     const std::map<uint32_t, DeltaType> kinds = {
         {0, DeltaType::unmodified}, {1, DeltaType::added},    {3, DeltaType::modified},
         {4, DeltaType::renamed},    {10, DeltaType::conflicted}, {11, DeltaType::unknown},
-        {12, DeltaType::unknown},   {99, DeltaType::unknown},
+        {12, DeltaType::unknown},   {15, DeltaType::unknown},
     };
     for (const auto &[raw, type] : kinds) {
         git_diff_delta delta{};
