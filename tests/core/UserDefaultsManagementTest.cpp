@@ -426,6 +426,7 @@ TEST_F(UserDefaultsManagementTest, WritersStoreTheirKind) {
 TEST_F(UserDefaultsManagementTest, StorageRootFallsBackWhileTheCustomFolderIsNotWritable) {
     const QString documents = StandardFolders::defaultStorageRoot();
     // Nothing stored: the Documents fallback, created, kind local.
+    EXPECT_EQ(UDM::customStoragePath(), std::nullopt);
     ASSERT_EQ(UDM::storagePath(), documents);
     EXPECT_TRUE(QDir(documents).exists());
     EXPECT_EQ(stored(QStringLiteral("storageType")), QJsonValue(1));

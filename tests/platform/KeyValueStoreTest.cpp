@@ -1,7 +1,9 @@
 #include "platform/KeyValueStore.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -67,9 +69,11 @@ TEST(KeyValueStore, AnUnreadableFileIsKeptAsideNotOverwritten) {
     KeyValueStore store(path);
     EXPECT_TRUE(store.keys().isEmpty());
     store.setValue(QStringLiteral("b"), 2);
-    QFile kept(path + QStringLiteral(".broken"));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("{\"a\": 1, broken"));
+    const QStringList kept = QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("store.json.broken-*")});
+    ASSERT_EQ(kept.size(), 1);
+    QFile keptFile(QFileInfo(path).absolutePath() + QLatin1Char('/') + kept.first());
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), QByteArray("{\"a\": 1, broken"));
     EXPECT_EQ(KeyValueStore(path).value(QStringLiteral("b")), QJsonValue(2));
 }
 
