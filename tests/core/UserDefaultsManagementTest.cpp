@@ -230,7 +230,7 @@ QJsonValue url(const char *text) {
     return KeyValueStore::urlValue(QUrl(QString::fromLatin1(text)));
 }
 
-TEST_F(UserDefaultsManagementTest, EveryOtherKindReadsAsSpecified) {
+TEST_F(UserDefaultsManagementTest, EveryOtherKindReadsByItsRule) {
     const auto absent = std::nullopt;
     const QUrl fileUrl(QStringLiteral("file:///tmp/x"));
     const QByteArray someBytes("\x00\x01\xff", 3);
