@@ -1,0 +1,83 @@
+#include "platform/ExtendedAttributes.h"
+
+#include "platform/PosixError.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <sys/xattr.h>
+
+namespace {
+
+const QByteArray userNamespace = QByteArrayLiteral("user.");
+
+QByteArray attributeName(const QString &name) {
+    return userNamespace + name.toUtf8();
+}
+
+[[noreturn]] void fail() {
+    throw posixError(errno);
+}
+
+} // namespace
+
+namespace ExtendedAttributes {
+
+QByteArray get(const QString &path, const QString &name) {
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray key = attributeName(name);
+    // The attribute may change between the two calls; a grown value gives ERANGE, which
+    // is reported like any other failure rather than returning a cut value.
+    const ssize_t size = ::getxattr(file.constData(), key.constData(), nullptr, 0);
+    if (size < 0)
+        fail();
+    QByteArray value(size, '\0');
+    if (size == 0)
+        return value;
+    const ssize_t read = ::getxattr(file.constData(), key.constData(), value.data(), value.size());
+    if (read < 0)
+        fail();
+    value.truncate(read);
+    return value;
+}
+
+void set(const QString &path, const QString &name, const QByteArray &value) {
+    if (::setxattr(QFile::encodeName(path).constData(), attributeName(name).constData(), value.constData(),
+                   value.size(), 0) != 0)
+        fail();
+}
+
+void remove(const QString &path, const QString &name) {
+    if (::removexattr(QFile::encodeName(path).constData(), attributeName(name).constData()) != 0)
+        fail();
+}
+
+QStringList list(const QString &path) {
+    const QByteArray file = QFile::encodeName(path);
+    const ssize_t size = ::listxattr(file.constData(), nullptr, 0);
+    if (size < 0)
+        fail();
+    QByteArray buffer(size, '\0');
+    ssize_t read = 0;
+    if (size > 0) {
+        read = ::listxattr(file.constData(), buffer.data(), buffer.size());
+        if (read < 0)
+            fail();
+    }
+    buffer.truncate(read);
+
+    QStringList names;
+    for (const QByteArray &piece : buffer.split('\0')) {
+        if (piece.isEmpty() || !piece.startsWith(userNamespace))
+            continue;
+        auto decoder = QStringDecoder(QStringDecoder::Utf8);
+        const QString decoded = decoder(piece.mid(userNamespace.size()));
+        if (decoder.hasError() || decoded.isEmpty())
+            continue;
+        names.append(decoded);
+    }
+    return names;
+}
+
+} // namespace ExtendedAttributes
