@@ -8,7 +8,11 @@ QUrl appending(const QUrl &base, const QString &target) {
     QString path = base.toLocalFile();
     while (path.endsWith(u'/') && path.size() > 1)
         path.chop(1);
-    return QUrl::fromLocalFile(path + u'/' + target);
+    // A leading "/" joins like any other component: an absolute target stays inside the base.
+    qsizetype start = 0;
+    while (start < target.size() && target[start] == u'/')
+        ++start;
+    return QUrl::fromLocalFile(path + u'/' + target.mid(start));
 }
 
 }
