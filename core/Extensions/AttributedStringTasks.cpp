@@ -2,6 +2,7 @@
 
 #include "core/AttributedBox.h"
 #include "core/Extensions/AttributedStringKey.h"
+#include "core/Extensions/LineRange.h"
 #include "core/UserDataService.h"
 
 #include <QColor>
@@ -28,53 +29,86 @@ int markerAt(const QString &text, qsizetype index) {
 
 void loadTasks(AttributedString &text) {
     const QString &original = text.string();
-    if (!original.contains(QStringLiteral("- [")))
-        return;
-
-    // One pass: the markers cannot overlap and a checkbox never forms a new marker, so replacing
-    // them left to right gives what replacing each kind's first occurrence in turn gives.
-    AttributedString result;
-    QList<qsizetype> doneCheckboxes; // locations in the result
-    qsizetype copied = 0;
-    qsizetype index = original.indexOf(QStringLiteral("- ["));
-    while (index >= 0) {
+    struct Marker {
+        qsizetype location;
+        bool done;
+    };
+    QList<Marker> markers;
+    for (qsizetype index = original.indexOf(QStringLiteral("- [")); index >= 0;) {
         const int kind = markerAt(original, index);
         if (kind < 0) {
             index = original.indexOf(QStringLiteral("- ["), index + 1);
             continue;
         }
-        result.append(text.attributedSubstring(TextRange(copied, index - copied)));
-        if (kind == 1)
-            doneCheckboxes.append(result.length());
-        result.append(kind == 1 ? AttributedBox::getCleanChecked() : AttributedBox::getCleanUnchecked());
-        result.append(AttributedString(QStringLiteral(" ")));
-        copied = index + markerLength;
-        index = original.indexOf(QStringLiteral("- ["), copied);
+        markers.append({index, kind == 1});
+        index = original.indexOf(QStringLiteral("- ["), index + markerLength);
     }
-    if (copied == 0 && doneCheckboxes.isEmpty() && result.isEmpty())
+    if (markers.isEmpty())
         return;
-    result.append(text.attributedSubstring(TextRange(copied, original.size() - copied)));
 
-    if (!doneCheckboxes.isEmpty()) {
-        const QColor color = UserDataService::instance().isDark() ? QColor(Qt::white) : QColor(Qt::black);
-        const AttributedString::Attributes strike{
-            {AttributedStringKey::strikethroughColor, color},
-            {AttributedStringKey::strikethrough, 1},
-        };
-        // Each done task strikes its paragraph; its own checkbox and space replace struck
-        // characters and so stay as made.
-        TextRange lastParagraph = TextRange::none();
-        for (const qsizetype location : doneCheckboxes) {
-            const TextRange paragraph = result.paragraphRange(TextRange(location, 0));
-            if (paragraph != lastParagraph)
-                result.addAttributes(strike, paragraph);
-            lastParagraph = paragraph;
-        }
-        for (const qsizetype location : doneCheckboxes) {
-            for (const QString &key : strike.keys())
-                result.removeAttribute(key, TextRange(location, 2));
-        }
+    // The paragraphs of done tasks, in order; markers hold no line break, so the paragraphs are
+    // the same before and after the replacement.
+    QList<TextRange> struck;
+    for (const Marker &marker : markers) {
+        if (!marker.done)
+            continue;
+        const TextRange paragraph = paragraphRange(original, TextRange(marker.location, 0));
+        if (struck.isEmpty() || struck.last() != paragraph)
+            struck.append(paragraph);
     }
+    const QColor color = UserDataService::instance().isDark() ? QColor(Qt::white) : QColor(Qt::black);
+    const AttributedString::Attributes strike{
+        {AttributedStringKey::strikethroughColor, color},
+        {AttributedStringKey::strikethrough, 1},
+    };
+    // Asked with rising locations only.
+    qsizetype probe = 0;
+    const auto isStruck = [&](qsizetype location) {
+        while (probe < struck.size() && struck[probe].upperBound() <= location)
+            ++probe;
+        return probe < struck.size() && struck[probe].contains(location);
+    };
+
+    // One pass, building the result piece by piece: the markers cannot overlap and a checkbox
+    // never forms a new marker, so this gives what replacing each first occurrence in turn gives.
+    AttributedString result;
+    qsizetype struckIndex = 0;
+    const auto appendOriginal = [&](qsizetype from, qsizetype to) {
+        while (from < to) {
+            while (struckIndex < struck.size() && struck[struckIndex].upperBound() <= from)
+                ++struckIndex;
+            qsizetype end = to;
+            bool inStruck = false;
+            if (struckIndex < struck.size()) {
+                const TextRange &range = struck[struckIndex];
+                if (range.location <= from) {
+                    inStruck = true;
+                    end = std::min(to, range.upperBound());
+                } else {
+                    end = std::min(to, range.location);
+                }
+            }
+            AttributedString piece = text.attributedSubstring(TextRange(from, end - from));
+            if (inStruck)
+                piece.addAttributes(strike, TextRange(0, piece.length()));
+            result.append(piece);
+            from = end;
+        }
+    };
+
+    qsizetype copied = 0;
+    for (const Marker &marker : markers) {
+        appendOriginal(copied, marker.location);
+        AttributedString box = marker.done ? AttributedBox::getCleanChecked() : AttributedBox::getCleanUnchecked();
+        box.append(AttributedString(QStringLiteral(" ")));
+        // An open task in a done task's paragraph is struck with it; a done checkbox and its
+        // space replace struck characters and stay as made.
+        if (!marker.done && isStruck(marker.location))
+            box.addAttributes(strike, TextRange(0, box.length()));
+        result.append(box);
+        copied = marker.location + markerLength;
+    }
+    appendOriginal(copied, original.size());
     text = result;
 }
 
