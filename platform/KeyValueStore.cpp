@@ -56,6 +56,7 @@ void KeyValueStore::load() {
     if (!file.open(QIODevice::ReadOnly)) {
         Log::line(QStringLiteral("Settings file could not be opened: ") + m_filePath + QStringLiteral(" (") +
                   file.errorString() + QLatin1Char(')'));
+        m_readOnlyFile = true; // replacing it would lose what it holds
         return;
     }
     QJsonParseError error{};
@@ -63,9 +64,14 @@ void KeyValueStore::load() {
     file.close();
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         // Keep the unreadable file for the user instead of overwriting it with the next change.
-        const QString kept = m_filePath + QStringLiteral(".broken");
-        QFile::remove(kept);
-        QFile::rename(m_filePath, kept);
+        const QString kept = m_filePath + QStringLiteral(".broken-") +
+                             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+        if (!QFile::rename(m_filePath, kept)) {
+            // Unreadable and immovable: keep it in memory-only mode rather than overwrite it.
+            Log::line(QStringLiteral("Settings file could not be read: ") + m_filePath);
+            m_readOnlyFile = true;
+            return;
+        }
         Log::line(QStringLiteral("Settings file could not be read, kept as ") + kept);
         return;
     }
@@ -136,6 +142,8 @@ bool KeyValueStore::removeAll() {
 
 bool KeyValueStore::write(const QHash<QString, QJsonValue> &snapshot, std::uint64_t generation) {
     std::lock_guard lock(m_writeMutex);
+    if (m_readOnlyFile)
+        return false;
     if (generation < m_writtenGeneration)
         return true; // a newer state is already on disk
     QJsonObject object;

@@ -69,4 +69,5 @@ private:
 
     std::mutex m_writeMutex; // orders file writes; a stale snapshot is never written after a newer one
     std::uint64_t m_writtenGeneration = 0;
+    bool m_readOnlyFile = false; // an unreadable file that could not be moved aside is never overwritten
 };
