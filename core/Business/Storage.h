@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Business/SortBy.h"
+
 #include <QList>
 #include <QUrl>
 
@@ -27,6 +29,9 @@ public:
     std::shared_ptr<Project> getDefault() const;
     // The registered folder that directly holds the file at `url`; null when there is none.
     std::shared_ptr<Project> getProjectByNote(const QUrl &url) const;
+
+    // The order the note list is sorted by.
+    SortBy getSortByState() const;
 
     // Pins are kept in the notes caches only; there is nowhere else to save them.
     void saveCloudPins() {}
