@@ -28,7 +28,7 @@ QString trimmed(const QString &text, InSet inSet) {
     return text.mid(start, end - start);
 }
 
-// Pieces between separator scalars, empty parts dropped, joined with one space.
+// Pieces between separator scalars, empty pieces dropped, joined with one space.
 template <typename IsSeparator>
 QString joinedPieces(const QString &text, IsSeparator isSeparator) {
     QString result;
