@@ -2,12 +2,14 @@
 
 #include "core/highlighter/CommonModes.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 BashLanguage::BashLanguage() {
-    name = QStringLiteral("Bash");
+    name = "Bash";
     aliases = QStringList{"bash", "sh", "shell", "zsh"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "if", "then", "else", "elif", "fi", "case", "esac", "for", "select", "while", "until", "do",
              "done", "in", "function", "time", "declare", "typeset", "local", "export", "readonly", "unset",
@@ -16,11 +18,11 @@ BashLanguage::BashLanguage() {
              "command", "builtin", "caller", "true", "false", "test", "[", "[[", "{", "}", "((", "))", "[[",
              "]]",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "cat", "cp", "mv", "rm", "rmdir", "mkdir", "touch", "ln", "chmod", "chown", "chgrp", "ls",
              "pwd", "cd", "pushd", "popd", "dirs", "find", "locate", "which", "whereis", "file", "stat",
@@ -58,24 +60,24 @@ BashLanguage::BashLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment"), QStringLiteral("^#!"), QStringLiteral("\n")),
-        Mode(QStringLiteral("comment"), QStringLiteral("#"), QStringLiteral("\n")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(<<-?\s*(['"]?)([a-zA-Z_][a-zA-Z0-9_]*)\1)re"), QStringLiteral(R"re(^\2$)re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(\$[a-zA-Z_][a-zA-Z0-9_]*)re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(\$\{[^}]+\})re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(\$\([^)]+\))re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(\$\(\([^)]+\)\))re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(\$[0-9@*#?$!_-])re")),
-        Mode(QStringLiteral("string"), QStringLiteral("`"), QStringLiteral("`")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(")re"), QStringLiteral(R"re(")re")),
+        Mode("comment", "^#!", "\n"),
+        Mode("comment", "#", "\n"),
+        Mode("string", R"re(<<-?\s*(['"]?)([a-zA-Z_][a-zA-Z0-9_]*)\1)re", R"re(^\2$)re"),
+        Mode("meta", R"re(\$[a-zA-Z_][a-zA-Z0-9_]*)re"),
+        Mode("meta", R"re(\$\{[^}]+\})re"),
+        Mode("meta", R"re(\$\([^)]+\))re"),
+        Mode("meta", R"re(\$\(\([^)]+\)\))re"),
+        Mode("meta", R"re(\$[0-9@*#?$!_-])re"),
+        Mode("string", "`", "`"),
+        Mode("string", R"re(")re", R"re(")re"),
         CommonModes::stringSingle(),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(\$')re"), QStringLiteral("'")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(^\s*([a-zA-Z_][a-zA-Z0-9_]*)\s*\(\s*\))re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\bfunction\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[xX][0-9a-fA-F]+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[0-7]+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b[0-9]+\b)re")),
-        Mode(QStringLiteral("keyword"), QStringLiteral("[0-9]*(?:>>|>|<<|<|&>|&>>|<&|>&|<>)")),
-        Mode(QStringLiteral("keyword"), QStringLiteral(R"re(\|\|?|&&?|;|&)re")),
+        Mode("string", R"re(\$')re", "'"),
+        Mode("function", R"re(^\s*([a-zA-Z_][a-zA-Z0-9_]*)\s*\(\s*\))re"),
+        Mode("function", R"re(\bfunction\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("number", R"re(\b0[xX][0-9a-fA-F]+\b)re"),
+        Mode("number", R"re(\b0[0-7]+\b)re"),
+        Mode("number", R"re(\b[0-9]+\b)re"),
+        Mode("keyword", "[0-9]*(?:>>|>|<<|<|&>|&>>|<&|>&|<>)"),
+        Mode("keyword", R"re(\|\|?|&&?|;|&)re"),
     };
 }

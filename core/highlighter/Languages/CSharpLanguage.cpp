@@ -2,12 +2,14 @@
 
 #include "core/highlighter/CommonModes.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 CSharpLanguage::CSharpLanguage() {
-    name = QStringLiteral("C#");
+    name = "C#";
     aliases = QStringList{"csharp", "cs"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "abstract", "as", "base", "break", "case", "catch", "checked", "class", "const", "continue",
              "default", "delegate", "do", "else", "enum", "event", "explicit", "extern", "finally", "fixed",
@@ -20,11 +22,11 @@ CSharpLanguage::CSharpLanguage() {
              "orderby", "partial", "record", "remove", "select", "set", "unmanaged", "value", "var", "when",
              "where", "with", "yield", "and", "not", "or", "nint", "nuint", "file", "required", "scoped",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false", "null",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "bool", "byte", "sbyte", "char", "decimal", "double", "float", "int", "uint", "long", "ulong",
              "short", "ushort", "object", "string", "String", "Object", "Boolean", "Byte", "SByte", "Char",
@@ -52,25 +54,25 @@ CSharpLanguage::CSharpLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment.doc"), QStringLiteral("///"), QStringLiteral("\n")),
-        Mode(QStringLiteral("comment"), QStringLiteral(R"re(/\*)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("comment"), QStringLiteral("//"), QStringLiteral("\n")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(^\s*#\s*(?:if|else|elif|endif|define|undef|warning|error|line|region|endregion|pragma)\b.*$)re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(\[)re"), QStringLiteral(R"re(\])re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\b(?:class|interface|struct|enum|record)\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\bnamespace\s+([a-zA-Z_][a-zA-Z0-9_.]*))re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\b[a-zA-Z_][a-zA-Z0-9_]*\s*(?=\())re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(@")re"), QStringLiteral(R"re(")re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(\$")re"), QStringLiteral(R"re(")re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(\$@")re"), QStringLiteral(R"re(")re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(@\$")re"), QStringLiteral(R"re(")re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(""")re"), QStringLiteral(R"re(""")re")),
+        Mode("comment.doc", "///", "\n"),
+        Mode("comment", R"re(/\*)re", R"re(\*/)re"),
+        Mode("comment", "//", "\n"),
+        Mode("meta", R"re(^\s*#\s*(?:if|else|elif|endif|define|undef|warning|error|line|region|endregion|pragma)\b.*$)re"),
+        Mode("meta", R"re(\[)re", R"re(\])re"),
+        Mode("class", R"re(\b(?:class|interface|struct|enum|record)\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("class", R"re(\bnamespace\s+([a-zA-Z_][a-zA-Z0-9_.]*))re"),
+        Mode("function", R"re(\b[a-zA-Z_][a-zA-Z0-9_]*\s*(?=\())re"),
+        Mode("string", R"re(@")re", R"re(")re"),
+        Mode("string", R"re(\$")re", R"re(")re"),
+        Mode("string", R"re(\$@")re", R"re(")re"),
+        Mode("string", R"re(@\$")re", R"re(")re"),
+        Mode("string", R"re(""")re", R"re(""")re"),
         CommonModes::stringDouble(),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re('(?:[^'\\]|\\.)+')re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[bB][01_]+(?:[uUlLfFdDmM]+)?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[xX][0-9a-fA-F_]+(?:[uUlL]+)?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d[0-9_]*\.[0-9_]+(?:[eE][+-]?[0-9_]+)?[fFdDmM]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d[0-9_]*[eE][+-]?[0-9_]+[fFdDmM]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d[0-9_]*(?:[uUlLfFdDmM]+)?\b)re")),
+        Mode("string", R"re('(?:[^'\\]|\\.)+')re"),
+        Mode("number", R"re(\b0[bB][01_]+(?:[uUlLfFdDmM]+)?\b)re"),
+        Mode("number", R"re(\b0[xX][0-9a-fA-F_]+(?:[uUlL]+)?\b)re"),
+        Mode("number", R"re(\b\d[0-9_]*\.[0-9_]+(?:[eE][+-]?[0-9_]+)?[fFdDmM]?\b)re"),
+        Mode("number", R"re(\b\d[0-9_]*[eE][+-]?[0-9_]+[fFdDmM]?\b)re"),
+        Mode("number", R"re(\b\d[0-9_]*(?:[uUlLfFdDmM]+)?\b)re"),
     };
 }

@@ -2,12 +2,14 @@
 
 #include "core/highlighter/CommonModes.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 ClojureLanguage::ClojureLanguage() {
-    name = QStringLiteral("Clojure");
+    name = "Clojure";
     aliases = QStringList{"clojure", "clj", "cljs", "cljc", "edn"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "def", "if", "do", "let", "quote", "var", "fn", "loop", "recur", "throw", "try", "catch",
              "finally", "monitor-enter", "monitor-exit", "defn", "defn-", "defmacro", "defmethod",
@@ -24,11 +26,11 @@ ClojureLanguage::ClojureLanguage() {
              "some->>", "and", "or", "not", "not=", "assert", "comment", "doc", "lazy-seq", "delay", "force",
              "promise", "deliver", "future", "future-call", "pmap", "pcalls", "pvalues",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false", "nil",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "list", "list*", "vector", "vec", "hash-map", "hash-set", "sorted-map", "sorted-set",
              "sorted-map-by", "sorted-set-by", "seq", "cons", "conj", "concat", "lazy-cat", "mapcat",
@@ -87,25 +89,25 @@ ClojureLanguage::ClojureLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment"), QStringLiteral(";"), QStringLiteral("\n")),
-        Mode(QStringLiteral("comment"), QStringLiteral("^#!"), QStringLiteral("\n")),
-        Mode(QStringLiteral("comment"), QStringLiteral("#_")),
-        Mode(QStringLiteral("meta"), QStringLiteral("::?[a-zA-Z][a-zA-Z0-9*+!_?-]*(?:/[a-zA-Z][a-zA-Z0-9*+!_?-]*)?")),
-        Mode(QStringLiteral("meta"), QStringLiteral("[a-zA-Z*+!_?-][a-zA-Z0-9*+!_?-]*(?:/[a-zA-Z*+!_?-][a-zA-Z0-9*+!_?-]*)?")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(#")re"), QStringLiteral(R"re(")re")),
+        Mode("comment", ";", "\n"),
+        Mode("comment", "^#!", "\n"),
+        Mode("comment", "#_"),
+        Mode("meta", "::?[a-zA-Z][a-zA-Z0-9*+!_?-]*(?:/[a-zA-Z][a-zA-Z0-9*+!_?-]*)?"),
+        Mode("meta", "[a-zA-Z*+!_?-][a-zA-Z0-9*+!_?-]*(?:/[a-zA-Z*+!_?-][a-zA-Z0-9*+!_?-]*)?"),
+        Mode("string", R"re(#")re", R"re(")re"),
         CommonModes::stringDouble(),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(\\(?:newline|space|tab|formfeed|backspace|return|u[0-9a-fA-F]{4}|o[0-7]{1,3}|.))re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(#\()re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(#\{)re")),
-        Mode(QStringLiteral("meta"), QStringLiteral("#'")),
-        Mode(QStringLiteral("meta"), QStringLiteral("#[a-zA-Z][a-zA-Z0-9*+!_?-]*(?:/[a-zA-Z][a-zA-Z0-9*+!_?-]*)?")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b[+-]?\d+/\d+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b[+-]?0[xX][0-9a-fA-F]+N?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b[+-]?0[0-7]+N?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b[+-]?\d+\.?\d*[eE][+-]?\d+M?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b[+-]?\d+\.\d+M\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b[+-]?\d+\.\d+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b[+-]?\d+N\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b[+-]?\d+\b)re")),
+        Mode("string", R"re(\\(?:newline|space|tab|formfeed|backspace|return|u[0-9a-fA-F]{4}|o[0-7]{1,3}|.))re"),
+        Mode("function", R"re(#\()re"),
+        Mode("meta", R"re(#\{)re"),
+        Mode("meta", "#'"),
+        Mode("meta", "#[a-zA-Z][a-zA-Z0-9*+!_?-]*(?:/[a-zA-Z][a-zA-Z0-9*+!_?-]*)?"),
+        Mode("number", R"re(\b[+-]?\d+/\d+\b)re"),
+        Mode("number", R"re(\b[+-]?0[xX][0-9a-fA-F]+N?\b)re"),
+        Mode("number", R"re(\b[+-]?0[0-7]+N?\b)re"),
+        Mode("number", R"re(\b[+-]?\d+\.?\d*[eE][+-]?\d+M?\b)re"),
+        Mode("number", R"re(\b[+-]?\d+\.\d+M\b)re"),
+        Mode("number", R"re(\b[+-]?\d+\.\d+\b)re"),
+        Mode("number", R"re(\b[+-]?\d+N\b)re"),
+        Mode("number", R"re(\b[+-]?\d+\b)re"),
     };
 }

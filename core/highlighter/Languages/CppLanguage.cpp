@@ -2,12 +2,14 @@
 
 #include "core/highlighter/CommonModes.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 CppLanguage::CppLanguage() {
-    name = QStringLiteral("C++");
+    name = "C++";
     aliases = QStringList{"cpp", "cc", "cxx", "c++", "hpp", "hh", "hxx", "h++"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum",
              "extern", "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict",
@@ -21,11 +23,11 @@ CppLanguage::CppLanguage() {
              "thread_local", "throw", "true", "try", "typeid", "typename", "using", "virtual", "wchar_t",
              "xor", "xor_eq",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false", "nullptr", "NULL",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "std", "string", "wstring", "vector", "list", "deque", "set", "multiset", "map", "multimap",
              "unordered_set", "unordered_multiset", "unordered_map", "unordered_multimap", "stack", "queue",
@@ -46,30 +48,30 @@ CppLanguage::CppLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(^\s*#\s*(?:include|define|undef|if|ifdef|ifndef|else|elif|endif|error|pragma|line|warning)\b.*$)re")),
-        Mode(QStringLiteral("comment"), QStringLiteral("//"), QStringLiteral("\n")),
-        Mode(QStringLiteral("comment"), QStringLiteral(R"re(/\*)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(template\s*<)re"), QStringLiteral(">")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\b(?:class|struct)\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\bnamespace\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\b[a-zA-Z_][a-zA-Z0-9_]*\s*(?=\())re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(R"\()re"), QStringLiteral(R"re(\)")re")),
+        Mode("meta", R"re(^\s*#\s*(?:include|define|undef|if|ifdef|ifndef|else|elif|endif|error|pragma|line|warning)\b.*$)re"),
+        Mode("comment", "//", "\n"),
+        Mode("comment", R"re(/\*)re", R"re(\*/)re"),
+        Mode("meta", R"re(template\s*<)re", ">"),
+        Mode("class", R"re(\b(?:class|struct)\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("class", R"re(\bnamespace\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("function", R"re(\b[a-zA-Z_][a-zA-Z0-9_]*\s*(?=\())re"),
+        Mode("string", R"re(R"\()re", R"re(\)")re"),
         CommonModes::stringDouble(),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re('(?:[^'\\]|\\.)+')re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(L'(?:[^'\\]|\\.)+')re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(u'(?:[^'\\]|\\.)+')re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(U'(?:[^'\\]|\\.)+')re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(L"(?:[^"\\]|\\.)*")re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(u8"(?:[^"\\]|\\.)*")re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(u"(?:[^"\\]|\\.)*")re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(U"(?:[^"\\]|\\.)*")re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[bB][01]+[uUlL]*\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[xX][0-9a-fA-F]+[uUlL]*\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[0-7]+[uUlL]*\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.\d+[fFlL]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+[eE][+-]?\d+[fFlL]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.\d+[eE][+-]?\d+[fFlL]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+(?:'\d+)*[uUlL]*\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+[uUlL]*\b)re")),
+        Mode("string", R"re('(?:[^'\\]|\\.)+')re"),
+        Mode("string", R"re(L'(?:[^'\\]|\\.)+')re"),
+        Mode("string", R"re(u'(?:[^'\\]|\\.)+')re"),
+        Mode("string", R"re(U'(?:[^'\\]|\\.)+')re"),
+        Mode("string", R"re(L"(?:[^"\\]|\\.)*")re"),
+        Mode("string", R"re(u8"(?:[^"\\]|\\.)*")re"),
+        Mode("string", R"re(u"(?:[^"\\]|\\.)*")re"),
+        Mode("string", R"re(U"(?:[^"\\]|\\.)*")re"),
+        Mode("number", R"re(\b0[bB][01]+[uUlL]*\b)re"),
+        Mode("number", R"re(\b0[xX][0-9a-fA-F]+[uUlL]*\b)re"),
+        Mode("number", R"re(\b0[0-7]+[uUlL]*\b)re"),
+        Mode("number", R"re(\b\d+\.\d+[fFlL]?\b)re"),
+        Mode("number", R"re(\b\d+[eE][+-]?\d+[fFlL]?\b)re"),
+        Mode("number", R"re(\b\d+\.\d+[eE][+-]?\d+[fFlL]?\b)re"),
+        Mode("number", R"re(\b\d+(?:'\d+)*[uUlL]*\b)re"),
+        Mode("number", R"re(\b\d+[uUlL]*\b)re"),
     };
 }

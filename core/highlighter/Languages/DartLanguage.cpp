@@ -1,11 +1,13 @@
 #include "core/highlighter/Languages/DartLanguage.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 DartLanguage::DartLanguage() {
-    name = QStringLiteral("Dart");
+    name = "Dart";
     aliases = QStringList{"dart"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "abstract", "as", "assert", "async", "await", "break", "case", "catch", "class", "const",
              "continue", "covariant", "default", "deferred", "do", "dynamic", "else", "enum", "export",
@@ -16,11 +18,11 @@ DartLanguage::DartLanguage() {
              "var", "void", "while", "with", "yield", "base", "final", "interface", "mixin", "sealed",
              "when",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false", "null",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "int", "double", "num", "bool", "String", "Object", "Type", "Symbol", "List", "Set", "Map",
              "Runes", "StringBuffer", "RegExp", "Match", "Pattern", "DateTime", "Duration", "Uri",
@@ -63,26 +65,26 @@ DartLanguage::DartLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment.doc"), QStringLiteral("///"), QStringLiteral("\n")),
-        Mode(QStringLiteral("comment.doc"), QStringLiteral(R"re(/\*\*)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("comment"), QStringLiteral(R"re(/\*)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("comment"), QStringLiteral("//"), QStringLiteral("\n")),
-        Mode(QStringLiteral("meta"), QStringLiteral("@[a-zA-Z_][a-zA-Z0-9_]*")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\b(?:class|enum|mixin|extension)\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\babstract\s+class\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\b[a-zA-Z_][a-zA-Z0-9_]*\s*(?=\())re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(r""")re"), QStringLiteral(R"re(""")re")),
-        Mode(QStringLiteral("string"), QStringLiteral("r'''"), QStringLiteral("'''")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(r")re"), QStringLiteral(R"re(")re")),
-        Mode(QStringLiteral("string"), QStringLiteral("r'"), QStringLiteral("'")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(""")re"), QStringLiteral(R"re(""")re")),
-        Mode(QStringLiteral("string"), QStringLiteral("'''"), QStringLiteral("'''")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(")re"), QStringLiteral(R"re(")re")),
-        Mode(QStringLiteral("string"), QStringLiteral("'"), QStringLiteral("'")),
-        Mode(QStringLiteral("meta"), QStringLiteral("#[a-zA-Z_][a-zA-Z0-9_]*")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[xX][0-9a-fA-F]+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.?\d*[eE][+-]?\d+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.\d+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\b)re")),
+        Mode("comment.doc", "///", "\n"),
+        Mode("comment.doc", R"re(/\*\*)re", R"re(\*/)re"),
+        Mode("comment", R"re(/\*)re", R"re(\*/)re"),
+        Mode("comment", "//", "\n"),
+        Mode("meta", "@[a-zA-Z_][a-zA-Z0-9_]*"),
+        Mode("class", R"re(\b(?:class|enum|mixin|extension)\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("class", R"re(\babstract\s+class\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("function", R"re(\b[a-zA-Z_][a-zA-Z0-9_]*\s*(?=\())re"),
+        Mode("string", R"re(r""")re", R"re(""")re"),
+        Mode("string", "r'''", "'''"),
+        Mode("string", R"re(r")re", R"re(")re"),
+        Mode("string", "r'", "'"),
+        Mode("string", R"re(""")re", R"re(""")re"),
+        Mode("string", "'''", "'''"),
+        Mode("string", R"re(")re", R"re(")re"),
+        Mode("string", "'", "'"),
+        Mode("meta", "#[a-zA-Z_][a-zA-Z0-9_]*"),
+        Mode("number", R"re(\b0[xX][0-9a-fA-F]+\b)re"),
+        Mode("number", R"re(\b\d+\.?\d*[eE][+-]?\d+\b)re"),
+        Mode("number", R"re(\b\d+\.\d+\b)re"),
+        Mode("number", R"re(\b\d+\b)re"),
     };
 }

@@ -2,12 +2,14 @@
 
 #include "core/highlighter/CommonModes.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 ErlangLanguage::ErlangLanguage() {
-    name = QStringLiteral("Erlang");
+    name = "Erlang";
     aliases = QStringList{"erlang", "erl"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "after", "and", "andalso", "band", "begin", "bnot", "bor", "bsl", "bsr", "bxor", "case",
              "catch", "cond", "div", "end", "fun", "if", "let", "not", "of", "or", "orelse", "receive",
@@ -16,11 +18,11 @@ ErlangLanguage::ErlangLanguage() {
              "undef", "ifdef", "ifndef", "else", "endif", "error", "warning", "query", "spec", "type",
              "opaque", "callback", "export_type",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "abs", "adler32", "adler32_combine", "alive", "apply", "atom_to_binary", "atom_to_list",
              "binary_to_atom", "binary_to_existing_atom", "binary_to_list", "binary_to_term", "bit_size",
@@ -83,19 +85,19 @@ ErlangLanguage::ErlangLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment"), QStringLiteral("%"), QStringLiteral("\n")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(^-\s*(?:module|export|import|compile|vsn|author|copyright|behaviour|behavior|record|include|include_lib|define|undef|ifdef|ifndef|else|endif|error|warning|spec|type|opaque|callback|export_type)\b)re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(^([a-z][a-zA-Z0-9_@]*)\s*\()re")),
-        Mode(QStringLiteral("meta"), QStringLiteral("'"), QStringLiteral("'")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(\b[a-z][a-zA-Z0-9_@]*\b(?!\s*\())re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(\b[A-Z_][a-zA-Z0-9_@]*\b)re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(\?[a-zA-Z][a-zA-Z0-9_@]*)re")),
-        Mode(QStringLiteral("class"), QStringLiteral("#[a-z][a-zA-Z0-9_@]*")),
+        Mode("comment", "%", "\n"),
+        Mode("meta", R"re(^-\s*(?:module|export|import|compile|vsn|author|copyright|behaviour|behavior|record|include|include_lib|define|undef|ifdef|ifndef|else|endif|error|warning|spec|type|opaque|callback|export_type)\b)re"),
+        Mode("function", R"re(^([a-z][a-zA-Z0-9_@]*)\s*\()re"),
+        Mode("meta", "'", "'"),
+        Mode("meta", R"re(\b[a-z][a-zA-Z0-9_@]*\b(?!\s*\())re"),
+        Mode("meta", R"re(\b[A-Z_][a-zA-Z0-9_@]*\b)re"),
+        Mode("meta", R"re(\?[a-zA-Z][a-zA-Z0-9_@]*)re"),
+        Mode("class", "#[a-z][a-zA-Z0-9_@]*"),
         CommonModes::stringDouble(),
-        Mode(QStringLiteral("string"), QStringLiteral("<<"), QStringLiteral(">>")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(\$(?:[^\\]|\\(?:[bdefnrstv\\'"]|[0-7]{1,3}|x[0-9a-fA-F]{2}|x\{[0-9a-fA-F]+\}|\^[@-_])))re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.\d+(?:[eE][+-]?\d+)?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+#[0-9a-zA-Z]+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\b)re")),
+        Mode("string", "<<", ">>"),
+        Mode("string", R"re(\$(?:[^\\]|\\(?:[bdefnrstv\\'"]|[0-7]{1,3}|x[0-9a-fA-F]{2}|x\{[0-9a-fA-F]+\}|\^[@-_])))re"),
+        Mode("number", R"re(\b\d+\.\d+(?:[eE][+-]?\d+)?\b)re"),
+        Mode("number", R"re(\b\d+#[0-9a-zA-Z]+\b)re"),
+        Mode("number", R"re(\b\d+\b)re"),
     };
 }

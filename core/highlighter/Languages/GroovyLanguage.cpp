@@ -2,12 +2,14 @@
 
 #include "core/highlighter/CommonModes.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 GroovyLanguage::GroovyLanguage() {
-    name = QStringLiteral("Groovy");
+    name = "Groovy";
     aliases = QStringList{"groovy", "gvy", "gy", "gsh"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "abstract", "as", "assert", "boolean", "break", "byte", "case", "catch", "char", "class",
              "const", "continue", "def", "default", "do", "double", "else", "enum", "extends", "false",
@@ -17,11 +19,11 @@ GroovyLanguage::GroovyLanguage() {
              "throw", "throws", "trait", "transient", "true", "try", "void", "volatile", "while", "as",
              "def", "in", "trait", "var",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false", "null",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "Boolean", "Byte", "Character", "Double", "Float", "Integer", "Long", "Number", "Short",
              "String", "Void", "Object", "Class", "Closure", "Range", "Binding", "Script", "GroovyObject",
@@ -73,29 +75,29 @@ GroovyLanguage::GroovyLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment.doc"), QStringLiteral(R"re(/\*\*)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("comment"), QStringLiteral(R"re(/\*)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("comment"), QStringLiteral("//"), QStringLiteral("\n")),
-        Mode(QStringLiteral("comment"), QStringLiteral("^#!"), QStringLiteral("\n")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(@[a-zA-Z_][a-zA-Z0-9_]*(?:\.[a-zA-Z_][a-zA-Z0-9_]*)*)re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\b(?:class|interface|trait|enum)\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\b(?:def|void|public|private|protected|static)\s+[a-zA-Z_][a-zA-Z0-9_]*\s*(?=\())re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(""")re"), QStringLiteral(R"re(""")re")),
-        Mode(QStringLiteral("string"), QStringLiteral("'''"), QStringLiteral("'''")),
-        Mode(QStringLiteral("string"), QStringLiteral("/(?![*/])"), QStringLiteral("/")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(\$/)re"), QStringLiteral(R"re(/\$)re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(")re"), QStringLiteral(R"re(")re")),
+        Mode("comment.doc", R"re(/\*\*)re", R"re(\*/)re"),
+        Mode("comment", R"re(/\*)re", R"re(\*/)re"),
+        Mode("comment", "//", "\n"),
+        Mode("comment", "^#!", "\n"),
+        Mode("meta", R"re(@[a-zA-Z_][a-zA-Z0-9_]*(?:\.[a-zA-Z_][a-zA-Z0-9_]*)*)re"),
+        Mode("class", R"re(\b(?:class|interface|trait|enum)\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("function", R"re(\b(?:def|void|public|private|protected|static)\s+[a-zA-Z_][a-zA-Z0-9_]*\s*(?=\())re"),
+        Mode("string", R"re(""")re", R"re(""")re"),
+        Mode("string", "'''", "'''"),
+        Mode("string", "/(?![*/])", "/"),
+        Mode("string", R"re(\$/)re", R"re(/\$)re"),
+        Mode("string", R"re(")re", R"re(")re"),
         CommonModes::stringSingle(),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re('(?:[^'\\]|\\.)')re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\{)re"), QStringLiteral(R"re(\})re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[bB][01]+[lLgGiI]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[0-7]+[lLgGiI]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[xX][0-9a-fA-F]+[lLgGiI]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.\d+(?:[eE][+-]?\d+)?[fFdDgG]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+[eE][+-]?\d+[fFdDgG]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+[gG]\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+[iI]\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+[lL]\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\b)re")),
+        Mode("string", R"re('(?:[^'\\]|\\.)')re"),
+        Mode("function", R"re(\{)re", R"re(\})re"),
+        Mode("number", R"re(\b0[bB][01]+[lLgGiI]?\b)re"),
+        Mode("number", R"re(\b0[0-7]+[lLgGiI]?\b)re"),
+        Mode("number", R"re(\b0[xX][0-9a-fA-F]+[lLgGiI]?\b)re"),
+        Mode("number", R"re(\b\d+\.\d+(?:[eE][+-]?\d+)?[fFdDgG]?\b)re"),
+        Mode("number", R"re(\b\d+[eE][+-]?\d+[fFdDgG]?\b)re"),
+        Mode("number", R"re(\b\d+[gG]\b)re"),
+        Mode("number", R"re(\b\d+[iI]\b)re"),
+        Mode("number", R"re(\b\d+[lL]\b)re"),
+        Mode("number", R"re(\b\d+\b)re"),
     };
 }

@@ -1,13 +1,15 @@
 #include "core/highlighter/Languages/HTMLLanguage.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 HTMLLanguage::HTMLLanguage() {
-    name = QStringLiteral("HTML");
+    name = "HTML";
     aliases = QStringList{"html", "htm", "xhtml"};
     caseInsensitive = true;
     keywords = Keywords{
-        {QStringLiteral("keyword"), {}},
-        {QStringLiteral("literal"), {}},
-        {QStringLiteral("built_in"),
+        {"keyword", {}},
+        {"literal", {}},
+        {"built_in",
          {
              "html", "head", "title", "base", "link", "meta", "style", "body", "header", "nav", "main",
              "section", "article", "aside", "footer", "h1", "h2", "h3", "h4", "h5", "h6", "hgroup",
@@ -43,20 +45,20 @@ HTMLLanguage::HTMLLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment"), QStringLiteral("<!--"), QStringLiteral("-->")),
-        Mode(QStringLiteral("meta"), QStringLiteral("<!DOCTYPE"), QStringLiteral(">")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(<\?xml)re"), QStringLiteral(R"re(\?>)re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(<!\[CDATA\[)re"), QStringLiteral(R"re(\]\]>)re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(<\?)re"), QStringLiteral(R"re(\?>)re")),
-        Mode(QStringLiteral("keyword"), QStringLiteral("<[a-zA-Z][a-zA-Z0-9-]*")),
-        Mode(QStringLiteral("keyword"), QStringLiteral("</[a-zA-Z][a-zA-Z0-9-]*>")),
-        Mode(QStringLiteral("keyword"), QStringLiteral("/>")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(\b[a-zA-Z][a-zA-Z0-9-]*(?==))re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(=")re"), QStringLiteral(R"re(")re")),
-        Mode(QStringLiteral("string"), QStringLiteral("='"), QStringLiteral("'")),
-        Mode(QStringLiteral("string"), QStringLiteral("&[a-zA-Z]+;")),
-        Mode(QStringLiteral("string"), QStringLiteral("&#[0-9]+;")),
-        Mode(QStringLiteral("string"), QStringLiteral("&#x[0-9a-fA-F]+;")),
-        Mode(QStringLiteral("keyword"), QStringLiteral(">")),
+        Mode("comment", "<!--", "-->"),
+        Mode("meta", "<!DOCTYPE", ">"),
+        Mode("meta", R"re(<\?xml)re", R"re(\?>)re"),
+        Mode("string", R"re(<!\[CDATA\[)re", R"re(\]\]>)re"),
+        Mode("meta", R"re(<\?)re", R"re(\?>)re"),
+        Mode("keyword", "<[a-zA-Z][a-zA-Z0-9-]*"),
+        Mode("keyword", "</[a-zA-Z][a-zA-Z0-9-]*>"),
+        Mode("keyword", "/>"),
+        Mode("meta", R"re(\b[a-zA-Z][a-zA-Z0-9-]*(?==))re"),
+        Mode("string", R"re(=")re", R"re(")re"),
+        Mode("string", "='", "'"),
+        Mode("string", "&[a-zA-Z]+;"),
+        Mode("string", "&#[0-9]+;"),
+        Mode("string", "&#x[0-9a-fA-F]+;"),
+        Mode("keyword", ">"),
     };
 }

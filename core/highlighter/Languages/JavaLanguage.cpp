@@ -2,12 +2,14 @@
 
 #include "core/highlighter/CommonModes.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 JavaLanguage::JavaLanguage() {
-    name = QStringLiteral("Java");
+    name = "Java";
     aliases = QStringList{"java", "jsp"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "abstract", "assert", "boolean", "break", "byte", "case", "catch", "char", "class", "const",
              "continue", "default", "do", "double", "else", "enum", "extends", "final", "finally", "float",
@@ -17,11 +19,11 @@ JavaLanguage::JavaLanguage() {
              "volatile", "while", "module", "requires", "exports", "opens", "to", "uses", "provides", "with",
              "var", "record", "sealed", "permits", "non-sealed", "yield",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false", "null",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "Boolean", "Byte", "Character", "Double", "Float", "Integer", "Long", "Short", "Void", "Number",
              "Object", "String", "StringBuffer", "StringBuilder", "Class", "System", "Thread", "Runnable",
@@ -49,22 +51,22 @@ JavaLanguage::JavaLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment.doc"), QStringLiteral(R"re(/\*\*)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("comment"), QStringLiteral(R"re(/\*)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("comment"), QStringLiteral("//"), QStringLiteral("\n")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(@[a-zA-Z_][a-zA-Z0-9_]*(?:\.[a-zA-Z_][a-zA-Z0-9_]*)*)re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\b(?:class|interface|enum|record)\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\b[a-zA-Z_][a-zA-Z0-9_]*\s*(?=\())re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(""")re"), QStringLiteral(R"re(""")re")),
+        Mode("comment.doc", R"re(/\*\*)re", R"re(\*/)re"),
+        Mode("comment", R"re(/\*)re", R"re(\*/)re"),
+        Mode("comment", "//", "\n"),
+        Mode("meta", R"re(@[a-zA-Z_][a-zA-Z0-9_]*(?:\.[a-zA-Z_][a-zA-Z0-9_]*)*)re"),
+        Mode("class", R"re(\b(?:class|interface|enum|record)\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("function", R"re(\b[a-zA-Z_][a-zA-Z0-9_]*\s*(?=\())re"),
+        Mode("string", R"re(""")re", R"re(""")re"),
         CommonModes::stringDouble(),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re('(?:[^'\\]|\\.)+')re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[bB][01]+[lLfFdD]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[xX][0-9a-fA-F]+[lLfFdD]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[0-7]+[lL]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.\d+[fFdD]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+[eE][+-]?\d+[fFdD]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.\d+[eE][+-]?\d+[fFdD]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+(?:_\d+)*[lLfFdD]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+[lLfFdD]?\b)re")),
+        Mode("string", R"re('(?:[^'\\]|\\.)+')re"),
+        Mode("number", R"re(\b0[bB][01]+[lLfFdD]?\b)re"),
+        Mode("number", R"re(\b0[xX][0-9a-fA-F]+[lLfFdD]?\b)re"),
+        Mode("number", R"re(\b0[0-7]+[lL]?\b)re"),
+        Mode("number", R"re(\b\d+\.\d+[fFdD]?\b)re"),
+        Mode("number", R"re(\b\d+[eE][+-]?\d+[fFdD]?\b)re"),
+        Mode("number", R"re(\b\d+\.\d+[eE][+-]?\d+[fFdD]?\b)re"),
+        Mode("number", R"re(\b\d+(?:_\d+)*[lLfFdD]?\b)re"),
+        Mode("number", R"re(\b\d+[lLfFdD]?\b)re"),
     };
 }

@@ -1,20 +1,22 @@
 #include "core/highlighter/Languages/LuaLanguage.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 LuaLanguage::LuaLanguage() {
-    name = QStringLiteral("Lua");
+    name = "Lua";
     aliases = QStringList{"lua"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "and", "break", "do", "else", "elseif", "end", "false", "for", "function", "goto", "if", "in",
              "local", "nil", "not", "or", "repeat", "return", "then", "true", "until", "while",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false", "nil",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "assert", "collectgarbage", "dofile", "error", "getmetatable", "setmetatable", "ipairs",
              "pairs", "load", "loadfile", "next", "pcall", "xpcall", "print", "rawequal", "rawget", "rawset",
@@ -63,25 +65,25 @@ LuaLanguage::LuaLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment"), QStringLiteral(R"re(--\[\[)re"), QStringLiteral(R"re(\]\])re")),
-        Mode(QStringLiteral("comment"), QStringLiteral(R"re(--\[=\[)re"), QStringLiteral(R"re(\]=\])re")),
-        Mode(QStringLiteral("comment"), QStringLiteral(R"re(--\[==\[)re"), QStringLiteral(R"re(\]==\])re")),
-        Mode(QStringLiteral("comment"), QStringLiteral("--"), QStringLiteral("\n")),
-        Mode(QStringLiteral("comment"), QStringLiteral("^#!"), QStringLiteral("\n")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\bfunction\s+(?:[a-zA-Z_][a-zA-Z0-9_]*[.:])?([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\blocal\s+function\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(\[\[)re"), QStringLiteral(R"re(\]\])re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(\[=\[)re"), QStringLiteral(R"re(\]=\])re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(\[==\[)re"), QStringLiteral(R"re(\]==\])re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(\[===\[)re"), QStringLiteral(R"re(\]===\])re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(")re"), QStringLiteral(R"re(")re")),
-        Mode(QStringLiteral("string"), QStringLiteral("'"), QStringLiteral("'")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[xX][0-9a-fA-F]+(?:\.[0-9a-fA-F]+)?(?:[pP][+-]?[0-9]+)?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[xX][0-9a-fA-F]+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.?\d*[eE][+-]?\d+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.\d+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\b)re")),
-        Mode(QStringLiteral("meta"), QStringLiteral("::[a-zA-Z_][a-zA-Z0-9_]*::")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(\{)re"), QStringLiteral(R"re(\})re")),
+        Mode("comment", R"re(--\[\[)re", R"re(\]\])re"),
+        Mode("comment", R"re(--\[=\[)re", R"re(\]=\])re"),
+        Mode("comment", R"re(--\[==\[)re", R"re(\]==\])re"),
+        Mode("comment", "--", "\n"),
+        Mode("comment", "^#!", "\n"),
+        Mode("function", R"re(\bfunction\s+(?:[a-zA-Z_][a-zA-Z0-9_]*[.:])?([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("function", R"re(\blocal\s+function\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("string", R"re(\[\[)re", R"re(\]\])re"),
+        Mode("string", R"re(\[=\[)re", R"re(\]=\])re"),
+        Mode("string", R"re(\[==\[)re", R"re(\]==\])re"),
+        Mode("string", R"re(\[===\[)re", R"re(\]===\])re"),
+        Mode("string", R"re(")re", R"re(")re"),
+        Mode("string", "'", "'"),
+        Mode("number", R"re(\b0[xX][0-9a-fA-F]+(?:\.[0-9a-fA-F]+)?(?:[pP][+-]?[0-9]+)?\b)re"),
+        Mode("number", R"re(\b0[xX][0-9a-fA-F]+\b)re"),
+        Mode("number", R"re(\b\d+\.?\d*[eE][+-]?\d+\b)re"),
+        Mode("number", R"re(\b\d+\.\d+\b)re"),
+        Mode("number", R"re(\b\d+\b)re"),
+        Mode("meta", "::[a-zA-Z_][a-zA-Z0-9_]*::"),
+        Mode("meta", R"re(\{)re", R"re(\})re"),
     };
 }

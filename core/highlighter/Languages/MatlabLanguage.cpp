@@ -2,22 +2,24 @@
 
 #include "core/highlighter/CommonModes.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 MatlabLanguage::MatlabLanguage() {
-    name = QStringLiteral("MATLAB");
+    name = "MATLAB";
     aliases = QStringList{"matlab", "m"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "break", "case", "catch", "classdef", "continue", "else", "elseif", "end", "for", "function",
              "global", "if", "otherwise", "parfor", "persistent", "return", "spmd", "switch", "try", "while",
              "arguments", "properties", "methods", "events", "enumeration",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false", "inf", "Inf", "nan", "NaN", "eps", "pi",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "abs", "acos", "acosh", "acot", "acoth", "acsc", "acsch", "angle", "asec", "asech", "asin",
              "asinh", "atan", "atan2", "atanh", "ceil", "complex", "conj", "cos", "cosh", "cot", "coth",
@@ -73,20 +75,20 @@ MatlabLanguage::MatlabLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment"), QStringLiteral(R"re(%\{)re"), QStringLiteral(R"re(%\})re")),
-        Mode(QStringLiteral("comment"), QStringLiteral("%"), QStringLiteral("\n")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\bfunction\s+(?:\[?[^\]]*\]?\s*=\s*)?([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\bclassdef\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
+        Mode("comment", R"re(%\{)re", R"re(%\})re"),
+        Mode("comment", "%", "\n"),
+        Mode("function", R"re(\bfunction\s+(?:\[?[^\]]*\]?\s*=\s*)?([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("class", R"re(\bclassdef\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
         CommonModes::stringSingle(),
         CommonModes::stringDouble(),
-        Mode(QStringLiteral("keyword"), QStringLiteral(R"re(\.?'(?!'))re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.?\d*[eE][+-]?\d+[ij]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.\d+[ij]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+[ij]\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[xX][0-9a-fA-F]+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[bB][01]+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.?\d*[eE][+-]?\d+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.\d+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\b)re")),
+        Mode("keyword", R"re(\.?'(?!'))re"),
+        Mode("number", R"re(\b\d+\.?\d*[eE][+-]?\d+[ij]?\b)re"),
+        Mode("number", R"re(\b\d+\.\d+[ij]?\b)re"),
+        Mode("number", R"re(\b\d+[ij]\b)re"),
+        Mode("number", R"re(\b0[xX][0-9a-fA-F]+\b)re"),
+        Mode("number", R"re(\b0[bB][01]+\b)re"),
+        Mode("number", R"re(\b\d+\.?\d*[eE][+-]?\d+\b)re"),
+        Mode("number", R"re(\b\d+\.\d+\b)re"),
+        Mode("number", R"re(\b\d+\b)re"),
     };
 }

@@ -2,12 +2,14 @@
 
 #include "core/highlighter/CommonModes.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 MermaidLanguage::MermaidLanguage() {
-    name = QStringLiteral("Mermaid");
+    name = "Mermaid";
     aliases = QStringList{"mermaid", "mmd"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "graph", "flowchart", "sequenceDiagram", "classDiagram", "stateDiagram", "stateDiagram-v2",
              "erDiagram", "journey", "gantt", "pie", "quadrantChart", "requirementDiagram", "gitGraph",
@@ -27,11 +29,11 @@ MermaidLanguage::MermaidLanguage() {
              "flowchart", "sequence", "gantt", "x-axis", "y-axis", "quadrant-1", "quadrant-2", "quadrant-3",
              "quadrant-4", "title", "section", "x-axis", "y-axis", "line", "bar",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false", "null",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "-->", "---", "-.->", "-.-", "==>", "===", "~~>", "~~~", "-- text -->", "-. text .->",
              "== text ==>", "->>", "-->>", "->", "-->", "-x", "--x", "-)", "--)", "<<->>", "<<-->>", "<|--",
@@ -52,38 +54,38 @@ MermaidLanguage::MermaidLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment"), QStringLiteral("%%"), QStringLiteral("\n")),
-        Mode(QStringLiteral("comment"), QStringLiteral(R"re(%%\{)re"), QStringLiteral(R"re(\}%%)re")),
-        Mode(QStringLiteral("keyword"), QStringLiteral(R"re(^\s*(?:graph|flowchart|sequenceDiagram|classDiagram|stateDiagram|stateDiagram-v2|erDiagram|journey|gantt|pie|quadrantChart|requirementDiagram|gitGraph|mindmap|timeline|zenuml|sankey-beta|xyChart)\b)re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\bsubgraph\s+([a-zA-Z0-9_]+))re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(\b[a-zA-Z][a-zA-Z0-9_-]*\b)re")),
+        Mode("comment", "%%", "\n"),
+        Mode("comment", R"re(%%\{)re", R"re(\}%%)re"),
+        Mode("keyword", R"re(^\s*(?:graph|flowchart|sequenceDiagram|classDiagram|stateDiagram|stateDiagram-v2|erDiagram|journey|gantt|pie|quadrantChart|requirementDiagram|gitGraph|mindmap|timeline|zenuml|sankey-beta|xyChart)\b)re"),
+        Mode("class", R"re(\bsubgraph\s+([a-zA-Z0-9_]+))re"),
+        Mode("meta", R"re(\b[a-zA-Z][a-zA-Z0-9_-]*\b)re"),
         CommonModes::stringDouble(),
         CommonModes::stringSingle(),
-        Mode(QStringLiteral("string"), QStringLiteral("`"), QStringLiteral("`")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(\[)re"), QStringLiteral(R"re(\])re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(\()re"), QStringLiteral(R"re(\))re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(\{)re"), QStringLiteral(R"re(\})re")),
-        Mode(QStringLiteral("keyword"), QStringLiteral(R"re((?:-->|---|-.->|-.-|==>|===|~~>|~~~|->>|-->>|->|-->|-x|--x|-\)|--\)|<<->>|<<-->>))re")),
-        Mode(QStringLiteral("keyword"), QStringLiteral(R"re((?:<\|--|\*--|o--|--|\.\.\|>|\.\.|<--|--\|>))re")),
-        Mode(QStringLiteral("keyword"), QStringLiteral(R"re((?:\|\|--o\{|\}o--\|\||\|\|--\|\{|\}\|--\|\||o\{--\|\||\|\|--\{o|\|\|\.\.o\{|\}o\.\.\|\||\|\|\.\.\|\{|\}\|\.\.\|\||o\{\.\.\|\||\|\|\.\.\{o))re")),
-        Mode(QStringLiteral("keyword"), QStringLiteral("(?:-->|:-->)")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(\|)re"), QStringLiteral(R"re(\|)re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(":::")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\bstyle\s+[a-zA-Z0-9_-]+)re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\bclassDef\s+[a-zA-Z0-9_-]+)re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\blinkStyle\s+\d+)re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\b(?:click|call)\s+[a-zA-Z0-9_-]+)re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\b(?:participant|actor)\s+([a-zA-Z0-9_]+))re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\bclass\s+([a-zA-Z0-9_]+))re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\bstate\s+(?:"[^"]*"|[a-zA-Z0-9_]+))re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+(?:\.\d+)?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+(?:\.\d+)?%)re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(\d{4}-\d{2}-\d{2})re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(#[0-9a-fA-F]{3,6}\b)re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(rgba?\()re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(https?://[^\s]+)re")),
-        Mode(QStringLiteral("keyword"), QStringLiteral(R"re(\[\*\])re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(^\s*section\s+.+$)re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(^\s*title\s+.+$)re")),
+        Mode("string", "`", "`"),
+        Mode("string", R"re(\[)re", R"re(\])re"),
+        Mode("string", R"re(\()re", R"re(\))re"),
+        Mode("string", R"re(\{)re", R"re(\})re"),
+        Mode("keyword", R"re((?:-->|---|-.->|-.-|==>|===|~~>|~~~|->>|-->>|->|-->|-x|--x|-\)|--\)|<<->>|<<-->>))re"),
+        Mode("keyword", R"re((?:<\|--|\*--|o--|--|\.\.\|>|\.\.|<--|--\|>))re"),
+        Mode("keyword", R"re((?:\|\|--o\{|\}o--\|\||\|\|--\|\{|\}\|--\|\||o\{--\|\||\|\|--\{o|\|\|\.\.o\{|\}o\.\.\|\||\|\|\.\.\|\{|\}\|\.\.\|\||o\{\.\.\|\||\|\|\.\.\{o))re"),
+        Mode("keyword", "(?:-->|:-->)"),
+        Mode("string", R"re(\|)re", R"re(\|)re"),
+        Mode("meta", ":::"),
+        Mode("function", R"re(\bstyle\s+[a-zA-Z0-9_-]+)re"),
+        Mode("function", R"re(\bclassDef\s+[a-zA-Z0-9_-]+)re"),
+        Mode("function", R"re(\blinkStyle\s+\d+)re"),
+        Mode("function", R"re(\b(?:click|call)\s+[a-zA-Z0-9_-]+)re"),
+        Mode("class", R"re(\b(?:participant|actor)\s+([a-zA-Z0-9_]+))re"),
+        Mode("class", R"re(\bclass\s+([a-zA-Z0-9_]+))re"),
+        Mode("class", R"re(\bstate\s+(?:"[^"]*"|[a-zA-Z0-9_]+))re"),
+        Mode("number", R"re(\b\d+(?:\.\d+)?\b)re"),
+        Mode("number", R"re(\b\d+(?:\.\d+)?%)re"),
+        Mode("string", R"re(\d{4}-\d{2}-\d{2})re"),
+        Mode("number", R"re(#[0-9a-fA-F]{3,6}\b)re"),
+        Mode("function", R"re(rgba?\()re"),
+        Mode("string", R"re(https?://[^\s]+)re"),
+        Mode("keyword", R"re(\[\*\])re"),
+        Mode("class", R"re(^\s*section\s+.+$)re"),
+        Mode("class", R"re(^\s*title\s+.+$)re"),
     };
 }

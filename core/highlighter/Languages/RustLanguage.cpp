@@ -2,12 +2,14 @@
 
 #include "core/highlighter/CommonModes.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 RustLanguage::RustLanguage() {
-    name = QStringLiteral("Rust");
+    name = "Rust";
     aliases = QStringList{"rs"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "as", "async", "await", "break", "const", "continue", "crate", "dyn", "else", "enum", "extern",
              "false", "fn", "for", "if", "impl", "in", "let", "loop", "match", "mod", "move", "mut", "pub",
@@ -15,11 +17,11 @@ RustLanguage::RustLanguage() {
              "use", "where", "while", "abstract", "become", "box", "do", "final", "macro", "override",
              "priv", "typeof", "unsized", "virtual", "yield", "try",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "bool", "char", "str", "i8", "i16", "i32", "i64", "i128", "isize", "u8", "u16", "u32", "u64",
              "u128", "usize", "f32", "f64", "String", "Vec", "Box", "Option", "Result", "Some", "None", "Ok",
@@ -43,31 +45,31 @@ RustLanguage::RustLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment.doc"), QStringLiteral("///"), QStringLiteral("\n")),
-        Mode(QStringLiteral("comment.doc"), QStringLiteral("//!"), QStringLiteral("\n")),
-        Mode(QStringLiteral("comment.doc"), QStringLiteral(R"re(/\*\*)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("comment.doc"), QStringLiteral(R"re(/\*!)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("comment"), QStringLiteral(R"re(/\*)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("comment"), QStringLiteral("//"), QStringLiteral("\n")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(#!?\[)re"), QStringLiteral(R"re(\])re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re('[a-zA-Z_][a-zA-Z0-9_]*\b)re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\b[a-zA-Z_][a-zA-Z0-9_]*!)re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\bfn\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\b(?:struct|enum|trait|type|union)\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(r#+")re"), QStringLiteral(R"re("#+)re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(r")re"), QStringLiteral(R"re(")re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(b")re"), QStringLiteral(R"re(")re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(br#+")re"), QStringLiteral(R"re("#+)re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(br")re"), QStringLiteral(R"re(")re")),
+        Mode("comment.doc", "///", "\n"),
+        Mode("comment.doc", "//!", "\n"),
+        Mode("comment.doc", R"re(/\*\*)re", R"re(\*/)re"),
+        Mode("comment.doc", R"re(/\*!)re", R"re(\*/)re"),
+        Mode("comment", R"re(/\*)re", R"re(\*/)re"),
+        Mode("comment", "//", "\n"),
+        Mode("meta", R"re(#!?\[)re", R"re(\])re"),
+        Mode("meta", R"re('[a-zA-Z_][a-zA-Z0-9_]*\b)re"),
+        Mode("function", R"re(\b[a-zA-Z_][a-zA-Z0-9_]*!)re"),
+        Mode("function", R"re(\bfn\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("class", R"re(\b(?:struct|enum|trait|type|union)\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("string", R"re(r#+")re", R"re("#+)re"),
+        Mode("string", R"re(r")re", R"re(")re"),
+        Mode("string", R"re(b")re", R"re(")re"),
+        Mode("string", R"re(br#+")re", R"re("#+)re"),
+        Mode("string", R"re(br")re", R"re(")re"),
         CommonModes::stringDouble(),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re('(?:[^'\\]|\\.)+')re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(b'(?:[^'\\]|\\.)+')re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0b[01_]+(?:[ui](?:8|16|32|64|128|size))?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0o[0-7_]+(?:[ui](?:8|16|32|64|128|size))?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0x[0-9a-fA-F_]+(?:[ui](?:8|16|32|64|128|size))?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d[0-9_]*(?:\.[0-9_]+)?[eE][+-]?[0-9_]+(?:f(?:32|64))?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d[0-9_]*\.[0-9_]+(?:f(?:32|64))?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d[0-9_]*(?:[ui](?:8|16|32|64|128|size)|f(?:32|64))\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d[0-9_]*\b)re")),
+        Mode("string", R"re('(?:[^'\\]|\\.)+')re"),
+        Mode("string", R"re(b'(?:[^'\\]|\\.)+')re"),
+        Mode("number", R"re(\b0b[01_]+(?:[ui](?:8|16|32|64|128|size))?\b)re"),
+        Mode("number", R"re(\b0o[0-7_]+(?:[ui](?:8|16|32|64|128|size))?\b)re"),
+        Mode("number", R"re(\b0x[0-9a-fA-F_]+(?:[ui](?:8|16|32|64|128|size))?\b)re"),
+        Mode("number", R"re(\b\d[0-9_]*(?:\.[0-9_]+)?[eE][+-]?[0-9_]+(?:f(?:32|64))?\b)re"),
+        Mode("number", R"re(\b\d[0-9_]*\.[0-9_]+(?:f(?:32|64))?\b)re"),
+        Mode("number", R"re(\b\d[0-9_]*(?:[ui](?:8|16|32|64|128|size)|f(?:32|64))\b)re"),
+        Mode("number", R"re(\b\d[0-9_]*\b)re"),
     };
 }

@@ -2,12 +2,14 @@
 
 #include "core/highlighter/CommonModes.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 ScalaLanguage::ScalaLanguage() {
-    name = QStringLiteral("Scala");
+    name = "Scala";
     aliases = QStringList{"scala", "sc"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "abstract", "case", "catch", "class", "def", "do", "else", "extends", "false", "final",
              "finally", "for", "forSome", "if", "implicit", "import", "lazy", "match", "new", "null",
@@ -16,11 +18,11 @@ ScalaLanguage::ScalaLanguage() {
              "export", "given", "then", "using", "extension", "inline", "opaque", "open", "transparent",
              "infix", "end", "as", "derives", "macro",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false", "null",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "Unit", "Boolean", "Byte", "Short", "Int", "Long", "Float", "Double", "Char", "String",
              "Symbol", "Any", "AnyRef", "AnyVal", "Nothing", "Null", "List", "Vector", "Set", "Map", "Seq",
@@ -66,27 +68,27 @@ ScalaLanguage::ScalaLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment.doc"), QStringLiteral(R"re(/\*\*)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("comment"), QStringLiteral(R"re(/\*)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("comment"), QStringLiteral("//"), QStringLiteral("\n")),
-        Mode(QStringLiteral("meta"), QStringLiteral("@[a-zA-Z_][a-zA-Z0-9_]*")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re('[a-zA-Z_][a-zA-Z0-9_]*\b)re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\b(?:class|object|trait|enum|case class|case object)\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\bpackage\s+([a-zA-Z_][a-zA-Z0-9_.]*))re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\bdef\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(\b(?:val|var)\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(s")re"), QStringLiteral(R"re(")re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(f")re"), QStringLiteral(R"re(")re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(raw")re"), QStringLiteral(R"re(")re")),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re(""")re"), QStringLiteral(R"re(""")re")),
+        Mode("comment.doc", R"re(/\*\*)re", R"re(\*/)re"),
+        Mode("comment", R"re(/\*)re", R"re(\*/)re"),
+        Mode("comment", "//", "\n"),
+        Mode("meta", "@[a-zA-Z_][a-zA-Z0-9_]*"),
+        Mode("meta", R"re('[a-zA-Z_][a-zA-Z0-9_]*\b)re"),
+        Mode("class", R"re(\b(?:class|object|trait|enum|case class|case object)\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("class", R"re(\bpackage\s+([a-zA-Z_][a-zA-Z0-9_.]*))re"),
+        Mode("function", R"re(\bdef\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("meta", R"re(\b(?:val|var)\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("string", R"re(s")re", R"re(")re"),
+        Mode("string", R"re(f")re", R"re(")re"),
+        Mode("string", R"re(raw")re", R"re(")re"),
+        Mode("string", R"re(""")re", R"re(""")re"),
         CommonModes::stringDouble(),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re('(?:[^'\\]|\\.)')re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[xX][0-9a-fA-F]+[lLfFdD]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[bB][01]+[lL]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[0-7]+[lL]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.\d+(?:[eE][+-]?\d+)?[fFdD]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+[eE][+-]?\d+[fFdD]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+[lLfFdD]\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\b)re")),
+        Mode("string", R"re('(?:[^'\\]|\\.)')re"),
+        Mode("number", R"re(\b0[xX][0-9a-fA-F]+[lLfFdD]?\b)re"),
+        Mode("number", R"re(\b0[bB][01]+[lL]?\b)re"),
+        Mode("number", R"re(\b0[0-7]+[lL]?\b)re"),
+        Mode("number", R"re(\b\d+\.\d+(?:[eE][+-]?\d+)?[fFdD]?\b)re"),
+        Mode("number", R"re(\b\d+[eE][+-]?\d+[fFdD]?\b)re"),
+        Mode("number", R"re(\b\d+[lLfFdD]\b)re"),
+        Mode("number", R"re(\b\d+\b)re"),
     };
 }

@@ -2,12 +2,14 @@
 
 #include "core/highlighter/CommonModes.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 ScratchLanguage::ScratchLanguage() {
-    name = QStringLiteral("Scratch");
+    name = "Scratch";
     aliases = QStringList{"scratch", "sb3"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "move", "steps", "turn", "right", "left", "degrees", "go", "to", "goto", "random", "position",
              "glide", "secs", "point", "in", "direction", "towards", "mouse-pointer", "change", "x", "by",
@@ -25,11 +27,11 @@ ScratchLanguage::ScratchLanguage() {
              "add", "item", "insert", "at", "replace", "with", "contains", "show", "hide", "define", "run",
              "without", "screen", "refresh",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "x position", "y position", "direction", "costume number", "costume name", "backdrop number",
              "backdrop name", "size", "volume", "answer", "loudness", "timer", "username", "mouse x",
@@ -47,17 +49,17 @@ ScratchLanguage::ScratchLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment"), QStringLiteral("//"), QStringLiteral("\n")),
-        Mode(QStringLiteral("comment"), QStringLiteral(R"re(/\*)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\b(?:define|when|forever|repeat|if|else)\b)re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(\b[a-zA-Z_][a-zA-Z0-9_]*\b(?=\s*(?:=|<-)))re")),
+        Mode("comment", "//", "\n"),
+        Mode("comment", R"re(/\*)re", R"re(\*/)re"),
+        Mode("function", R"re(\b(?:define|when|forever|repeat|if|else)\b)re"),
+        Mode("meta", R"re(\b[a-zA-Z_][a-zA-Z0-9_]*\b(?=\s*(?:=|<-)))re"),
         CommonModes::stringDouble(),
         CommonModes::stringSingle(),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.\d+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(-\d+\.?\d*\b)re")),
-        Mode(QStringLiteral("literal"), QStringLiteral(R"re(\b(?:true|false)\b)re")),
-        Mode(QStringLiteral("keyword"), QStringLiteral("(?:and|or|not|<|>|=)")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(#[0-9a-fA-F]{6}\b)re")),
+        Mode("number", R"re(\b\d+\.\d+\b)re"),
+        Mode("number", R"re(\b\d+\b)re"),
+        Mode("number", R"re(-\d+\.?\d*\b)re"),
+        Mode("literal", R"re(\b(?:true|false)\b)re"),
+        Mode("keyword", "(?:and|or|not|<|>|=)"),
+        Mode("number", R"re(#[0-9a-fA-F]{6}\b)re"),
     };
 }

@@ -2,46 +2,48 @@
 
 #include "core/highlighter/CommonModes.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 SwiftLanguage::SwiftLanguage() {
-    name = QStringLiteral("Swift");
+    name = "Swift";
     aliases = QStringList{"swift"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "class", "struct", "enum", "protocol", "extension", "func", "init", "deinit", "var", "let",
              "if", "else", "switch", "case", "default", "for", "while", "repeat", "break", "continue",
              "return", "throw", "try", "catch", "guard", "defer", "import", "in", "as", "is", "super",
              "self", "Type", "where", "associatedtype", "subscript",
          }},
-        {QStringLiteral("modifier"),
+        {"modifier",
          {
              "public", "private", "internal", "fileprivate", "open", "static", "final", "override", "lazy",
              "weak", "unowned", "required", "convenience", "mutating", "nonmutating", "throws", "rethrows",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false", "nil", "self", "super",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "Array", "Dictionary", "Set", "String", "Character", "Int", "UInt", "Double", "Float", "Bool",
              "Optional", "Result", "Error", "Any", "Never", "Void",
          }},
     };
     contains = {
-        CommonModes::comment(QStringLiteral("//"), QStringLiteral("\n")),
-        CommonModes::comment(QStringLiteral(R"re(/\*)re"), QStringLiteral(R"re(\*/)re")),
+        CommonModes::comment("//", "\n"),
+        CommonModes::comment(R"re(/\*)re", R"re(\*/)re"),
         CommonModes::stringDouble(),
         CommonModes::number(),
-        Mode(QStringLiteral("variable"), QStringLiteral(R"re(\b(?:let|var)\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\bfunc\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\binit\s*(?:\(|\s))re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\bdeinit\s*(?:\{|\s|$))re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\b(?:class|struct|enum|protocol|extension)\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(:\s*([a-zA-Z_][a-zA-Z0-9_]*(?:\s*,\s*[a-zA-Z_][a-zA-Z0-9_]*)*))re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(:\s*([a-zA-Z_][a-zA-Z0-9_]*(?:<[^>]*>)?(?:\?|!)?))re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\bas\s+([a-zA-Z_][a-zA-Z0-9_]*(?:<[^>]*>)?(?:\?|!)?))re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\bis\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
+        Mode("variable", R"re(\b(?:let|var)\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("function", R"re(\bfunc\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("function", R"re(\binit\s*(?:\(|\s))re"),
+        Mode("function", R"re(\bdeinit\s*(?:\{|\s|$))re"),
+        Mode("class", R"re(\b(?:class|struct|enum|protocol|extension)\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("class", R"re(:\s*([a-zA-Z_][a-zA-Z0-9_]*(?:\s*,\s*[a-zA-Z_][a-zA-Z0-9_]*)*))re"),
+        Mode("class", R"re(:\s*([a-zA-Z_][a-zA-Z0-9_]*(?:<[^>]*>)?(?:\?|!)?))re"),
+        Mode("class", R"re(\bas\s+([a-zA-Z_][a-zA-Z0-9_]*(?:<[^>]*>)?(?:\?|!)?))re"),
+        Mode("class", R"re(\bis\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
     };
 }

@@ -2,12 +2,14 @@
 
 #include "core/highlighter/CommonModes.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 TypeScriptLanguage::TypeScriptLanguage() {
-    name = QStringLiteral("TypeScript");
+    name = "TypeScript";
     aliases = QStringList{"typescript", "ts", "tsx"};
     caseInsensitive = false;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "as", "async", "await", "break", "case", "catch", "class", "const", "continue", "debugger",
              "default", "delete", "do", "else", "enum", "export", "extends", "false", "finally", "for",
@@ -20,11 +22,11 @@ TypeScriptLanguage::TypeScriptLanguage() {
              "public", "abstract", "async", "const", "declare", "export", "private", "protected", "public",
              "readonly", "static", "override",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "true", "false", "null", "undefined", "NaN", "Infinity",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "any", "boolean", "number", "string", "symbol", "void", "undefined", "null", "never", "unknown",
              "bigint", "object", "Array", "ArrayBuffer", "AsyncIterable", "AsyncIterableIterator",
@@ -74,32 +76,32 @@ TypeScriptLanguage::TypeScriptLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment.doc"), QStringLiteral(R"re(/\*\*)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("comment"), QStringLiteral(R"re(/\*)re"), QStringLiteral(R"re(\*/)re")),
-        Mode(QStringLiteral("comment"), QStringLiteral("//"), QStringLiteral("\n")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(:\s*[a-zA-Z_][a-zA-Z0-9_<>\[\]|&,\s]*)re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(<[a-zA-Z_][a-zA-Z0-9_<>\[\]|&,\s]*>)re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(\bas\s+[a-zA-Z_][a-zA-Z0-9_<>\[\]|&]*)re")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(<[a-zA-Z_][a-zA-Z0-9_<>\[\]|&]*>(?=\s*[a-zA-Z_({\['"]))re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\b(?:interface|type|enum|namespace|module|declare)\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("class"), QStringLiteral(R"re(\bclass\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\bfunction\s+([a-zA-Z_][a-zA-Z0-9_]*))re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\([^)]*\)\s*=>)re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re([a-zA-Z_][a-zA-Z0-9_]*\s*=>)re")),
-        Mode(QStringLiteral("function"), QStringLiteral(R"re(\b[a-zA-Z_][a-zA-Z0-9_]*\s*\()re")),
-        Mode(QStringLiteral("meta"), QStringLiteral("@[a-zA-Z_][a-zA-Z0-9_]*")),
-        Mode(QStringLiteral("string"), QStringLiteral("`"), QStringLiteral("`")),
+        Mode("comment.doc", R"re(/\*\*)re", R"re(\*/)re"),
+        Mode("comment", R"re(/\*)re", R"re(\*/)re"),
+        Mode("comment", "//", "\n"),
+        Mode("meta", R"re(:\s*[a-zA-Z_][a-zA-Z0-9_<>\[\]|&,\s]*)re"),
+        Mode("meta", R"re(<[a-zA-Z_][a-zA-Z0-9_<>\[\]|&,\s]*>)re"),
+        Mode("meta", R"re(\bas\s+[a-zA-Z_][a-zA-Z0-9_<>\[\]|&]*)re"),
+        Mode("meta", R"re(<[a-zA-Z_][a-zA-Z0-9_<>\[\]|&]*>(?=\s*[a-zA-Z_({\['"]))re"),
+        Mode("class", R"re(\b(?:interface|type|enum|namespace|module|declare)\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("class", R"re(\bclass\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("function", R"re(\bfunction\s+([a-zA-Z_][a-zA-Z0-9_]*))re"),
+        Mode("function", R"re(\([^)]*\)\s*=>)re"),
+        Mode("function", R"re([a-zA-Z_][a-zA-Z0-9_]*\s*=>)re"),
+        Mode("function", R"re(\b[a-zA-Z_][a-zA-Z0-9_]*\s*\()re"),
+        Mode("meta", "@[a-zA-Z_][a-zA-Z0-9_]*"),
+        Mode("string", "`", "`"),
         CommonModes::stringDouble(),
         CommonModes::stringSingle(),
-        Mode(QStringLiteral("string"), QStringLiteral("/(?![*/])"), QStringLiteral("/[gimsuvy]*")),
-        Mode(QStringLiteral("keyword"), QStringLiteral("</?[A-Z][a-zA-Z0-9]*")),
-        Mode(QStringLiteral("keyword"), QStringLiteral("</?[a-z][a-zA-Z0-9-]*")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[bB][01_]+n?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[oO][0-7_]+n?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b0[xX][0-9a-fA-F_]+n?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+n\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+(?:\.\d+)?[eE][+-]?\d+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.\d+\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\b)re")),
+        Mode("string", "/(?![*/])", "/[gimsuvy]*"),
+        Mode("keyword", "</?[A-Z][a-zA-Z0-9]*"),
+        Mode("keyword", "</?[a-z][a-zA-Z0-9-]*"),
+        Mode("number", R"re(\b0[bB][01_]+n?\b)re"),
+        Mode("number", R"re(\b0[oO][0-7_]+n?\b)re"),
+        Mode("number", R"re(\b0[xX][0-9a-fA-F_]+n?\b)re"),
+        Mode("number", R"re(\b\d+n\b)re"),
+        Mode("number", R"re(\b\d+(?:\.\d+)?[eE][+-]?\d+\b)re"),
+        Mode("number", R"re(\b\d+\.\d+\b)re"),
+        Mode("number", R"re(\b\d+\b)re"),
     };
 }

@@ -2,12 +2,14 @@
 
 #include "core/highlighter/CommonModes.h"
 
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
 VbLanguage::VbLanguage() {
-    name = QStringLiteral("Visual Basic");
+    name = "Visual Basic";
     aliases = QStringList{"vb", "vba", "vbnet", "vb.net"};
     caseInsensitive = true;
     keywords = Keywords{
-        {QStringLiteral("keyword"),
+        {"keyword",
          {
              "AddHandler", "AddressOf", "Alias", "And", "AndAlso", "As", "Boolean", "ByRef", "Byte", "ByVal",
              "Call", "Case", "Catch", "CBool", "CByte", "CChar", "CDate", "CDbl", "CDec", "Char", "CInt",
@@ -27,11 +29,11 @@ VbLanguage::VbLanguage() {
              "UInteger", "ULong", "UShort", "Using", "Variant", "Wend", "When", "While", "Widening", "With",
              "WithEvents", "WriteOnly", "Xor", "Async", "Await", "Iterator", "Yield",
          }},
-        {QStringLiteral("literal"),
+        {"literal",
          {
              "True", "False", "Nothing", "vbTrue", "vbFalse", "vbNull", "vbEmpty",
          }},
-        {QStringLiteral("built_in"),
+        {"built_in",
          {
              "Boolean", "Byte", "Char", "Date", "Decimal", "Double", "Integer", "Long", "Object", "SByte",
              "Short", "Single", "String", "UInteger", "ULong", "UShort", "Variant", "Array", "ArrayList",
@@ -74,21 +76,21 @@ VbLanguage::VbLanguage() {
          }},
     };
     contains = {
-        Mode(QStringLiteral("comment.doc"), QStringLiteral("'''"), QStringLiteral("\n")),
-        Mode(QStringLiteral("comment"), QStringLiteral(R"re((?i)\bREM\b)re"), QStringLiteral("\n")),
-        Mode(QStringLiteral("comment"), QStringLiteral("'"), QStringLiteral("\n")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(^\s*#(?:If|ElseIf|Else|End If|Region|End Region|Const|ExternalSource|End ExternalSource)\b.*$)re")),
-        Mode(QStringLiteral("meta"), QStringLiteral("<"), QStringLiteral(">")),
-        Mode(QStringLiteral("meta"), QStringLiteral(R"re(^\s*[a-zA-Z_][a-zA-Z0-9_]*:)re")),
-        Mode(QStringLiteral("string"), QStringLiteral("#"), QStringLiteral("#")),
+        Mode("comment.doc", "'''", "\n"),
+        Mode("comment", R"re((?i)\bREM\b)re", "\n"),
+        Mode("comment", "'", "\n"),
+        Mode("meta", R"re(^\s*#(?:If|ElseIf|Else|End If|Region|End Region|Const|ExternalSource|End ExternalSource)\b.*$)re"),
+        Mode("meta", "<", ">"),
+        Mode("meta", R"re(^\s*[a-zA-Z_][a-zA-Z0-9_]*:)re"),
+        Mode("string", "#", "#"),
         CommonModes::stringDouble(),
-        Mode(QStringLiteral("string"), QStringLiteral(R"re("[cC])re"), QStringLiteral(R"re(")re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b&[hH][0-9a-fA-F]+[sSlL%&!#@]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b&[oO][0-7]+[sSlL%&!#@]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b&[bB][01]+[sSlL%&!#@]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.?\d*[eE][+-]?\d+[fFdDrR]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\.\d+[fFdDrR]?\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+[sSlLiI%&!#@fFdDrR]\b)re")),
-        Mode(QStringLiteral("number"), QStringLiteral(R"re(\b\d+\b)re")),
+        Mode("string", R"re("[cC])re", R"re(")re"),
+        Mode("number", R"re(\b&[hH][0-9a-fA-F]+[sSlL%&!#@]?\b)re"),
+        Mode("number", R"re(\b&[oO][0-7]+[sSlL%&!#@]?\b)re"),
+        Mode("number", R"re(\b&[bB][01]+[sSlL%&!#@]?\b)re"),
+        Mode("number", R"re(\b\d+\.?\d*[eE][+-]?\d+[fFdDrR]?\b)re"),
+        Mode("number", R"re(\b\d+\.\d+[fFdDrR]?\b)re"),
+        Mode("number", R"re(\b\d+[sSlLiI%&!#@fFdDrR]\b)re"),
+        Mode("number", R"re(\b\d+\b)re"),
     };
 }

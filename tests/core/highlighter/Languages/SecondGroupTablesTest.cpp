@@ -12,6 +12,7 @@
 #include "core/highlighter/Languages/MatlabLanguage.h"
 #include "core/highlighter/Languages/MermaidLanguage.h"
 #include "core/highlighter/Languages/RustLanguage.h"
+#include "core/highlighter/Languages/ShellLanguage.h"
 #include "core/highlighter/Languages/ScalaLanguage.h"
 #include "core/highlighter/Languages/ScratchLanguage.h"
 #include "core/highlighter/Languages/SwiftLanguage.h"
@@ -121,6 +122,19 @@ TEST(SecondGroupTablesTest, PatternsCompileExceptTheHereDocumentEnd) {
                 EXPECT_NE(mode.endRegex(), nullptr) << mode.end->toStdString();
             }
         }
+    }
+}
+
+// Bash and Shell are two copies of one table under different names; a slip in either shows here.
+TEST(SecondGroupTablesTest, BashAndShellShareTheirKeywordsAndModes) {
+    const BashLanguage bash;
+    const ShellLanguage shell;
+    EXPECT_EQ(bash.keywords, shell.keywords);
+    ASSERT_EQ(bash.contains.size(), shell.contains.size());
+    for (qsizetype i = 0; i < bash.contains.size(); ++i) {
+        EXPECT_EQ(bash.contains.at(i).scope, shell.contains.at(i).scope) << i + 1;
+        EXPECT_EQ(bash.contains.at(i).begin, shell.contains.at(i).begin) << i + 1;
+        EXPECT_EQ(bash.contains.at(i).end, shell.contains.at(i).end) << i + 1;
     }
 }
 }
