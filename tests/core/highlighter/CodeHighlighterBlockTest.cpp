@@ -1,4 +1,5 @@
 #include "core/Extensions/AttributedStringKey.h"
+#include "core/UserDefaultsManagement.h"
 #include "core/highlighter/CodeHighlighter.h"
 #include "core/highlighter/ColorExtensions.h"
 #include "core/highlighter/FontExtensions.h"
@@ -89,6 +90,20 @@ TEST_F(BlockTest, PythonBlock) {
     hideSyntax = false;
     highlighter.highlight(text, whole(text), std::nullopt);
     EXPECT_EQ(text.attribute(AttributedStringKey::collapsedCodeFence, 0), QVariant(false));
+}
+
+TEST(BlockSettingsTest, FenceLinesFollowTheSettings) {
+    const CodeHighlighter highlighter;
+    AttributedString text(QStringLiteral("```\nx\n```"));
+    highlighter.highlight(text, TextRange(0, text.length()), std::nullopt);
+    EXPECT_EQ(text.attribute(AttributedStringKey::collapsedCodeFence, 0), QVariant(true));
+    EXPECT_EQ(text.attribute(AttributedStringKey::font, 8).value<QFont>(), UserDefaultsManagement::codeFont());
+    EXPECT_FALSE(text.attribute(AttributedStringKey::collapsedCodeFence, 4).isValid());
+
+    UserDefaultsManagement::setHideMarkdownSyntax(false);
+    highlighter.highlight(text, TextRange(0, text.length()), std::nullopt);
+    EXPECT_EQ(text.attribute(AttributedStringKey::collapsedCodeFence, 8), QVariant(false));
+    UserDefaultsManagement::setHideMarkdownSyntax(true);
 }
 
 TEST_F(BlockTest, FenceWordSelectsTheTable) {

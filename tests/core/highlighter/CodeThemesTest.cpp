@@ -1,6 +1,9 @@
 #include "core/highlighter/AtomOneDarkTheme.h"
 #include "core/highlighter/AtomOneLightTheme.h"
+#include "core/UserDefaultsManagement.h"
 #include "core/highlighter/ColorExtensions.h"
+#include "core/highlighter/EditorTheme.h"
+#include "core/highlighter/EditorThemeStyle.h"
 #include "core/highlighter/FontExtensions.h"
 #include "core/highlighter/GitHubDarkTheme.h"
 #include "core/highlighter/GitHubLightTheme.h"
@@ -79,6 +82,33 @@ TEST(CodeThemes, CodeFontFallsBackToTheSystemFontAtTheSize) {
     // Each call makes a new, equal style.
     EXPECT_EQ(AtomOneDarkTheme::make().font, AtomOneDarkTheme::make().font);
     EXPECT_EQ(AtomOneDarkTheme::make(QStringLiteral("x"), 14).font.pointSize(), 14);
+}
+
+TEST(CodeThemes, StoredThemeAndCodeFontSettings) {
+    // Nothing stored: Atom One.
+    const EditorTheme stored = UserDefaultsManagement::codeTheme();
+    EXPECT_EQ(stored, EditorTheme::atomOne);
+    EXPECT_EQ(makeStyle(stored, false).foregroundColor, colorFromHex("#383a42"));
+    EXPECT_EQ(makeStyle(stored, false).backgroundColor, colorFromHex("#fafafa"));
+    EXPECT_EQ(makeStyle(stored, true).foregroundColor, colorFromHex("#abb2bf"));
+    EXPECT_EQ(makeStyle(stored, true).backgroundColor, colorFromHex("#3a3f4a"));
+    EXPECT_EQ(makeStyle(EditorTheme::github, true).backgroundColor, colorFromHex("#232520"));
+    EXPECT_EQ(makeStyle(EditorTheme::solarized, false).backgroundColor, colorFromHex("#fdf6e3"));
+
+    EXPECT_EQ(getCssName(EditorTheme::atomOne, true), QStringLiteral("atom-one-dark"));
+    EXPECT_EQ(getCssName(EditorTheme::solarized, false), QStringLiteral("solarized-light"));
+    EXPECT_EQ(editorThemeFromRawValue(QStringLiteral("atomOne")), EditorTheme::atomOne);
+    EXPECT_EQ(editorThemeFromRawValue(QStringLiteral("atom-one")), std::nullopt);
+    EXPECT_EQ(editorThemeFromThemeName(QStringLiteral("GitHub")), EditorTheme::github);
+
+    // Every make() reads the code font settings again.
+    UserDefaultsManagement::setCodeFontName(QStringLiteral("No Such Code Font 91c2"));
+    UserDefaultsManagement::setCodeFontSize(16);
+    const HighlightStyle style = makeStyle(EditorTheme::github, false);
+    EXPECT_EQ(style.font.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    EXPECT_EQ(style.font.pointSize(), 16);
+    UserDefaultsManagement::setCodeFontSize(11);
+    EXPECT_EQ(GitHubLightTheme::make().font.pointSize(), 11);
 }
 
 TEST(HighlightStyle, DefaultsAndLooks) {
