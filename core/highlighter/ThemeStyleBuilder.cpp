@@ -1,14 +1,15 @@
 #include "core/highlighter/ThemeStyleBuilder.h"
 
+#include "core/UserDefaultsManagement.h"
 #include "core/highlighter/ColorExtensions.h"
 #include "core/highlighter/FontExtensions.h"
 
 QString codeFontNameSetting() {
-    return QStringLiteral("Source Code Pro");
+    return UserDefaultsManagement::codeFontName();
 }
 
 int codeFontSizeSetting() {
-    return 14;
+    return UserDefaultsManagement::codeFontSize();
 }
 
 HighlightStyle buildThemeStyle(const QString &codeFontName, int codeFontSize, QStringView foreground,

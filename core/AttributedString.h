@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/TextRange.h"
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Text with attribute runs: the mutable attributed string the note model, the Markdown styling
+// and the editor share. Offsets are UTF-16 units, as everywhere in TextRange.
+//
+// Values: an attribute is present when its key maps to a valid QVariant. An invalid QVariant
+// (QVariant()) means "absent": adding one removes the key. A marker that must be present but
+// carry nothing is stored as QVariant::fromValue(nullptr).
+// Two values are equal when they hold the same type and that type's operator== says so (or they
+// share one stored object); types without operator== never coalesce, which only costs runs.
+//
+// Bounds: every range is cut to the text (location to 0...length, the end to location...length,
+// a negative length counts as 0). An index outside the text reads as no attributes with an empty
+// effective range at the clamped index. Nothing asserts, so a stale range from an older text is
+// harmless.
+//
+// Runs are kept coalesced (no two neighbours with equal attributes), so the stored run at an
+// index is the longest range of its full attribute set.
+class AttributedString {
+public:
+    using Attributes = QMap<QString, QVariant>;
+    using AttributeVisitor = std::function<void(const QVariant &value, TextRange runRange, bool &stop)>;
+    using AttributesVisitor = std::function<void(const Attributes &attributes, TextRange runRange, bool &stop)>;
+
+    AttributedString() = default;
+    // An empty text keeps no attributes: there is no character to carry them.
+    explicit AttributedString(const QString &text, const Attributes &attributes = {});
+
+    const QString &string() const { return m_text; }
+    qsizetype length() const { return m_text.length(); }
+    bool isEmpty() const { return m_text.isEmpty(); }
+
+    // Value of key at index; effectiveRange gets the longest range around index where key has
+    // this same value (or is absent throughout), cut to limit when one is given (an empty range
+    // at index when index lies outside limit).
+    QVariant attribute(const QString &key, qsizetype index, TextRange *effectiveRange = nullptr,
+                       std::optional<TextRange> limit = {}) const;
+    // All attributes at index; effectiveRange gets the longest range with this same set.
+    Attributes attributes(qsizetype index, TextRange *effectiveRange = nullptr) const;
+
+    void addAttribute(const QString &key, const QVariant &value, TextRange range);
+    void addAttributes(const Attributes &attributes, TextRange range);
+    void setAttributes(const Attributes &attributes, TextRange range);
+    void removeAttribute(const QString &key, TextRange range);
+
+    // Visits the longest runs of key inside range (cut to range), absent runs included with an
+    // invalid value. The visitor may edit this string inside the run it was given; the visit
+    // then goes on right after the edited run, as if its length had changed accordingly.
+    void enumerateAttribute(const QString &key, TextRange range, const AttributeVisitor &visitor,
+                            bool reverse = false) const;
+    // Visits the runs of equal attribute sets inside range (cut to range); the same editing
+    // rule as above holds.
+    void enumerateAttributes(TextRange range, const AttributesVisitor &visitor) const;
+
+    // Inserted plain text takes the attributes of the first replaced character; when nothing is
+    // replaced, those of the character before the range, or at the start of the text those of
+    // the character after it.
+    void replaceCharacters(TextRange range, const QString &text);
+    // Inserted attributed text keeps its own attributes.
+    void replaceCharacters(TextRange range, const AttributedString &text);
+    void insert(const AttributedString &text, qsizetype index);
+    void append(const AttributedString &text);
+    void deleteCharacters(TextRange range);
+
+    AttributedString attributedSubstring(TextRange range) const;
+
+    // Whole paragraphs / lines covering range, terminators included (see LineRange.h).
+    TextRange paragraphRange(TextRange range) const;
+    TextRange lineRange(TextRange range) const;
+
+    // Same text and same attributes on every character.
+    friend bool operator==(const AttributedString &a, const AttributedString &b);
+
+private:
+    struct Run {
+        qsizetype start;
+        Attributes attributes;
+    };
+
+    TextRange clamped(TextRange range) const;
+    std::size_t runIndexAt(qsizetype index) const;
+    qsizetype runEnd(std::size_t runIndex) const;
+    std::size_t splitAt(qsizetype index);
+    void coalesce(std::size_t first, std::size_t last);
+    void editAttributes(TextRange range, const std::function<void(Attributes &)> &edit);
+    void replaceRuns(TextRange range, QString text, std::vector<Run> runs);
+
+    QString m_text;
+    // Sorted by start; the first starts at 0 and together they cover the text exactly.
+    std::vector<Run> m_runs;
+};

@@ -1,0 +1,383 @@
+#include "core/AttributedString.h"
+#include "core/Extensions/AttributedStringKey.h"
+#include "core/Extensions/HasTodoAttribute.h"
+#include "core/Extensions/LineRange.h"
+
+#include <QColor>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using Attributes = AttributedString::Attributes;
+
+void PrintTo(const TextRange &r, std::ostream *os) {
+    *os << "(" << r.location << ", " << r.length << ")";
+}
+
+namespace {
+
+const QString key = QStringLiteral("k");
+const QString other = QStringLiteral("j");
+
+// Marks notation: one letter per character, the value of key "k" there; '.' means absent.
+AttributedString make(const QString &text, const QString &marks) {
+    AttributedString s(text);
+    for (qsizetype i = 0; i < marks.length(); ++i) {
+        if (marks[i] != u'.')
+            s.addAttribute(key, QString(marks[i]), TextRange(i, 1));
+    }
+    return s;
+}
+
+QString marksOf(const AttributedString &s) {
+    QString marks;
+    for (qsizetype i = 0; i < s.length(); ++i) {
+        const QVariant v = s.attribute(key, i);
+        marks += v.isValid() ? v.toString() : QStringLiteral(".");
+    }
+    return marks;
+}
+
+std::vector<std::pair<Attributes, TextRange>> runsOf(const AttributedString &s, TextRange range) {
+    std::vector<std::pair<Attributes, TextRange>> runs;
+    s.enumerateAttributes(range, [&](const Attributes &a, TextRange r, bool &) { runs.emplace_back(a, r); });
+    return runs;
+}
+
+// Stored runs cover the text without gaps and no two neighbours are equal.
+void expectWellFormed(const AttributedString &s) {
+    qsizetype next = 0;
+    const auto runs = runsOf(s, TextRange(0, s.length()));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].second.location, next);
+        EXPECT_GT(runs[i].second.length, 0);
+        next = runs[i].second.upperBound();
+        if (i > 0) {
+            EXPECT_NE(runs[i - 1].first, runs[i].first) << "uncoalesced runs at " << runs[i].second.location;
+        }
+    }
+    EXPECT_EQ(next, s.length());
+}
+
+} // namespace
+
+struct PlainEdit {
+    const char *name;
+    QString marks;
+    TextRange range;
+    QString insert;
+    QString expectedText;
+    QString expectedMarks;
+};
+
+void PrintTo(const PlainEdit &e, std::ostream *os) {
+    *os << e.name;
+}
+
+class PlainReplacement : public testing::TestWithParam<PlainEdit> {};
+
+TEST_P(PlainReplacement, InheritsThePlatformAttributes) {
+    const PlainEdit &e = GetParam();
+    AttributedString s = make(QStringLiteral("abcdef").left(e.marks.length()), e.marks);
+    s.replaceCharacters(e.range, e.insert);
+    EXPECT_EQ(s.string(), e.expectedText);
+    EXPECT_EQ(marksOf(s), e.expectedMarks);
+    expectWellFormed(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AttributedString, PlainReplacement,
+    testing::Values(
+        PlainEdit{"insertAtStartTakesNext", "aabbcc", {0, 0}, "X", "Xabcdef", "aaabbcc"},
+        PlainEdit{"insertAtBorderTakesPrevious", "aabbcc", {2, 0}, "X", "abXcdef", "aaabbcc"},
+        PlainEdit{"insertInMiddle", "aabbcc", {3, 0}, "XY", "abcXYdef", "aabbbbcc"},
+        PlainEdit{"insertAtEnd", "aabbcc", {6, 0}, "X", "abcdefX", "aabbccc"},
+        PlainEdit{"insertBeyondEndAppends", "aabbcc", {99, 3}, "X", "abcdefX", "aabbccc"},
+        PlainEdit{"insertAfterAbsentRun", "aa..cc", {4, 0}, "X", "abcdXef", "aa...cc"},
+        PlainEdit{"replaceTakesFirstReplaced", "aabbcc", {2, 2}, "XYZ", "abXYZef", "aabbbcc"},
+        PlainEdit{"replaceAcrossBorder", "aabbcc", {1, 2}, "Q", "aQdef", "aabcc"},
+        PlainEdit{"replaceWholeText", "aabbcc", {0, 6}, "xy", "xy", "aa"},
+        PlainEdit{"deleteWholeRun", "aabbcc", {2, 2}, "", "abef", "aacc"},
+        PlainEdit{"deleteJoinsEqualNeighbours", "aabbaa", {2, 2}, "", "abef", "aaaa"},
+        PlainEdit{"deleteAcrossRuns", "aabbcc", {1, 4}, "", "af", "ac"},
+        PlainEdit{"deletePastEndIsCut", "aabbcc", {4, 99}, "", "abcd", "aabb"},
+        PlainEdit{"deleteFromNegativeLocation", "aabbcc", {-2, 3}, "", "bcdef", "abbcc"},
+        PlainEdit{"deleteWholeText", "aabbcc", {0, 6}, "", "", ""},
+        PlainEdit{"insertIntoEmptyText", "", {0, 0}, "ab", "ab", ".."}),
+    [](const testing::TestParamInfo<PlainEdit> &info) { return std::string(info.param.name); });
+
+TEST(AttributedString, InsertedAttributedTextKeepsItsOwnRuns) {
+    AttributedString s = make(QStringLiteral("abcdef"), QStringLiteral("aabbcc"));
+    s.insert(make(QStringLiteral("XY"), QStringLiteral("x.")), 2);
+    EXPECT_EQ(s.string(), QStringLiteral("abXYcdef"));
+    EXPECT_EQ(marksOf(s), QStringLiteral("aax.bbcc"));
+    expectWellFormed(s);
+
+    // A replacement whose runs equal its neighbours melts into one run.
+    AttributedString t = make(QStringLiteral("abcdef"), QStringLiteral("aabbaa"));
+    t.replaceCharacters(TextRange(2, 2), make(QStringLiteral("Z"), QStringLiteral("a")));
+    TextRange r;
+    EXPECT_EQ(t.attribute(key, 0, &r), QVariant(QStringLiteral("a")));
+    EXPECT_EQ(r, TextRange(0, 5));
+    expectWellFormed(t);
+
+    // Inserting a string into itself copies it first.
+    AttributedString self = make(QStringLiteral("ab"), QStringLiteral("a."));
+    self.insert(self, 1);
+    EXPECT_EQ(self.string(), QStringLiteral("aabb"));
+    EXPECT_EQ(marksOf(self), QStringLiteral("aa.."));
+
+    AttributedString empty;
+    empty.append(make(QStringLiteral("ab"), QStringLiteral("ab")));
+    empty.append(AttributedString());
+    EXPECT_EQ(empty, make(QStringLiteral("ab"), QStringLiteral("ab")));
+}
+
+TEST(AttributedString, EffectiveRangeIsLongestForTheKey) {
+    AttributedString s(QStringLiteral("abcdef"));
+    s.addAttribute(key, 1, TextRange(0, 4));
+    s.addAttribute(other, 2, TextRange(2, 4));
+
+    TextRange r;
+    EXPECT_EQ(s.attribute(key, 3, &r), QVariant(1));
+    EXPECT_EQ(r, TextRange(0, 4)); // spans two stored runs
+    EXPECT_EQ(s.attribute(key, 2, &r, TextRange(1, 2)), QVariant(1));
+    EXPECT_EQ(r, TextRange(1, 2));
+    EXPECT_EQ(s.attribute(key, 0, &r, TextRange(3, 3)), QVariant(1));
+    EXPECT_EQ(r, TextRange(0, 0)); // index outside the limit
+    EXPECT_FALSE(s.attribute(key, 5, &r).isValid());
+    EXPECT_EQ(r, TextRange(4, 2));
+    EXPECT_EQ(s.attributes(1, &r), (Attributes{{key, 1}}));
+    EXPECT_EQ(r, TextRange(0, 2));
+
+    // Outside the text: nothing, and an empty range at the clamped index.
+    EXPECT_FALSE(s.attribute(key, 6, &r).isValid());
+    EXPECT_EQ(r, TextRange(6, 0));
+    EXPECT_TRUE(s.attributes(-3, &r).isEmpty());
+    EXPECT_EQ(r, TextRange(0, 0));
+}
+
+TEST(AttributedString, EqualNeighboursCoalesce) {
+    AttributedString s(QStringLiteral("abcdef"));
+    s.addAttribute(key, QColor(Qt::red), TextRange(0, 2));
+    s.addAttribute(key, QColor(Qt::red), TextRange(2, 2)); // an equal value from another object
+    s.addAttribute(other, true, TextRange(1, 2));
+    s.removeAttribute(other, TextRange(0, 6));
+    TextRange r;
+    s.attributes(0, &r);
+    EXPECT_EQ(r, TextRange(0, 4));
+    expectWellFormed(s);
+
+    // A present null marker is a value of its own, not absence.
+    s.addAttribute(AttributedStringKey::highlight, QVariant::fromValue(nullptr), TextRange(0, 1));
+    s.addAttribute(AttributedStringKey::highlight, QVariant::fromValue(nullptr), TextRange(1, 1));
+    EXPECT_TRUE(s.attribute(AttributedStringKey::highlight, 1, &r).isValid());
+    EXPECT_EQ(r, TextRange(0, 2));
+    // Adding an invalid value removes the key.
+    s.addAttribute(AttributedStringKey::highlight, QVariant(), TextRange(0, 6));
+    EXPECT_FALSE(s.attribute(AttributedStringKey::highlight, 0).isValid());
+    s.attributes(0, &r);
+    EXPECT_EQ(r, TextRange(0, 4));
+
+    // Values of different types stay apart even when QVariant would convert one to the other.
+    AttributedString t(QStringLiteral("abcd"));
+    t.addAttribute(key, 1, TextRange(0, 2));
+    t.addAttribute(key, QStringLiteral("1"), TextRange(2, 2));
+    t.attribute(key, 0, &r);
+    EXPECT_EQ(r, TextRange(0, 2));
+
+    // setAttributes replaces every key.
+    t.setAttributes({{other, 3}}, TextRange(1, 2));
+    EXPECT_EQ(t.attributes(1), (Attributes{{other, 3}}));
+    EXPECT_EQ(t.attributes(0), (Attributes{{key, 1}}));
+    t.addAttributes({{key, 5}, {other, 4}}, TextRange(0, 4));
+    t.attributes(0, &r);
+    EXPECT_EQ(r, TextRange(0, 4));
+}
+
+TEST(AttributedString, EnumerationClipsRunsToTheRange) {
+    const AttributedString s = make(QStringLiteral("abcdefgh"), QStringLiteral("aabbb..c"));
+    using Seen = std::vector<std::pair<QString, TextRange>>;
+    auto visit = [&](TextRange range, bool reverse) {
+        Seen seen;
+        s.enumerateAttribute(
+            key, range,
+            [&](const QVariant &v, TextRange r, bool &) { seen.emplace_back(v.isValid() ? v.toString() : ".", r); },
+            reverse);
+        return seen;
+    };
+    const Seen forward{{"a", {1, 1}}, {"b", {2, 3}}, {".", {5, 2}}};
+    EXPECT_EQ(visit(TextRange(1, 6), false), forward);
+    EXPECT_EQ(visit(TextRange(1, 6), true), Seen(forward.rbegin(), forward.rend()));
+    EXPECT_EQ(visit(TextRange(3, 0), false), Seen{});
+    EXPECT_EQ(visit(TextRange(6, 99), false), (Seen{{".", {6, 1}}, {"c", {7, 1}}}));
+
+    int calls = 0;
+    s.enumerateAttribute(key, TextRange(0, 8), [&](const QVariant &, TextRange, bool &stop) { stop = ++calls == 2; });
+    EXPECT_EQ(calls, 2);
+
+    const auto runs = runsOf(s, TextRange(3, 3));
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].second, TextRange(3, 2));
+    EXPECT_EQ(runs[1].second, TextRange(5, 1));
+    EXPECT_TRUE(runs[1].first.isEmpty());
+}
+
+TEST(AttributedString, EnumerationGoesOnAfterAnEditedRun) {
+    AttributedString s = make(QStringLiteral("xAAyBBBz"), QStringLiteral(".aa.bbb."));
+    int visited = 0;
+    s.enumerateAttribute(key, TextRange(0, s.length()), [&](const QVariant &v, TextRange r, bool &) {
+        ++visited;
+        if (v == QVariant(QStringLiteral("a")))
+            s.replaceCharacters(r, make(QStringLiteral("1"), QStringLiteral("1")));
+        else if (v == QVariant(QStringLiteral("b")))
+            s.replaceCharacters(r, QStringLiteral("2222"));
+    });
+    EXPECT_EQ(visited, 5);
+    EXPECT_EQ(s.string(), QStringLiteral("x1y2222z"));
+    EXPECT_EQ(marksOf(s), QStringLiteral(".1.bbbb."));
+
+    // Deleting every visited run leaves nothing behind and ends the visit.
+    AttributedString t = make(QStringLiteral("abcdef"), QStringLiteral("aabbcc"));
+    t.enumerateAttributes(TextRange(0, 6), [&](const Attributes &, TextRange r, bool &) { t.deleteCharacters(r); });
+    EXPECT_TRUE(t.isEmpty());
+}
+
+TEST(AttributedString, SubstringKeepsAttributes) {
+    const AttributedString s = make(QStringLiteral("abcdef"), QStringLiteral("aabbcc"));
+    EXPECT_EQ(s.attributedSubstring(TextRange(1, 4)), make(QStringLiteral("bcde"), QStringLiteral("abbc")));
+    EXPECT_EQ(s.attributedSubstring(TextRange(4, 99)), make(QStringLiteral("ef"), QStringLiteral("cc")));
+    EXPECT_EQ(s.attributedSubstring(TextRange(3, 0)), AttributedString());
+    EXPECT_EQ(s.attributedSubstring(TextRange(0, 6)), s);
+    EXPECT_NE(s, make(QStringLiteral("abcdef"), QStringLiteral("aabbc.")));
+    EXPECT_NE(s, make(QStringLiteral("abcdeF"), QStringLiteral("aabbcc")));
+}
+
+TEST(AttributedString, TodoAttributeIsFoundWhateverItsValue) {
+    EXPECT_FALSE(hasTodoAttribute(AttributedString()));
+    AttributedString s(QStringLiteral("- [ ] task"), {{AttributedStringKey::font, 12}});
+    EXPECT_FALSE(hasTodoAttribute(s));
+    s.addAttribute(AttributedStringKey::todo, 0, TextRange(9, 1));
+    EXPECT_TRUE(hasTodoAttribute(s));
+    s.removeAttribute(AttributedStringKey::todo, TextRange(0, s.length()));
+    EXPECT_FALSE(hasTodoAttribute(s));
+}
+
+struct LineCase {
+    QString text;
+    TextRange range;
+    TextRange line;
+    TextRange paragraph;
+};
+
+void PrintTo(const LineCase &c, std::ostream *os) {
+    *os << c.text.toUtf8().toPercentEncoding().toStdString() << " ";
+    PrintTo(c.range, os);
+}
+
+class LineRanges : public testing::TestWithParam<LineCase> {};
+
+TEST_P(LineRanges, CoverWholeLinesWithTerminators) {
+    const LineCase &c = GetParam();
+    EXPECT_EQ(lineRange(c.text, c.range), c.line);
+    EXPECT_EQ(paragraphRange(c.text, c.range), c.paragraph);
+    const AttributedString s(c.text);
+    EXPECT_EQ(s.lineRange(c.range), c.line);
+    EXPECT_EQ(s.paragraphRange(c.range), c.paragraph);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AttributedString, LineRanges,
+    testing::Values(LineCase{"ab\ncd", {0, 0}, {0, 3}, {0, 3}},     //
+                    LineCase{"ab\ncd", {4, 0}, {3, 2}, {3, 2}},     // last line without terminator
+                    LineCase{"ab\ncd", {5, 0}, {3, 2}, {3, 2}},     // end of text
+                    LineCase{"ab\ncd", {1, 3}, {0, 5}, {0, 5}},     // spans two lines
+                    LineCase{"ab\ncd", {2, 1}, {0, 3}, {0, 3}},     // just the terminator
+                    LineCase{"ab\ncd", {0, 3}, {0, 3}, {0, 3}},     // ends right after a terminator
+                    LineCase{"ab\ncd", {99, 5}, {3, 2}, {3, 2}},    // clamped
+                    LineCase{"ab\r\ncd", {3, 0}, {0, 4}, {0, 4}},   // between \r and \n
+                    LineCase{"ab\r\ncd", {1, 2}, {0, 4}, {0, 4}},   // ends between \r and \n
+                    LineCase{"ab\r\ncd", {4, 0}, {4, 2}, {4, 2}},   //
+                    LineCase{"ab\rcd", {3, 0}, {3, 2}, {3, 2}},     // lone \r
+                    LineCase{"ab\n", {3, 0}, {3, 0}, {3, 0}},       // empty last line
+                    LineCase{"ab\n", {2, 0}, {0, 3}, {0, 3}},       //
+                    LineCase{"a\n\nb", {2, 0}, {2, 1}, {2, 1}},     // empty line
+                    LineCase{"", {0, 0}, {0, 0}, {0, 0}},           //
+                    LineCase{QStringLiteral("a\u2028b\u2029c"), {0, 0}, {0, 2}, {0, 4}}, // U+2028 ends lines only
+                    LineCase{QStringLiteral("a\u2028b\u2029c"), {2, 0}, {2, 2}, {0, 4}}, //
+                    LineCase{QStringLiteral("a\u2028b\u2029c"), {4, 0}, {4, 1}, {4, 1}}, //
+                    LineCase{QStringLiteral("x\u0085y"), {2, 0}, {2, 1}, {2, 1}}));
+
+// Random edits against a one-map-per-character model.
+TEST(AttributedString, RandomEditsMatchACharacterModel) {
+    std::mt19937 rng(20240611);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    AttributedString s;
+    QString text;
+    std::vector<Attributes> model;
+
+    for (int step = 0; step < 3000; ++step) {
+        const qsizetype n = text.length();
+        TextRange range(pick(-1, int(n) + 1), pick(-1, 4));
+        if (pick(0, 9) == 0)
+            range = TextRange(0, n);
+        const qsizetype lo = std::clamp<qsizetype>(range.location, 0, n);
+        const qsizetype hi = std::clamp<qsizetype>(range.location + std::max<qsizetype>(range.length, 0), lo, n);
+        const QString k = pick(0, 1) ? key : other;
+        const QVariant value = pick(1, 2);
+        switch (pick(0, 4)) {
+        case 0:
+            s.addAttribute(k, value, range);
+            for (qsizetype i = lo; i < hi; ++i)
+                model[std::size_t(i)].insert(k, value);
+            break;
+        case 1:
+            s.removeAttribute(k, range);
+            for (qsizetype i = lo; i < hi; ++i)
+                model[std::size_t(i)].remove(k);
+            break;
+        case 2: {
+            const QString insert = QString(pick(0, 3), QChar(u'a' + pick(0, 25)));
+            Attributes inherited;
+            if (n > 0)
+                inherited = model[std::size_t(hi > lo ? lo : std::max<qsizetype>(lo - 1, 0))];
+            s.replaceCharacters(range, insert);
+            model.erase(model.begin() + lo, model.begin() + hi);
+            model.insert(model.begin() + lo, std::size_t(insert.length()), inherited);
+            text.replace(lo, hi - lo, insert);
+            break;
+        }
+        default: {
+            const qsizetype length = pick(0, 3);
+            AttributedString insert(QString(length, u'Z'));
+            std::vector<Attributes> inserted(static_cast<std::size_t>(length));
+            if (length > 0 && pick(0, 1)) {
+                insert.addAttribute(k, value, TextRange(0, 1));
+                inserted[0].insert(k, value);
+            }
+            s.replaceCharacters(range, insert);
+            model.erase(model.begin() + lo, model.begin() + hi);
+            model.insert(model.begin() + lo, inserted.begin(), inserted.end());
+            text.replace(lo, hi - lo, insert.string());
+            break;
+        }
+        }
+
+        ASSERT_EQ(s.string(), text) << "step " << step;
+        for (qsizetype i = 0; i < text.length(); ++i)
+            ASSERT_EQ(s.attributes(i), model[std::size_t(i)]) << "step " << step << " index " << i;
+        expectWellFormed(s);
+        if (!text.isEmpty()) {
+            const qsizetype i = pick(0, int(text.length()) - 1);
+            TextRange r;
+            const QVariant v = s.attribute(key, i, &r);
+            qsizetype a = i, b = i + 1;
+            while (a > 0 && model[std::size_t(a - 1)].value(key) == v)
+                --a;
+            while (b < text.length() && model[std::size_t(b)].value(key) == v)
+                ++b;
+            ASSERT_EQ(r, TextRange(a, b - a)) << "step " << step;
+        }
+    }
+}
