@@ -37,9 +37,16 @@ void Remote::fetch(AuthenticationHandler *authentication) {
         throw gitUnknownError(QStringLiteral("Unable to fetch from remote"), result);
 }
 
-QString Remote::pushRefspec(const Branch &local, const Branch *remote) {
-    if (remote)
-        return local.name() + QStringLiteral(":refs/heads/") + remote->shortName();
+QString Remote::pushRefspec(const Branch &local, const Branch *remote) const {
+    if (remote) {
+        // A remote-tracking branch's short name starts with its remote's name, which is no part
+        // of the branch's name on the server.
+        QString target = remote->shortName();
+        const QString prefix = m_name + QLatin1Char('/');
+        if (remote->type() == BranchType::remote && target.startsWith(prefix))
+            target = target.mid(prefix.size());
+        return local.name() + QStringLiteral(":refs/heads/") + target;
+    }
     return local.name() + QLatin1Char(':') + local.name();
 }
 

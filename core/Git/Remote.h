@@ -9,7 +9,6 @@
 class AuthenticationHandler;
 class Branch;
 class Repository;
-class Signature;
 
 // One remote of a repository, made per operation; keeps the repository alive. Progress goes
 // through the application-wide reporter.
@@ -28,15 +27,12 @@ public:
 
     // With the configured refspecs; throws GitError.
     void fetch(AuthenticationHandler *authentication);
-    // Fetches, then merges the remote branch (by default this remote's copy of the current branch)
-    // into HEAD. Throws GitError; a missing remote branch is notFound with its short name.
-    void pull(const Signature &signature, const Branch *remote, AuthenticationHandler *authentication);
     // Pushes the local branch, not forced, to the remote branch or to the branch of the same name.
     // Fails when the server refuses any reference, too.
     void push(const Branch &local, const Branch *remote, AuthenticationHandler *authentication);
 
     // The refspec push() sends.
-    static QString pushRefspec(const Branch &local, const Branch *remote);
+    QString pushRefspec(const Branch &local, const Branch *remote) const;
 
 private:
     std::shared_ptr<Repository> m_repository;
