@@ -103,23 +103,23 @@ QList<TextRange> CodeBlockDetector::findRangesBecameMarkdown(const QList<TextRan
                                                              const QList<TextRange> &newRanges) {
     QList<TextRange> result;
     for (const TextRange &old : adjusted) {
-        QList<TextRange> pieces{old};
+        QList<TextRange> parts{old};
         for (const TextRange &block : newRanges) {
             QList<TextRange> next;
-            for (const TextRange &piece : pieces) {
-                const std::optional<TextRange> common = piece.intersection(block);
+            for (const TextRange &part : parts) {
+                const std::optional<TextRange> common = part.intersection(block);
                 if (!common) {
-                    next.append(piece);
+                    next.append(part);
                     continue;
                 }
-                if (piece.location < common->location)
-                    next.append(TextRange(piece.location, common->location - piece.location));
-                if (piece.upperBound() > common->upperBound())
-                    next.append(TextRange(common->upperBound(), piece.upperBound() - common->upperBound()));
+                if (part.location < common->location)
+                    next.append(TextRange(part.location, common->location - part.location));
+                if (part.upperBound() > common->upperBound())
+                    next.append(TextRange(common->upperBound(), part.upperBound() - common->upperBound()));
             }
-            pieces = next;
+            parts = next;
         }
-        result.append(pieces);
+        result.append(parts);
     }
     return result;
 }

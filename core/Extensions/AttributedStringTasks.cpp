@@ -69,7 +69,7 @@ void loadTasks(AttributedString &text) {
         return probe < struck.size() && struck[probe].contains(location);
     };
 
-    // One pass, building the result piece by piece: the markers cannot overlap and a checkbox
+    // One pass, building the result part by part: the markers cannot overlap and a checkbox
     // never forms a new marker, so this gives what replacing each first occurrence in turn gives.
     AttributedString result;
     qsizetype struckIndex = 0;
@@ -88,10 +88,10 @@ void loadTasks(AttributedString &text) {
                     end = std::min(to, range.location);
                 }
             }
-            AttributedString piece = text.attributedSubstring(TextRange(from, end - from));
+            AttributedString part = text.attributedSubstring(TextRange(from, end - from));
             if (inStruck)
-                piece.addAttributes(strike, TextRange(0, piece.length()));
-            result.append(piece);
+                part.addAttributes(strike, TextRange(0, part.length()));
+            result.append(part);
             from = end;
         }
     };

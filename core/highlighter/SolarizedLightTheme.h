@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/highlighter/HighlightStyle.h"
+
+#include <QString>
+
+// The light Solarized look. Keeps nothing: every call makes a new style.
+struct SolarizedLightTheme {
+    // With the code font of the settings.
+    static HighlightStyle make();
+    // With the given code font; a name that is not installed gives the system font.
+    static HighlightStyle make(const QString &codeFontName, int codeFontSize);
+};

@@ -1,0 +1,57 @@
+#include "core/RegularExpression.h"
+#include "core/highlighter/KeywordMatcher.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using Found = QList<std::pair<QString, TextRange>>;
+
+Found viaMatcher(const KeywordMatcher &matcher, const QString &text) {
+    Found found;
+    matcher.enumerate(text, [&](const QString &scope, TextRange range) { found.append({scope, range}); });
+    return found;
+}
+
+// One regex search per word over the whole text: the rule the matcher must agree with.
+Found viaRegex(const Keywords &keywords, bool caseInsensitive, const QString &text) {
+    Found found;
+    for (const KeywordClass &keywordClass : keywords) {
+        for (const QString &word : keywordClass.words) {
+            const RegularExpression expression(
+                QStringLiteral("\\b") + RegularExpression::escapedPattern(word) + QStringLiteral("\\b"),
+                caseInsensitive ? RegularExpression::Options(RegularExpression::Option::caseInsensitive)
+                                : RegularExpression::Options());
+            for (const RegexMatch &match : expression.matches(text, TextRange(0, text.size())))
+                found.append({keywordClass.name, match.range()});
+        }
+    }
+    return found;
+}
+
+TEST(KeywordMatcher, AgreesWithOneSearchPerWord) {
+    const Keywords keywords{
+        {QStringLiteral("keyword"), {"if", "select", "int", "if", "a.a", "->", "x_1"}},
+        {QStringLiteral("built_in"), {"int", "print", "über", "Straße"}},
+    };
+    const QStringList texts{
+        QStringLiteral("if (if) elif ifdef _if if_ int print(x) x_1 x_12"),
+        QStringLiteral("éif ifé if\u0301 if\u200Bif \u0301if \u00A0if\u00A0 über überall Straße"),
+        QStringLiteral("a.a.a a->b ->x \U0001D400if if\U0001D400"),
+        QStringLiteral("SELECT Select sElEcT \u017Felect STRASSE IF INT"),
+        QString(),
+    };
+    for (bool caseInsensitive : {false, true}) {
+        const KeywordMatcher matcher(keywords, caseInsensitive);
+        for (const QString &text : texts) {
+            EXPECT_EQ(viaMatcher(matcher, text), viaRegex(keywords, caseInsensitive, text))
+                << qPrintable(text) << (caseInsensitive ? " (ignoring case)" : "");
+        }
+    }
+}
+
+TEST(KeywordMatcher, WordsThatDoNotCompileAreSkipped) {
+    const KeywordMatcher matcher(Keywords{{QStringLiteral("keyword"), {"ok"}}, {QStringLiteral("none"), {}}}, false);
+    EXPECT_EQ(viaMatcher(matcher, QStringLiteral("ok, ok")),
+              (Found{{QStringLiteral("keyword"), TextRange(0, 2)}, {QStringLiteral("keyword"), TextRange(4, 2)}}));
+}
+}
