@@ -7,6 +7,7 @@ const QString backgroundColor = QStringLiteral("NSBackgroundColor");
 const QString paragraphStyle = QStringLiteral("NSParagraphStyle");
 const QString link = QStringLiteral("NSLink");
 const QString strikethrough = QStringLiteral("NSStrikethrough");
+const QString strikethroughColor = QStringLiteral("NSStrikethroughColor");
 const QString kern = QStringLiteral("NSKern");
 const QString attachment = QStringLiteral("NSAttachment");
 

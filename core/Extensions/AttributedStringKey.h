@@ -11,6 +11,7 @@ extern const QString backgroundColor; // QColor
 extern const QString paragraphStyle;  // ParagraphStyle
 extern const QString link;            // QUrl or QString
 extern const QString strikethrough;   // int
+extern const QString strikethroughColor; // QColor
 extern const QString kern;            // double
 extern const QString attachment;      // text attachment object
 

@@ -1,0 +1,174 @@
+#include "core/Extensions/AttributedStringAttachments.h"
+
+#include "core/Extensions/AttributedStringKey.h"
+#include "core/Extensions/AttributedStringTasks.h"
+#include "core/Extensions/PercentEncoding.h"
+#include "core/Extensions/UrlExtensions.h"
+#include "core/QRParser.h"
+#include "core/TextAttachment.h"
+#include "core/UserDefaultsManagement.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace {
+
+const QChar attachmentCharacter(0xFFFC);
+
+QString group(const QString &text, const RegexMatch &match, int index) {
+    const TextRange range = match.range(index);
+    return range.isNotFound() ? QString() : text.mid(range.location, range.length);
+}
+
+bool isImageOrVideo(const QUrl &url) {
+    return mimeType(url).startsWith(QStringLiteral("image/")) || isVideo(url);
+}
+
+}
+
+AttributedString makeAttachmentString(const QUrl &url, const QString &title, const QString &path) {
+    return AttributedString(QString(attachmentCharacter),
+                            {
+                                {AttributedStringKey::attachment, QVariant::fromValue(std::make_shared<TextAttachment>())},
+                                {AttributedStringKey::attachmentUrl, url},
+                                {AttributedStringKey::attachmentPath, path},
+                                {AttributedStringKey::attachmentTitle, title},
+                            });
+}
+
+LoadedAttachments loadImagesAndFiles(AttributedString &text, const AttachmentNoteContext &note) {
+    LoadedAttachments found;
+    const QString original = text.string();
+    qsizetype shift = 0;
+    QRParser::imageInlineRegex().matches(original, TextRange(0, original.size()), [&](const RegexMatch &match) {
+        const std::optional<QString> target = removingPercentEncoding(group(original, match, 3));
+        if (!target)
+            return;
+        const QString alt = group(original, match, 2);
+        const QString title = removingPercentEncoding(alt).value_or(alt);
+
+        const std::optional<QUrl> url = note.getAttachmentFileUrl(*target);
+        if (!url)
+            return;
+        const QString address = url->toString();
+        if (address.startsWith(QStringLiteral("http://")) || address.startsWith(QStringLiteral("https://")))
+            return;
+        // Nothing outside the note's folder is looked at; such a link stays text.
+        if (!note.isConfined(*url))
+            return;
+
+        const QFileInfo file(url->toLocalFile());
+        if (file.exists() && isImageOrVideo(*url))
+            found.imageUrl.append(*url);
+        else
+            found.attachments.append(*url);
+
+        const TextRange range(match.range().location - shift, match.range().length);
+        text.replaceCharacters(range, makeAttachmentString(*url, title, *target));
+        shift += range.length - 1;
+    });
+    return found;
+}
+
+AttributedString unloadImagesAndFiles(const AttributedString &text) {
+    AttributedString copy = text;
+    text.enumerateAttribute(
+        AttributedStringKey::attachment, TextRange(0, text.length()),
+        [&](const QVariant &value, TextRange run, bool &) {
+            if (!value.isValid())
+                return;
+            const std::optional<AttachmentDetails> meta = getMeta(text, run.location);
+            if (!meta)
+                return;
+            const QString title = addingPercentEncoding(meta->title, PercentEncodingSet::urlPathAllowed).value_or(meta->title);
+            const QString path = addingPercentEncoding(meta->path, PercentEncodingSet::urlPathAllowed).value_or(meta->path);
+            // The link is text again: it keeps the run's other attributes but none of the attachment's.
+            for (const QString &key : {AttributedStringKey::attachment, AttributedStringKey::attachmentUrl,
+                                       AttributedStringKey::attachmentPath, AttributedStringKey::attachmentTitle,
+                                       AttributedStringKey::attachmentSave})
+                copy.removeAttribute(key, run);
+            copy.replaceCharacters(run, QStringLiteral("![") + title + QStringLiteral("](") + path + u')');
+        },
+        true);
+    return copy;
+}
+
+AttributedString unloadAttachments(const AttributedString &text) {
+    return unloadImagesAndFiles(unloadTasks(text));
+}
+
+LoadedAttachments loadAttachments(AttributedString &text, const AttachmentNoteContext &note) {
+    LoadedAttachments found = loadImagesAndFiles(text, note);
+    loadTasks(text);
+    return found;
+}
+
+std::optional<AttachmentDetails> getMeta(const AttributedString &text, qsizetype location) {
+    if (location < 0 || location >= text.length())
+        return std::nullopt;
+    const QVariant url = text.attribute(AttributedStringKey::attachmentUrl, location);
+    const QVariant path = text.attribute(AttributedStringKey::attachmentPath, location);
+    if (url.typeId() != QMetaType::QUrl || path.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QVariant title = text.attribute(AttributedStringKey::attachmentTitle, location);
+    return AttachmentDetails{url.toUrl(), title.typeId() == QMetaType::QString ? title.toString() : QString(),
+                             path.toString()};
+}
+
+QList<AttachmentDetails> getImagesAndFiles(const AttributedString &text) {
+    QList<AttachmentDetails> result;
+    text.enumerateAttribute(AttributedStringKey::attachment, TextRange(0, text.length()),
+                            [&](const QVariant &value, TextRange run, bool &) {
+                                if (!value.isValid())
+                                    return;
+                                if (const auto meta = getMeta(text, run.location))
+                                    result.append(*meta);
+                            });
+    return result;
+}
+
+std::optional<QByteArray> getData(AttributedString &text, qsizetype location) {
+    if (location < 0 || location >= text.length())
+        return std::nullopt;
+    TextRange run;
+    const QVariant data = text.attribute(AttributedStringKey::attachmentSave, location, &run);
+    if (data.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    text.removeAttribute(AttributedStringKey::attachmentSave, run);
+    return data.toByteArray();
+}
+
+void saveData(AttributedString &text) {
+    QList<std::pair<TextRange, QByteArray>> pending;
+    text.enumerateAttribute(AttributedStringKey::attachmentUrl, TextRange(0, text.length()),
+                            [&](const QVariant &value, TextRange run, bool &) {
+                                if (value.typeId() != QMetaType::QUrl || !value.toUrl().isLocalFile())
+                                    return;
+                                QFile file(value.toUrl().toLocalFile());
+                                if (!file.open(QIODevice::ReadOnly))
+                                    return;
+                                pending.append({run, file.readAll()});
+                            });
+    for (const auto &[run, bytes] : pending)
+        text.addAttribute(AttributedStringKey::attachmentSave, bytes, run);
+}
+
+AttributedString build(const QByteArray &data, const std::optional<QString> &preferredName,
+                       const QString &imageFormatCode) {
+    const QString name = preferredName.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u'.' +
+                                                imageFormatCode);
+    AttributedString result(QString(attachmentCharacter),
+                            {
+                                {AttributedStringKey::attachment, QVariant::fromValue(std::make_shared<TextAttachment>())},
+                                {AttributedStringKey::attachmentSave, data},
+                                {AttributedStringKey::attachmentUrl, QUrl::fromLocalFile(QStringLiteral("/tmp/") + name)},
+                                {AttributedStringKey::attachmentPath, QString()},
+                            });
+    result.append(AttributedString(QStringLiteral("\n\n")));
+    return result;
+}
+
+void loadFont(AttributedString &text) {
+    text.addAttribute(AttributedStringKey::font, UserDefaultsManagement::noteFont(), TextRange(0, text.length()));
+}
