@@ -4,7 +4,6 @@
 #include "core/Git/Blob.h"
 #include "core/Git/Branch.h"
 #include "core/Git/Branches.h"
-#include "core/Git/CWrapper.h"
 #include "core/Git/Commit.h"
 #include "core/Git/GitError.h"
 #include "core/Git/GitReferenceLookup.h"
@@ -12,6 +11,8 @@
 #include "core/Git/Index.h"
 #include "core/Git/OID.h"
 #include "core/Git/ProgressDelegate.h"
+#include "core/Git/RemoteCallbacks.h"
+#include "core/Git/Remotes.h"
 #include "core/Git/Reference.h"
 #include "core/Git/RepositoryManager.h"
 #include "core/Git/Signature.h"
@@ -31,12 +32,6 @@ QString absoluteText(const QUrl &url) {
 
 QByteArray localPath(const QUrl &url) {
     return url.toLocalFile().toUtf8();
-}
-
-int credentialCallback(git_credential **out, const char *url, const char *usernameFromUrl, unsigned int,
-                       void *payload) {
-    auto *wrapper = CWrapper<AuthenticationHandler *>::from(payload);
-    return wrapper->object->authenticate(out, url, usernameFromUrl);
 }
 
 }
@@ -82,11 +77,8 @@ std::shared_ptr<Repository> Repository::cloneFrom(const QUrl &from, const QUrl &
     options.checkout_opts.progress_cb = ProgressDelegate::checkoutProgressCallback;
     options.fetch_opts.callbacks.transfer_progress = ProgressDelegate::fetchProgressCallback;
     // Lives until git_clone returns.
-    CWrapper<AuthenticationHandler *> holder(authentication);
-    if (authentication) {
-        options.fetch_opts.callbacks.payload = holder.payload();
-        options.fetch_opts.callbacks.credentials = credentialCallback;
-    }
+    RemoteCallbacks callbacks(authentication, absoluteText(from));
+    callbacks.install(options.fetch_opts.callbacks);
     git_repository *raw = nullptr;
     const int result = git_clone(&raw, absoluteText(from).toUtf8().constData(), localPath(at).constData(), &options);
     RepositoryPointer slot(raw);
@@ -119,6 +111,12 @@ Tags &Repository::tags() {
     if (!m_tags)
         m_tags = std::make_unique<Tags>(*this);
     return *m_tags;
+}
+
+Remotes &Repository::remotes() {
+    if (!m_remotes)
+        m_remotes = std::make_unique<Remotes>(*this);
+    return *m_remotes;
 }
 
 Head Repository::head() {
@@ -158,7 +156,20 @@ std::optional<LibGit2Error> Repository::add(const QString &path) {
 }
 
 void Repository::addRemoteOrigin(const QString &path) {
-    if (git_remote_set_url(m_pointer.get(), "origin", path.toUtf8().constData()) != 0)
+    if (git_remote_set_url(m_pointer.get(), "origin", path.toUtf8().constData()) != 0) {
+        Log::line(QStringLiteral("Remote origin error"));
+        return;
+    }
+    // Without a fetch refspec a fetch makes no "origin/" branches, so the folder could never pull.
+    git_remote *raw = nullptr;
+    if (git_remote_lookup(&raw, m_pointer.get(), "origin") != 0) {
+        Log::line(QStringLiteral("Remote origin error"));
+        return;
+    }
+    const RemotePointer remote(raw);
+    if (git_remote_refspec_count(remote.get()) > 0)
+        return;
+    if (git_remote_add_fetch(m_pointer.get(), "origin", "+refs/heads/*:refs/remotes/origin/*") != 0)
         Log::line(QStringLiteral("Remote origin error"));
 }
 
@@ -230,4 +241,35 @@ Commit Repository::createCommit(const Tree &tree, const std::vector<const Commit
     if (result != 0)
         throw gitUnknownError(QStringLiteral("Unable to create commit"), result);
     return commitLookup(OID(newId));
+}
+
+Commit Repository::createCommit(git_index *idx, const Commit *parent, const QString &msg,
+                                const Signature &signature) {
+    git_oid treeId;
+    int result = git_index_write_tree(&treeId, idx);
+    if (result != 0)
+        throw gitUnknownError(QStringLiteral("Unable to write index to tree"), result);
+    git_tree *raw = nullptr;
+    result = git_tree_lookup(&raw, m_pointer.get(), &treeId);
+    ObjectPointer slot(gitCast<git_object>(raw));
+    if (result != 0)
+        throw gitUnknownError(QStringLiteral("Unable to lookup tree"), result);
+    const Tree tree(shared_from_this(), std::move(slot));
+    std::vector<const Commit *> parents;
+    if (parent)
+        parents.push_back(parent);
+    return createCommit(tree, parents, msg, signature);
+}
+
+Tree Repository::write(const Index &index) {
+    git_oid treeId;
+    int result = git_index_write_tree_to(&treeId, index.pointer(), m_pointer.get());
+    if (result != 0)
+        throw gitUnknownError(QStringLiteral("Unable to write index to repository"), result);
+    git_tree *raw = nullptr;
+    result = git_tree_lookup(&raw, m_pointer.get(), &treeId);
+    ObjectPointer slot(gitCast<git_object>(raw));
+    if (result != 0)
+        throw gitUnknownError(QStringLiteral("Unable to lookup tree"), result);
+    return Tree(shared_from_this(), std::move(slot));
 }

@@ -17,7 +17,9 @@ class Branch;
 class Branches;
 class Commit;
 class Head;
+class Index;
 class Reference;
+class Remotes;
 class RepositoryManager;
 class Signature;
 class Statuses;
@@ -50,6 +52,7 @@ public:
     virtual Branches &branches();
     virtual Statuses &statuses();
     virtual Tags &tags();
+    virtual Remotes &remotes();
 
     virtual Head head();
     // The branch HEAD names; an unborn HEAD throws notFound with the branch's full name.
@@ -57,7 +60,8 @@ public:
     virtual std::variant<IndexPointer, LibGit2Error> unsafeIndex();
     // Stages a pathspec and writes the index; nothing on success.
     virtual std::optional<LibGit2Error> add(const QString &path);
-    // Failures are only logged.
+    // Sets the address of "origin", giving a new remote the usual fetch refspec so that its
+    // branches appear under "refs/remotes/origin/". Failures are only logged.
     virtual void addRemoteOrigin(const QString &path);
     virtual void setWorkTree(const QString &path);
     // Restores one path, relative to the work tree, from the commit; other files stay as they are.
@@ -71,6 +75,10 @@ public:
     // A commit of the tree onto HEAD's branch, author and committer the signature at this moment.
     Commit createCommit(const Tree &tree, const std::vector<const Commit *> &parents, const QString &msg,
                         const Signature &signature);
+    // Writes the index's tree and commits it onto the parent, or without one.
+    Commit createCommit(git_index *idx, const Commit *parent, const QString &msg, const Signature &signature);
+    // The tree of the index, written into this repository.
+    Tree write(const Index &index);
 
 private:
     friend class RepositoryManager;
@@ -82,4 +90,5 @@ private:
     std::unique_ptr<Branches> m_branches;
     std::unique_ptr<Statuses> m_statuses;
     std::unique_ptr<Tags> m_tags;
+    std::unique_ptr<Remotes> m_remotes;
 };

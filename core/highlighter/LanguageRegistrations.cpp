@@ -1,9 +1,82 @@
 #include "core/highlighter/LanguageRegistrations.h"
 
 #include "core/highlighter/CodeHighlighter.h"
+#include "core/highlighter/Languages/AssemblyLanguage.h"
+#include "core/highlighter/Languages/BashLanguage.h"
+#include "core/highlighter/Languages/CLanguage.h"
+#include "core/highlighter/Languages/CSSLanguage.h"
+#include "core/highlighter/Languages/CSharpLanguage.h"
+#include "core/highlighter/Languages/ClojureLanguage.h"
+#include "core/highlighter/Languages/CppLanguage.h"
+#include "core/highlighter/Languages/DartLanguage.h"
+#include "core/highlighter/Languages/ErlangLanguage.h"
+#include "core/highlighter/Languages/GoLanguage.h"
+#include "core/highlighter/Languages/GroovyLanguage.h"
+#include "core/highlighter/Languages/HTMLLanguage.h"
+#include "core/highlighter/Languages/HaskellLanguage.h"
+#include "core/highlighter/Languages/JavaLanguage.h"
+#include "core/highlighter/Languages/JavaScriptLanguage.h"
+#include "core/highlighter/Languages/JsonLanguage.h"
+#include "core/highlighter/Languages/KotlinLanguage.h"
+#include "core/highlighter/Languages/LispLanguage.h"
+#include "core/highlighter/Languages/LuaLanguage.h"
+#include "core/highlighter/Languages/MatlabLanguage.h"
+#include "core/highlighter/Languages/MermaidLanguage.h"
+#include "core/highlighter/Languages/ObjectiveCLanguage.h"
+#include "core/highlighter/Languages/PHPLanguage.h"
+#include "core/highlighter/Languages/PerlLanguage.h"
+#include "core/highlighter/Languages/PythonLanguage.h"
+#include "core/highlighter/Languages/RLanguage.h"
+#include "core/highlighter/Languages/RubyLanguage.h"
+#include "core/highlighter/Languages/RustLanguage.h"
+#include "core/highlighter/Languages/SQLLanguage.h"
+#include "core/highlighter/Languages/ScalaLanguage.h"
+#include "core/highlighter/Languages/ScratchLanguage.h"
+#include "core/highlighter/Languages/ShellLanguage.h"
+#include "core/highlighter/Languages/SwiftLanguage.h"
+#include "core/highlighter/Languages/TypeScriptLanguage.h"
+#include "core/highlighter/Languages/VbLanguage.h"
+#include "core/highlighter/Languages/XmlLanguage.h"
+
+#include <memory>
 
 void registerBuiltInLanguages(CodeHighlighter &highlighter) {
-    // The language tables are registered here, one line each, in their fixed order:
-    //   highlighter.registerLanguage(QStringLiteral("swift"), std::make_shared<SwiftLanguage>());
-    Q_UNUSED(highlighter);
+    // The order is part of the behaviour: a later table takes over an alias an earlier one
+    // listed ("m" ends at Objective-C; "sh", "shell" and "zsh" at Shell).
+    highlighter.registerLanguage(QStringLiteral("swift"), std::make_shared<SwiftLanguage>());
+    highlighter.registerLanguage(QStringLiteral("php"), std::make_shared<PHPLanguage>());
+    highlighter.registerLanguage(QStringLiteral("javascript"), std::make_shared<JavaScriptLanguage>());
+    highlighter.registerLanguage(QStringLiteral("sql"), std::make_shared<SQLLanguage>());
+    highlighter.registerLanguage(QStringLiteral("python"), std::make_shared<PythonLanguage>());
+    highlighter.registerLanguage(QStringLiteral("c"), std::make_shared<CLanguage>());
+    highlighter.registerLanguage(QStringLiteral("cpp"), std::make_shared<CppLanguage>());
+    highlighter.registerLanguage(QStringLiteral("java"), std::make_shared<JavaLanguage>());
+    highlighter.registerLanguage(QStringLiteral("go"), std::make_shared<GoLanguage>());
+    highlighter.registerLanguage(QStringLiteral("rust"), std::make_shared<RustLanguage>());
+    highlighter.registerLanguage(QStringLiteral("csharp"), std::make_shared<CSharpLanguage>());
+    highlighter.registerLanguage(QStringLiteral("kotlin"), std::make_shared<KotlinLanguage>());
+    highlighter.registerLanguage(QStringLiteral("r"), std::make_shared<RLanguage>());
+    highlighter.registerLanguage(QStringLiteral("ruby"), std::make_shared<RubyLanguage>());
+    highlighter.registerLanguage(QStringLiteral("matlab"), std::make_shared<MatlabLanguage>());
+    highlighter.registerLanguage(QStringLiteral("dart"), std::make_shared<DartLanguage>());
+    highlighter.registerLanguage(QStringLiteral("vb"), std::make_shared<VbLanguage>());
+    highlighter.registerLanguage(QStringLiteral("assembly"), std::make_shared<AssemblyLanguage>());
+    highlighter.registerLanguage(QStringLiteral("scratch"), std::make_shared<ScratchLanguage>());
+    highlighter.registerLanguage(QStringLiteral("groovy"), std::make_shared<GroovyLanguage>());
+    highlighter.registerLanguage(QStringLiteral("objectivec"), std::make_shared<ObjectiveCLanguage>());
+    highlighter.registerLanguage(QStringLiteral("scala"), std::make_shared<ScalaLanguage>());
+    highlighter.registerLanguage(QStringLiteral("bash"), std::make_shared<BashLanguage>());
+    highlighter.registerLanguage(QStringLiteral("haskell"), std::make_shared<HaskellLanguage>());
+    highlighter.registerLanguage(QStringLiteral("erlang"), std::make_shared<ErlangLanguage>());
+    highlighter.registerLanguage(QStringLiteral("perl"), std::make_shared<PerlLanguage>());
+    highlighter.registerLanguage(QStringLiteral("lua"), std::make_shared<LuaLanguage>());
+    highlighter.registerLanguage(QStringLiteral("clojure"), std::make_shared<ClojureLanguage>());
+    highlighter.registerLanguage(QStringLiteral("html"), std::make_shared<HTMLLanguage>());
+    highlighter.registerLanguage(QStringLiteral("json"), std::make_shared<JsonLanguage>());
+    highlighter.registerLanguage(QStringLiteral("xml"), std::make_shared<XmlLanguage>());
+    highlighter.registerLanguage(QStringLiteral("css"), std::make_shared<CSSLanguage>());
+    highlighter.registerLanguage(QStringLiteral("sh"), std::make_shared<ShellLanguage>());
+    highlighter.registerLanguage(QStringLiteral("ts"), std::make_shared<TypeScriptLanguage>());
+    highlighter.registerLanguage(QStringLiteral("lisp"), std::make_shared<LispLanguage>());
+    highlighter.registerLanguage(QStringLiteral("mermaid"), std::make_shared<MermaidLanguage>());
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "core/highlighter/LanguageDefinition.h"
+
+// The CSS table of the code-block highlighter.
+struct CSSLanguage : LanguageDefinition {
+    CSSLanguage();
+};

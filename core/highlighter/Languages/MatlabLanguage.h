@@ -1,0 +1,8 @@
+#pragma once
+
+#include "core/highlighter/LanguageDefinition.h"
+
+// The MATLAB code-block table.
+struct MatlabLanguage : LanguageDefinition {
+    MatlabLanguage();
+};

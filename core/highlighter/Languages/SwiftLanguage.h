@@ -1,0 +1,8 @@
+#pragma once
+
+#include "core/highlighter/LanguageDefinition.h"
+
+// The Swift code-block table.
+struct SwiftLanguage : LanguageDefinition {
+    SwiftLanguage();
+};

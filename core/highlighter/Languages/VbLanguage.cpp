@@ -1,0 +1,96 @@
+#include "core/highlighter/Languages/VbLanguage.h"
+
+#include "core/highlighter/CommonModes.h"
+
+// Plain data. The order of the classes and modes decides which match wins where two meet, so
+// both stay exactly as listed, words listed twice included.
+VbLanguage::VbLanguage() {
+    name = "Visual Basic";
+    aliases = QStringList{"vb", "vba", "vbnet", "vb.net"};
+    caseInsensitive = true;
+    keywords = Keywords{
+        {"keyword",
+         {
+             "AddHandler", "AddressOf", "Alias", "And", "AndAlso", "As", "Boolean", "ByRef", "Byte", "ByVal",
+             "Call", "Case", "Catch", "CBool", "CByte", "CChar", "CDate", "CDbl", "CDec", "Char", "CInt",
+             "Class", "CLng", "CObj", "Const", "Continue", "CSByte", "CShort", "CSng", "CStr", "CType",
+             "CUInt", "CULng", "CUShort", "Date", "Decimal", "Declare", "Default", "Delegate", "Dim",
+             "DirectCast", "Do", "Double", "Each", "Else", "ElseIf", "End", "EndIf", "Enum", "Erase",
+             "Error", "Event", "Exit", "False", "Finally", "For", "Friend", "Function", "Get", "GetType",
+             "GetXMLNamespace", "Global", "GoSub", "GoTo", "Handles", "If", "Implements", "Imports", "In",
+             "Inherits", "Integer", "Interface", "Is", "IsNot", "Let", "Lib", "Like", "Long", "Loop", "Me",
+             "Mod", "Module", "MustInherit", "MustOverride", "MyBase", "MyClass", "Namespace", "Narrowing",
+             "New", "Next", "Not", "Nothing", "NotInheritable", "NotOverridable", "Object", "Of", "On",
+             "Operator", "Option", "Optional", "Or", "OrElse", "Out", "Overloads", "Overridable",
+             "Overrides", "ParamArray", "Partial", "Private", "Property", "Protected", "Public",
+             "RaiseEvent", "ReadOnly", "ReDim", "REM", "RemoveHandler", "Resume", "Return", "SByte",
+             "Select", "Set", "Shadows", "Shared", "Short", "Single", "Static", "Step", "Stop", "String",
+             "Structure", "Sub", "SyncLock", "Then", "Throw", "To", "True", "Try", "TryCast", "TypeOf",
+             "UInteger", "ULong", "UShort", "Using", "Variant", "Wend", "When", "While", "Widening", "With",
+             "WithEvents", "WriteOnly", "Xor", "Async", "Await", "Iterator", "Yield",
+         }},
+        {"literal",
+         {
+             "True", "False", "Nothing", "vbTrue", "vbFalse", "vbNull", "vbEmpty",
+         }},
+        {"built_in",
+         {
+             "Boolean", "Byte", "Char", "Date", "Decimal", "Double", "Integer", "Long", "Object", "SByte",
+             "Short", "Single", "String", "UInteger", "ULong", "UShort", "Variant", "Array", "ArrayList",
+             "Collection", "Dictionary", "List", "Queue", "Stack", "HashSet", "LinkedList", "SortedList",
+             "SortedSet", "StringBuilder", "StringComparer", "Regex", "Match", "MatchCollection", "DateTime",
+             "TimeSpan", "DateTimeOffset", "Guid", "Version", "Uri", "CBool", "CByte", "CChar", "CDate",
+             "CDbl", "CDec", "CInt", "CLng", "CObj", "CSByte", "CShort", "CSng", "CStr", "CType", "CUInt",
+             "CULng", "CUShort", "Val", "Str", "Hex", "Oct", "Format", "FormatNumber", "FormatCurrency",
+             "FormatPercent", "FormatDateTime", "Len", "Left", "Right", "Mid", "InStr", "InStrRev",
+             "Replace", "StrComp", "StrConv", "String", "Space", "LCase", "UCase", "Trim", "LTrim", "RTrim",
+             "Split", "Join", "Filter", "StrReverse", "Asc", "AscW", "Chr", "ChrW", "Abs", "Atn", "Cos",
+             "Exp", "Fix", "Int", "Log", "Rnd", "Sgn", "Sin", "Sqr", "Tan", "Ceiling", "Floor", "Round",
+             "Max", "Min", "Sqrt", "Pow", "UBound", "LBound", "IsArray", "Join", "Split", "Filter", "Array",
+             "ReDim", "Erase", "FileOpen", "FileClose", "FileGet", "FilePut", "Input", "LineInput", "Print",
+             "Write", "FileAttr", "EOF", "Loc", "LOF", "Seek", "FileLen", "Dir", "ChDir", "ChDrive",
+             "CurDir", "MkDir", "RmDir", "Kill", "Name", "FileCopy", "FileDateTime", "FileExists", "GetAttr",
+             "SetAttr", "File", "FileInfo", "Directory", "DirectoryInfo", "Path", "StreamReader",
+             "StreamWriter", "FileStream", "BinaryReader", "BinaryWriter", "MsgBox", "InputBox", "Console",
+             "WriteLine", "ReadLine", "Write", "Read", "IsNumeric", "IsDate", "IsArray", "IsError",
+             "IsNothing", "IsDBNull", "IsReference", "TypeOf", "GetType", "TypeName", "VarType", "IIf",
+             "Choose", "Switch", "Now", "Today", "TimeOfDay", "DateAdd", "DateDiff", "DatePart",
+             "DateSerial", "DateValue", "Day", "Month", "Year", "Hour", "Minute", "Second", "Weekday",
+             "WeekdayName", "MonthName", "TimeSerial", "TimeValue", "Timer", "Shell", "AppActivate",
+             "SendKeys", "Beep", "Environ", "Command", "Err", "Error", "Erl", "On", "Resume", "Raise",
+             "Clear", "Description", "Number", "Source", "Exception", "StackTrace", "DDB", "FV", "IPmt",
+             "IRR", "MIRR", "NPer", "NPV", "Pmt", "PPmt", "PV", "Rate", "SLN", "SYD", "RGB", "QBColor",
+             "CreateObject", "GetObject", "CallByName", "Partition", "InStrRev", "StrDup", "Like",
+             "Randomize", "DoEvents", "Add", "Remove", "RemoveAt", "Clear", "Contains", "Count", "Item",
+             "IndexOf", "Insert", "CopyTo", "ToArray", "From", "Where", "Select", "Order", "By", "Group",
+             "Into", "Aggregate", "Join", "Let", "Skip", "Take", "Distinct", "Union", "Intersect", "Except",
+             "Exception", "SystemException", "ApplicationException", "ArgumentException",
+             "ArgumentNullException", "InvalidOperationException", "NotImplementedException",
+             "NotSupportedException", "NullReferenceException", "IndexOutOfRangeException",
+             "OverflowException", "DivideByZeroException", "FormatException", "IOException",
+             "OutOfMemoryException", "Environment", "GC", "Math", "Random", "Convert", "BitConverter",
+             "Buffer", "Activator", "AppDomain", "Type", "Assembly", "Thread", "ThreadPool", "Monitor",
+             "Mutex", "Semaphore", "AutoResetEvent", "ManualResetEvent", "Task", "Parallel", "Connection",
+             "Command", "DataReader", "DataAdapter", "DataSet", "DataTable", "DataRow", "DataColumn",
+             "SqlConnection", "SqlCommand", "OleDbConnection", "OleDbCommand",
+         }},
+    };
+    contains = {
+        Mode("comment.doc", "'''", "\n"),
+        Mode("comment", R"re((?i)\bREM\b)re", "\n"),
+        Mode("comment", "'", "\n"),
+        Mode("meta", R"re(^\s*#(?:If|ElseIf|Else|End If|Region|End Region|Const|ExternalSource|End ExternalSource)\b.*$)re"),
+        Mode("meta", "<", ">"),
+        Mode("meta", R"re(^\s*[a-zA-Z_][a-zA-Z0-9_]*:)re"),
+        Mode("string", "#", "#"),
+        CommonModes::stringDouble(),
+        Mode("string", R"re("[cC])re", R"re(")re"),
+        Mode("number", R"re(\b&[hH][0-9a-fA-F]+[sSlL%&!#@]?\b)re"),
+        Mode("number", R"re(\b&[oO][0-7]+[sSlL%&!#@]?\b)re"),
+        Mode("number", R"re(\b&[bB][01]+[sSlL%&!#@]?\b)re"),
+        Mode("number", R"re(\b\d+\.?\d*[eE][+-]?\d+[fFdDrR]?\b)re"),
+        Mode("number", R"re(\b\d+\.\d+[fFdDrR]?\b)re"),
+        Mode("number", R"re(\b\d+[sSlLiI%&!#@fFdDrR]\b)re"),
+        Mode("number", R"re(\b\d+\b)re"),
+    };
+}
