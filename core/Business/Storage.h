@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/Business/SortBy.h"
+#include "core/OperationQueue.h"
 
 #include <QList>
+#include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,6 +65,19 @@ public:
     // Pins are kept in the notes caches only; there is nowhere else to save them.
     void saveCloudPins() {}
 
+    // --- Writers (the two queues are the last fields) ---
+    // The pause after each queued note write: one second, so that the file-system events of
+    // the write pass before the note may be reloaded. Tests put a controllable pause in.
+    void writerPause() const;
+    void setWriterPause(std::function<void()> pause);
+
+    // --- Trash ---
+    // The first folder marked as trash; null when the library has none.
+    std::shared_ptr<Project> getDefaultTrash() const;
+    // A free place in the trash folder for the item: its own name, else "<base>_0.<ext>",
+    // "<base>_1.<ext>" and so on. Absent without a trash folder. Creates nothing.
+    std::optional<QUrl> trashItem(const QUrl &url) const;
+
 private:
     Storage() = default;
 
@@ -72,4 +88,14 @@ private:
     // Guards `notes`; recursive so a scan may register or look up on the same thread.
     mutable std::recursive_mutex noteListLock;
     QList<std::shared_ptr<Note>> notes;
+
+    mutable std::mutex writerPauseLock;
+    std::function<void()> customWriterPause;
+
+public:
+    // Last, so that they are destroyed first: their operations use the rest of the registry.
+    // Plain notes are written here, one at a time, each write followed by a settling pause.
+    OperationQueue plainWriter{QStringLiteral("plainWriter"), 1};
+    // Unlocked encrypted notes are packed again here, one at a time.
+    OperationQueue ciphertextWriter{QStringLiteral("ciphertextWriter"), 1};
 };
