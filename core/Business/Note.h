@@ -234,7 +234,7 @@ public:
     // These two also write the date to the note's files; the field setter above does not.
     // Only the form "yyyy-MM-dd HH:mm:ss" is accepted.
     [[nodiscard]] bool setCreationDate(const QString &string);
-    [[nodiscard]] bool setCreationDate(const QDateTime &date);
+    [[nodiscard]] bool setCreationDateDate(const QDateTime &date);
     static std::optional<qint64> fileSize(const QString &atPath);
     QString getDateForLabel() const;
     std::optional<QString> getCreationDateForLabel() const;
