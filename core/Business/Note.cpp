@@ -1,0 +1,116 @@
+#include "core/Business/Note.h"
+
+#include "core/Business/NameHelper.h"
+#include "core/Business/Project.h"
+#include "core/Business/Storage.h"
+#include "core/Extensions/UrlPaths.h"
+#include "core/UserDefaultsManagement.h"
+
+#include <stdexcept>
+
+namespace {
+
+std::shared_ptr<Project> folderOrDefault(std::shared_ptr<Project> project) {
+    if (!project)
+        project = Storage::shared().getDefault();
+    if (!project)
+        throw std::invalid_argument("A new note needs a folder, and the library has no default folder.");
+    return project;
+}
+
+std::shared_ptr<Project> requiredFolder(std::shared_ptr<Project> project) {
+    if (!project)
+        throw std::invalid_argument("A note needs the folder that holds it.");
+    return project;
+}
+
+} // namespace
+
+Note::Note(const QString &name, std::shared_ptr<Project> project, std::optional<NoteType>,
+           std::optional<NoteContainer> cont)
+    : m_project(folderOrDefault(std::move(project))), m_creationDate(QDateTime::currentDateTime()),
+      m_modifiedLocalAt(QDateTime::currentDateTime()) {
+    m_name = name;
+    m_container = cont.value_or(UserDefaultsManagement::fileContainer());
+    const QString ext = m_container == NoteContainer::none ? UserDefaultsManagement::noteExtension()
+                                                           : QStringLiteral("textbundle");
+    m_url = NameHelper::getUniqueFileName(name, 1, *m_project, ext);
+    parseURL(true);
+}
+
+Note::Note(const QUrl &url, std::shared_ptr<Project> with, std::optional<QDateTime> modified,
+           std::optional<QDateTime> created)
+    : m_project(requiredFolder(std::move(with))), m_url(standardized(url)),
+      m_creationDate(created.value_or(QDateTime::currentDateTime())),
+      m_modifiedLocalAt(modified.value_or(QDateTime::currentDateTime())) {
+    parseURL(false);
+}
+
+Note::Note(const NoteMeta &meta, std::shared_ptr<Project> project)
+    : m_title(meta.title), m_project(requiredFolder(std::move(project))), m_url(meta.url),
+      m_creationDate(meta.creationDate), m_tags(meta.tags), m_preview(meta.preview), m_isPinned(meta.pinned),
+      m_modifiedLocalAt(meta.modificationDate), m_imageUrl(meta.imageUrl), m_attachments(meta.attachments),
+      m_isLoadedFromCache(true), m_selectedRange(meta.selectedRange) {
+    m_isParsed = !meta.title.isEmpty() || (meta.imageUrl && !meta.imageUrl->isEmpty());
+    parseURL(false);
+}
+
+void Note::setProject(std::shared_ptr<Project> value) {
+    m_project = std::move(value);
+}
+
+AttributedString Note::content() const {
+    const std::lock_guard lock(m_dataLock);
+    return m_content;
+}
+
+void Note::setContent(const AttributedString &value) {
+    const std::lock_guard lock(m_dataLock);
+    m_content = value;
+}
+
+void Note::modifyContent(const std::function<void(AttributedString &)> &edit) {
+    const std::lock_guard lock(m_dataLock);
+    edit(m_content);
+}
+
+QStringList Note::tags() const {
+    const std::lock_guard lock(m_dataLock);
+    return m_tags;
+}
+
+void Note::setTags(const QStringList &value) {
+    const std::lock_guard lock(m_dataLock);
+    m_tags = value;
+}
+
+void Note::modifyTags(const std::function<void(QStringList &)> &edit) {
+    const std::lock_guard lock(m_dataLock);
+    edit(m_tags);
+}
+
+bool Note::isEqualURL(const QUrl &url) const {
+    return url.path(QUrl::FullyDecoded) == m_url.path(QUrl::FullyDecoded);
+}
+
+NoteMeta Note::getMeta() const {
+    NoteMeta meta;
+    meta.url = m_url;
+    meta.modificationDate = m_modifiedLocalAt;
+    meta.creationDate = m_creationDate.value_or(QDateTime::currentDateTime());
+    meta.pinned = m_isPinned;
+    meta.selectedRange = m_selectedRange;
+    // Nothing of an encrypted note's text may reach the cache file.
+    if (!isEncrypted()) {
+        meta.attachments = m_attachments;
+        meta.imageUrl = m_imageUrl;
+        meta.title = m_title;
+        meta.preview = m_preview;
+        meta.tags = tags();
+    }
+    return meta;
+}
+
+bool Note::isValidForCaching() const {
+    return m_isLoaded || !m_title.isEmpty() || isEncrypted() || m_imageUrl.has_value();
+}

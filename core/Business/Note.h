@@ -1,0 +1,220 @@
+#pragma once
+
+#include "core/AttributedString.h"
+#include "core/Business/NoteContainer.h"
+#include "core/Business/NoteMeta.h"
+#include "core/Business/NoteType.h"
+#include "core/TextRange.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class Project;
+
+// One note of the library: a flat text file, a TextBundle folder or an encrypted pack, with its
+// folder, its loaded text, the data the lists show and the editor's view state for it.
+// Notes are shared (registry, folder, editors, lists hold the same object) and compared by
+// identity only. Content, tags and the blocked mark are read and written from background queues
+// and the main thread alike and are guarded; `writeLock` is held around every write of the files.
+class Note {
+public:
+    // A note for a file that does not exist yet, in `project` or else the library's default
+    // folder: a free file name in that folder for `name` (the naming setting's name when empty)
+    // with the note extension, or "textbundle" for any container but none. `type` is ignored;
+    // `cont` defaults to the container setting. Throws std::invalid_argument when there is
+    // neither a folder nor a default folder.
+    explicit Note(const QString &name, std::shared_ptr<Project> project = nullptr,
+                  std::optional<NoteType> type = std::nullopt, std::optional<NoteContainer> cont = std::nullopt);
+    // A note for an existing file or bundle; dates default to the moment of construction.
+    Note(const QUrl &url, std::shared_ptr<Project> with, std::optional<QDateTime> modified = std::nullopt,
+         std::optional<QDateTime> created = std::nullopt);
+    // A note from its folder's notes cache.
+    Note(const NoteMeta &meta, std::shared_ptr<Project> project);
+
+    Note(const Note &) = delete;
+    Note &operator=(const Note &) = delete;
+
+    // --- Fields ---
+    QString title() const { return m_title; }
+    void setTitle(const QString &value) { m_title = value; }
+    std::shared_ptr<Project> project() const { return m_project; }
+    void setProject(std::shared_ptr<Project> value);
+    NoteContainer container() const { return m_container; }
+    void setContainer(NoteContainer value) { m_container = value; }
+    NoteType type() const { return m_type; }
+    void setType(NoteType value) { m_type = value; }
+    QUrl url() const { return m_url; }
+    void setUrl(const QUrl &value) { m_url = value; }
+
+    AttributedString content() const;
+    void setContent(const AttributedString &value);
+    // Edits the text in place under the content lock; `edit` must not call back into the note.
+    void modifyContent(const std::function<void(AttributedString &)> &edit);
+
+    std::optional<QDateTime> creationDate() const { return m_creationDate; }
+    void setCreationDate(const std::optional<QDateTime> &value) { m_creationDate = value; }
+
+    QStringList tags() const;
+    void setTags(const QStringList &value);
+    void modifyTags(const std::function<void(QStringList &)> &edit);
+
+    std::optional<QString> originalExtension() const { return m_originalExtension; }
+    void setOriginalExtension(const std::optional<QString> &value) { m_originalExtension = value; }
+    bool isBlocked() const { return m_isBlocked.load(); }
+    void setIsBlocked(bool value) { m_isBlocked.store(value); }
+    QString name() const { return m_name; }
+    void setName(const QString &value) { m_name = value; }
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString &value) { m_fileName = value; }
+    QString preview() const { return m_preview; }
+    void setPreview(const QString &value) { m_preview = value; }
+    bool isPinned() const { return m_isPinned; }
+    void setIsPinned(bool value) { m_isPinned = value; }
+    QDateTime modifiedLocalAt() const { return m_modifiedLocalAt; }
+    void setModifiedLocalAt(const QDateTime &value) { m_modifiedLocalAt = value; }
+    std::optional<QList<QUrl>> imageUrl() const { return m_imageUrl; }
+    void setImageUrl(const std::optional<QList<QUrl>> &value) { m_imageUrl = value; }
+    std::optional<QList<QUrl>> attachments() const { return m_attachments; }
+    void setAttachments(const std::optional<QList<QUrl>> &value) { m_attachments = value; }
+    bool isParsed() const { return m_isParsed; }
+    void setIsParsed(bool value) { m_isParsed = value; }
+    std::optional<QUrl> decryptedTemporarySrc() const { return m_decryptedTemporarySrc; }
+    void setDecryptedTemporarySrc(const std::optional<QUrl> &value) { m_decryptedTemporarySrc = value; }
+    // Recursive: a write may call another write of the same note on the same thread.
+    std::recursive_mutex &writeLock() const { return m_writeLock; }
+    std::optional<QString> lastSaveError() const { return m_lastSaveError; }
+    void setLastSaveError(const std::optional<QString> &value) { m_lastSaveError = value; }
+    bool isLoaded() const { return m_isLoaded; }
+    void setIsLoaded(bool value) { m_isLoaded = value; }
+    bool isLoadedFromCache() const { return m_isLoadedFromCache; }
+    void setIsLoadedFromCache(bool value) { m_isLoadedFromCache = value; }
+    std::optional<QString> password() const { return m_password; }
+    void setPassword(const std::optional<QString> &value) { m_password = value; }
+    bool cacheLock() const { return m_cacheLock.load(); }
+    void setCacheLock(bool value) { m_cacheLock.store(value); }
+    std::optional<std::uint64_t> cacheHash() const { return m_cacheHash; }
+    void setCacheHash(const std::optional<std::uint64_t> &value) { m_cacheHash = value; }
+    std::optional<QString> uploadPath() const { return m_uploadPath; }
+    void setUploadPath(const std::optional<QString> &value) { m_uploadPath = value; }
+    std::optional<QString> apiId() const { return m_apiId; }
+    void setApiId(const std::optional<QString> &value) { m_apiId = value; }
+    bool previewState() const { return m_previewState; }
+    void setPreviewState(bool value) { m_previewState = value; }
+    QPointF contentOffsetWeb() const { return m_contentOffsetWeb; }
+    void setContentOffsetWeb(const QPointF &value) { m_contentOffsetWeb = value; }
+    std::optional<int> scrollPosition() const { return m_scrollPosition; }
+    void setScrollPosition(const std::optional<int> &value) { m_scrollPosition = value; }
+    std::optional<double> scrollOffset() const { return m_scrollOffset; }
+    void setScrollOffset(const std::optional<double> &value) { m_scrollOffset = value; }
+    std::optional<QList<TextRange>> codeBlockRangesCache() const { return m_codeBlockRangesCache; }
+    void setCodeBlockRangesCache(const std::optional<QList<TextRange>> &value) { m_codeBlockRangesCache = value; }
+
+    // --- Identity and the cache record ---
+    // The two paths are equal as text; nothing is resolved.
+    bool isEqualURL(const QUrl &url) const;
+    // Of an encrypted note the record carries no title, preview, tags, images or attachments.
+    NoteMeta getMeta() const;
+    bool isValidForCaching() const;
+
+    // --- Containers and the TextBundle format ---
+    // Re-derives container, type, name, file name, title and (with the TextBundle dates setting)
+    // the dates from `url` and a bundle's "info.json"; with `loadProject` then finds the folder.
+    void parseURL(bool loadProject);
+    // The text of "info.json" for this note.
+    QString getTextBundleJsonInfo() const;
+    // Type and container from the "info.json" at getURL(); false (and nothing changed) when it
+    // cannot be read.
+    bool loadTextBundle();
+    // The existing file that holds the text: the flat file, or the bundle's "text." file.
+    std::optional<QUrl> getContentFileURL() const;
+    // Something exists at the URL (a final symbolic link is not followed); there are no cloud
+    // placeholders here.
+    static bool isDownloaded(const QUrl &url);
+
+    bool isTextBundle() const;
+    bool isFullLoadedTextBundle() const;
+    QString getExtensionForContainer() const;
+    bool isMarkdown() const { return true; }
+    bool isUnlocked() const;
+    bool isEncrypted() const;
+    bool isEncryptedAndLocked() const;
+
+    // --- Location ---
+    // Where the text is read and written now: the unlocked copy of an encrypted note, else url.
+    QUrl getURL() const;
+    // Takes the folder the registry has for `url`; keeps the current one when it has none.
+    void loadProject();
+    void overwrite(const QUrl &url);
+    QString getRelatedPath() const;
+    bool isTrash() const;
+
+    // --- View state ---
+    // The saved caret position kept in the file's extended attribute; absent when unreadable.
+    std::optional<qint64> getCursorPosition() const;
+    void setSelectedRange(const std::optional<TextRange> &range) { m_selectedRange = range; }
+    std::optional<TextRange> getSelectedRange() const { return m_selectedRange; }
+    void setContentOffset(const QPointF &contentOffset) { m_contentOffset = contentOffset; }
+    QPointF getContentOffset() const { return m_contentOffset; }
+    void loadPreviewState();
+    void addPin(bool cloudSave);
+    void removePin(bool cloudSave);
+    void togglePin();
+    bool showIconInList() const;
+    bool isPublished() const;
+    // The file name in Latin letters without diacritics, blanks as "_", for web paths.
+    QString getLatinName() const;
+    void append(const AttributedString &string);
+
+private:
+    void loadTitle();
+
+    QString m_title;
+    std::shared_ptr<Project> m_project;
+    NoteContainer m_container = NoteContainer::none;
+    NoteType m_type = NoteType::Markdown;
+    QUrl m_url;
+    AttributedString m_content;
+    std::optional<QDateTime> m_creationDate;
+    QStringList m_tags;
+    std::optional<QString> m_originalExtension;
+    std::atomic<bool> m_isBlocked = false;
+    QString m_name;
+    QString m_fileName;
+    QString m_preview;
+    bool m_isPinned = false;
+    QDateTime m_modifiedLocalAt;
+    std::optional<QList<QUrl>> m_imageUrl;
+    std::optional<QList<QUrl>> m_attachments;
+    bool m_isParsed = false;
+    std::optional<QUrl> m_decryptedTemporarySrc;
+    mutable std::recursive_mutex m_writeLock;
+    std::optional<QString> m_lastSaveError;
+    bool m_isLoaded = false;
+    bool m_isLoadedFromCache = false;
+    std::optional<QString> m_password;
+    std::atomic<bool> m_cacheLock = false;
+    std::optional<std::uint64_t> m_cacheHash;
+    std::optional<QString> m_uploadPath;
+    std::optional<QString> m_apiId;
+    bool m_previewState = false;
+    std::optional<TextRange> m_selectedRange;
+    QPointF m_contentOffset;
+    QPointF m_contentOffsetWeb;
+    std::optional<int> m_scrollPosition;
+    std::optional<double> m_scrollOffset;
+    std::optional<QList<TextRange>> m_codeBlockRangesCache;
+
+    // Guards m_content and m_tags.
+    mutable std::mutex m_dataLock;
+};

@@ -1,0 +1,57 @@
+#include "core/Business/Storage.h"
+
+#include "core/Business/Project.h"
+#include "core/Extensions/UrlPaths.h"
+#include "platform/Log.h"
+
+namespace {
+QString standardizedPath(const QUrl &url) {
+    return standardized(url).path(QUrl::FullyDecoded);
+}
+}
+
+Storage &Storage::shared() {
+    static Storage instance;
+    return instance;
+}
+
+QList<std::shared_ptr<Project>> Storage::getProjects() const {
+    const std::lock_guard lock(projectsLock);
+    return projects;
+}
+
+void Storage::insertProject(const std::shared_ptr<Project> &project) {
+    const std::lock_guard lock(projectsLock);
+    if (projectExist(project->url)) {
+        Log::line(QStringLiteral("Project exist: ") + project->label);
+        return;
+    }
+    projects.append(project);
+}
+
+bool Storage::projectExist(const QUrl &url) const {
+    const QString path = standardizedPath(url);
+    const std::lock_guard lock(projectsLock);
+    for (const auto &project : projects) {
+        if (standardizedPath(project->url) == path)
+            return true;
+    }
+    return false;
+}
+
+std::shared_ptr<Project> Storage::getDefault() const {
+    for (const auto &project : getProjects()) {
+        if (project->isDefault)
+            return project;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Project> Storage::getProjectByNote(const QUrl &url) const {
+    const QString folderPath = standardizedPath(deletingLastPathComponent(url));
+    for (const auto &project : getProjects()) {
+        if (standardizedPath(project->url) == folderPath)
+            return project;
+    }
+    return nullptr;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/Business/Project.h"
+#include "core/Business/Storage.h"
+#include "core/Extensions/UrlPaths.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace NoteTestSupport {
+
+// A folder registered with the library, in a fresh temporary folder.
+inline std::shared_ptr<Project> registeredFolder(bool isDefault = false, bool isTrash = false) {
+    auto folder = std::make_shared<Project>(QUrl::fromLocalFile(TestEnvironment::makeTempDir()), std::nullopt,
+                                            isTrash, nullptr, isDefault);
+    Storage::shared().insertProject(folder);
+    return folder;
+}
+
+// The library's default folder, registered on first use.
+inline std::shared_ptr<Project> defaultFolder() {
+    static const std::shared_ptr<Project> folder = registeredFolder(true);
+    return folder;
+}
+
+inline QUrl appendingUrl(const QUrl &folder, const char *name) {
+    return appendingPathComponent(folder, QString::fromUtf8(name));
+}
+
+inline void writeFile(const QString &path, const QByteArray &bytes = {}) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+} // namespace NoteTestSupport
