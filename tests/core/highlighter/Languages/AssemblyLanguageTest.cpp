@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/AssemblyLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(AssemblyLanguageTest, Scopes) {
     ScopeProbe::expectScopes(AssemblyLanguage(), {

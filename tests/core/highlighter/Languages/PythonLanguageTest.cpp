@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/PythonLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(PythonLanguageTest, Scopes) {
     ScopeProbe::expectScopes(PythonLanguage(), {

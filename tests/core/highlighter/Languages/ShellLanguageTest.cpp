@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/ShellLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(ShellLanguageTest, Scopes) {
     ScopeProbe::expectScopes(ShellLanguage(), {

@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/RubyLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(RubyLanguageTest, Scopes) {
     ScopeProbe::expectScopes(RubyLanguage(), {

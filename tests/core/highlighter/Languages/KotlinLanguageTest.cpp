@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/KotlinLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(KotlinLanguageTest, Scopes) {
     ScopeProbe::expectScopes(KotlinLanguage(), {

@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/PerlLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(PerlLanguageTest, Scopes) {
     ScopeProbe::expectScopes(PerlLanguage(), {

@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/ObjectiveCLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(ObjectiveCLanguageTest, Scopes) {
     ScopeProbe::expectScopes(ObjectiveCLanguage(), {

@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/CSSLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(CSSLanguageTest, Scopes) {
     ScopeProbe::expectScopes(CSSLanguage(), {

@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/LispLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(LispLanguageTest, Scopes) {
     ScopeProbe::expectScopes(LispLanguage(), {

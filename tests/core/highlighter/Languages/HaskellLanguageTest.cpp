@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/HaskellLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(HaskellLanguageTest, Scopes) {
     ScopeProbe::expectScopes(HaskellLanguage(), {

@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/GoLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(GoLanguageTest, Scopes) {
     ScopeProbe::expectScopes(GoLanguage(), {

@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/CLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(CLanguageTest, Scopes) {
     ScopeProbe::expectScopes(CLanguage(), {

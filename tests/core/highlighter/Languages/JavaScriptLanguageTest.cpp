@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/JavaScriptLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(JavaScriptLanguageTest, Scopes) {
     ScopeProbe::expectScopes(JavaScriptLanguage(), {

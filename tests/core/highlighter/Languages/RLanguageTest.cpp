@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/RLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(RLanguageTest, Scopes) {
     ScopeProbe::expectScopes(RLanguage(), {

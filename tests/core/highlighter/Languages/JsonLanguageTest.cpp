@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/JsonLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(JsonLanguageTest, Scopes) {
     ScopeProbe::expectScopes(JsonLanguage(), {

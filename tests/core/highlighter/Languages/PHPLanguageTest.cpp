@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/PHPLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(PHPLanguageTest, Scopes) {
     ScopeProbe::expectScopes(PHPLanguage(), {

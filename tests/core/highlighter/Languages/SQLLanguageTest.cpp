@@ -1,6 +1,6 @@
 #include "core/highlighter/Languages/SQLLanguage.h"
 
-#include "tests/core/highlighter/languages/ScopeProbe.h"
+#include "tests/core/highlighter/Languages/ScopeProbe.h"
 
 TEST(SQLLanguageTest, Scopes) {
     ScopeProbe::expectScopes(SQLLanguage(), {
