@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Business/SortBy.h"
+
 #include <QList>
 #include <QUrl>
 
@@ -53,6 +55,9 @@ public:
     // --- Caches ---
     // The application's own cache folder, created when missing; absent when it cannot be.
     static std::optional<QUrl> getCacheDir();
+
+    // The order the note list is sorted by.
+    SortBy getSortByState() const;
 
     // Pins are kept in the notes caches only; there is nowhere else to save them.
     void saveCloudPins() {}
