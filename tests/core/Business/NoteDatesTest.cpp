@@ -1,4 +1,5 @@
 #include "core/Business/Note.h"
+#include "core/Business/SearchQuery.h"
 #include "core/Extensions/DateFormatting.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/core/Business/NoteTestSupport.h"
@@ -18,6 +19,7 @@ protected:
         UserDefaultsManagement::setUseTextBundleMetaToStoreDates(false);
         UserDefaultsManagement::setHideDate(false);
         UserDefaultsManagement::setSort(SortBy::modificationDate);
+        Storage::shared().setSearchQuery(SearchQuery());
     }
 
     QString path(const QString &name) const { return folder->url.toLocalFile() + u'/' + name; }
@@ -129,6 +131,7 @@ TEST_F(NoteDatesTest, ListLabels) {
     EXPECT_NE(formatTimeForDisplay(today), formatDateForDisplay(today));
 
     UserDefaultsManagement::setSort(SortBy::creationDate);
+    Storage::shared().setSearchQuery(SearchQuery());
     EXPECT_EQ(note->getDateForLabel(), formatDateForDisplay(yesterday));
 
     UserDefaultsManagement::setHideDate(true);
