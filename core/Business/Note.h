@@ -6,6 +6,7 @@
 #include "core/Business/NoteType.h"
 #include "core/TextRange.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QPointF>
@@ -28,7 +29,7 @@ class Project;
 // Notes are shared (registry, folder, editors, lists hold the same object) and compared by
 // identity only. Content, tags and the blocked mark are read and written from background queues
 // and the main thread alike and are guarded; `writeLock` is held around every write of the files.
-class Note {
+class Note : public std::enable_shared_from_this<Note> {
 public:
     // A note for a file that does not exist yet, in `project` or else the library's default
     // folder: a free file name in that folder for `name` (the naming setting's name when empty)
@@ -243,8 +244,33 @@ public:
     // Appends "#tag" to the text; `tags` follows at the next scan.
     void addTag(const QString &tag);
 
+    // Writes the current text synchronously; true when written.
+    bool save();
+
+    // --- Attachments ---
+    // "i/" for no URL or an image by extension, else "files/".
+    QString getAttachPrefix(const std::optional<QUrl> &url = std::nullopt) const;
+    // Where pasted bytes go: a TextBundle's "assets", else the folder's "i" or (for bytes of
+    // no image kind) "files".
+    QUrl getAttachDirectory(const QByteArray &data) const;
+    // A name free in `dst`: the plain preferred name, or a lower-case UUID keeping its extension.
+    QString getFileName(const QUrl &dst, const std::optional<QString> &preferredName = std::nullopt) const;
+    // One attachment copied or moved into another folder, links in the text rewritten; not saved.
+    void move(const QUrl &from, const QString &imagePath, const std::shared_ptr<Project> &to, bool copy);
+    // A flat note's attachments follow it to `to`: copied while another note of the old folder
+    // still shows them, moved otherwise; then the note is saved.
+    void moveImages(const std::shared_ptr<Project> &to);
+    // A link target as written made into a URL: web addresses as they are, the rest against the
+    // bundle or the folder. Absent for the empty name.
+    std::optional<QUrl> getAttachmentFileUrl(const QString &name) const;
+    std::optional<QUrl> getCacheForPreviewImage(const QUrl &url) const;
+    void removeCacheForPreviewImages();
+
 private:
     void loadTitle();
+    // The file moved or copied into the target folder's "i/" or "files/", with its new link path.
+    std::optional<std::pair<QUrl, QString>> transferAttachment(const QUrl &from, const std::shared_ptr<Project> &to,
+                                                               bool copy);
     std::pair<std::optional<QString>, std::optional<QString>> readTitleAndPreview() const;
 
     QString m_title;

@@ -3,6 +3,7 @@
 #include "core/Business/SortBy.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -62,8 +63,16 @@ public:
     // Pins are kept in the notes caches only; there is nowhere else to save them.
     void saveCloudPins() {}
 
+    // Remembers a path that inline images are shown from; a folder there with no note files
+    // (and a relative path given as `srcPath`) is hidden from the library.
+    void hideImages(const QString &directory, const QString &srcPath);
+
 private:
     Storage() = default;
+
+    // Guards `imagesPaths`.
+    mutable std::mutex imagesPathsLock;
+    QStringList imagesPaths;
 
     // Guards `projects`: background loading reads it while the main thread registers folders.
     mutable std::recursive_mutex projectsLock;
