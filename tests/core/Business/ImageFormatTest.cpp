@@ -60,3 +60,21 @@ TEST(ImageFormatCode, IsTheStoredExtension) {
 }
 
 }
+
+#include "core/Extensions/AttributedStringAttachments.h"
+#include "core/Extensions/AttributedStringKey.h"
+
+namespace {
+
+TEST(ImageFormatCode, NamesUnnamedPastedData) {
+    const auto extensionOf = [](const QByteArray &bytes) {
+        return build(bytes).attribute(AttributedStringKey::attachmentUrl, 0).toUrl().fileName().section(u'.', -1);
+    };
+    EXPECT_EQ(extensionOf(QByteArray("GIF89a")), QStringLiteral("gif"));
+    EXPECT_EQ(extensionOf(QByteArray("%PDF")), QStringLiteral("unknown"));
+    EXPECT_EQ(build(QByteArray("GIF89a"), QStringLiteral("a.txt")).attribute(AttributedStringKey::attachmentUrl, 0)
+                  .toUrl().fileName(),
+              QStringLiteral("a.txt"));
+}
+
+}

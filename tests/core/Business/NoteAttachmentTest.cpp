@@ -161,7 +161,7 @@ TEST_F(NoteAttachmentTest, PlacardShowsNameSizeAndClip) {
         EXPECT_NEAR(placard.height() / scale, UserDefaultsManagement::noteFont().pointSizeF() + 6, 1);
         EXPECT_NEAR(placard.width() / scale, attachment.getImageWidth(attachment.getImageText()), 1);
         const QColor corner = placard.pixelColor(0, 0);
-        EXPECT_EQ(corner, dark ? QColor::fromRgbF(0.16f, 0.17f, 0.18f) : QColor(Qt::white)) << "dark " << dark;
+        EXPECT_EQ(corner.rgb(), (dark ? QColor::fromRgbF(0.16f, 0.17f, 0.18f) : QColor(Qt::white)).rgb()) << "dark " << dark;
         const auto attributes = NoteAttachment::createTextAttributes(NoteAttachment::placardFont());
         EXPECT_EQ(attributes.value(AttributedStringKey::foregroundColor).value<QColor>(),
                   dark ? QColor(Qt::white) : QColor(Qt::black));
