@@ -100,6 +100,7 @@ bool Note::move(const QUrl &to, std::shared_ptr<Project> project, bool forceRewr
     }
 
     const QString oldName = fileName();
+    removeCacheForPreviewImages();
     const bool wasPinned = isPinned();
     if (wasPinned)
         removePin(true);
@@ -193,6 +194,8 @@ std::optional<QList<QUrl>> Note::removeFile(bool completely) {
 
     const QUrl oldUrl = url();
     if (const std::optional<QUrl> place = Storage::shared().trashItem(oldUrl)) {
+        if (const std::shared_ptr<Project> trash = Storage::shared().getDefaultTrash())
+            moveImages(trash);
         try {
             FileMove::moveItem(oldUrl.toLocalFile(), place->toLocalFile());
         } catch (const PosixError &error) {

@@ -166,6 +166,10 @@ public:
     // Pins are kept in the notes caches only; there is nowhere else to save them.
     void saveCloudPins() {}
 
+    // Remembers a path that inline images are shown from; a folder there with no note files
+    // (and a relative path given as `srcPath`) is hidden from the library.
+    void hideImages(const QString &directory, const QString &srcPath);
+
     // --- Writers (the two queues are the last fields) ---
     // The pause after each queued note write: one second, so that the file-system events of
     // the write pass before the note may be reloaded. Tests put a controllable pause in.
@@ -186,6 +190,11 @@ private:
     bool isRefusedFolder(const QUrl &url) const;
     void updateSortBy(SearchQuery &query) const;
 
+    // Guards `imagesPaths`.
+    mutable std::mutex imagesPathsLock;
+    QStringList imagesPaths;
+
+    // Guards `projects`: background loading reads it while the main thread registers folders.
     mutable std::recursive_mutex projectsLock;
     QList<std::shared_ptr<Project>> projects;
 
