@@ -257,6 +257,9 @@ public:
     void saveContent(const AttributedString &content);
     // Writes the current text as Markdown; true when written.
     bool save();
+    // Stores an attachment's bytes in the note's attachment folder under a free name; answers
+    // the folder-relative link ("i/…", "files/…" or "assets/…") and the file's URL.
+    std::optional<std::pair<QString, QUrl>> save(const QByteArray &data, const std::optional<QString> &preferredName);
     // Writes the current text as it is, attachments and checkboxes included.
     bool saveSimple();
     // Renames the tag in the text (the empty text removes it), then saves.
