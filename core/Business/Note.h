@@ -179,6 +179,8 @@ public:
     // The file name in Latin letters without diacritics, blanks as "_", for web paths.
     QString getLatinName() const;
     void append(const AttributedString &string);
+    // Stores the image as an attachment and appends its Markdown link; nothing is saved.
+    void append(const QByteArray &image, const std::optional<QUrl> &url);
 
     // --- Reading the text ---
     // The text file's contents as plain text (UTF-8, else the detected encoding); absent for an

@@ -226,3 +226,15 @@ TEST_F(NoteAttachmentsTest, SavedBytesGoToTheFolderOfTheirKind) {
     writeFile(base + QStringLiteral("/Blocked.textbundle/assets"), QByteArray("x"));
     EXPECT_FALSE(blocked->save(pngBytes, QStringLiteral("a.png")));
 }
+
+TEST_F(NoteAttachmentsTest, AppendedImageLinksFollowTheText) {
+    const auto empty = note(QStringLiteral("Empty.md"));
+    empty->append(pngBytes, QUrl::fromLocalFile(QStringLiteral("/a/first.png")));
+    EXPECT_EQ(empty->content().string(), QStringLiteral("![](i/first.png)"));
+
+    const auto text = note(QStringLiteral("Text.md"), "Hello");
+    text->append(pngBytes, QUrl::fromLocalFile(QStringLiteral("/a/second.png")));
+    EXPECT_EQ(text->content().string(), QStringLiteral("Hello\n\n![](i/second.png)"));
+    // Nothing is saved.
+    EXPECT_EQ(readAll(base + QStringLiteral("/Text.md")), QByteArray("Hello"));
+}
