@@ -133,3 +133,57 @@ TEST(StorageValidNote, SizeLimitOfOtherTextFiles) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StorageRemoveNotes, UnregistersOnlyNotesWhoseFilesAreGone) {
+    Storage &storage = Storage::shared();
+    const auto folder = registeredFolder();
+    const auto trash = storage.getDefaultTrash();
+    ASSERT_NE(trash, nullptr);
+    const auto noteFile = [&](const char *name) {
+        const QUrl url = appendingUrl(folder->url, name);
+        writeFile(url.toLocalFile(), "text");
+        auto note = std::make_shared<Note>(url, folder);
+        storage.add(note);
+        return note;
+    };
+
+    int calls = 0;
+    std::optional<Storage::RemovedUrls> urls;
+    const auto record = [&](const std::optional<Storage::RemovedUrls> &given) {
+        ++calls;
+        urls = given;
+    };
+    EXPECT_TRUE(storage.removeNotes({}, true, false, record).isEmpty());
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(urls);
+
+    const auto kept = noteFile("kept.md");
+    storage.removeNotes({kept}, false, false, record);
+    EXPECT_FALSE(storage.contains(*kept));
+    EXPECT_TRUE(QFileInfo::exists(kept->url().toLocalFile()));
+    EXPECT_FALSE(urls);
+
+    const auto moved = noteFile("moved.md");
+    const QUrl movedFrom = moved->url();
+    EXPECT_TRUE(storage.removeNotes({moved}, true, false, record).isEmpty());
+    EXPECT_FALSE(storage.contains(*moved));
+    ASSERT_TRUE(urls);
+    EXPECT_EQ(urls->value(movedFrom), appendingUrl(trash->url, "moved.md"));
+
+    // Without a trash folder on the disk the move fails: the note stays, and is answered.
+    const auto stuck = noteFile("stuck.md");
+    ASSERT_TRUE(QDir(trash->url.toLocalFile()).removeRecursively());
+    testing::internal::CaptureStdout();
+    const auto failed = storage.removeNotes({stuck}, true, false, record);
+    const std::string log = testing::internal::GetCapturedStdout();
+    QDir().mkpath(trash->url.toLocalFile());
+    EXPECT_EQ(failed, QList<std::shared_ptr<Note>>{stuck});
+    EXPECT_TRUE(storage.contains(*stuck));
+    EXPECT_TRUE(QFileInfo::exists(stuck->url().toLocalFile()));
+    EXPECT_NE(log.find("Note not removed: " + stuck->url().toLocalFile().toStdString()), std::string::npos);
+    EXPECT_FALSE(urls);
+}
+
+} // namespace
