@@ -62,6 +62,16 @@ public:
     void setUrl(const QUrl &value) { m_url = value; }
 
     AttributedString content() const;
+    // The text alone: shares the buffer, so hot paths copy nothing.
+    QString contentString() const;
+    // Hands the case- and accent-folded name and text to `visit`, under the note's lock. They are
+    // folded again only after the name or the text changed, so a search keystroke folds nothing.
+    template <typename Visit>
+    bool withFoldedSearchText(Visit &&visit) const {
+        const std::lock_guard lock(m_dataLock);
+        refreshFoldedSearchText();
+        return visit(m_foldedName, m_foldedText);
+    }
     void setContent(const AttributedString &value);
     // Edits the text in place under the content lock; `edit` must not call back into the note.
     void modifyContent(const std::function<void(AttributedString &)> &edit);
@@ -364,6 +374,9 @@ private:
 
     // Guards m_content and m_tags.
     mutable std::mutex m_dataLock;
+    // Folded copies for the search filter and the buffers they were made from (under m_dataLock).
+    void refreshFoldedSearchText() const;
+    mutable QString m_foldedName, m_foldedText, m_foldedFromName, m_foldedFromText;
 
     // --- Saving and converting ---
     bool write(const AttributedString &attributedString);
