@@ -65,6 +65,14 @@ public:
     // Pins are kept in the notes caches only; there is nowhere else to save them.
     void saveCloudPins() {}
 
+    // --- Unlocked copies of encrypted notes ---
+    // A new, empty folder "Encryption/<UUID>" in the private temporary folder (mode 0700), the
+    // UUID upper-case; absent when it cannot be made.
+    std::optional<QUrl> makeTempEncryptionDirectory() const;
+    // Removes "Encryption" with every unlocked copy in it: at start-up what a previous run left
+    // behind, at termination what this one made.
+    void removeTempEncryptionDirectory() const;
+
     // --- Writers (the two queues are the last fields) ---
     // The pause after each queued note write: one second, so that the file-system events of
     // the write pass before the note may be reloaded. Tests put a controllable pause in.
