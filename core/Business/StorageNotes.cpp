@@ -9,14 +9,23 @@
 #include "platform/StandardFolders.h"
 
 #include <QMimeDatabase>
+#include <QSet>
 
 namespace {
-bool sameFolderAndName(const Note &a, const Note &b) {
-    const auto first = a.project();
-    const auto second = b.project();
-    const QUrl firstUrl = first ? first->url : QUrl();
-    const QUrl secondUrl = second ? second->url : QUrl();
-    return firstUrl == secondUrl && a.name() == b.name();
+// A note's identity in the registry: its folder's URL and its file name, both exact.
+struct NoteKey {
+    QUrl project;
+    QString name;
+    friend bool operator==(const NoteKey &, const NoteKey &) = default;
+};
+
+size_t qHash(const NoteKey &key, size_t seed = 0) noexcept {
+    return qHashMulti(seed, key.project, key.name);
+}
+
+NoteKey keyOf(const Note &note) {
+    const auto folder = note.project();
+    return {folder ? folder->url : QUrl(), note.name()};
 }
 
 void logDuplicate(const Note &note) {
@@ -30,19 +39,48 @@ QList<std::shared_ptr<Note>> Storage::noteList() const {
     return notes;
 }
 
+void Storage::setNoteList(const QList<std::shared_ptr<Note>> &replacement) {
+    const std::lock_guard lock(noteListLock);
+    notes = replacement;
+}
+
 void Storage::add(const std::shared_ptr<Note> &note) {
-    add(QList<std::shared_ptr<Note>>{note});
+    const std::lock_guard lock(noteListLock);
+    if (contains(*note)) {
+        logDuplicate(*note);
+        return;
+    }
+    notes.append(note);
+}
+
+bool Storage::contains(const Note &note) const {
+    const NoteKey key = keyOf(note);
+    const std::lock_guard lock(noteListLock);
+    return std::any_of(notes.cbegin(), notes.cend(), [&](const auto &registered) {
+        return registered->name() == key.name && keyOf(*registered) == key;
+    });
+}
+
+int Storage::getNextId() const {
+    const std::lock_guard lock(noteListLock);
+    return int(notes.size());
 }
 
 void Storage::add(const QList<std::shared_ptr<Note>> &added) {
     const std::lock_guard lock(noteListLock);
+    // One key set per call: loading a folder of n notes into m costs n + m, not n times m.
+    QSet<NoteKey> keys;
+    keys.reserve(notes.size() + added.size());
+    for (const auto &registered : notes)
+        keys.insert(keyOf(*registered));
     for (const auto &note : added) {
-        const bool exists = std::any_of(notes.cbegin(), notes.cend(),
-                                        [&](const auto &registered) { return sameFolderAndName(*registered, *note); });
-        if (exists)
+        const NoteKey key = keyOf(*note);
+        if (keys.contains(key)) {
             logDuplicate(*note);
-        else
-            notes.append(note);
+            continue;
+        }
+        keys.insert(key);
+        notes.append(note);
     }
 }
 

@@ -1,4 +1,4 @@
-// The library's trash folder and free places in it.
+// Free places in the library's trash folder.
 #include "core/Business/Storage.h"
 
 #include "core/Business/Project.h"
@@ -16,14 +16,6 @@ bool existsAt(const QUrl &url) {
 }
 
 } // namespace
-
-std::shared_ptr<Project> Storage::getDefaultTrash() const {
-    for (const auto &project : getProjects()) {
-        if (project->isTrash)
-            return project;
-    }
-    return nullptr;
-}
 
 std::optional<QUrl> Storage::trashItem(const QUrl &url) const {
     const std::shared_ptr<Project> trash = getDefaultTrash();
