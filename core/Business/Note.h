@@ -319,6 +319,25 @@ public:
     // Forgets everything read from the text.
     void cleanOut();
 
+    // --- Attachments ---
+    // "i/" for no URL or an image by extension, else "files/".
+    QString getAttachPrefix(const std::optional<QUrl> &url = std::nullopt) const;
+    // Where pasted bytes go: a TextBundle's "assets", else the folder's "i" or (for bytes of
+    // no image kind) "files".
+    QUrl getAttachDirectory(const QByteArray &data) const;
+    // A name free in `dst`: the plain preferred name, or a lower-case UUID keeping its extension.
+    QString getFileName(const QUrl &dst, const std::optional<QString> &preferredName = std::nullopt) const;
+    // One attachment copied or moved into another folder, links in the text rewritten; not saved.
+    void move(const QUrl &from, const QString &imagePath, const std::shared_ptr<Project> &to, bool copy);
+    // A flat note's attachments follow it to `to`: copied while another note of the old folder
+    // still shows them, moved otherwise; then the note is saved.
+    void moveImages(const std::shared_ptr<Project> &to);
+    // A link target as written made into a URL: web addresses as they are, the rest against the
+    // bundle or the folder. Absent for the empty name.
+    std::optional<QUrl> getAttachmentFileUrl(const QString &name) const;
+    std::optional<QUrl> getCacheForPreviewImage(const QUrl &url) const;
+    void removeCacheForPreviewImages();
+
 private:
     // Packs the unlocked copy into the pack again, with the note's own password only.
     void writeEncrypted();
@@ -329,6 +348,9 @@ private:
     void waitForPendingWrites() const;
 
     void loadTitle();
+    // The file moved or copied into the target folder's "i/" or "files/", with its new link path.
+    std::optional<std::pair<QUrl, QString>> transferAttachment(const QUrl &from, const std::shared_ptr<Project> &to,
+                                                               bool copy);
     std::pair<std::optional<QString>, std::optional<QString>> readTitleAndPreview() const;
 
     QString m_title;

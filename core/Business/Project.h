@@ -122,6 +122,13 @@ public:
     // their text file are left out.
     QList<std::shared_ptr<Note>> fetchNotes();
 
+    // --- Notes of the registry ---
+    // The registry's notes whose folder has this folder's path, in list order.
+    QList<std::shared_ptr<Note>> getNotes() const;
+    // How many of those (leaving out `excluding`) list a file with the path of `contains` among
+    // their images.
+    int countNotes(const QUrl &contains, const Note *excluding = nullptr) const;
+
     friend bool operator==(const Project &a, const Project &b) { return a.url == b.url; }
 
 private:

@@ -185,6 +185,10 @@ public:
     // "<base>_1.<ext>" and so on. Absent without a trash folder. Creates nothing.
     std::optional<QUrl> trashItem(const QUrl &url) const;
 
+    // Remembers a path that inline images are shown from; a folder there with no note files
+    // (and a relative path given as `srcPath`) is hidden from the library.
+    void hideImages(const QString &directory, const QString &srcPath);
+
 private:
     Storage();
     // The creation steps; run once, after the registry exists, since folders refer back to it.
@@ -194,6 +198,11 @@ private:
     bool isRefusedFolder(const QUrl &url) const;
     void updateSortBy(SearchQuery &query) const;
 
+    // Guards `imagesPaths`.
+    mutable std::mutex imagesPathsLock;
+    QStringList imagesPaths;
+
+    // Guards `projects`: background loading reads it while the main thread registers folders.
     mutable std::recursive_mutex projectsLock;
     QList<std::shared_ptr<Project>> projects;
 

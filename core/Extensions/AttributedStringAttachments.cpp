@@ -1,5 +1,7 @@
 #include "core/Extensions/AttributedStringAttachments.h"
 
+#include "core/Business/ImageFormat.h"
+
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/Extensions/AttributedStringTasks.h"
 #include "core/Extensions/PercentEncoding.h"
@@ -167,6 +169,10 @@ AttributedString build(const QByteArray &data, const std::optional<QString> &pre
                             });
     result.append(AttributedString(QStringLiteral("\n\n")));
     return result;
+}
+
+AttributedString build(const QByteArray &data, const std::optional<QString> &preferredName) {
+    return build(data, preferredName, rawValue(imageFormatGet(data)));
 }
 
 void loadFont(AttributedString &text) {

@@ -45,6 +45,8 @@ void saveData(AttributedString &text);
 // "tiff", "webp", "heic" or "unknown") as extension.
 AttributedString build(const QByteArray &data, const std::optional<QString> &preferredName,
                        const QString &imageFormatCode);
+// The same with the extension read from the bytes' first bytes.
+AttributedString build(const QByteArray &data, const std::optional<QString> &preferredName = std::nullopt);
 
 // Sets the note font over the whole text.
 void loadFont(AttributedString &text);
