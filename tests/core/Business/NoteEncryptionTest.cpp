@@ -52,6 +52,21 @@ QStringList filesHolding(const QString &folder, const QByteArray &secret) {
     return found;
 }
 
+// Archives, bundles and half-written packs below `folder`: compressed text would not show in
+// filesHolding.
+QStringList leftovers(const QString &folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        if (name.endsWith(QLatin1String(".textpack")) || name.endsWith(QLatin1String(".textbundle")) ||
+            name.endsWith(QLatin1String("-partial")) || name.endsWith(QLatin1String(".encrypted")))
+            found.append(it.filePath());
+    }
+    return found;
+}
+
 // An image whose bytes no compression shrinks and no other file shares.
 QByteArray imageBytes(int size) {
     QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
@@ -139,8 +154,10 @@ TEST_F(NoteEncryption, ImageNoteThroughEncryptUnlockEditLockAndDecrypt) {
     EXPECT_TRUE(note->title().isEmpty());
     EXPECT_TRUE(note->preview().isEmpty());
     EXPECT_TRUE(note->content().isEmpty());
-    EXPECT_EQ(filesHolding(TestEnvironment::home(), "harbour"), QStringList());
+    EXPECT_EQ(filesHolding(root, "harbour"), QStringList());
     EXPECT_EQ(filesHolding(PrivateTempFolder::path().value(), "harbour"), QStringList());
+    EXPECT_EQ(leftovers(root), QStringList());
+    EXPECT_EQ(leftovers(PrivateTempFolder::path().value()), QStringList());
 
     // A wrong password opens nothing and leaves nothing behind.
     EXPECT_FALSE(note->unLock(QStringLiteral("wrong horse")));
@@ -167,8 +184,10 @@ TEST_F(NoteEncryption, ImageNoteThroughEncryptUnlockEditLockAndDecrypt) {
     EXPECT_FALSE(note->password().has_value());
     EXPECT_TRUE(note->content().isEmpty());
     EXPECT_EQ(entries(encryptionFolder()), QStringList());
-    EXPECT_EQ(filesHolding(TestEnvironment::home(), "north quay"), QStringList());
+    EXPECT_EQ(filesHolding(root, "north quay"), QStringList());
     EXPECT_EQ(filesHolding(PrivateTempFolder::path().value(), "north quay"), QStringList());
+    EXPECT_EQ(leftovers(root), QStringList());
+    EXPECT_EQ(leftovers(PrivateTempFolder::path().value()), QStringList());
 
     // A note made afresh from the pack, as after a restart, reads the edit.
     auto reopened = std::make_shared<Note>(QUrl::fromLocalFile(pack("Trip.etp")), folder);
@@ -306,7 +325,7 @@ TEST_F(NoteEncryption, LockWaitsForAQueuedSaveAndLocksAreNeverWritten) {
     note->saveAttributed(AttributedString(QStringLiteral("queued plain text")));
     Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
     EXPECT_EQ(readAll(pack("Diary.etp")), sealed);
-    EXPECT_EQ(filesHolding(TestEnvironment::home(), "day two"), QStringList());
+    EXPECT_EQ(filesHolding(root, "day two"), QStringList());
 
     ASSERT_TRUE(note->unLock(QStringLiteral("key")));
     EXPECT_EQ(note->content().string(), QStringLiteral("day one\nday two\n"));
