@@ -17,7 +17,7 @@ int main(int argc, char *argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("quirnel"));
 
     // Unlocked copies of encrypted notes that a previous run left behind (it may have died).
-    Storage::shared().removeTempEncryptionDirectory();
+    Storage::removeTempEncryptionDirectory();
 
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app, &QApplication::quit);

@@ -172,7 +172,8 @@ public:
     std::optional<QUrl> makeTempEncryptionDirectory() const;
     // Removes "Encryption" with every unlocked copy in it: at start-up what a previous run left
     // behind, at termination what this one made.
-    void removeTempEncryptionDirectory() const;
+    // Needs no registry, so start-up may call it first.
+    static void removeTempEncryptionDirectory();
 
     // --- Writers (the two queues are the last fields) ---
     // The pause after each queued note write: one second, so that the file-system events of

@@ -23,6 +23,6 @@ std::optional<QUrl> Storage::makeTempEncryptionDirectory() const {
     return QUrl::fromLocalFile(path);
 }
 
-void Storage::removeTempEncryptionDirectory() const {
+void Storage::removeTempEncryptionDirectory() {
     PrivateTempFolder::removeSubfolder(encryptionFolderName);
 }

@@ -110,7 +110,7 @@ protected:
         UserDefaultsManagement::setUseTextBundleMetaToStoreDates(false);
         UserDefaultsManagement::setFirstLineAsTitle(false);
         Storage::shared().setWriterPause([] {});
-        Storage::shared().removeTempEncryptionDirectory();
+        Storage::removeTempEncryptionDirectory();
     }
 
     void TearDown() override {
@@ -432,6 +432,6 @@ TEST_F(NoteEncryption, TemporaryFoldersArePrivateFreshAndRemovedTogether) {
 
     // What a run that died left behind goes at the next start.
     writeFile(one->toLocalFile() + QStringLiteral("/Left.textbundle/text.md"), "left behind");
-    storage.removeTempEncryptionDirectory();
+    Storage::removeTempEncryptionDirectory();
     EXPECT_FALSE(QFileInfo::exists(encryptionFolder()));
 }
