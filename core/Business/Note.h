@@ -310,6 +310,30 @@ public:
     // "assets"; the note itself is not changed. Absent when it could not be written.
     std::optional<QUrl> convertFlatToTextBundle();
 
+    // --- Encryption ---
+    // Makes a plain note a locked pack "<name>.etp" (a free name) in its folder; an unlocked note
+    // is locked instead, a locked pack stays as it is (false). The pack is written under a hidden
+    // name, opened again and listed, and renamed into place before the note's own files go; on a
+    // failure the note and its files stay as they were.
+    bool encrypt(const QString &password);
+    // Opens the pack into a fresh private temporary folder and reads the note from there; the
+    // pack is not changed. A failure removes what it made; a second unlock replaces the first
+    // copy only once the new one is ready.
+    bool unLock(const QString &password);
+    void encryptAndUnlock(const QString &password);
+    // Waits for the note's queued writes and re-encryption, then throws the unlocked copy away.
+    // Refuses (false) while the pack still lacks the copy's last edit and cannot be written.
+    bool lock();
+    // The locked pack becomes a plain TextBundle under a free name in its folder.
+    bool unEncrypt(const QString &password);
+    // The unlocked copy becomes a plain TextBundle under a free name in the note's folder.
+    bool unEncryptUnlocked();
+    // "<name>.textpack" in a new private temporary folder, which the caller removes; absent when
+    // no such folder can be made.
+    std::optional<QUrl> getTempTextPackURL() const;
+    // Forgets everything read from the text.
+    void cleanOut();
+
     // --- Attachments ---
     // "i/" for no URL or an image by extension, else "files/".
     QString getAttachPrefix(const std::optional<QUrl> &url = std::nullopt) const;
@@ -330,6 +354,14 @@ public:
     void removeCacheForPreviewImages();
 
 private:
+    // Packs the unlocked copy into the pack again, with the note's own password only.
+    void writeEncrypted();
+    // Queued after every write of an unlocked note; replaces the note's waiting re-encryption.
+    void queueReEncryption();
+    void removeTempContainer();
+    // Until this note's queued write (if any) and the ciphertext writer are done.
+    void waitForPendingWrites() const;
+
     void loadTitle();
     // The file moved or copied into the target folder's "i/" or "files/", with its new link path.
     std::optional<std::pair<QUrl, QString>> transferAttachment(const QUrl &from, const std::shared_ptr<Project> &to,
@@ -389,4 +421,9 @@ private:
     // The write this note still has waiting or running on the plain writer.
     std::mutex m_pendingWriteLock;
     std::shared_ptr<Operation> m_pendingWrite;
+    // The re-encryption this note still has waiting on the ciphertext writer.
+    std::mutex m_pendingEncryptionLock;
+    std::shared_ptr<Operation> m_pendingEncryption;
+    // The unlocked copy holds text the pack does not have yet; under writeLock.
+    bool m_packOutdated = false;
 };

@@ -157,6 +157,9 @@ void Note::deleteTag(const QString &tag) {
 
 bool Note::write(const AttributedString &attributedString) {
     const std::lock_guard lock(writeLock());
+    // A locked pack holds ciphertext only: text written to it would replace the note.
+    if (isEncryptedAndLocked())
+        return false;
     setLastSaveError(std::nullopt);
     // The file is stamped with the time of this write, and the note remembers the same time,
     // so that the file does not look changed on the disk afterwards.
@@ -190,6 +193,8 @@ bool Note::write(const AttributedString &attributedString) {
         Log::system(QStringLiteral("Write error: ") + description);
         return false;
     }
+    if (isUnlocked())
+        queueReEncryption();
     return true;
 }
 

@@ -175,9 +175,14 @@ public:
     // Pins are kept in the notes caches only; there is nowhere else to save them.
     void saveCloudPins() {}
 
-    // Remembers a path that inline images are shown from; a folder there with no note files
-    // (and a relative path given as `srcPath`) is hidden from the library.
-    void hideImages(const QString &directory, const QString &srcPath);
+    // --- Unlocked copies of encrypted notes ---
+    // A new, empty folder "Encryption/<UUID>" in the private temporary folder (mode 0700), the
+    // UUID upper-case; absent when it cannot be made.
+    std::optional<QUrl> makeTempEncryptionDirectory() const;
+    // Removes "Encryption" with every unlocked copy in it: at start-up what a previous run left
+    // behind, at termination what this one made.
+    // Needs no registry, so start-up may call it first.
+    static void removeTempEncryptionDirectory();
 
     // --- Writers (the two queues are the last fields) ---
     // The pause after each queued note write: one second, so that the file-system events of
@@ -189,6 +194,10 @@ public:
     // A free place in the trash folder for the item: its own name, else "<base>_0.<ext>",
     // "<base>_1.<ext>" and so on. Absent without a trash folder. Creates nothing.
     std::optional<QUrl> trashItem(const QUrl &url) const;
+
+    // Remembers a path that inline images are shown from; a folder there with no note files
+    // (and a relative path given as `srcPath`) is hidden from the library.
+    void hideImages(const QString &directory, const QString &srcPath);
 
 private:
     Storage();
