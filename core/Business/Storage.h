@@ -116,6 +116,10 @@ public:
     void removeBy(const std::shared_ptr<Note> &note);
     // The number of registered notes.
     int getNextId() const;
+    // Registers the note file that appeared at `url` (read with its tags and dates); null when
+    // nothing is there, a note has the URL already, no folder holds it or a TextBundle is not
+    // complete yet.
+    std::shared_ptr<Note> importNote(const QUrl &url);
 
     // Lookups; where several notes match, the first in registration order.
     // The first registered note whose file path equals the standardized URL's path; both
