@@ -65,11 +65,19 @@ FileSystemEventManager::FileSystemEventManager(Storage &storage, std::shared_ptr
     : m_storage(storage), m_delegate(delegate), m_observedFolders(storage.getProjectPaths()),
       m_conflicts(versions ? std::move(versions) : std::make_shared<NullFileVersionProvider>()) {}
 
-FileSystemEventManager::~FileSystemEventManager() = default;
+FileSystemEventManager::~FileSystemEventManager() {
+    // First, while everything its callbacks use is still there.
+    m_watcher.reset();
+}
+
+QStringList FileSystemEventManager::observedFolders() const {
+    const std::lock_guard lock(m_foldersLock);
+    return m_observedFolders;
+}
 
 void FileSystemEventManager::start() {
     // The old watcher stops when it goes, so at most one stream is live.
-    m_watcher = std::make_unique<FileWatcher>(m_observedFolders, [this](const FileWatcherEvent &event) { route(event); });
+    m_watcher = std::make_unique<FileWatcher>(observedFolders(), [this](const FileWatcherEvent &event) { route(event); });
     m_watcher->setOverflowCallback([this] {
         if (m_reconcile)
             m_reconcile();
@@ -80,12 +88,14 @@ void FileSystemEventManager::start() {
 void FileSystemEventManager::restart() {
     if (m_watcher)
         m_watcher->stop();
-    m_observedFolders = m_storage.getProjectPaths();
+    reloadObservedFolders();
     start();
 }
 
 void FileSystemEventManager::reloadObservedFolders() {
-    m_observedFolders = m_storage.getProjectPaths();
+    QStringList paths = m_storage.getProjectPaths();
+    const std::lock_guard lock(m_foldersLock);
+    m_observedFolders = std::move(paths);
 }
 
 void FileSystemEventManager::setReconciliation(std::function<void()> reconcile) {
@@ -125,15 +135,16 @@ void FileSystemEventManager::route(const FileWatcherEvent &event) {
     }
 
     const QUrl noteUrl = handleTextBundle(url);
+    const QStringList folders = observedFolders();
     if (UserDefaultsManagement::automaticConflictsResolution()) {
         if (const auto note = m_storage.getBy(noteUrl, false))
             resolveConflict(note->url());
     }
     if (event.renamed() && isItem(event)) {
-        moveHandler(noteUrl, m_observedFolders);
+        moveHandler(noteUrl, folders);
         return;
     }
-    if (!hasArrived(noteUrl, m_observedFolders))
+    if (!hasArrived(noteUrl, folders))
         return;
     if (event.created() && event.fileChange()) {
         importNote(noteUrl);

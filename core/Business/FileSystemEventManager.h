@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class FileEventViews;
 class FileVersionProvider;
@@ -36,7 +37,8 @@ public:
     // Runs when the kernel lost events: the whole library is compared with the disk again.
     void setReconciliation(std::function<void()> reconcile);
 
-    const QStringList &observedFolders() const { return m_observedFolders; }
+    // A snapshot: start-up may take the folders again on a background queue.
+    QStringList observedFolders() const;
 
     static const QStringList textBundleItems;
 
@@ -58,6 +60,7 @@ private:
     Storage &m_storage;
     std::weak_ptr<FileEventViews> m_delegate;
     std::unique_ptr<FileWatcher> m_watcher;
+    mutable std::mutex m_foldersLock;
     QStringList m_observedFolders;
     ConflictCopier m_conflicts;
     std::function<void()> m_reconcile;

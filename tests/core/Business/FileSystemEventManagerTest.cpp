@@ -3,12 +3,17 @@
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
+#include "core/UserDataService.h"
+#include "core/UserDefaultsManagement.h"
+#include "platform/FileVersion.h"
+#include "platform/FileVersionProvider.h"
 #include "tests/core/Business/NoteTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +67,36 @@ public:
     QList<std::shared_ptr<Project>> insertedFolders, removedFolders, reloadedItems;
     QStringList tagsRemoved;
     std::shared_ptr<Project> selectedProject;
+};
+
+// One conflict version kept by a sync service, and a service that keeps it until resolved.
+class KeptVersion : public FileVersion {
+public:
+    explicit KeptVersion(QUrl contents) : m_url(std::move(contents)) {}
+    std::optional<QDateTime> modificationDate() const override {
+        return QDateTime(QDate(2024, 1, 15), QTime(10, 30), QTimeZone::utc());
+    }
+    std::optional<QString> localizedName() const override { return QStringLiteral("plan.md"); }
+    QUrl url() const override { return m_url; }
+    bool isResolved() const override { return m_resolved; }
+    void setResolved(bool resolved) override { m_resolved = resolved; }
+
+private:
+    QUrl m_url;
+    bool m_resolved = false;
+};
+
+class KeptVersions : public FileVersionProvider {
+public:
+    std::vector<std::shared_ptr<FileVersion>> unresolvedConflictVersions(const QUrl &url) override {
+        asked.append(url);
+        std::vector<std::shared_ptr<FileVersion>> open;
+        if (version && !version->isResolved())
+            open.push_back(version);
+        return open;
+    }
+    std::shared_ptr<FileVersion> version;
+    QList<QUrl> asked;
 };
 
 QByteArray native(const QString &path) {
@@ -284,4 +319,57 @@ TEST_F(FileSystemEventManagerTest, FoldersJoinAndLeaveTheSidebar) {
     ASSERT_TRUE(waitFor([&] { return !views->removedFolders.isEmpty(); }));
     EXPECT_EQ(views->removedFolders.first(), added);
     Storage::shared().removeBy(added);
+}
+
+TEST_F(FileSystemEventManagerTest, ChangedNoteGetsItsConflictCopiesWhenTheSettingIsOn) {
+    const auto note = existingNote("plan.md", "mine", 1'700'000'000);
+    ASSERT_TRUE(note);
+    const QString theirs = TestEnvironment::makeTempDir() + QStringLiteral("/theirs.md");
+    writeAt(theirs, "theirs", 1'700'000'000, 0);
+    auto versions = std::make_shared<KeptVersions>();
+    versions->version = std::make_shared<KeptVersion>(QUrl::fromLocalFile(theirs));
+    manager = std::make_unique<FileSystemEventManager>(Storage::shared(), views, versions);
+    manager->start();
+    const QString copy = root + QStringLiteral("/plan (CONFLICT 20240115T103000).md");
+
+    UserDefaultsManagement::setAutomaticConflictsResolution(false);
+    writeAt(note->url().toLocalFile(), "mine again", 1'700'000'005, 0);
+    settle();
+    EXPECT_TRUE(versions->asked.isEmpty());
+    EXPECT_FALSE(QFile::exists(copy));
+
+    UserDefaultsManagement::setAutomaticConflictsResolution(true);
+    writeAt(note->url().toLocalFile(), "mine once more", 1'700'000'010, 0);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(copy); }));
+    settle();
+    UserDefaultsManagement::setAutomaticConflictsResolution(false);
+    EXPECT_TRUE(versions->asked.contains(note->url()));
+    EXPECT_TRUE(versions->version->isResolved());
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("theirs"));
+    // The copy is a note of its own, found by its own event.
+    EXPECT_TRUE(Storage::shared().getBy(QUrl::fromLocalFile(copy), false));
+}
+
+TEST_F(FileSystemEventManagerTest, ImportAskedForIsSelectedAndDeletedNoteLosesItsRow) {
+    const QString stray = root + QStringLiteral("/stray.md");
+    writeAt(stray, "x", 1'700'000'000, 0);
+    startManager();
+    const QString path = root + QStringLiteral("/imported.md");
+    UserDataService::instance().setFocusOnImport(QUrl::fromLocalFile(path));
+    writeAt(path, "dropped in", 1'700'000'000, 0);
+    ASSERT_TRUE(waitFor([&] { return views->selected != nullptr; }));
+    const auto note = Storage::shared().getBy(QUrl::fromLocalFile(path), false);
+    EXPECT_EQ(views->selected, note);
+    EXPECT_FALSE(UserDataService::instance().focusOnImport().has_value());
+    EXPECT_TRUE(views->inserted.isEmpty());
+
+    // A file never registered goes without a trace; a note's file takes its row along.
+    ASSERT_EQ(::unlink(native(stray).constData()), 0);
+    ASSERT_EQ(::unlink(native(path).constData()), 0);
+    ASSERT_TRUE(waitFor([&] { return !views->removed.isEmpty(); }));
+    settle();
+    EXPECT_EQ(views->removed, Notes{note});
+    EXPECT_EQ(Storage::shared().getBy(QUrl::fromLocalFile(path), false), nullptr);
 }
