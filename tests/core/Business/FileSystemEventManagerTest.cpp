@@ -3,6 +3,7 @@
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
+#include "core/Extensions/FileCreationDate.h"
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/FileVersion.h"
@@ -372,4 +373,20 @@ TEST_F(FileSystemEventManagerTest, ImportAskedForIsSelectedAndDeletedNoteLosesIt
     settle();
     EXPECT_EQ(views->removed, Notes{note});
     EXPECT_EQ(Storage::shared().getBy(QUrl::fromLocalFile(path), false), nullptr);
+}
+
+TEST_F(FileSystemEventManagerTest, NewCreationDateAloneUpdatesTheRowDateWithoutReadingTheText) {
+    const auto note = existingNote("dated.md", "kept", 1'700'000'000);
+    ASSERT_TRUE(note);
+    startManager();
+    // Changed behind the library's back: the text on disk differs, the file is no newer.
+    note->setContent(AttributedString(QStringLiteral("in memory")));
+    const QDateTime born(QDate(2020, 5, 1), QTime(8, 0), QTimeZone::utc());
+    setFileCreationDate(note->url(), born);
+    ASSERT_TRUE(waitFor([&] { return !views->reloadedDates.isEmpty(); }));
+    settle();
+    EXPECT_EQ(note->creationDate(), std::optional<QDateTime>(born));
+    EXPECT_EQ(views->reloadedDates, Notes{note});
+    EXPECT_EQ(note->content().string(), QStringLiteral("in memory"));
+    EXPECT_TRUE(views->reloadedRows.isEmpty());
 }
