@@ -125,6 +125,10 @@ public:
     QList<std::shared_ptr<Note>> removeNotes(const QList<std::shared_ptr<Note>> &notes, bool fsRemove = true,
                                              bool completely = false,
                                              const std::function<void(const std::optional<RemovedUrls> &)> &completion = {});
+    // Registers the note file that appeared at `url` (read with its tags and dates); null when
+    // nothing is there, a note has the URL already, no folder holds it or a TextBundle is not
+    // complete yet.
+    std::shared_ptr<Note> importNote(const QUrl &url);
 
     // Lookups; where several notes match, the first in registration order.
     // The first registered note whose file path equals the standardized URL's path; both
