@@ -266,7 +266,7 @@ void FileSystemEventManager::renameNote(const std::shared_ptr<Note> &note) {
 void FileSystemEventManager::removeNote(const std::shared_ptr<Note> &note) {
     Log::line(QStringLiteral("QRWatcher remove note: \"") + note->name() + u'"');
     // The file is gone already: only the registry lets go of the note.
-    m_storage.removeBy(note);
+    m_storage.removeNotes({note}, false, false);
     post(m_delegate, [note](FileEventViews &views) {
         if (views.hasNoteRows())
             views.removeRows({note}, true);
@@ -297,6 +297,11 @@ void FileSystemEventManager::reloadNote(const std::shared_ptr<Note> &note) {
         context.isEncrypted = note->isEncrypted();
         loadImagesAndFiles(*text, context);
         loadTasks(*text);
+        // An unlocked pack changed elsewhere: open it again with the password it was opened with.
+        if (pathExtension(note->url()) == QLatin1String("etp")) {
+            if (const std::optional<QString> password = note->password(); password && note->unLock(*password))
+                text = note->content();
+        }
         note->setContent(*text);
         // The old text's code blocks would hide or invent tags in the new one.
         note->setCodeBlockRangesCache(std::nullopt);
