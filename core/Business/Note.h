@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 class Project;
 
@@ -176,8 +177,75 @@ public:
     QString getLatinName() const;
     void append(const AttributedString &string);
 
+    // --- Reading the text ---
+    // The text file's contents as plain text (UTF-8, else the detected encoding); absent for an
+    // encrypted pack, a missing text file or bytes no encoding reads.
+    std::optional<AttributedString> getContent() const;
+    bool hasLocalContent() const;
+    // Reads the text with attachments and checkboxes, then title, preview and images; with
+    // `tags` also the tags (never in the trash). Nothing changes when the text is unreadable.
+    void load(bool tags);
+    void forceLoad(bool skipCreateDate, bool loadTags);
+    // Reads the text again when the file's modification date differs from modifiedLocalAt.
+    bool reload();
+    void forceReload();
+    // Loads files up to 100,000 bytes; of larger ones only title and preview are read.
+    void uiLoad();
+    void resetAttributesCache();
+    void cacheCodeBlocks();
+    // Overlaps a cached code block by at least one unit.
+    bool isInCodeBlockRange(TextRange range) const;
+    void loadTags();
+    bool isValid(const QString &tag) const;
+    // The name or the text contains a term, ignoring case and diacritics.
+    bool contains(const QStringList &terms) const;
+
+    // --- Title and preview ---
+    void loadPreviewInfo();
+    // The front matter's title and preview, when it has a title.
+    bool parseYAMLBlock();
+    std::optional<std::pair<QString, QString>> loadYaml(const QStringList &components) const;
+    QStringList getNonEmptyLines() const;
+    // Of the given text, or of the note's text when none is given.
+    QString getPreviewLabel(const std::optional<QString> &with = std::nullopt) const;
+    void invalidateCache();
+    std::optional<QString> getTitle() const;
+    QString getName() const;
+    QString getShortTitle() const;
+    QString getTitleWithoutLabel() const;
+    // Image and video attachments of the loaded text, in text order.
+    QList<QUrl> getImagesFromContent() const;
+
+    // --- Rendering ---
+    // Plain Markdown for the renderer: app links for tags and wiki links, the front matter as
+    // a header, rule lines as "<hr>".
+    QString getPrettifiedContent() const;
+    QString cleanMetaData(const QString &content) const;
+
+    // --- Dates ---
+    std::optional<QDateTime> getFileModifiedDate() const;
+    // A file without a creation date answers its modification date.
+    std::optional<QDateTime> getFileCreationDate() const;
+    void loadModifiedLocalAt();
+    void loadCreationDate();
+    // These two also write the date to the note's files; the field setter above does not.
+    // Only the form "yyyy-MM-dd HH:mm:ss" is accepted.
+    [[nodiscard]] bool setCreationDate(const QString &string);
+    [[nodiscard]] bool setCreationDate(const QDateTime &date);
+    static std::optional<qint64> fileSize(const QString &atPath);
+    QString getDateForLabel() const;
+    std::optional<QString> getCreationDateForLabel() const;
+    static bool isOlderThan30Seconds(const std::optional<QDateTime> &from);
+
+    // --- Tags ---
+    // Replaces `tags` with those found in the text; answers (added, removed).
+    std::pair<QStringList, QStringList> scanContentTags();
+    // Appends "#tag" to the text; `tags` follows at the next scan.
+    void addTag(const QString &tag);
+
 private:
     void loadTitle();
+    std::pair<std::optional<QString>, std::optional<QString>> readTitleAndPreview() const;
 
     QString m_title;
     std::shared_ptr<Project> m_project;

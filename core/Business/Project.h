@@ -1,32 +1,140 @@
 #pragma once
 
+#include "core/Business/NoteMeta.h"
 #include "core/Business/ProjectSettings.h"
 
+#include <QDateTime>
+#include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
-// One note folder of the library. The registry owns folders for the whole process; notes hold
-// their folder. Two folders are the same folder when their URLs are equal.
-class Project {
+class Note;
+class Storage;
+
+// One item directly inside a folder that counts as a note, with its file dates (the distant past
+// for a date the file system cannot give).
+struct DocumentEntry {
+    QUrl url;
+    QDateTime modificationDate;
+    QDateTime creationDate;
+};
+
+// One note folder of the library: the storage root, the trash, a folder below them, a bookmarked
+// root or a virtual folder standing for a sidebar item. The registry owns folders for the whole
+// process; notes hold their folder. Two folders are the same folder when their URLs are equal.
+// Made with std::make_shared: loading notes hands the folder itself to them.
+class Project : public std::enable_shared_from_this<Project> {
 public:
     // `url` is kept standardized; without a label the folder is named by its last path component.
-    Project(const QUrl &url, const std::optional<QString> &label, bool isTrash,
-            std::shared_ptr<Project> parent = nullptr, bool isDefault = false);
+    // Reads the folder's settings archive when there is one.
+    Project(const QUrl &url, const std::optional<QString> &label = std::nullopt, bool isTrash = false,
+            std::shared_ptr<Project> parent = nullptr, bool isDefault = false, bool isBookmark = false,
+            bool isVirtual = false);
     Project(const Project &) = delete;
     Project &operator=(const Project &) = delete;
 
+    Storage &storage;
     QUrl url;
     QString label;
     bool isTrash = false;
+    // There is no cloud container on this platform.
+    bool isCloudDrive = false;
     std::shared_ptr<Project> parent;
     bool isDefault = false;
+    bool isVirtual = false;
+    bool isBookmark = false;
     ProjectSettings settings;
+    // Set by the comparison with the disk on a background queue, read when the caches are saved.
+    std::atomic<bool> isReadyForCacheSaving = false;
+    std::atomic<bool> isNeededCacheValidation = false;
+    QList<std::shared_ptr<Project>> child;
+    bool isExpanded = false;
+    bool isEncrypted = false;
+    // Of an unlocked encrypted folder; memory only.
+    std::optional<QString> password;
+    QString settingsKey;
+    QMap<QString, QStringList> commitsCache;
+    bool isCleanGit = false;
+    std::optional<QString> gitStatus;
+    bool isActiveGit = false;
 
+    // --- Label and place in the tree ---
+    // Sets the label (the given one, else the last path component) and applies the defaults of
+    // a folder named "Welcome" that has no order of its own.
+    void loadLabel(const std::optional<QString> &label);
+    // The root of this folder's chain (a default folder or bookmarked root is its own).
+    std::shared_ptr<Project> getParent();
+    // The folder and every folder above it show their notes in the list of all notes.
+    bool isVisibleInCommon() const;
+    // Labels from the root down, joined by " › ".
+    QString getNestedLabel() const;
+    QString getFullLabel() const;
+    bool isExpandable() const;
+    // The folder and all folders below it, depth first, the folder itself first.
+    QList<std::shared_ptr<Project>> getAllChild();
+    // Distinct tags of the folder's own notes, in no particular order.
+    QStringList getAllTags() const;
     // Labels of the folders from below the root down to this one, joined by "/"; a root gives "".
     QString getNestedPath() const;
 
+    // --- Files of the folder ---
+    bool fileExist(const QString &fileName, const QString &ext) const;
+    // A registered note whose URL matches regardless of case decides which file is meant.
+    bool fileExistCaseInsensitive(const QString &fileName, const QString &ext) const;
+    // Failures are logged; nothing reaches the caller.
+    void create() const;
+    void remove() const;
+
+    // --- Keys and the settings archive ---
+    QString getSettingsKey() const;
+    // "es.quirn.project-settings" and the settings key: the archive's file name.
+    QString getLongSettingsKey() const;
+    // Writes the archive; the secrets go to the secret store, never into the file.
+    void saveSettings();
+    // The archived record with its private key from the secret store; absent when there is no
+    // archive or it is not a settings archive. Moves secrets an older archive still holds.
+    std::optional<ProjectSettings> getSettings();
+    void reloadSettings();
+    QString getMd5CheckSum() const;
+    QString getPathChecksum() const;
+    // Absent: there is no cloud container here.
+    std::optional<QString> getRelativePath() const;
+
+    // --- Notes cache ---
+    std::optional<QUrl> getCacheURL() const;
+    // Writes nothing until the folder has been compared with the disk.
+    void saveCache() const;
+    void removeCache() const;
+    std::optional<QList<NoteMeta>> loadCache() const;
+    // The folder's notes from its cache, else (unless `cacheOnly`) from its files; registered.
+    QList<std::shared_ptr<Note>> loadNotes(bool cacheOnly);
+
+    // --- Notes on the disk ---
+    // Throw PosixError when the folder cannot be listed: that is not an empty folder.
+    QList<DocumentEntry> fetchAllDocuments(const QUrl &at) const;
+    // New, unregistered notes for the note files directly in the folder; TextBundles without
+    // their text file are left out.
+    QList<std::shared_ptr<Note>> fetchNotes();
+
     friend bool operator==(const Project &a, const Project &b) { return a.url == b.url; }
+
+private:
+    std::optional<QString> getCloudDriveRelativePath() const;
+    std::optional<QString> getLocalDocumentsRelativePath() const;
+    QString folderPath() const;
+    // Writes `record` as this folder's archive, its secrets into the secret store; false when a
+    // secret could not be stored, and then with `onlyWithSecrets` nothing is written.
+    bool writeArchive(ProjectSettings &record, bool onlyWithSecrets);
+
+    // The folder's private key lives in the secret store (the archive says so).
+    bool m_privateKeyStored = false;
 };
+
+// Hash of the folder's URL, matching operator==.
+size_t qHash(const Project &project, size_t seed = 0) noexcept;

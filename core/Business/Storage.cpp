@@ -1,6 +1,7 @@
 #include "core/Business/Storage.h"
 
 #include "core/Business/Project.h"
+#include "core/Business/StorageTables.h"
 #include "core/Extensions/UrlPaths.h"
 #include "platform/Log.h"
 
@@ -10,8 +11,19 @@ QString standardizedPath(const QUrl &url) {
 }
 }
 
+Storage::Storage() : allowedExtensions(StorageTables::allowedExtensions()) {}
+
 Storage &Storage::shared() {
     static Storage instance;
+    static std::once_flag created;
+    // Creation makes folders, and every folder asks for the registry: on the creating thread
+    // that call gets the registry as it is, other threads wait until creation has finished.
+    static thread_local bool creating = false;
+    if (!creating) {
+        creating = true;
+        std::call_once(created, [] { instance.create(); });
+        creating = false;
+    }
     return instance;
 }
 

@@ -1,40 +1,186 @@
 #pragma once
 
+#include "core/Business/SearchQuery.h"
+#include "core/Business/SortBy.h"
+
 #include <QList>
+#include <QString>
+#include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
+class Note;
+class Operation;
 class Project;
 
 // The single registry of the library's folders and notes, kept for the whole process.
+//
+// Locks: `projectsLock` guards the folder list and `noteListLock` the note list; both are
+// recursive. Whoever needs both takes `projectsLock` first. Readers get snapshots copied under
+// the lock, so background loading and searching never see a list while it changes.
 class Storage {
 public:
+    // The registry; the first call creates it (restores the roots, registers the default folder,
+    // the trash and the bookmarked roots).
     static Storage &shared();
 
     Storage(const Storage &) = delete;
     Storage &operator=(const Storage &) = delete;
 
+    // --- Fields read and written directly ---
+    // Note file extensions, compared exactly as written.
+    QStringList allowedExtensions;
+    // The storage root moved from the local Documents folder to the cloud container.
+    bool shouldMovePrompt = false;
+    // The trash folder, once one is registered; absent when none could be.
+    std::optional<QUrl> trashURL;
+    bool isCrashedLastTime = false;
+    QStringList relativeInlineImagePaths;
+    // Virtual folders of the sidebar rows (never registered) and the welcome notes.
+    std::shared_ptr<Project> allNotesProject;
+    std::shared_ptr<Project> todoProject;
+    std::shared_ptr<Project> untaggedProject;
+    std::shared_ptr<Project> welcomeProject;
+    std::shared_ptr<Note> welcomeNote;
+
+    // --- Roots ---
+    // The storage root: the custom folder, else the default storage folder; absent when none.
+    static std::optional<QUrl> getRoot();
+    // The cloud container's "Documents" folder; there is none on this platform.
+    static std::optional<QUrl> getCloudDrive();
+    // Registers the bookmarked roots, in order, except style sheets, registered paths and the
+    // separate git repositories folder.
+    void assignBookmarks(const QList<QUrl> &restored);
+    // Start-up load on a background queue: the default folder, the trash, the bookmarked roots,
+    // then the folder tree is linked.
+    void loadInboxAndTrash();
+
+    // --- Folders ---
     // Every registered folder, in registration order (a snapshot).
     QList<std::shared_ptr<Project>> getProjects() const;
     // Registers the folder unless one with the same path is registered ("Project exist: " then).
     void insertProject(const std::shared_ptr<Project> &project);
     // A registered folder has the path of `url` standardized (exact, case-sensitive).
     bool projectExist(const QUrl &url) const;
+    // Registers the folder at `url` and its unregistered subfolders, loads their notes and links
+    // the tree; the folders made, the folder itself first. Absent when the folder is registered
+    // already or is no note folder (hidden, "Trash", attachment folders, inside a TextBundle),
+    // judged by the path components below the root that holds it.
+    std::optional<QList<std::shared_ptr<Project>>> insert(const QUrl &url, bool bookmark, bool cacheOnly);
+    // Sets every folder's parent and children from the paths; children by priority.
+    void loadProjectRelations();
+    // Unregisters the folder and its own notes (not those of its subfolders).
+    void removeBy(const std::shared_ptr<Project> &project);
 
     // The first folder marked default; null when there is none.
     std::shared_ptr<Project> getDefault() const;
+    // The first folder marked trash; null when there is none.
+    std::shared_ptr<Project> getDefaultTrash() const;
+    // The first folder whose URL is equal (same text) to `url`.
+    std::shared_ptr<Project> getProjectBy(const QUrl &url) const;
+    std::shared_ptr<Project> getProjectBySettingsKey(const QString &settingsKey) const;
+    // The folder whose URL is `url` without its last component.
+    std::shared_ptr<Project> findParent(const QUrl &url) const;
+    QList<std::shared_ptr<Project>> getNonSystemProjects() const;
+    // Bookmarked roots and children of the default folder, by priority, then lower-cased label.
+    QList<std::shared_ptr<Project>> getSidebarProjects() const;
+    // By URL path, ascending.
+    QList<std::shared_ptr<Project>> getSortedProjects() const;
+    // The paths the file watcher observes.
+    QStringList getProjectPaths() const;
+    // Folders whose settings name a git origin.
+    QList<std::shared_ptr<Project>> getGitProjects() const;
+    // "Keys" in the application data folder, created when missing (a failure is ignored).
+    static std::optional<QUrl> getGitKeysDir();
     // The registered folder that directly holds the file at `url`; null when there is none.
     std::shared_ptr<Project> getProjectByNote(const QUrl &url) const;
+    // The first registered folder (the default folder after creation).
+    std::shared_ptr<Project> getCurrentProject() const;
+
+    // --- Notes ---
+    // Every registered note, in registration order (a snapshot taken under the note-list lock).
+    QList<std::shared_ptr<Note>> noteList() const;
+    void setNoteList(const QList<std::shared_ptr<Note>> &notes);
+    // Registers notes unless a note of the same folder URL and name is registered or comes
+    // earlier in the list ("Note already exists: " then).
+    void add(const std::shared_ptr<Note> &note);
+    void add(const QList<std::shared_ptr<Note>> &notes);
+    // A note of the same folder URL and name is registered (not necessarily this object).
+    bool contains(const Note &note) const;
+    // Takes that very note object out of the registry.
+    void removeBy(const std::shared_ptr<Note> &note);
+    // The number of registered notes.
+    int getNextId() const;
+
+    // Lookups; where several notes match, the first in registration order.
+    // The first registered note whose file path equals the standardized URL's path; both
+    // lower-cased first when `caseSensitive` is false.
+    std::shared_ptr<Note> getBy(const QUrl &url, bool caseSensitive = true) const;
+    std::shared_ptr<Note> getByName(const QString &name) const;
+    // Title (or file name) equal ignoring case, outside the trash, other than `exclude`.
+    std::shared_ptr<Note> getByTitle(const QString &title, const Note *exclude = nullptr) const;
+    std::shared_ptr<Note> getByFileName(const QString &fileName, const Note *exclude = nullptr) const;
+    std::shared_ptr<Note> getByTitleOrName(const QString &titleOrName) const;
+    // Titles beginning with the text, ignoring case; notes in the trash included.
+    QList<std::shared_ptr<Note>> getByStartWith(const QString &startWith) const;
+    // Titles containing the text, ignoring case, outside the trash.
+    QList<std::shared_ptr<Note>> getByContains(const QString &contains) const;
+    // The first note whose path ends with the text, exactly.
+    std::shared_ptr<Note> getByUrl(const QString &endsWith) const;
+    // The notes of that folder itself, not of its subfolders.
+    QList<std::shared_ptr<Note>> getNotesBy(const Project &project) const;
+    QList<std::shared_ptr<Note>> getPinned() const;
+    QList<std::shared_ptr<Note>> getAllTrash() const;
+
+    // --- Which files are notes ---
+    // An allowed extension exactly as written, or a plain-text type; never inside a folder whose
+    // name begins with ".".
+    static bool isValidNote(const QUrl &url);
+    // A plain-text file of at most 99,999,999 bytes.
+    static bool isValidUTI(const QUrl &url);
+
+    // --- Ordering and the current search query ---
+    // The notes in list order for `query` (the current query when absent): pinned first, by the
+    // query's key and direction, and with a search text the notes whose title or file name
+    // matches it ahead. Sorts snapshots of the keys; when `operation` is cancelled the sort
+    // stops early and its order is of no use.
+    QList<std::shared_ptr<Note>> sortNotes(const QList<std::shared_ptr<Note>> &noteList,
+                                           const Operation *operation = nullptr,
+                                           const std::optional<SearchQuery> &query = std::nullopt) const;
+    // A snapshot of the current search query.
+    SearchQuery searchQuery() const;
+    // Stores a snapshot of `value` with its sort key and direction resolved from the selected
+    // folder, the sidebar row's virtual folder or the global settings.
+    void setSearchQuery(const SearchQuery &value);
+    SortBy getSortByState() const;
+
+    // --- Caches ---
+    // The application's own cache folder, created when missing; absent when it cannot be.
+    static std::optional<QUrl> getCacheDir();
 
     // Pins are kept in the notes caches only; there is nowhere else to save them.
     void saveCloudPins() {}
 
 private:
-    Storage() = default;
+    Storage();
+    // The creation steps; run once, after the registry exists, since folders refer back to it.
+    void create();
+    void assignTrash(const QUrl &root);
+    // Why a folder may not join the library, judged below the root that holds it.
+    bool isRefusedFolder(const QUrl &url) const;
+    void updateSortBy(SearchQuery &query) const;
 
-    // Guards `projects`: background loading reads it while the main thread registers folders.
     mutable std::recursive_mutex projectsLock;
     QList<std::shared_ptr<Project>> projects;
+
+    // Guards `notes`; recursive so a scan may register or look up on the same thread.
+    mutable std::recursive_mutex noteListLock;
+    QList<std::shared_ptr<Note>> notes;
+
+    mutable std::mutex searchQueryLock;
+    SearchQuery currentSearchQuery;
 };

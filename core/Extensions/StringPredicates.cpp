@@ -1,6 +1,7 @@
 #include "core/Extensions/StringPredicates.h"
 
 #include "core/Extensions/CharacterSets.h"
+#include "core/Extensions/SearchFolding.h"
 
 #include <QLocale>
 
@@ -31,21 +32,6 @@ bool isDomainLabel(QStringView label) {
             return false;
     }
     return true;
-}
-
-// Case- and diacritic-free form for insensitive comparisons: decomposed, marks dropped, folded.
-QString foldForSearch(const QString &text) {
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString stripped;
-    stripped.reserve(decomposed.size());
-    for (qsizetype i = 0; i < decomposed.size();) {
-        qsizetype units = 1;
-        const char32_t c = CharacterSets::scalarAt(decomposed, i, &units);
-        if (QChar::category(c) != QChar::Mark_NonSpacing)
-            stripped.append(QStringView(decomposed).mid(i, units));
-        i += units;
-    }
-    return stripped.toCaseFolded();
 }
 
 template <typename Test>

@@ -12,6 +12,7 @@
 namespace ExtendedAttributeName {
 const QString hiddenDirectory = QStringLiteral("es.quirn.hidden.dir");
 const QString cursor = QStringLiteral("co.dorvek.quirnel.cursor");
+const QString creationDate = QStringLiteral("es.quirn.creationDate");
 }
 
 namespace {

@@ -17,6 +17,8 @@ namespace ExtendedAttributeName {
 extern const QString hiddenDirectory;
 // Saved caret position of a note file: eight bytes, signed, machine byte order.
 extern const QString cursor;
+// Creation date set by the program: ISO 8601 text in UTC with milliseconds.
+extern const QString creationDate;
 }
 
 // Extended attributes of the file at the URL; each throws PosixError on failure.

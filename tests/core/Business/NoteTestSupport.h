@@ -29,10 +29,9 @@ inline std::shared_ptr<Project> registeredFolder(bool isDefault = false, bool is
     return folder;
 }
 
-// The library's default folder, registered on first use.
+// The library's default folder: the storage root the registry registers when it is created.
 inline std::shared_ptr<Project> defaultFolder() {
-    static const std::shared_ptr<Project> folder = registeredFolder(true);
-    return folder;
+    return Storage::shared().getDefault();
 }
 
 inline QUrl appendingUrl(const QUrl &folder, const char *name) {

@@ -1,0 +1,164 @@
+// Reading a note's text from its files and what is derived from it right away.
+#include "core/Business/Note.h"
+
+#include "core/Business/Project.h"
+#include "core/CodeBlockDetector.h"
+#include "core/Extensions/AttributedStringAttachments.h"
+#include "core/Extensions/AttributedStringTasks.h"
+#include "core/Extensions/StringPredicates.h"
+#include "core/Extensions/StringTrimming.h"
+#include "core/Extensions/TextDecoding.h"
+#include "core/Extensions/UrlPaths.h"
+#include "core/UserDefaultsManagement.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr qint64 largeFileSize = 100'000;
+
+AttachmentNoteContext attachmentContext(const Note &note) {
+    AttachmentNoteContext context;
+    context.folderUrl = note.project()->url;
+    context.noteUrl = note.getURL();
+    context.isTextBundle = note.isTextBundle();
+    context.isEncrypted = note.isEncrypted();
+    return context;
+}
+
+// Links become attachments and task markers checkboxes, as the editor shows them.
+AttributedString withAttachments(AttributedString text, const Note &note) {
+    loadImagesAndFiles(text, attachmentContext(note));
+    loadTasks(text);
+    return text;
+}
+
+QString fileNameOf(const QUrl &url) {
+    QString name = lastPathComponentWithoutExtension(url);
+    name.remove(u':');
+    name.remove(u'/');
+    return name;
+}
+
+} // namespace
+
+std::optional<AttributedString> Note::getContent() const {
+    if (container() == NoteContainer::encryptedTextPack)
+        return std::nullopt;
+    const std::optional<QUrl> source = getContentFileURL();
+    if (!source)
+        return std::nullopt;
+    QFile file(source->toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    const std::optional<QString> text = decodeText(bytes);
+    if (!text)
+        return std::nullopt;
+    return AttributedString(*text);
+}
+
+bool Note::hasLocalContent() const {
+    if (!isDownloaded(getURL()))
+        return false;
+    if (!isTextBundle())
+        return true;
+    const std::optional<QUrl> contentFile = getContentFileURL();
+    return contentFile && isDownloaded(*contentFile);
+}
+
+void Note::load(bool tags) {
+    const std::optional<AttributedString> text = getContent();
+    if (!text)
+        return;
+    setCacheHash(std::nullopt);
+    setContent(withAttachments(*text, *this));
+    setIsParsed(false);
+    setFileName(fileNameOf(url()));
+    loadPreviewInfo();
+    if (tags && !isTrash())
+        loadTags();
+    setIsLoaded(true);
+}
+
+void Note::forceLoad(bool skipCreateDate, bool loadTags) {
+    invalidateCache();
+    load(loadTags);
+    if (!skipCreateDate)
+        loadCreationDate();
+    loadModifiedLocalAt();
+}
+
+bool Note::reload() {
+    const std::optional<QDateTime> modified = getFileModifiedDate();
+    if (!modified || *modified == modifiedLocalAt())
+        return false;
+    if (const std::optional<AttributedString> text = getContent()) {
+        setCacheHash(std::nullopt);
+        setContent(withAttachments(*text, *this));
+        cacheCodeBlocks();
+    }
+    loadModifiedLocalAt();
+    return true;
+}
+
+void Note::forceReload() {
+    if (container() == NoteContainer::encryptedTextPack)
+        return;
+    if (const std::optional<AttributedString> text = getContent()) {
+        setCacheHash(std::nullopt);
+        setContent(withAttachments(*text, *this));
+    }
+}
+
+void Note::uiLoad() {
+    const std::optional<qint64> size = fileSize(url().toLocalFile());
+    if (!size || *size <= largeFileSize) {
+        load(true);
+        return;
+    }
+    setFileName(fileNameOf(url()));
+    const auto [foundTitle, foundPreview] = readTitleAndPreview();
+    if (foundTitle)
+        setTitle(trimMDSyntax(*foundTitle));
+    if (foundPreview)
+        setPreview(trimMDSyntax(*foundPreview));
+}
+
+void Note::resetAttributesCache() {
+    setCacheHash(std::nullopt);
+}
+
+void Note::cacheCodeBlocks() {
+    setCodeBlockRangesCache(CodeBlockDetector::shared().findCodeBlocks(content()));
+}
+
+bool Note::isInCodeBlockRange(TextRange range) const {
+    const std::optional<QList<TextRange>> blocks = codeBlockRangesCache();
+    if (!blocks)
+        return false;
+    for (const TextRange &block : *blocks) {
+        if (range.intersects(block))
+            return true;
+    }
+    return false;
+}
+
+void Note::loadTags() {
+    if (UserDefaultsManagement::inlineTags())
+        scanContentTags();
+}
+
+bool Note::isValid(const QString &tag) const {
+    if (isNumber(tag))
+        return false;
+    return !isHexColor(tag);
+}
+
+bool Note::contains(const QStringList &terms) const {
+    if (localizedStandardContains(name(), terms))
+        return true;
+    return localizedStandardContains(content().string(), terms);
+}

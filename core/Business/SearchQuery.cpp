@@ -1,0 +1,114 @@
+#include "core/Business/SearchQuery.h"
+
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Business/SearchTextCache.h"
+#include "core/Extensions/HasTodoAttribute.h"
+#include "core/Extensions/SearchFolding.h"
+#include "core/UserDefaultsManagement.h"
+
+#include <algorithm>
+
+void SearchQuery::setFilter(const QString &text) {
+    const bool quoted = text.startsWith(u'"') && text.endsWith(u'"');
+    const QString inner = quoted ? text.mid(1, std::max<qsizetype>(0, text.size() - 2)) : QString();
+    if (quoted && !inner.isEmpty()) {
+        filter = inner;
+        terms = QStringList{inner};
+    } else {
+        filter = text;
+        terms = text.split(u' ', Qt::SkipEmptyParts);
+    }
+    m_termsSource = *terms;
+    m_foldedTerms.clear();
+    for (const QString &term : *terms)
+        m_foldedTerms.append(foldForSearch(term));
+}
+
+void SearchQuery::dropFilter() {
+    terms.reset();
+    filter.clear();
+    m_termsSource.clear();
+    m_foldedTerms.clear();
+}
+
+bool SearchQuery::contains(const QString &tag, const QStringList &tags) {
+    return std::any_of(tags.cbegin(), tags.cend(), [&](const QString &selected) {
+        return tag == selected || tag.startsWith(selected + u'/');
+    });
+}
+
+QStringList SearchQuery::foldedTerms() const {
+    // Terms assigned directly rather than through setFilter are folded here.
+    if (terms->size() == m_termsSource.size() && terms->constData() == m_termsSource.constData())
+        return m_foldedTerms;
+    QStringList folded;
+    for (const QString &term : *terms)
+        folded.append(foldForSearch(term));
+    return folded;
+}
+
+bool SearchQuery::isFit(const Note &note) const {
+    // Every step must hold, so the cheap ones go first and the text search comes last.
+    const QString name = note.name();
+    if (name.isEmpty())
+        return false;
+    const std::shared_ptr<Project> folder = note.project();
+    if (!folder || !fitsSidebarKind(note, folder.get()))
+        return false;
+    const bool isTrashKind = type == SidebarItemType::Trash;
+    if (note.isTrash() != isTrashKind)
+        return false;
+    if (!fitsTags(note))
+        return false;
+    // An encrypted folder without its password is locked.
+    if (folder->isEncrypted && !folder->password)
+        return false;
+    const bool isTodoKind = type == SidebarItemType::Todo;
+    if (filter.isEmpty() && !isTodoKind)
+        return true;
+    const AttributedString content = note.content();
+    if (isTodoKind && !hasTodoAttribute(content))
+        return false;
+    if (filter.isEmpty())
+        return true;
+    if (!terms)
+        return false;
+    const QStringList folded = foldedTerms();
+    if (folded.isEmpty())
+        return true;
+    const SearchTextCache::Folded text = SearchTextCache::shared().folded(note, name, content.string());
+    return std::all_of(folded.cbegin(), folded.cend(), [&](const QString &term) {
+        return text.name.contains(term) || text.text.contains(term);
+    });
+}
+
+bool SearchQuery::fitsSidebarKind(const Note &note, const Project *folder) const {
+    if (type == SidebarItemType::All && folder->isVisibleInCommon())
+        return true;
+    if (type == SidebarItemType::Inbox && folder->isDefault)
+        return true;
+    if (type == SidebarItemType::Trash)
+        return true;
+    if (type == SidebarItemType::Untagged && note.tags().isEmpty())
+        return true;
+    if (type == SidebarItemType::Todo && folder->settings.showInCommon)
+        return true;
+    if (!UserDefaultsManagement::inlineTags() && !tags.isEmpty())
+        return true;
+    if (type == SidebarItemType::Inbox)
+        return false;
+    return std::any_of(projects.cbegin(), projects.cend(),
+                       [&](const std::shared_ptr<Project> &selected) { return selected && selected->url == folder->url; });
+}
+
+bool SearchQuery::fitsTags(const Note &note) const {
+    if (tags.isEmpty())
+        return true;
+    if (!UserDefaultsManagement::inlineTags())
+        return false;
+    const QStringList noteTags = note.tags();
+    if (!tagsAnd)
+        return std::any_of(noteTags.cbegin(), noteTags.cend(), [&](const QString &tag) { return contains(tag, tags); });
+    return std::all_of(tags.cbegin(), tags.cend(), [&](const QString &tag) { return noteTags.contains(tag); });
+}

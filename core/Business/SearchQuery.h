@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/Business/SidebarItemType.h"
+#include "core/Business/SortBy.h"
+#include "core/Business/SortDirection.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class Note;
+class Project;
+
+// The note-list filter: what the sidebar has selected and what the search field holds. A plain
+// value: copies share the folders but nothing else, so a snapshot never changes under its user.
+class SearchQuery {
+public:
+    SearchQuery() = default;
+
+    std::optional<SidebarItemType> type;
+    QList<std::shared_ptr<Project>> projects;
+    QStringList tags;
+    std::optional<QStringList> terms;
+    bool tagsAnd = false;
+    SortBy sortBy = SortBy::modificationDate;
+    SortDirection sortDirection = SortDirection::asc;
+    // The search text without enclosing double quotes.
+    QString filter;
+
+    SearchQuery snapshot() const { return *this; }
+    void tagsModifierAnd(bool value) { tagsAnd = value; }
+    void setType(SidebarItemType value) { type = value; }
+    // A text in double quotes is one phrase; otherwise the words between spaces are the terms.
+    void setFilter(const QString &text);
+    void dropFilter();
+    // Whether the note belongs in the list. Reads the note without changing it; safe on any
+    // thread.
+    bool isFit(const Note &note) const;
+    // `tag` is one of `tags` or lies below one of them ("parent/child").
+    static bool contains(const QString &tag, const QStringList &tags);
+
+private:
+    bool fitsText(const Note &note) const;
+    bool fitsSidebarKind(const Note &note, const Project *folder) const;
+    bool fitsTags(const Note &note) const;
+    QStringList foldedTerms() const;
+
+    // The terms as setFilter made them, folded once for all the notes a search tests.
+    QStringList m_termsSource;
+    QStringList m_foldedTerms;
+};

@@ -1,0 +1,204 @@
+#include "core/Business/Storage.h"
+
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Extensions/UrlPaths.h"
+#include "platform/StandardFolders.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+QString pathOf(const QUrl &url) {
+    return standardized(url).path(QUrl::FullyDecoded);
+}
+
+bool isAtOrBelow(const QString &path, const QString &folder) {
+    return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+// Attachment folders and cloud placeholders, by the folder's own name.
+bool isAttachmentFolderName(const QString &name) {
+    return name == QLatin1String("i") || name == QLatin1String("files") || name == QLatin1String("assets") ||
+           name == QLatin1String(".icloud");
+}
+
+// Hidden folders (".git", ".Trash", ".cache", ...), the trash and anything inside a TextBundle.
+bool isRefusedComponent(const QString &component) {
+    return component.startsWith(u'.') || component == QLatin1String("Trash") ||
+           component.endsWith(QLatin1String(".textbundle"));
+}
+}
+
+bool Storage::isRefusedFolder(const QUrl &url) const {
+    const QString path = pathOf(url);
+    if (isAttachmentFolderName(lastPathComponent(standardized(url))))
+        return true;
+    if (trashURL && isAtOrBelow(path, pathOf(*trashURL)))
+        return true;
+    // Only the part below the root that holds the folder counts: a root may itself lie inside
+    // a hidden folder. A folder outside every root is judged by its own name.
+    QString base;
+    for (const auto &project : getProjects()) {
+        if (!project->isDefault && !project->isBookmark)
+            continue;
+        const QString rootPath = pathOf(project->url);
+        if (isAtOrBelow(path, rootPath) && rootPath.size() > base.size())
+            base = rootPath;
+    }
+    const QString relative = base.isEmpty() ? lastPathComponent(standardized(url)) : path.mid(base.size());
+    const QStringList components = relative.split(u'/', Qt::SkipEmptyParts);
+    return std::any_of(components.cbegin(), components.cend(), isRefusedComponent);
+}
+
+std::optional<QList<std::shared_ptr<Project>>> Storage::insert(const QUrl &url, bool bookmark, bool cacheOnly) {
+    QList<std::shared_ptr<Project>> made;
+    QList<std::shared_ptr<Project>> registered;
+    {
+        const std::lock_guard lock(projectsLock);
+        if (projectExist(url))
+            return std::nullopt;
+        // An added root is judged by nothing above it.
+        if (bookmark ? isAttachmentFolderName(lastPathComponent(standardized(url))) : isRefusedFolder(url))
+            return std::nullopt;
+        made.append(std::make_shared<Project>(standardized(url), std::nullopt, false, nullptr, false, bookmark));
+        for (const auto &folder : made) {
+            if (projectExist(folder->url))
+                continue;
+            insertProject(folder);
+            registered.append(folder);
+        }
+    }
+    // Notes load outside the folder lock, so readers of the folder list do not wait for the disk.
+    for (const auto &folder : registered)
+        folder->loadNotes(cacheOnly);
+    loadProjectRelations();
+    return made;
+}
+
+void Storage::loadProjectRelations() {
+    const std::lock_guard lock(projectsLock);
+    for (const auto &folder : projects) {
+        const auto candidate = getProjectBy(deletingLastPathComponent(folder->url));
+        if (!candidate || candidate == folder || folder->isTrash)
+            continue;
+        folder->parent = candidate;
+        const bool linked = std::any_of(candidate->child.cbegin(), candidate->child.cend(),
+                                        [&](const auto &child) { return child->url == folder->url; });
+        if (!linked)
+            candidate->child.append(folder);
+        std::stable_sort(candidate->child.begin(), candidate->child.end(),
+                         [](const auto &a, const auto &b) { return a->settings.priority < b->settings.priority; });
+    }
+}
+
+void Storage::removeBy(const std::shared_ptr<Project> &project) {
+    const QUrl url = project->url;
+    const std::lock_guard folders(projectsLock);
+    const std::lock_guard notesLock(noteListLock);
+    notes.removeIf([&](const std::shared_ptr<Note> &note) {
+        const auto folder = note->project();
+        return folder && folder->url == url;
+    });
+    projects.removeIf([&](const std::shared_ptr<Project> &folder) { return folder->url == url; });
+}
+
+std::shared_ptr<Project> Storage::getDefaultTrash() const {
+    for (const auto &project : getProjects()) {
+        if (project->isTrash)
+            return project;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Project> Storage::getProjectBy(const QUrl &url) const {
+    const QUrl wanted = standardized(url);
+    for (const auto &project : getProjects()) {
+        if (project->url == wanted)
+            return project;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Project> Storage::getProjectBySettingsKey(const QString &settingsKey) const {
+    for (const auto &project : getProjects()) {
+        if (project->settingsKey == settingsKey)
+            return project;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Project> Storage::findParent(const QUrl &url) const {
+    return getProjectBy(deletingLastPathComponent(standardized(url)));
+}
+
+QList<std::shared_ptr<Project>> Storage::getNonSystemProjects() const {
+    QList<std::shared_ptr<Project>> result;
+    for (const auto &project : getProjects()) {
+        if (!project->isDefault && !project->isTrash)
+            result.append(project);
+    }
+    return result;
+}
+
+QList<std::shared_ptr<Project>> Storage::getSidebarProjects() const {
+    struct Keyed {
+        int priority;
+        QString label;
+        std::shared_ptr<Project> project;
+    };
+    std::vector<Keyed> keyed;
+    for (const auto &project : getProjects()) {
+        if (project->isBookmark || (project->parent && project->parent->isDefault))
+            keyed.push_back({project->settings.priority, project->label.toLower(), project});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        return a.priority != b.priority ? a.priority < b.priority : a.label < b.label;
+    });
+    QList<std::shared_ptr<Project>> result;
+    for (auto &item : keyed)
+        result.append(std::move(item.project));
+    return result;
+}
+
+QList<std::shared_ptr<Project>> Storage::getSortedProjects() const {
+    QList<std::shared_ptr<Project>> result = getProjects();
+    std::stable_sort(result.begin(), result.end(),
+                     [](const auto &a, const auto &b) { return a->url.path() < b->url.path(); });
+    return result;
+}
+
+QStringList Storage::getProjectPaths() const {
+    QStringList paths;
+    for (const auto &project : getProjects()) {
+        QString path = project->url.path(QUrl::FullyDecoded);
+        if (path.startsWith(u'~'))
+            path = QDir::homePath() + path.mid(1);
+        paths.append(path);
+    }
+    return paths;
+}
+
+QList<std::shared_ptr<Project>> Storage::getGitProjects() const {
+    QList<std::shared_ptr<Project>> result;
+    for (const auto &project : getProjects()) {
+        if (project->settings.gitOrigin && !project->settings.gitOrigin->isEmpty())
+            result.append(project);
+    }
+    return result;
+}
+
+std::optional<QUrl> Storage::getGitKeysDir() {
+    const QString support = StandardFolders::applicationSupport();
+    if (support.isEmpty())
+        return std::nullopt;
+    const QString keys = support + QStringLiteral("/Keys");
+    StandardFolders::ensure(keys);
+    return QUrl::fromLocalFile(keys);
+}
+
+std::shared_ptr<Project> Storage::getCurrentProject() const {
+    const auto folders = getProjects();
+    return folders.isEmpty() ? nullptr : folders.first();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Names of the items directly inside the folder at `path`, in the file system's order, without
+// "." and "..". Hidden items are included. Throws PosixError when the folder cannot be opened or
+// read, so that a folder that cannot be listed is never taken for an empty one.
+QStringList directoryEntries(const QString &path);
