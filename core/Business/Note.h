@@ -2,10 +2,12 @@
 
 #include "core/AttributedString.h"
 #include "core/Business/NoteContainer.h"
+#include "core/Business/NoteFileAttributes.h"
 #include "core/Business/NoteMeta.h"
 #include "core/Business/NoteType.h"
 #include "core/TextRange.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QPointF>
@@ -21,6 +23,7 @@
 #include <optional>
 #include <utility>
 
+class Operation;
 class Project;
 
 // One note of the library: a flat text file, a TextBundle folder or an encrypted pack, with its
@@ -28,7 +31,7 @@ class Project;
 // Notes are shared (registry, folder, editors, lists hold the same object) and compared by
 // identity only. Content, tags and the blocked mark are read and written from background queues
 // and the main thread alike and are guarded; `writeLock` is held around every write of the files.
-class Note {
+class Note : public std::enable_shared_from_this<Note> {
 public:
     // A note for a file that does not exist yet, in `project` or else the library's default
     // folder: a free file name in that folder for `name` (the naming setting's name when empty)
@@ -231,7 +234,7 @@ public:
     // These two also write the date to the note's files; the field setter above does not.
     // Only the form "yyyy-MM-dd HH:mm:ss" is accepted.
     [[nodiscard]] bool setCreationDate(const QString &string);
-    [[nodiscard]] bool setCreationDate(const QDateTime &date);
+    [[nodiscard]] bool setCreationDateDate(const QDateTime &date);
     static std::optional<qint64> fileSize(const QString &atPath);
     QString getDateForLabel() const;
     std::optional<QString> getCreationDateForLabel() const;
@@ -242,6 +245,55 @@ public:
     std::pair<QStringList, QStringList> scanContentTags();
     // Appends "#tag" to the text; `tags` follows at the next scan.
     void addTag(const QString &tag);
+
+    // --- Saving ---
+    QString getFileName() const { return m_fileName; }
+    // Queues a write of a copy of `attributed` on the library's plain writer and returns at
+    // once; a locked encrypted note is never written. The note is blocked until its last queued
+    // write has ended and settled. A newer save of the same note replaces its waiting write;
+    // waiting writes of other notes are kept.
+    void saveAttributed(const AttributedString &attributed);
+    // Writes `content` now, as Markdown, under the write lock; on success the note is registered.
+    void saveContent(const AttributedString &content);
+    // Writes the current text as Markdown; true when written.
+    bool save();
+    // Writes the current text as it is, attachments and checkboxes included.
+    bool saveSimple();
+    // Renames the tag in the text (the empty text removes it), then saves.
+    void replace(const QString &tag, const QString &with);
+    void deleteTag(const QString &tag);
+    // What a write sets on the text file: the last edit as modification date, and the existing
+    // file's creation date and permission bits (else the note's creation date).
+    NoteFileAttributes getFileAttributes() const;
+    // The text as UTF-8; absent when it holds what UTF-8 cannot carry (a lone surrogate).
+    std::optional<QByteArray> getFileWrapper(const AttributedString &attributedString, bool forcePlain = false) const;
+
+    // --- Moving, renaming and removing the files ---
+    // Never replaces an existing file: when one is at `to` (and `forceRewrite` is false) the note
+    // goes under a free name made from its title in `project` (else the folder the registry has
+    // for `to`); with `forceRewrite` such a move fails.
+    bool move(const QUrl &to, std::shared_ptr<Project> project = nullptr, bool forceRewrite = false);
+    // The same folder and extension under `name` (":" and "/" removed).
+    QUrl getNewURL(const QString &name) const;
+    // Renames to `to` or, when taken, a numbered name ("Notes 1", "Plan 2025").
+    void rename(const QString &to);
+    // The file name automatic renaming wants now; absent when it is off or nothing would change.
+    std::optional<QString> getAutoRenameTitle();
+    // A free name for a copy: "Ideas Copy", "Ideas Copy 2" and so on.
+    QString getDupeName() const;
+    // Into the library's trash (the system Trash without one), or deleted for good when the
+    // note is in the trash already or `completely` is set. Answers [new URL, old URL] after a
+    // move; absent otherwise.
+    std::optional<QList<QUrl>> removeFile(bool completely);
+    void remove();
+    bool isEmpty() const;
+
+    // --- Converting between containers ---
+    // To a TextBundle with `textBundleV2`, else from a TextBundle to a flat file.
+    void convertContainer(NoteContainer to);
+    // A TextBundle copy of the note in the temporary folder, its attachments copied into
+    // "assets"; the note itself is not changed. Absent when it could not be written.
+    std::optional<QUrl> convertFlatToTextBundle();
 
 private:
     void loadTitle();
@@ -285,4 +337,16 @@ private:
 
     // Guards m_content and m_tags.
     mutable std::mutex m_dataLock;
+
+    // --- Saving and converting ---
+    bool write(const AttributedString &attributedString);
+    QUrl getContentSaveURL() const;
+    void convertTextBundleToFlat(const QString &name);
+    // Answers whether the file went into the bundle.
+    bool moveFilesFlatToAssets(QString &attributedString, const QUrl &from, const QString &imagePath, const QUrl &to);
+    // Answers whether the bundle may go: the flat file holds the text and no attachment is left.
+    bool moveFilesAssetsToFlat(const QUrl &src, const std::shared_ptr<Project> &project);
+    // The write this note still has waiting or running on the plain writer.
+    std::mutex m_pendingWriteLock;
+    std::shared_ptr<Operation> m_pendingWrite;
 };

@@ -160,7 +160,7 @@ bool Note::setCreationDate(const QString &string) {
     return true;
 }
 
-bool Note::setCreationDate(const QDateTime &date) {
+bool Note::setCreationDateDate(const QDateTime &date) {
     try {
         writeCreationDate(*this, date);
     } catch (const PosixError &) {

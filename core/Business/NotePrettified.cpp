@@ -27,15 +27,19 @@ QString metaValue(const QString &line, const QString &key) {
 QString Note::getPrettifiedContent() const {
     AttributedString text = unloadAttachments(content());
 
-    // Cached blocks were found in the text with one character per attachment; the unloaded
-    // text is longer, so its blocks are found again to keep the offsets right.
-    std::optional<QList<TextRange>> codeBlocks;
-    if (codeBlockRangesCache())
-        codeBlocks = CodeBlockDetector::shared().findCodeBlocks(text);
+    // Cached blocks were found in the editor's text, with one character per attachment, and
+    // each conversion lengthens the text again; so, when the note has its blocks, they are
+    // found anew in the text each conversion works on, and the offsets stay right.
+    const bool protectBlocks = codeBlockRangesCache().has_value();
+    const auto blocksOf = [&](const AttributedString &current) -> std::optional<QList<TextRange>> {
+        if (!protectBlocks)
+            return std::nullopt;
+        return CodeBlockDetector::shared().findCodeBlocks(current);
+    };
 
     if (UserDefaultsManagement::inlineTags())
-        text = NotesTextProcessor::convertAppTags(text, codeBlocks);
-    text = NotesTextProcessor::convertAppLinks(text, codeBlocks);
+        text = NotesTextProcessor::convertAppTags(text, blocksOf(text));
+    text = NotesTextProcessor::convertAppLinks(text, blocksOf(text));
 
     return replaceHorizontalRulesOutsideCodeBlocks(cleanMetaData(text.string()));
 }

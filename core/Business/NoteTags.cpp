@@ -28,7 +28,8 @@ bool isIndentedCode(const QString &text, TextRange paragraph) {
 } // namespace
 
 std::pair<QStringList, QStringList> Note::scanContentTags() {
-    if (!isLoaded())
+    // Without blocks a fenced "#include" would be a tag; a loaded note's editor keeps them fresh.
+    if (!isLoaded() || !codeBlockRangesCache())
         cacheCodeBlocks();
 
     const AttributedString text = content();

@@ -2,6 +2,7 @@
 
 #include "core/Business/SearchQuery.h"
 #include "core/Business/SortBy.h"
+#include "core/OperationQueue.h"
 
 #include <QList>
 #include <QString>
@@ -165,6 +166,19 @@ public:
     // Pins are kept in the notes caches only; there is nowhere else to save them.
     void saveCloudPins() {}
 
+    // --- Writers (the two queues are the last fields) ---
+    // The pause after each queued note write: one second, so that the file-system events of
+    // the write pass before the note may be reloaded. Tests put a controllable pause in.
+    void writerPause() const;
+    void setWriterPause(std::function<void()> pause);
+
+    // --- Trash ---
+    // The first folder marked as trash; null when the library has none.
+    std::shared_ptr<Project> getDefaultTrash() const;
+    // A free place in the trash folder for the item: its own name, else "<base>_0.<ext>",
+    // "<base>_1.<ext>" and so on. Absent without a trash folder. Creates nothing.
+    std::optional<QUrl> trashItem(const QUrl &url) const;
+
 private:
     Storage();
     // The creation steps; run once, after the registry exists, since folders refer back to it.
@@ -183,4 +197,14 @@ private:
 
     mutable std::mutex searchQueryLock;
     SearchQuery currentSearchQuery;
+
+    mutable std::mutex writerPauseLock;
+    std::function<void()> customWriterPause;
+
+public:
+    // Last, so that they are destroyed first: their operations use the rest of the registry.
+    // Plain notes are written here, one at a time, each write followed by a settling pause.
+    OperationQueue plainWriter{QStringLiteral("plainWriter"), 1};
+    // Unlocked encrypted notes are packed again here, one at a time.
+    OperationQueue ciphertextWriter{QStringLiteral("ciphertextWriter"), 1};
 };

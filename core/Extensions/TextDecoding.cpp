@@ -1,7 +1,5 @@
 #include "core/Extensions/TextDecoding.h"
 
-#include <QStringDecoder>
-
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
 #include <unicode/utf8.h>
@@ -68,11 +66,10 @@ qsizetype validUtf8PrefixLength(const QByteArray &bytes) {
 }
 
 std::optional<QString> decodeStrictUtf8(const QByteArray &bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    // Checked first: the decoder holds back a cut final character instead of reporting it.
+    if (validUtf8PrefixLength(bytes) != bytes.size())
         return std::nullopt;
-    return text;
+    return withoutByteOrderMark(QString::fromUtf8(bytes));
 }
 
 std::optional<QString> decodeText(const QByteArray &bytes) {

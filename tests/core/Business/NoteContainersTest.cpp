@@ -127,7 +127,7 @@ TEST_F(NoteContainersTest, InfoJsonText) {
                                                            "}"));
 
     note.setOriginalExtension(QStringLiteral("m\"d\\/"));
-    note.setCreationDate(QDateTime::fromMSecsSinceEpoch(1900, Qt::UTC));
+    note.setCreationDate(std::optional<QDateTime>(QDateTime::fromMSecsSinceEpoch(1900, Qt::UTC)));
     note.setModifiedLocalAt(QDateTime::fromMSecsSinceEpoch(-1900, Qt::UTC));
     UserDefaultsManagement::setUseTextBundleMetaToStoreDates(true);
     EXPECT_EQ(note.getTextBundleJsonInfo(), QStringLiteral("{\n"

@@ -1,0 +1,200 @@
+// Writing a note's text to its files: queued saves, synchronous saves and the writer.
+#include "core/Business/Note.h"
+
+#include "core/Business/Storage.h"
+#include "core/Extensions/AttributedStringAttachments.h"
+#include "core/Extensions/AttributedStringTags.h"
+#include "core/Extensions/FileCreationDate.h"
+#include "core/Extensions/UrlExtensions.h"
+#include "core/Extensions/UrlPaths.h"
+#include "core/Operation.h"
+#include "core/UserDefaultsManagement.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileMove.h"
+#include "platform/Log.h"
+#include "platform/PosixError.h"
+
+#include <QFile>
+#include <QStringEncoder>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString infoFileName = QStringLiteral("info.json");
+
+class UnencodableTextError : public std::runtime_error {
+public:
+    UnencodableTextError() : std::runtime_error("The text can’t be saved as UTF-8.") {}
+};
+
+QString describe(const std::exception &error) {
+    if (const auto *posix = dynamic_cast<const PosixError *>(&error))
+        return posix->localizedDescription();
+    return QString::fromUtf8(error.what());
+}
+
+// The bundle's own "info.json"; a failure leaves the old one, and the text is still written.
+void writeInfo(const QUrl &infoUrl, const QString &text) {
+    try {
+        AtomicFile::write(infoUrl.toLocalFile(), text.toUtf8());
+    } catch (const PosixError &) {
+    }
+}
+
+void applyAttributes(const QUrl &file, const NoteFileAttributes &attributes) {
+    const QString path = file.toLocalFile();
+    // The permission bits already carried over with the atomic write.
+    FileMove::setModificationTime(path, attributes.modificationDate);
+    if (!attributes.creationDate)
+        return;
+    // A replaced file is a new file: its birth time is now, so the date goes into the attribute.
+    const std::optional<QDateTime> current = fileCreationDate(file);
+    if (current && current->toMSecsSinceEpoch() == attributes.creationDate->toMSecsSinceEpoch())
+        return;
+    try {
+        setFileCreationDate(file, *attributes.creationDate);
+    } catch (const PosixError &error) {
+        // A file system without extended attributes keeps no creation date at all.
+        if (error.code() != ENOTSUP)
+            throw;
+    }
+}
+
+} // namespace
+
+void Note::saveAttributed(const AttributedString &attributed) {
+    if (container() == NoteContainer::encryptedTextPack)
+        return;
+    const AttributedString copy = attributed;
+    setModifiedLocalAt(QDateTime::currentDateTime());
+
+    const std::weak_ptr<Note> weak = weak_from_this();
+    if (weak.expired()) {
+        // Nothing could hold this note while its write waits.
+        saveContent(copy);
+        return;
+    }
+    Storage &storage = Storage::shared();
+    auto operation = std::make_shared<Operation>([weak, copy, &storage](Operation &self) {
+        const std::shared_ptr<Note> note = weak.lock();
+        if (!note || self.isCancelled())
+            return;
+        note->saveContent(copy);
+        storage.writerPause();
+        const std::lock_guard lock(note->m_pendingWriteLock);
+        // Only the note's last write clears the mark: a newer one may be waiting behind it.
+        if (!self.isCancelled() && note->m_pendingWrite.get() == &self) {
+            note->setIsBlocked(false);
+            note->m_pendingWrite.reset();
+        }
+    });
+    {
+        const std::lock_guard lock(m_pendingWriteLock);
+        if (m_pendingWrite)
+            m_pendingWrite->cancel();
+        m_pendingWrite = operation;
+        setIsBlocked(true);
+    }
+    storage.plainWriter.addOperation(operation);
+}
+
+void Note::saveContent(const AttributedString &content) {
+    const std::lock_guard lock(writeLock());
+    setContent(content);
+    const AttributedString markdown = unloadAttachments(content);
+    setModifiedLocalAt(QDateTime::currentDateTime());
+    if (!write(markdown))
+        return;
+    const std::shared_ptr<Note> self = weak_from_this().lock();
+    if (!self)
+        return;
+    Storage &storage = Storage::shared();
+    if (!storage.noteList().contains(self))
+        storage.add(self);
+}
+
+bool Note::save() {
+    return write(unloadAttachments(content()));
+}
+
+bool Note::saveSimple() {
+    return write(content());
+}
+
+void Note::replace(const QString &tag, const QString &with) {
+    modifyContent([&](AttributedString &text) { replaceTag(text, tag, with); });
+    save();
+}
+
+void Note::deleteTag(const QString &tag) {
+    replace(tag, QString());
+}
+
+bool Note::write(const AttributedString &attributedString) {
+    const std::lock_guard lock(writeLock());
+    setLastSaveError(std::nullopt);
+    // The file is stamped with the time of this write, and the note remembers the same time,
+    // so that the file does not look changed on the disk afterwards.
+    setModifiedLocalAt(QDateTime::currentDateTime());
+
+    const QUrl location = getURL();
+    const NoteFileAttributes attributes = getFileAttributes();
+    const std::optional<QByteArray> wrapper = getFileWrapper(attributedString, false);
+
+    if (isTextBundle()) {
+        const QUrl infoUrl = appendingPathComponent(location, infoFileName);
+        if (!isDownloaded(infoUrl)) {
+            // An existing folder is fine; a missing parent makes the text write fail below.
+            ::mkdir(QFile::encodeName(location.toLocalFile()).constData(), 0777);
+            writeInfo(infoUrl, getTextBundleJsonInfo());
+        } else if (UserDefaultsManagement::useTextBundleMetaToStoreDates()) {
+            writeInfo(infoUrl, getTextBundleJsonInfo());
+        }
+    }
+
+    const QUrl destination = getContentFileURL().value_or(getContentSaveURL());
+    try {
+        // Text UTF-8 cannot carry must not replace the file with something else.
+        if (!wrapper)
+            throw UnencodableTextError();
+        AtomicFile::write(destination.toLocalFile(), *wrapper);
+        applyAttributes(destination, attributes);
+    } catch (const std::exception &error) {
+        const QString description = describe(error);
+        setLastSaveError(description);
+        Log::system(QStringLiteral("Write error: ") + description);
+        return false;
+    }
+    return true;
+}
+
+QUrl Note::getContentSaveURL() const {
+    const QUrl location = getURL();
+    if (isTextBundle())
+        return appendingPathComponent(location, QStringLiteral("text.") + getExtensionForContainer());
+    return location;
+}
+
+NoteFileAttributes Note::getFileAttributes() const {
+    NoteFileAttributes result{modifiedLocalAt(), creationDate(), std::nullopt};
+    const QUrl source = getContentFileURL().value_or(url());
+    const std::optional<FileAttributes> found = attributes(source);
+    if (!found)
+        return result;
+    if (std::optional<QDateTime> created = fileCreationDate(source))
+        result.creationDate = created;
+    result.posixPermissions = found->posixPermissions;
+    return result;
+}
+
+std::optional<QByteArray> Note::getFileWrapper(const AttributedString &attributedString, bool) const {
+    QStringEncoder encoder(QStringConverter::Utf8);
+    QByteArray bytes = encoder.encode(attributedString.string());
+    if (encoder.hasError())
+        return std::nullopt;
+    return bytes;
+}

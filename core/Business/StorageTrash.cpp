@@ -1,0 +1,38 @@
+// The library's trash folder and free places in it.
+#include "core/Business/Storage.h"
+
+#include "core/Business/Project.h"
+#include "core/Extensions/UrlPaths.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+bool existsAt(const QUrl &url) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
+}
+
+} // namespace
+
+std::shared_ptr<Project> Storage::getDefaultTrash() const {
+    for (const auto &project : getProjects()) {
+        if (project->isTrash)
+            return project;
+    }
+    return nullptr;
+}
+
+std::optional<QUrl> Storage::trashItem(const QUrl &url) const {
+    const std::shared_ptr<Project> trash = getDefaultTrash();
+    if (!trash)
+        return std::nullopt;
+    const QString base = lastPathComponentWithoutExtension(url);
+    const QString ext = pathExtension(url);
+    QUrl candidate = appendingPathComponent(trash->url, lastPathComponent(url));
+    for (qint64 counter = 0; existsAt(candidate); ++counter)
+        candidate = appendingPathComponent(trash->url, base + u'_' + QString::number(counter) + u'.' + ext);
+    return candidate;
+}

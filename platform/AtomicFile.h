@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Replacing a file's contents so that a crash at any moment leaves either the old or the new
+// contents, never a mix or an empty file.
+namespace AtomicFile {
+// Writes `data` into a new hidden file beside `path`, flushes it to the disk and renames it over
+// `path` (a symbolic link is followed, so the link stays). A replaced file's permission bits and
+// extended attributes carry over; a new file gets 0666 less the umask. Throws PosixError; the
+// old file is then untouched and no temporary file is left behind.
+void write(const QString &path, const QByteArray &data);
+}

@@ -1,0 +1,236 @@
+#include "core/Business/Note.h"
+#include "core/Business/Storage.h"
+#include "core/Extensions/AttributedStringAttachments.h"
+#include "core/Extensions/FileCreationDate.h"
+#include "core/Extensions/UrlExtensions.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/core/Business/NoteTestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include <sys/stat.h>
+
+using namespace NoteTestSupport;
+
+namespace {
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<missing>");
+    return file.readAll();
+}
+
+// Stands in for the writer's one-second pause: each pause waits until the test lets it end.
+class PauseGate {
+public:
+    PauseGate() {
+        Storage::shared().setWriterPause([this] {
+            std::unique_lock lock(m_mutex);
+            const int mine = ++m_entered;
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_released >= mine; });
+        });
+    }
+    ~PauseGate() {
+        releaseAll();
+        Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
+        Storage::shared().setWriterPause(nullptr);
+    }
+    PauseGate(const PauseGate &) = delete;
+    PauseGate &operator=(const PauseGate &) = delete;
+
+    // Blocks until `count` writes have ended and are pausing (or have paused).
+    void waitForPauses(int count) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_entered >= count; });
+    }
+    void releaseAll() {
+        const std::lock_guard lock(m_mutex);
+        m_released = 1 << 30;
+        m_changed.notify_all();
+    }
+    int pauses() {
+        const std::lock_guard lock(m_mutex);
+        return m_entered;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_entered = 0;
+    int m_released = 0;
+};
+
+std::shared_ptr<Note> newNote(const std::shared_ptr<Project> &folder, const char *name,
+                              NoteContainer container = NoteContainer::none) {
+    return std::make_shared<Note>(QString::fromUtf8(name), folder, NoteType::Markdown, container);
+}
+
+mode_t modeOf(const QString &path) {
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+class NoteSaving : public testing::Test {
+protected:
+    void SetUp() override {
+        UserDefaultsManagement::setNoteExtension(QStringLiteral("md"));
+        UserDefaultsManagement::setUseTextBundleMetaToStoreDates(false);
+    }
+    std::shared_ptr<Project> folder = registeredFolder();
+};
+
+} // namespace
+
+// One write at a time: a newer save replaces only the same note's waiting write, every note's
+// last text reaches the disk, and nobody stays blocked.
+TEST_F(NoteSaving, QueuedSavesCoalescePerNote) {
+    const auto a = newNote(folder, "A");
+    const auto b = newNote(folder, "B");
+    PauseGate gate;
+
+    a->saveAttributed(AttributedString(QStringLiteral("a1")));
+    gate.waitForPauses(1);
+    EXPECT_EQ(readAll(a->url().toLocalFile()), "a1");
+    EXPECT_TRUE(a->isBlocked());
+
+    // While a1 pauses: two quick edits of B and a second edit of A.
+    b->saveAttributed(AttributedString(QStringLiteral("b1")));
+    b->saveAttributed(AttributedString(QStringLiteral("b2")));
+    a->saveAttributed(AttributedString(QStringLiteral("a2")));
+    EXPECT_TRUE(b->isBlocked());
+
+    gate.releaseAll();
+    Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(readAll(a->url().toLocalFile()), "a2");
+    EXPECT_EQ(readAll(b->url().toLocalFile()), "b2");
+    // a1, b2 and a2: b1 was never written.
+    EXPECT_EQ(gate.pauses(), 3);
+    EXPECT_FALSE(a->isBlocked());
+    EXPECT_FALSE(b->isBlocked());
+    // A saved note joins the library.
+    EXPECT_EQ(Storage::shared().getBy(b->url()), b);
+}
+
+TEST_F(NoteSaving, LockedEncryptedNoteIsNeverQueued) {
+    PauseGate gate;
+    const auto note = newNote(folder, "Pack");
+    note->setContainer(NoteContainer::encryptedTextPack);
+    note->saveAttributed(AttributedString(QStringLiteral("secret")));
+    Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(gate.pauses(), 0);
+    EXPECT_FALSE(QFileInfo::exists(note->url().toLocalFile()));
+}
+
+TEST_F(NoteSaving, FlatFileDatesModeAndAttributes) {
+    const auto note = newNote(folder, "Dates");
+    const QDateTime created = QDateTime::fromString(QStringLiteral("2020-05-06T07:08:09.250Z"), Qt::ISODateWithMs);
+    note->setCreationDate(std::optional<QDateTime>(created));
+    note->setModifiedLocalAt(QDateTime::currentDateTime().addDays(-3));
+    note->setContent(AttributedString(QStringLiteral("first")));
+    const QString path = note->url().toLocalFile();
+
+    ASSERT_TRUE(note->save());
+    EXPECT_EQ(readAll(path), "first");
+    EXPECT_EQ(fileCreationDate(note->url())->toMSecsSinceEpoch(), created.toMSecsSinceEpoch());
+    // Stamped with the time of the write, and the note remembers that time.
+    EXPECT_LT(note->modifiedLocalAt().secsTo(QDateTime::currentDateTime()), 5);
+    EXPECT_EQ(QFileInfo(path).lastModified().toMSecsSinceEpoch(), note->modifiedLocalAt().toMSecsSinceEpoch());
+    EXPECT_FALSE(note->reload());
+
+    // A rewrite keeps the permission bits and the extended attributes of the file it replaces.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    setExtendedAttribute(note->url(), QByteArrayLiteral("kept"), QStringLiteral("co.dorvek.quirnel.cursor"));
+    note->setContent(AttributedString(QStringLiteral("second")));
+    ASSERT_TRUE(note->save());
+    EXPECT_EQ(readAll(path), "second");
+    EXPECT_EQ(modeOf(path), 0640u);
+    EXPECT_EQ(extendedAttribute(note->url(), QStringLiteral("co.dorvek.quirnel.cursor")), "kept");
+    EXPECT_EQ(fileCreationDate(note->url())->toMSecsSinceEpoch(), created.toMSecsSinceEpoch());
+    // Nothing but the note is left in the folder.
+    EXPECT_EQ(QDir(folder->url.toLocalFile()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Dates.md")});
+}
+
+TEST_F(NoteSaving, TextUtf8CannotCarryNeverReplacesTheFile) {
+    const auto note = newNote(folder, "Broken");
+    note->setContent(AttributedString(QStringLiteral("good")));
+    ASSERT_TRUE(note->save());
+    note->setContent(AttributedString(QStringLiteral("bad ") + QChar(0xD800)));
+    EXPECT_FALSE(note->save());
+    EXPECT_EQ(readAll(note->url().toLocalFile()), "good");
+    ASSERT_TRUE(note->lastSaveError().has_value());
+    EXPECT_FALSE(note->lastSaveError()->isEmpty());
+
+    note->setContent(AttributedString(QStringLiteral("good again")));
+    EXPECT_TRUE(note->save());
+    EXPECT_FALSE(note->lastSaveError().has_value());
+}
+
+TEST_F(NoteSaving, FailedWriteIsReported) {
+    const auto note = newNote(folder, "Nowhere");
+    note->setUrl(appendingUrl(folder->url, "missing/Nowhere.md"));
+    note->setContent(AttributedString(QStringLiteral("text")));
+    EXPECT_FALSE(note->save());
+    EXPECT_TRUE(note->lastSaveError().has_value());
+}
+
+TEST_F(NoteSaving, TextBundleFolderInfoAndTextFile) {
+    const auto note = newNote(folder, "Bundle", NoteContainer::textBundleV2);
+    note->setOriginalExtension(QStringLiteral("md"));
+    note->setContent(AttributedString(QStringLiteral("bundle text")));
+    ASSERT_TRUE(note->save());
+    const QString bundle = note->url().toLocalFile();
+    EXPECT_TRUE(QFileInfo(bundle).isDir());
+    EXPECT_EQ(readAll(bundle + QStringLiteral("/text.md")), "bundle text");
+    EXPECT_EQ(readAll(bundle + QStringLiteral("/info.json")), note->getTextBundleJsonInfo().toUtf8());
+
+    // Without the dates setting an existing "info.json" is left alone.
+    writeFile(bundle + QStringLiteral("/info.json"), "{\"version\": 2, \"type\": \"x\"}");
+    ASSERT_TRUE(note->save());
+    EXPECT_EQ(readAll(bundle + QStringLiteral("/info.json")), "{\"version\": 2, \"type\": \"x\"}");
+
+    // With it, every save writes the new modification time.
+    UserDefaultsManagement::setUseTextBundleMetaToStoreDates(true);
+    ASSERT_TRUE(note->save());
+    const QByteArray info = readAll(bundle + QStringLiteral("/info.json"));
+    EXPECT_TRUE(info.contains("\"modified\" : " + QByteArray::number(note->modifiedLocalAt().toSecsSinceEpoch())))
+        << info.toStdString();
+}
+
+TEST_F(NoteSaving, ExistingTextFileOfABundleIsKept) {
+    const QString bundle = folder->url.toLocalFile() + QStringLiteral("/Old.textbundle");
+    writeFile(bundle + QStringLiteral("/text.txt"), "old");
+    const auto note = std::make_shared<Note>(QUrl::fromLocalFile(bundle), folder);
+    note->setContent(AttributedString(QStringLiteral("new")));
+    ASSERT_TRUE(note->save());
+    EXPECT_EQ(readAll(bundle + QStringLiteral("/text.txt")), "new");
+    EXPECT_FALSE(QFileInfo::exists(bundle + QStringLiteral("/text.md")));
+    EXPECT_TRUE(QFileInfo::exists(bundle + QStringLiteral("/info.json")));
+}
+
+TEST_F(NoteSaving, MarkdownSaveAndSimpleSave) {
+    writeFile(folder->url.toLocalFile() + QStringLiteral("/i/p.png"), "png");
+    AttributedString text(QStringLiteral("see "));
+    text.append(makeAttachmentString(appendingUrl(folder->url, "i/p.png"), QStringLiteral("p"), QStringLiteral("i/p.png")));
+    const auto note = newNote(folder, "Links");
+    note->setContent(text);
+    ASSERT_TRUE(note->save());
+    EXPECT_EQ(readAll(note->url().toLocalFile()), "see ![p](i/p.png)");
+    ASSERT_TRUE(note->saveSimple());
+    EXPECT_EQ(readAll(note->url().toLocalFile()), "see " + QString(text.string().back()).toUtf8());
+
+    note->setContent(AttributedString(QStringLiteral("#plan and #planets")));
+    note->replace(QStringLiteral("#plan"), QStringLiteral("#goal"));
+    EXPECT_EQ(readAll(note->url().toLocalFile()), "#goal and #planets");
+    note->deleteTag(QStringLiteral("#goal"));
+    EXPECT_EQ(readAll(note->url().toLocalFile()), " and #planets");
+}

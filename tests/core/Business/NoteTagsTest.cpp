@@ -1,0 +1,117 @@
+#include "core/Business/Note.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/core/Business/NoteTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace NoteTestSupport;
+
+namespace {
+
+class NoteTagsTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder = registeredFolder(); }
+
+    std::unique_ptr<Note> loaded(const QString &text) {
+        const QString file = folder->url.toLocalFile() + QStringLiteral("/n.md");
+        writeFile(file, text.toUtf8());
+        auto note = std::make_unique<Note>(QUrl::fromLocalFile(file), folder);
+        note->load(false);
+        return note;
+    }
+
+    QStringList tagsOf(const QString &text) {
+        auto note = loaded(text);
+        note->scanContentTags();
+        return note->tags();
+    }
+
+    std::shared_ptr<Project> folder;
+};
+
+QStringList list(std::initializer_list<const char *> items) {
+    QStringList result;
+    for (const char *item : items)
+        result.append(QString::fromUtf8(item));
+    return result;
+}
+
+} // namespace
+
+TEST_F(NoteTagsTest, WhichTextsAreTags) {
+    const struct {
+        const char *text;
+        QStringList tags;
+    } cases[] = {
+        {"Buy seeds #garden and #garden", list({"garden", "garden"})},
+        {"#123 #fff000 #2024plan #fff00", list({"2024plan", "fff00"})},
+        {"# Heading\n##Heading\n#", {}},
+        {"a word (#idea) here, a link [see](#anchor)", list({"idea"})},
+        {"(#start", {}},
+        {"#projects/garden/ #work. #work,home #a:b #q? #x!", list({"projects/garden", "work", "work", "a", "q", "x"})},
+        {"#über #日本 #snake_case #kebab-case #star*", list({"über", "日本", "snake_case", "kebab-case", "star*"})},
+        {"mid#word #a#b line\n#next", list({"a", "next"})},
+        {"```\n#fenced\n```\n`#inline` #out", list({"out"})},
+        {"    #indented\n\n\t#tabbed\n\n#kept", list({"kept"})},
+        {"#/ #ok/", list({"ok"})},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tagsOf(QString::fromUtf8(c.text)), c.tags) << c.text;
+}
+
+TEST_F(NoteTagsTest, ScanReportsWhatChanged) {
+    auto note = loaded(QStringLiteral("#a #b #b"));
+    auto [added, removed] = note->scanContentTags();
+    EXPECT_EQ(added, list({"a", "b", "b"}));
+    EXPECT_TRUE(removed.isEmpty());
+
+    std::tie(added, removed) = note->scanContentTags();
+    EXPECT_TRUE(added.isEmpty());
+    EXPECT_TRUE(removed.isEmpty());
+
+    note->setContent(AttributedString(QStringLiteral("#b #c")));
+    std::tie(added, removed) = note->scanContentTags();
+    EXPECT_EQ(added, list({"c"}));
+    EXPECT_EQ(removed, list({"a"}));
+    EXPECT_EQ(note->tags(), list({"b", "c"}));
+
+    note->setContent(AttributedString(QStringLiteral("#b #c and #notags")));
+    std::tie(added, removed) = note->scanContentTags();
+    EXPECT_TRUE(added.isEmpty());
+    EXPECT_EQ(removed, list({"b", "c"}));
+    EXPECT_TRUE(note->tags().isEmpty());
+}
+
+TEST_F(NoteTagsTest, LoadingScansOnlyWithInlineTags) {
+    UserDefaultsManagement::setInlineTags(false);
+    auto note = loaded(QStringLiteral("#off"));
+    note->load(true);
+    EXPECT_TRUE(note->tags().isEmpty());
+    UserDefaultsManagement::setInlineTags(true);
+    note->load(true);
+    EXPECT_EQ(note->tags(), list({"off"}));
+}
+
+TEST_F(NoteTagsTest, AddTagAppendsToTheText) {
+    const struct {
+        const char *text;
+        const char *result;
+    } cases[] = {
+        {"Text\n\n#home", "Text\n\n#home #work"},
+        {"Text\n\n#home  \n", "Text\n\n#home  \n#work"},
+        {"Some prose.", "Some prose.\n\n#work"},
+        {"# Heading", "# Heading\n\n#work"},
+        {"", "#work"},
+    };
+    for (const auto &c : cases) {
+        auto note = loaded(QString::fromUtf8(c.text));
+        note->addTag(QStringLiteral("work"));
+        EXPECT_EQ(note->content().string(), QString::fromUtf8(c.result)) << c.text;
+        EXPECT_TRUE(note->tags().isEmpty());
+    }
+
+    auto listed = loaded(QStringLiteral("#work"));
+    listed->scanContentTags();
+    listed->addTag(QStringLiteral("work"));
+    EXPECT_EQ(listed->content().string(), QStringLiteral("#work"));
+}
