@@ -173,8 +173,6 @@ public:
     void setWriterPause(std::function<void()> pause);
 
     // --- Trash ---
-    // The first folder marked as trash; null when the library has none.
-    std::shared_ptr<Project> getDefaultTrash() const;
     // A free place in the trash folder for the item: its own name, else "<base>_0.<ext>",
     // "<base>_1.<ext>" and so on. Absent without a trash folder. Creates nothing.
     std::optional<QUrl> trashItem(const QUrl &url) const;

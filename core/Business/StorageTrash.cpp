@@ -17,14 +17,6 @@ bool existsAt(const QUrl &url) {
 
 } // namespace
 
-std::shared_ptr<Project> Storage::getDefaultTrash() const {
-    for (const auto &project : getProjects()) {
-        if (project->isTrash)
-            return project;
-    }
-    return nullptr;
-}
-
 std::optional<QUrl> Storage::trashItem(const QUrl &url) const {
     const std::shared_ptr<Project> trash = getDefaultTrash();
     if (!trash)
