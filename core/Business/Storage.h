@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Business/LibraryDiff.h"
 #include "core/Business/SearchQuery.h"
 #include "core/Business/SortBy.h"
 #include "core/OperationQueue.h"
@@ -163,6 +164,38 @@ public:
     // The application's own cache folder, created when missing; absent when it cannot be.
     static std::optional<QUrl> getCacheDir();
 
+    // Run once while the registry is made: after an unclean exit this program's cache files go.
+    void removeCachesIfCrashed();
+    // Every folder's notes cache, then the folder tree cache.
+    void saveProjectsCache();
+    // The non-system folders, parents before their subfolders, into "sidebarTree".
+    void saveCachedTree();
+    // Absent when there is no readable tree cache.
+    std::optional<QList<QUrl>> getCachedTree() const;
+    void removeCachedTree();
+    // Takes the folder and everything below it out of the tree cache.
+    void cleanCachedTree(const QUrl &url);
+    // "projects.state" in the application data folder: the expanded folders.
+    void saveProjectsExpandState();
+    void restoreProjectsExpandState();
+    // Every note is restyled when next shown.
+    void resetCacheAttributes();
+    // A new empty private folder for an unlocked copy of an encrypted note.
+    static std::optional<QUrl> makeTempEncryptionDirectory();
+
+    // --- Reconciling with the disk ---
+    // Folders that appeared or vanished under the default folder and the bookmarked roots; the
+    // added ones are registered and linked with their notes, the removed ones stay registered.
+    LibraryDiff getProjectDiffs();
+    // Reads every registered note's text and tags.
+    void loadNotesContent();
+    // Registers the note file that appeared at `url`; null when nothing was registered.
+    std::shared_ptr<Note> importNote(const QUrl &url);
+    // Marks the folder at `directory` hidden unless it holds note files; once per folder and run.
+    void hideImages(const QString &directory, const QString &srcPath);
+    // Takes those very note objects out of the registry, in one pass.
+    void removeBy(const QList<std::shared_ptr<Note>> &removed);
+
     // Pins are kept in the notes caches only; there is nowhere else to save them.
     void saveCloudPins() {}
 
@@ -185,6 +218,7 @@ private:
     // Why a folder may not join the library, judged below the root that holds it.
     bool isRefusedFolder(const QUrl &url) const;
     void updateSortBy(SearchQuery &query) const;
+    bool containsTextFiles(const QStringList &names) const;
 
     mutable std::recursive_mutex projectsLock;
     QList<std::shared_ptr<Project>> projects;

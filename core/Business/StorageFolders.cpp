@@ -63,6 +63,7 @@ std::optional<QList<std::shared_ptr<Project>>> Storage::insert(const QUrl &url, 
         if (bookmark ? isAttachmentFolderName(lastPathComponent(standardized(url))) : isRefusedFolder(url))
             return std::nullopt;
         made.append(std::make_shared<Project>(standardized(url), std::nullopt, false, nullptr, false, bookmark));
+        made.append(made.first()->getProjectsFSAndMemoryDiff().added);
         for (const auto &folder : made) {
             if (projectExist(folder->url))
                 continue;
