@@ -45,15 +45,25 @@ bool isSkipped(const QString &name, const QString &path, const std::optional<QSt
            skipFolderNames().contains(name) || (trashPath && *trashPath == path);
 }
 
+void walkEntries(const QString &folder, const QStringList &names, const std::optional<QString> &trashPath,
+                 QList<Candidate> &candidates, QStringList &unreadable);
+
 void walk(const QString &folder, const std::optional<QString> &trashPath, QList<Candidate> &candidates,
           QStringList &unreadable) {
     QStringList names;
     try {
         names = directoryEntries(folder);
-    } catch (const PosixError &) {
-        unreadable.append(folder);
+    } catch (const PosixError &error) {
+        // A folder that is gone holds nothing; one that cannot be read holds something unknown.
+        if (error.code() != ENOENT && error.code() != ENOTDIR)
+            unreadable.append(folder);
         return;
     }
+    walkEntries(folder, names, trashPath, candidates, unreadable);
+}
+
+void walkEntries(const QString &folder, const QStringList &names, const std::optional<QString> &trashPath,
+                 QList<Candidate> &candidates, QStringList &unreadable) {
     for (const QString &name : names) {
         const QString path = folder + u'/' + name;
         if (isSkipped(name, path, trashPath))
@@ -79,9 +89,13 @@ std::optional<DirectoryScan> DirectoryScan::run(const QUrl &folder, int limit, c
 
     DirectoryScan scan;
     QList<Candidate> candidates;
-    walk(root, trashPath, candidates, scan.unreadable);
-    if (!scan.unreadable.isEmpty() && scan.unreadable.first() == root)
+    QStringList names;
+    try {
+        names = directoryEntries(root);
+    } catch (const PosixError &) {
         return std::nullopt;
+    }
+    walkEntries(root, names, trashPath, candidates, scan.unreadable);
 
     int count = 0;
     for (const Candidate &candidate : candidates) {

@@ -9,10 +9,14 @@
 #include "platform/Log.h"
 #include "platform/PosixError.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace {
 // First note per URL wins.
@@ -23,6 +27,11 @@ QHash<QUrl, std::shared_ptr<Note>> byUrl(const QList<std::shared_ptr<Note>> &not
         if (!index.contains(note->url()))
             index.insert(note->url(), note);
     return index;
+}
+
+bool isGone(const QString &path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 bool isAtOrBelow(const QString &path, const QString &folder) {
@@ -36,10 +45,13 @@ NotesDiff Project::checkFSAndMemoryDiff() {
     try {
         disk = fetchNotes();
     } catch (const PosixError &error) {
-        // Unknown is not empty: the notes stay and so does the cache on the disk.
-        Log::line(QStringLiteral("Folder listing error: ") + url.toLocalFile() + QStringLiteral(": ") +
-                  error.localizedDescription());
-        return {};
+        // A folder that is gone has lost its notes; one that cannot be read has not: its notes
+        // stay and so does its cache on the disk.
+        if (error.code() != ENOENT && error.code() != ENOTDIR) {
+            Log::line(QStringLiteral("Folder listing error: ") + url.toLocalFile() + QStringLiteral(": ") +
+                      error.localizedDescription());
+            return {};
+        }
     }
     const auto memoryByUrl = byUrl(memory);
     const auto diskByUrl = byUrl(disk);
@@ -101,10 +113,13 @@ NotesDiff Project::checkNotesCacheDiff(bool isGit) {
 FoldersDiff Project::getProjectsFSAndMemoryDiff() {
     const QList<std::shared_ptr<Project>> memory = getChildProjects();
     const auto scan = DirectoryScan::run(url, UserDefaultsManagement::maxChildDirs(), UserDefaultsManagement::trashURL());
-    // A folder that cannot be listed tells nothing about what is below it.
-    if (!scan)
+    // A folder that cannot be listed tells nothing about what is below it; one that is gone
+    // holds nothing any more.
+    if (!scan && !isGone(url.toLocalFile()))
         return {};
-    const QSet<QUrl> onDisk(scan->accepted.cbegin(), scan->accepted.cend());
+    const QList<QUrl> accepted = scan ? scan->accepted : QList<QUrl>{};
+    const QStringList unreadable = scan ? scan->unreadable : QStringList{};
+    const QSet<QUrl> onDisk(accepted.cbegin(), accepted.cend());
 
     FoldersDiff diff;
     QSet<QUrl> inMemory;
@@ -115,13 +130,13 @@ FoldersDiff Project::getProjectsFSAndMemoryDiff() {
         if (onDisk.contains(folder->url))
             continue;
         const QString path = folder->url.toLocalFile();
-        const bool unknown = std::any_of(scan->unreadable.cbegin(), scan->unreadable.cend(),
+        const bool unknown = std::any_of(unreadable.cbegin(), unreadable.cend(),
                                          [&](const QString &unreadable) { return isAtOrBelow(path, unreadable); });
         if (!unknown)
             diff.removed.append(folder);
     }
     QSet<QUrl> made;
-    for (const QUrl &directory : scan->accepted) {
+    for (const QUrl &directory : accepted) {
         if (inMemory.contains(directory) || made.contains(directory))
             continue;
         made.insert(directory);

@@ -132,12 +132,10 @@ TEST(ChildFolders, FolderDifferencesWithTheDiskKeepParentsBeforeChildren) {
         EXPECT_FALSE(Storage::shared().projectExist(folder->url)) << "nothing is registered";
     }
 
-    // A folder whose listing fails says nothing about its registered descendants.
+    // A folder that is gone holds nothing any more.
     const auto gone = folderAt(root + QStringLiteral("/Gone"));
     gone->child.append(folderAt(root + QStringLiteral("/Gone/Sub")));
-    const FoldersDiff unknown = gone->getProjectsFSAndMemoryDiff();
-    EXPECT_TRUE(unknown.removed.isEmpty());
-    EXPECT_TRUE(unknown.added.isEmpty());
+    EXPECT_EQ(relativePaths(root, gone->getProjectsFSAndMemoryDiff().removed), QStringList{QStringLiteral("Gone/Sub")});
 }
 
 TEST(ChildFolders, AnUnreadableFolderKeepsItsRegisteredDescendants) {
@@ -150,9 +148,12 @@ TEST(ChildFolders, AnUnreadableFolderKeepsItsRegisteredDescendants) {
     top->child.append(locked);
     locked->child.append(folderAt(root + QStringLiteral("/Locked/Inner")));
     ASSERT_EQ(::chmod(QFile::encodeName(root + QStringLiteral("/Locked")).constData(), 0), 0);
-    const FoldersDiff diff = top->getProjectsFSAndMemoryDiff();
+    const FoldersDiff below = top->getProjectsFSAndMemoryDiff();
+    const FoldersDiff itself = locked->getProjectsFSAndMemoryDiff();
     ::chmod(QFile::encodeName(root + QStringLiteral("/Locked")).constData(), 0755);
-    EXPECT_TRUE(diff.removed.isEmpty());
+    EXPECT_TRUE(below.removed.isEmpty());
+    EXPECT_TRUE(itself.removed.isEmpty());
+    EXPECT_FALSE(locked->fetchAllDirectories().has_value());
 }
 
 TEST(ChildFolders, NotesOfAFolderAndTheirImages) {
