@@ -39,9 +39,14 @@ struct Candidate {
     bool isDirectory = false;
 };
 
+// The text after the last dot of a name; a leading dot starts the name, not an extension.
+QStringView extensionOf(const QString &name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? QStringView(name).mid(dot + 1) : QStringView();
+}
+
 bool isSkipped(const QString &name, const QString &path, const std::optional<QString> &trashPath) {
-    const QUrl url = QUrl::fromLocalFile(path);
-    return skipNames().contains(pathExtension(url)) || skipNames().contains(name) || name.startsWith(u'.') ||
+    return name.startsWith(u'.') || skipNames().contains(extensionOf(name).toString()) || skipNames().contains(name) ||
            skipFolderNames().contains(name) || (trashPath && *trashPath == path);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Business/LibraryDiff.h"
+#include "core/Business/NoteRegistryIndex.h"
 #include "core/Business/SearchQuery.h"
 #include "core/Business/SortBy.h"
 #include "core/OperationQueue.h"
@@ -226,6 +227,8 @@ private:
     // Guards `notes`; recursive so a scan may register or look up on the same thread.
     mutable std::recursive_mutex noteListLock;
     QList<std::shared_ptr<Note>> notes;
+    // Lookups into `notes`; guarded by `noteListLock` too.
+    mutable NoteRegistryIndex noteIndex;
 
     mutable std::mutex searchQueryLock;
     SearchQuery currentSearchQuery;

@@ -114,5 +114,10 @@ void Storage::removeBy(const QList<std::shared_ptr<Note>> &removed) {
     for (const auto &note : removed)
         gone.insert(note.get());
     const std::lock_guard lock(noteListLock);
-    notes.removeIf([&](const std::shared_ptr<Note> &note) { return gone.contains(note.get()); });
+    notes.removeIf([&](const std::shared_ptr<Note> &note) {
+        if (!gone.contains(note.get()))
+            return false;
+        noteIndex.remove(note.get());
+        return true;
+    });
 }

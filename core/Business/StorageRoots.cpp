@@ -100,6 +100,7 @@ void Storage::assignBookmarks(const QList<QUrl> &restored) {
 }
 
 void Storage::loadInboxAndTrash() {
+    const auto tree = getCachedTree();
     if (const auto main = getDefault())
         main->loadNotes(false);
     if (const auto trash = getDefaultTrash())
@@ -108,7 +109,7 @@ void Storage::loadInboxAndTrash() {
         if (project->isBookmark)
             project->loadNotes(false);
     }
-    if (const auto tree = getCachedTree()) {
+    if (tree) {
         for (const QUrl &url : *tree)
             insert(url, false, true);
     }
