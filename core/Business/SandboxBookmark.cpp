@@ -193,3 +193,13 @@ void SandboxBookmark::resetBookmarksDb() {
 bool SandboxBookmark::isUnavailable(const QUrl &url) const {
     return unavailable.contains(standardized(url));
 }
+
+bool SandboxBookmark::isInsideUnavailable(const QUrl &url) const {
+    const QString path = standardized(url).toLocalFile();
+    for (const QUrl &item : unavailable) {
+        const QString itemPath = item.toLocalFile();
+        if (path == itemPath || path.startsWith(itemPath + u'/'))
+            return true;
+    }
+    return false;
+}

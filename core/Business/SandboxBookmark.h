@@ -37,6 +37,8 @@ public:
     // Remembered items that could not be reached in this run (an unmounted disk, say). They keep
     // their entries, so they come back once reachable again.
     bool isUnavailable(const QUrl &url) const;
+    // `url` is an unavailable item or lies below one.
+    bool isInsideUnavailable(const QUrl &url) const;
 
     QMap<QUrl, QByteArray> bookmarks;
     QList<QUrl> successfullyRestored;

@@ -100,7 +100,6 @@ void Storage::assignBookmarks(const QList<QUrl> &restored) {
 }
 
 void Storage::loadInboxAndTrash() {
-    const auto tree = getCachedTree();
     if (const auto main = getDefault())
         main->loadNotes(false);
     if (const auto trash = getDefaultTrash())
@@ -109,9 +108,13 @@ void Storage::loadInboxAndTrash() {
         if (project->isBookmark)
             project->loadNotes(false);
     }
-    if (tree) {
-        for (const QUrl &url : *tree)
-            insert(url, false, true);
+    if (const auto tree = getCachedTree()) {
+        // Folders on a disk that is not there in this run wait until it is back.
+        const SandboxBookmark &bookmarks = SandboxBookmark::sharedInstance();
+        for (const QUrl &url : *tree) {
+            if (!bookmarks.isInsideUnavailable(url))
+                insert(url, false, true);
+        }
     }
     loadProjectRelations();
 }

@@ -82,6 +82,9 @@ TEST_F(SandboxBookmarkTest, AnUnreachableFolderIsKeptAndUnavailableForThisRun) {
     EXPECT_EQ(store().getRestoredUrls(), QList<QUrl>{folderUrl(other)});
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Error restoring bookmarks: "), std::string::npos);
     EXPECT_TRUE(store().isUnavailable(QUrl::fromLocalFile(disk)));
+    EXPECT_TRUE(store().isInsideUnavailable(QUrl::fromLocalFile(disk + QStringLiteral("/Sub"))));
+    EXPECT_FALSE(store().isInsideUnavailable(QUrl::fromLocalFile(disk + QStringLiteral(" 2"))));
+    EXPECT_FALSE(store().isInsideUnavailable(QUrl::fromLocalFile(other)));
     EXPECT_TRUE(store().bookmarks.contains(folderUrl(disk)));
     store().save();
     EXPECT_TRUE(fileContents().contains(disk));
