@@ -244,7 +244,7 @@ public:
     // --- Tags ---
     // Replaces `tags` with those found in the text; answers (added, removed).
     std::pair<QStringList, QStringList> scanContentTags();
-    // Appends "#tag" to the text; `tags` follows at the next scan.
+    // Appends "#tag" to the text, saves and registers the note; `tags` follows at the next scan.
     void addTag(const QString &tag);
 
     // --- Saving ---

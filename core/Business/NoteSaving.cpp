@@ -15,7 +15,6 @@
 #include "platform/PosixError.h"
 
 #include <QFile>
-#include <QStringEncoder>
 
 #include <cerrno>
 #include <stdexcept>
@@ -192,9 +191,13 @@ NoteFileAttributes Note::getFileAttributes() const {
 }
 
 std::optional<QByteArray> Note::getFileWrapper(const AttributedString &attributedString, bool) const {
-    QStringEncoder encoder(QStringConverter::Utf8);
-    QByteArray bytes = encoder.encode(attributedString.string());
-    if (encoder.hasError())
-        return std::nullopt;
-    return bytes;
+    const QString text = attributedString.string();
+    // A lone surrogate has no UTF-8 form; Qt would quietly drop or replace it.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return std::nullopt;
+    }
+    return text.toUtf8();
 }

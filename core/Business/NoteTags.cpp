@@ -1,6 +1,7 @@
 // Inline tags of a note's text.
 #include "core/Business/Note.h"
 
+#include "core/Business/Storage.h"
 #include "core/Extensions/StringTrimming.h"
 #include "core/QRParser.h"
 #include "platform/Log.h"
@@ -94,4 +95,9 @@ void Note::addTag(const QString &tag) {
             addition.prepend(QStringLiteral("\n\n"));
         text.append(AttributedString(addition));
     });
+    if (!save())
+        return;
+    // Only a shared note can be registered; a note held otherwise is nobody's to list.
+    if (const std::shared_ptr<Note> self = weak_from_this().lock())
+        Storage::shared().add(self);
 }

@@ -6,6 +6,7 @@
 #include "core/Business/SortBy.h"
 #include "core/OperationQueue.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -118,6 +119,14 @@ public:
     void removeBy(const std::shared_ptr<Note> &note);
     // The number of registered notes.
     int getNextId() const;
+    // Unregisters the notes; with `fsRemove` first moves their files into the trash, or deletes
+    // them when `completely` is set or they are in the trash already. A note is unregistered
+    // only once its file is gone; the others stay registered and are answered. `completion`
+    // gets each moved file's old URL with its new one, or nothing when none moved.
+    using RemovedUrls = QHash<QUrl, QUrl>;
+    QList<std::shared_ptr<Note>> removeNotes(const QList<std::shared_ptr<Note>> &notes, bool fsRemove = true,
+                                             bool completely = false,
+                                             const std::function<void(const std::optional<RemovedUrls> &)> &completion = {});
 
     // Lookups; where several notes match, the first in registration order.
     // The first registered note whose file path equals the standardized URL's path; both

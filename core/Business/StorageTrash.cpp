@@ -1,4 +1,4 @@
-// The library's trash folder and free places in it.
+// Free places in the library's trash folder.
 #include "core/Business/Storage.h"
 
 #include "core/Business/Project.h"

@@ -52,8 +52,7 @@ qsizetype validUtf8PrefixLength(const QByteArray &bytes) {
     const int64_t size = bytes.size();
     int64_t index = 0;
     while (index < size) {
-        // Larger than INT32_MAX never reaches here: files are read in bounded pieces or whole
-        // below that limit; the 32-bit macro works on the remaining window.
+        // The macro counts in 32 bits, so it sees one character's window at a time.
         const int64_t window = std::min<int64_t>(size - index, 4);
         int32_t offset = 0;
         UChar32 character = 0;

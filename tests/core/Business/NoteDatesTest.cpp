@@ -18,6 +18,7 @@ protected:
         UserDefaultsManagement::setUseTextBundleMetaToStoreDates(false);
         UserDefaultsManagement::setHideDate(false);
         UserDefaultsManagement::setSort(SortBy::modificationDate);
+        Storage::shared().setSearchQuery(SearchQuery());
     }
 
     QString path(const QString &name) const { return folder->url.toLocalFile() + u'/' + name; }
@@ -129,6 +130,8 @@ TEST_F(NoteDatesTest, ListLabels) {
     EXPECT_NE(formatTimeForDisplay(today), formatDateForDisplay(today));
 
     UserDefaultsManagement::setSort(SortBy::creationDate);
+    // The list's order is the current search query's, resolved from the settings when set.
+    Storage::shared().setSearchQuery(SearchQuery());
     EXPECT_EQ(note->getDateForLabel(), formatDateForDisplay(yesterday));
 
     UserDefaultsManagement::setHideDate(true);

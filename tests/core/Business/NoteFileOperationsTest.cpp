@@ -25,10 +25,9 @@ QStringList entries(const QUrl &folder) {
     return QDir(folder.toLocalFile()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// The library's one trash folder, registered once for this binary.
+// The library's trash folder, made with the registry.
 std::shared_ptr<Project> trashFolder() {
-    static const std::shared_ptr<Project> trash = registeredFolder(false, true);
-    return trash;
+    return Storage::shared().getDefaultTrash();
 }
 
 class NoteFiles : public testing::Test {
@@ -36,7 +35,7 @@ protected:
     void SetUp() override {
         UserDefaultsManagement::setNoteExtension(QStringLiteral("md"));
         UserDefaultsManagement::setNaming(SettingsFilesNaming::autoRename);
-        trashFolder();
+        ASSERT_NE(trashFolder(), nullptr);
     }
 
     // A note file on the disk with its text loaded, registered with the library.

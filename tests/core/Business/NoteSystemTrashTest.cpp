@@ -9,8 +9,10 @@
 
 using namespace NoteTestSupport;
 
-// This binary's library has no trash folder: removed notes go to the desktop's Trash.
+// A file stands where the library's trash folder would be, so the library has none and removed
+// notes go to the desktop's Trash. Nothing else in this binary may reach the registry first.
 TEST(NoteSystemTrash, RemovedNoteGoesToTheDesktopTrash) {
+    writeFile(QDir::homePath() + QStringLiteral("/Documents/Quirnel/Trash"), "not a folder");
     const auto folder = registeredFolder();
     ASSERT_EQ(Storage::shared().getDefaultTrash(), nullptr);
     EXPECT_EQ(Storage::shared().trashItem(appendingUrl(folder->url, "x.md")), std::nullopt);

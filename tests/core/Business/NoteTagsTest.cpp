@@ -110,6 +110,17 @@ TEST_F(NoteTagsTest, AddTagAppendsToTheText) {
         EXPECT_TRUE(note->tags().isEmpty());
     }
 
+    // Saved and registered.
+    const QString file = folder->url.toLocalFile() + QStringLiteral("/shared.md");
+    writeFile(file, "Prose");
+    auto shared = std::make_shared<Note>(QUrl::fromLocalFile(file), folder);
+    shared->load(false);
+    shared->addTag(QStringLiteral("work"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("Prose\n\n#work"));
+    EXPECT_EQ(Storage::shared().getBy(QUrl::fromLocalFile(file)), shared);
+
     auto listed = loaded(QStringLiteral("#work"));
     listed->scanContentTags();
     listed->addTag(QStringLiteral("work"));
