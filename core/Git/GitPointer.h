@@ -30,6 +30,8 @@ using DiffPointer = GitPointer<git_diff, git_diff_free>;
 using StatusListPointer = GitPointer<git_status_list, git_status_list_free>;
 using SignaturePointer = GitPointer<git_signature, git_signature_free>;
 using RemotePointer = GitPointer<git_remote, git_remote_free>;
+using AnnotatedCommitPointer = GitPointer<git_annotated_commit, git_annotated_commit_free>;
+using IndexConflictIteratorPointer = GitPointer<git_index_conflict_iterator, git_index_conflict_iterator_free>;
 
 // libgit2's objects share one opaque layout family; a peeled or looked-up git_object of a known
 // kind is handed on as that kind.

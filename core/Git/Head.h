@@ -1,11 +1,18 @@
 #pragma once
 
 #include "core/Git/CheckoutType.h"
+#include "core/Git/GitPointer.h"
+#include "core/Git/MergeType.h"
 #include "core/Git/Reference.h"
 #include "core/Git/ResetType.h"
 
+#include <QStringList>
+
+#include <optional>
+
 class Branch;
 class Index;
+class Signature;
 class Tag;
 class Tree;
 
@@ -24,4 +31,21 @@ public:
     void checkout(const Tag &tag);
     // Resets to the commit HEAD already leads to.
     void reset(ResetType type);
+
+    // Merges a fetched branch into HEAD: nothing, a fast-forward or a merge commit. Content
+    // conflicts are committed as the merge leaves them, markers included, so the repository never
+    // stays conflicted. Local changes that merging would overwrite throw uncommittedConflict, to be committed
+    // first. True when the branch is now merged.
+    bool merge(const Branch &branch, const Signature &signature);
+    MergeType analysis(const Branch &branch);
+    void fastForward(const Branch &branch);
+    bool normalMerge(const Branch &branch, const Signature &signature);
+    bool resolveConflicts(const git_annotated_commit *annotatedCommit, const Signature &signature);
+    // The conflicted paths; none when the iteration fails.
+    static std::optional<QStringList> conflictPaths(git_index *index);
+
+private:
+    // Fails with uncommittedConflict when a tracked file has local changes, or an untracked file
+    // stands where the branch has one.
+    void requireCleanWorkTree(const Branch &branch);
 };

@@ -1,12 +1,15 @@
 #include "core/Git/Remote.h"
 
 #include "core/Git/Branch.h"
+#include "core/Git/Branches.h"
 #include "core/Git/GitError.h"
+#include "core/Git/Head.h"
 #include "core/Git/ProgressDelegate.h"
 #include "core/Git/RemoteCallbacks.h"
 #include "core/Git/Repository.h"
 #include "core/Git/StringWrapper.h"
 
+#include <optional>
 #include <utility>
 
 Remote::Remote(std::shared_ptr<Repository> repository, RemotePointer pointer, QString name)
@@ -35,6 +38,17 @@ void Remote::fetch(AuthenticationHandler *authentication) {
     const int result = git_remote_fetch(m_pointer.get(), nullptr, &options, nullptr);
     if (result != 0)
         throw gitUnknownError(QStringLiteral("Unable to fetch from remote"), result);
+}
+
+void Remote::pull(const Signature &signature, const Branch *remote, AuthenticationHandler *authentication) {
+    fetch(authentication);
+    std::optional<Branch> tracking;
+    if (!remote) {
+        const Branch current = m_repository->currentBranch();
+        tracking.emplace(m_repository->branches().get(m_name + QLatin1Char('/') + current.shortName(), BranchType::remote));
+        remote = &*tracking;
+    }
+    m_repository->head().merge(*remote, signature);
 }
 
 QString Remote::pushRefspec(const Branch &local, const Branch *remote) const {

@@ -9,6 +9,7 @@
 class AuthenticationHandler;
 class Branch;
 class Repository;
+class Signature;
 
 // One remote of a repository, made per operation; keeps the repository alive. Progress goes
 // through the application-wide reporter.
@@ -27,6 +28,10 @@ public:
 
     // With the configured refspecs; throws GitError.
     void fetch(AuthenticationHandler *authentication);
+    // Fetches, then merges the remote branch into HEAD, signing a merge commit with the signature.
+    // Without a remote branch, this remote's copy of the current branch ("origin/main"); a remote
+    // without it throws notFound with that name. Throws GitError.
+    void pull(const Signature &signature, const Branch *remote, AuthenticationHandler *authentication);
     // Pushes the local branch, not forced, to the remote branch or to the branch of the same name.
     // Fails when the server refuses any reference, too.
     void push(const Branch &local, const Branch *remote, AuthenticationHandler *authentication);

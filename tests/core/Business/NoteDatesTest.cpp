@@ -1,4 +1,5 @@
 #include "core/Business/Note.h"
+#include "core/Business/SearchQuery.h"
 #include "core/Extensions/DateFormatting.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/core/Business/NoteTestSupport.h"
