@@ -57,6 +57,8 @@ Note::Note(const NoteMeta &meta, std::shared_ptr<Project> project)
 }
 
 void Note::setProject(std::shared_ptr<Project> value) {
+    if (!m_project || !value || m_project->url != value->url)
+        bumpNoteKeyEpoch();
     m_project = std::move(value);
 }
 

@@ -3,6 +3,7 @@
 #include "core/AttributedString.h"
 #include "core/Business/NoteContainer.h"
 #include "core/Business/NoteFileAttributes.h"
+#include "core/Business/NoteKeyEpoch.h"
 #include "core/Business/NoteMeta.h"
 #include "core/Business/NoteType.h"
 #include "core/TextRange.h"
@@ -59,7 +60,7 @@ public:
     NoteType type() const { return m_type; }
     void setType(NoteType value) { m_type = value; }
     QUrl url() const { return m_url; }
-    void setUrl(const QUrl &value) { m_url = value; }
+    void setUrl(const QUrl &value) { m_url = value; bumpNoteKeyEpoch(); }
 
     AttributedString content() const;
     // The text alone: shares the buffer, so hot paths copy nothing.
@@ -88,7 +89,7 @@ public:
     bool isBlocked() const { return m_isBlocked.load(); }
     void setIsBlocked(bool value) { m_isBlocked.store(value); }
     QString name() const { return m_name; }
-    void setName(const QString &value) { m_name = value; }
+    void setName(const QString &value) { m_name = value; bumpNoteKeyEpoch(); }
     QString fileName() const { return m_fileName; }
     void setFileName(const QString &value) { m_fileName = value; }
     QString preview() const { return m_preview; }

@@ -74,7 +74,11 @@ QString withoutColonsAndSlashes(QString text) {
 void Note::parseURL(bool loadProject) {
     if (!m_url.path().isEmpty()) {
         m_container = noteContainerWithExt(pathExtension(m_url));
-        m_name = lastPathComponent(m_url);
+        const QString name = lastPathComponent(m_url);
+        // Notes being made have no name yet; a known note that changes its name tells the registry.
+        if (!m_name.isEmpty() && name != m_name)
+            bumpNoteKeyEpoch();
+        m_name = name;
         if (m_container == NoteContainer::textBundleV2) {
             m_type = NoteType::Markdown;
             m_container = NoteContainer::textBundle;
@@ -195,12 +199,16 @@ QUrl Note::getURL() const {
 }
 
 void Note::loadProject() {
-    if (auto project = Storage::shared().getProjectByNote(m_url))
+    if (auto project = Storage::shared().getProjectByNote(m_url)) {
+        if (!m_project || m_project->url != project->url)
+            bumpNoteKeyEpoch();
         m_project = std::move(project);
+    }
 }
 
 void Note::overwrite(const QUrl &url) {
     m_url = url;
+    bumpNoteKeyEpoch();
     parseURL(true);
 }
 

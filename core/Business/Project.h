@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/Business/FoldersDiff.h"
 #include "core/Business/NoteMeta.h"
+#include "core/Business/NotesDiff.h"
 #include "core/Business/ProjectSettings.h"
 
 #include <QDateTime>
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class Note;
 class Storage;
@@ -122,12 +125,37 @@ public:
     // their text file are left out.
     QList<std::shared_ptr<Note>> fetchNotes();
 
-    // --- Notes of the registry ---
-    // The registry's notes whose folder has this folder's path, in list order.
+    // --- Reconciling with the disk ---
+    // Registers the notes whose files appeared, unregisters those whose files are gone, reloads
+    // those whose files changed; then the cache may be written. A folder that cannot be listed
+    // changes nothing and reports nothing.
+    NotesDiff checkFSAndMemoryDiff();
+    // Compares with the disk when `isGit` or the notes came from the cache; else trusts the list
+    // and loads each note's text.
+    NotesDiff checkNotesCacheDiff(bool isGit);
+    // Registers nothing: the added folders are new, unlinked records.
+    FoldersDiff getProjectsFSAndMemoryDiff();
+    void loadNotesContent();
+    void saveNotesPreview();
+    void loadNotesPreview();
+    void saveWebAPI();
+    // (given, cleared); absent when the settings keep no publishing ids.
+    std::optional<std::pair<QList<std::shared_ptr<Note>>, QList<std::shared_ptr<Note>>>> loadWebAPI();
+
+    // --- Child folders ---
+    // Registered descendants through `child`, each before its own children.
+    QList<std::shared_ptr<Project>> getChildProjects() const;
+    // Registered folders whose path lies below this one (ignoring case and diacritics), shallowest first.
+    QList<std::shared_ptr<Project>> getChildProjectsByURL() const;
+    // The registered notes whose folder has this folder's path.
     QList<std::shared_ptr<Note>> getNotes() const;
-    // How many of those (leaving out `excluding`) list a file with the path of `contains` among
-    // their images.
+    // Notes of this folder whose images include a file with the path of `contains`.
     int countNotes(const QUrl &contains, const Note *excluding = nullptr) const;
+    // Where the revision history of this folder's notes is kept; nothing is created.
+    QUrl getHistoryURL() const;
+    static bool isCloudDriveFolder(const QUrl &url);
+    // The directories below the folder that may be note folders; absent when it cannot be listed.
+    std::optional<QList<QUrl>> fetchAllDirectories() const;
 
     friend bool operator==(const Project &a, const Project &b) { return a.url == b.url; }
 

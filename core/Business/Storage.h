@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Business/LibraryDiff.h"
+#include "core/Business/NoteRegistryIndex.h"
 #include "core/Business/SearchQuery.h"
 #include "core/Business/SortBy.h"
 #include "core/OperationQueue.h"
@@ -41,7 +43,6 @@ public:
     // The trash folder, once one is registered; absent when none could be.
     std::optional<QUrl> trashURL;
     bool isCrashedLastTime = false;
-    QStringList relativeInlineImagePaths;
     // Virtual folders of the sidebar rows (never registered) and the welcome notes.
     std::shared_ptr<Project> allNotesProject;
     std::shared_ptr<Project> todoProject;
@@ -176,6 +177,32 @@ public:
     // The application's own cache folder, created when missing; absent when it cannot be.
     static std::optional<QUrl> getCacheDir();
 
+    // Run once while the registry is made: after an unclean exit this program's cache files go.
+    void removeCachesIfCrashed();
+    // Every folder's notes cache, then the folder tree cache.
+    void saveProjectsCache();
+    // The non-system folders, parents before their subfolders, into "sidebarTree".
+    void saveCachedTree();
+    // Absent when there is no readable tree cache.
+    std::optional<QList<QUrl>> getCachedTree() const;
+    void removeCachedTree();
+    // Takes the folder and everything below it out of the tree cache.
+    void cleanCachedTree(const QUrl &url);
+    // "projects.state" in the application data folder: the expanded folders.
+    void saveProjectsExpandState();
+    void restoreProjectsExpandState();
+    // Every note is restyled when next shown.
+    void resetCacheAttributes();
+
+    // --- Reconciling with the disk ---
+    // Folders that appeared or vanished under the default folder and the bookmarked roots; the
+    // added ones are registered and linked with their notes, the removed ones stay registered.
+    LibraryDiff getProjectDiffs();
+    // Reads every registered note's text and tags.
+    void loadNotesContent();
+    // Takes those very note objects out of the registry, in one pass.
+    void removeBy(const QList<std::shared_ptr<Note>> &removed);
+
     // Pins are kept in the notes caches only; there is nowhere else to save them.
     void saveCloudPins() {}
 
@@ -211,6 +238,7 @@ private:
     // Why a folder may not join the library, judged below the root that holds it.
     bool isRefusedFolder(const QUrl &url) const;
     void updateSortBy(SearchQuery &query) const;
+    bool containsTextFiles(const QStringList &names) const;
 
     // Guards `imagesPaths`.
     mutable std::mutex imagesPathsLock;
@@ -223,6 +251,8 @@ private:
     // Guards `notes`; recursive so a scan may register or look up on the same thread.
     mutable std::recursive_mutex noteListLock;
     QList<std::shared_ptr<Note>> notes;
+    // Lookups into `notes`; guarded by `noteListLock` too.
+    mutable NoteRegistryIndex noteIndex;
 
     mutable std::mutex searchQueryLock;
     SearchQuery currentSearchQuery;

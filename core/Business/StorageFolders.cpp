@@ -63,6 +63,7 @@ std::optional<QList<std::shared_ptr<Project>>> Storage::insert(const QUrl &url, 
         if (bookmark ? isAttachmentFolderName(lastPathComponent(standardized(url))) : isRefusedFolder(url))
             return std::nullopt;
         made.append(std::make_shared<Project>(standardized(url), std::nullopt, false, nullptr, false, bookmark));
+        made.append(made.first()->getProjectsFSAndMemoryDiff().added);
         for (const auto &folder : made) {
             if (projectExist(folder->url))
                 continue;
@@ -97,6 +98,7 @@ void Storage::removeBy(const std::shared_ptr<Project> &project) {
     const QUrl url = project->url;
     const std::lock_guard folders(projectsLock);
     const std::lock_guard notesLock(noteListLock);
+    noteIndex.invalidate();
     notes.removeIf([&](const std::shared_ptr<Note> &note) {
         const auto folder = note->project();
         return folder && folder->url == url;

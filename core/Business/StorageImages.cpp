@@ -2,22 +2,12 @@
 #include "core/Business/Storage.h"
 
 #include "core/Extensions/UrlExtensions.h"
+#include "platform/DirectoryEntries.h"
+#include "platform/PosixError.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
+#include <QFile>
 
-namespace {
-
-bool holdsNoteFiles(const QString &folder) {
-    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    while (it.hasNext())
-        if (Storage::isValidNote(QUrl::fromLocalFile(it.next())))
-            return true;
-    return false;
-}
-
-}
+#include <sys/stat.h>
 
 void Storage::hideImages(const QString &directory, const QString &srcPath) {
     {
@@ -27,10 +17,18 @@ void Storage::hideImages(const QString &directory, const QString &srcPath) {
         imagesPaths.append(directory);
     }
     const QUrl url = QUrl::fromLocalFile(directory);
-    if (!QFileInfo(directory).isDir() || isHidden(url) || !srcPath.contains(u'/') || srcPath.contains(QStringLiteral("..")))
+    struct stat status {};
+    if (isHidden(url) || ::stat(QFile::encodeName(directory).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
         return;
-    if (holdsNoteFiles(directory))
+    if (!srcPath.contains(u'/') || srcPath.contains(QLatin1String("..")))
         return;
+    try {
+        if (containsTextFiles(directoryEntries(directory)))
+            return;
+    } catch (const PosixError &) {
+        // What a folder holds is unknown when it cannot be listed: it may hold notes.
+        return;
+    }
     try {
         setExtendedAttribute(url, QByteArrayLiteral("true"), ExtendedAttributeName::hiddenDirectory);
     } catch (const std::exception &) {

@@ -9,27 +9,8 @@
 #include "platform/StandardFolders.h"
 
 #include <QMimeDatabase>
-#include <QSet>
-
-#include <unordered_map>
 
 namespace {
-// A note's identity in the registry: its folder's URL and its file name, both exact.
-struct NoteKey {
-    QUrl project;
-    QString name;
-    friend bool operator==(const NoteKey &, const NoteKey &) = default;
-};
-
-size_t qHash(const NoteKey &key, size_t seed = 0) noexcept {
-    return qHashMulti(seed, key.project, key.name);
-}
-
-NoteKey keyOf(const Note &note) {
-    const auto folder = note.project();
-    return {folder ? folder->url : QUrl(), note.name()};
-}
-
 void logDuplicate(const Note &note) {
     Log::line(QStringLiteral("Note already exists: ") + note.name() + QStringLiteral(" (") +
               note.url().toString(QUrl::FullyEncoded) + u')');
@@ -44,6 +25,7 @@ QList<std::shared_ptr<Note>> Storage::noteList() const {
 void Storage::setNoteList(const QList<std::shared_ptr<Note>> &replacement) {
     const std::lock_guard lock(noteListLock);
     notes = replacement;
+    noteIndex.invalidate();
 }
 
 void Storage::add(const std::shared_ptr<Note> &note) {
@@ -53,14 +35,12 @@ void Storage::add(const std::shared_ptr<Note> &note) {
         return;
     }
     notes.append(note);
+    noteIndex.add(note.get());
 }
 
 bool Storage::contains(const Note &note) const {
-    const NoteKey key = keyOf(note);
     const std::lock_guard lock(noteListLock);
-    return std::any_of(notes.cbegin(), notes.cend(), [&](const auto &registered) {
-        return registered->name() == key.name && keyOf(*registered) == key;
-    });
+    return noteIndex.containsKey(notes, note);
 }
 
 int Storage::getNextId() const {
@@ -70,50 +50,31 @@ int Storage::getNextId() const {
 
 void Storage::add(const QList<std::shared_ptr<Note>> &added) {
     const std::lock_guard lock(noteListLock);
-    // One key set per call: loading a folder of n notes into m costs n + m, not n times m.
-    // Only registered notes of the folders being added to can collide; whether a folder is one
-    // of them is decided once per folder object.
-    QSet<QUrl> folders;
-    for (const auto &note : added)
-        folders.insert(keyOf(*note).project);
-    std::unordered_map<const Project *, bool> relevant;
-    QSet<NoteKey> keys;
-    keys.reserve(added.size());
-    for (const auto &registered : notes) {
-        const auto folder = registered->project();
-        auto [place, isNew] = relevant.try_emplace(folder.get(), false);
-        if (isNew)
-            place->second = folders.contains(folder ? folder->url : QUrl());
-        if (place->second)
-            keys.insert(keyOf(*registered));
-    }
+    // One lookup per note: loading a folder of n notes costs n, whatever the library holds.
     for (const auto &note : added) {
-        const NoteKey key = keyOf(*note);
-        if (keys.contains(key)) {
+        if (noteIndex.containsKey(notes, *note)) {
             logDuplicate(*note);
             continue;
         }
-        keys.insert(key);
         notes.append(note);
+        noteIndex.add(note.get());
     }
 }
 
 void Storage::removeBy(const std::shared_ptr<Note> &note) {
     const std::lock_guard lock(noteListLock);
     const qsizetype index = notes.indexOf(note);
-    if (index >= 0)
-        notes.removeAt(index);
+    if (index < 0)
+        return;
+    noteIndex.remove(note.get());
+    notes.removeAt(index);
 }
 
 std::shared_ptr<Note> Storage::getBy(const QUrl &url, bool caseSensitive) const {
-    const auto fold = [caseSensitive](const QString &path) { return caseSensitive ? path : path.toLower(); };
-    const QString wanted = fold(standardized(url).path(QUrl::FullyDecoded));
+    const QString wanted = standardized(url).path(QUrl::FullyDecoded);
     const std::lock_guard lock(noteListLock);
-    for (const auto &note : notes) {
-        if (fold(note->url().path(QUrl::FullyDecoded)) == wanted)
-            return note;
-    }
-    return nullptr;
+    Note *found = noteIndex.byPath(notes, wanted, caseSensitive);
+    return found ? found->shared_from_this() : nullptr;
 }
 
 bool Storage::isValidNote(const QUrl &url) {

@@ -1,6 +1,7 @@
 #include "core/Business/Storage.h"
 
 #include "core/Business/Project.h"
+#include "core/Business/SandboxBookmark.h"
 #include "core/Business/StorageType.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/UserDefaultsManagement.h"
@@ -31,10 +32,12 @@ QString expandedTilde(const QString &path) {
 
 void Storage::create() {
     Log::line(QStringLiteral("A. Bookmarks loading is started"));
+    SandboxBookmark::sharedInstance().load();
     const StorageType previousType = UserDefaultsManagement::storageType();
     const auto root = getRoot();
     if (!root)
         return;
+    removeCachesIfCrashed();
     if (previousType == StorageType::local && UserDefaultsManagement::storageType() == StorageType::iCloudDrive)
         shouldMovePrompt = true;
 
@@ -42,8 +45,7 @@ void Storage::create() {
     const QString label = cloud && *cloud == *root ? QStringLiteral("iCloud Drive") : lastPathComponent(*root);
     insertProject(std::make_shared<Project>(*root, label, false, nullptr, true, false));
     assignTrash(*root);
-    // The bookmark store hands over the roots it restored; it has none to give until it exists.
-    assignBookmarks({});
+    assignBookmarks(SandboxBookmark::sharedInstance().getRestoredUrls());
 }
 
 std::optional<QUrl> Storage::getRoot() {
@@ -105,6 +107,14 @@ void Storage::loadInboxAndTrash() {
     for (const auto &project : getProjects()) {
         if (project->isBookmark)
             project->loadNotes(false);
+    }
+    if (const auto tree = getCachedTree()) {
+        // Folders on a disk that is not there in this run wait until it is back.
+        const SandboxBookmark &bookmarks = SandboxBookmark::sharedInstance();
+        for (const QUrl &url : *tree) {
+            if (!bookmarks.isInsideUnavailable(url))
+                insert(url, false, true);
+        }
     }
     loadProjectRelations();
 }

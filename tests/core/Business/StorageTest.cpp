@@ -116,8 +116,11 @@ TEST(Storage, InsertRefusesByComponentsBelowTheRoot) {
     // A bookmarked root inside a hidden folder is judged only below itself.
     const QString hiddenRoot = makeFolder(TestEnvironment::makeTempDir() + QStringLiteral("/.local/Notes"));
     makeFolder(hiddenRoot + QStringLiteral("/Sub"));
-    ASSERT_TRUE(storage.insert(QUrl::fromLocalFile(hiddenRoot), true, false));
-    EXPECT_TRUE(storage.insert(QUrl::fromLocalFile(hiddenRoot + QStringLiteral("/Sub")), false, false));
+    const auto made = storage.insert(QUrl::fromLocalFile(hiddenRoot), true, false);
+    ASSERT_TRUE(made);
+    // Its subfolders on the disk come with it.
+    EXPECT_EQ(made->size(), 2);
+    EXPECT_TRUE(storage.projectExist(QUrl::fromLocalFile(hiddenRoot + QStringLiteral("/Sub"))));
 }
 
 TEST(Storage, TreeLinksAndSidebarOrder) {

@@ -1,0 +1,99 @@
+#include "core/Business/NoteRegistryIndex.h"
+
+#include "core/Business/Note.h"
+#include "core/Business/NoteKeyEpoch.h"
+#include "core/Business/Project.h"
+
+#include <algorithm>
+
+NoteRegistryIndex::Key NoteRegistryIndex::keyOf(const Note &note) {
+    const auto folder = note.project();
+    return {folder ? folder->url : QUrl(), note.name()};
+}
+
+QString NoteRegistryIndex::pathOf(const Note &note) {
+    return note.url().path(QUrl::FullyDecoded);
+}
+
+void NoteRegistryIndex::ensureKeys(const QList<std::shared_ptr<Note>> &notes) {
+    // Read before rebuilding: a change made meanwhile makes the next call rebuild again.
+    const std::uint64_t now = noteKeyEpoch();
+    if (m_keysValid && m_keysEpoch == now)
+        return;
+    m_byKey.clear();
+    m_byKey.reserve(notes.size());
+    m_keysShared = false;
+    m_keysValid = true;
+    m_keysEpoch = now;
+    for (const auto &note : notes)
+        addKey(note.get());
+}
+
+void NoteRegistryIndex::ensurePaths(const QList<std::shared_ptr<Note>> &notes) {
+    const std::uint64_t now = noteKeyEpoch();
+    if (m_pathsValid && m_pathsEpoch == now)
+        return;
+    m_byLowerPath.clear();
+    m_byLowerPath.reserve(notes.size());
+    m_pathsValid = true;
+    m_pathsEpoch = now;
+    for (const auto &note : notes)
+        addPath(note.get());
+}
+
+void NoteRegistryIndex::addKey(Note *note) {
+    // A list set from outside may hold one key twice: the first note keeps it.
+    Key key = keyOf(*note);
+    if (m_byKey.contains(key))
+        m_keysShared = true;
+    else
+        m_byKey.insert(std::move(key), note);
+}
+
+void NoteRegistryIndex::addPath(Note *note) {
+    m_byLowerPath[pathOf(*note).toLower()].append(note);
+}
+
+void NoteRegistryIndex::add(Note *note) {
+    if (m_keysValid)
+        addKey(note);
+    if (m_pathsValid)
+        addPath(note);
+}
+
+void NoteRegistryIndex::remove(const Note *note) {
+    if (m_keysValid) {
+        const auto found = m_byKey.find(keyOf(*note));
+        if (found != m_byKey.end() && found.value() == note) {
+            // Another note may share the key: then only a rebuild knows who holds it now.
+            if (m_keysShared)
+                m_keysValid = false;
+            else
+                m_byKey.erase(found);
+        }
+    }
+    if (m_pathsValid) {
+        const auto found = m_byLowerPath.find(pathOf(*note).toLower());
+        if (found != m_byLowerPath.end()) {
+            found->removeOne(const_cast<Note *>(note));
+            if (found->isEmpty())
+                m_byLowerPath.erase(found);
+        }
+    }
+}
+
+bool NoteRegistryIndex::containsKey(const QList<std::shared_ptr<Note>> &notes, const Note &note) {
+    ensureKeys(notes);
+    return m_byKey.contains(keyOf(note));
+}
+
+Note *NoteRegistryIndex::byPath(const QList<std::shared_ptr<Note>> &notes, const QString &path, bool caseSensitive) {
+    ensurePaths(notes);
+    const auto found = m_byLowerPath.constFind(path.toLower());
+    if (found == m_byLowerPath.cend())
+        return nullptr;
+    if (!caseSensitive)
+        return found->first();
+    const auto exact = std::find_if(found->cbegin(), found->cend(), [&](const Note *note) { return pathOf(*note) == path; });
+    return exact == found->cend() ? nullptr : *exact;
+}

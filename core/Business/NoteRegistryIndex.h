@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <memory>
+
+class Note;
+
+// The registry's lookups by path and by folder and name, so that loading a folder or a burst of
+// file events costs one lookup per note instead of a walk of the note list. Rebuilt from the
+// list on first use after any note's URL, name or folder changed. Not locked: the registry
+// holds its note-list lock around every call.
+class NoteRegistryIndex {
+public:
+    // Marks both lookups out of date; each is rebuilt when next needed.
+    void invalidate() { m_keysValid = m_pathsValid = false; }
+    void add(Note *note);
+    void remove(const Note *note);
+
+    // A registered note with the same folder URL and name.
+    bool containsKey(const QList<std::shared_ptr<Note>> &notes, const Note &note);
+    // The first registered note (in registration order) whose file path equals `path`; compared
+    // ignoring letter case when `caseSensitive` is false.
+    Note *byPath(const QList<std::shared_ptr<Note>> &notes, const QString &path, bool caseSensitive);
+
+private:
+    struct Key {
+        QUrl folder;
+        QString name;
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &key, size_t seed = 0) noexcept { return qHashMulti(seed, key.folder, key.name); }
+    };
+    static Key keyOf(const Note &note);
+    static QString pathOf(const Note &note);
+
+    void ensureKeys(const QList<std::shared_ptr<Note>> &notes);
+    void ensurePaths(const QList<std::shared_ptr<Note>> &notes);
+    void addKey(Note *note);
+    void addPath(Note *note);
+
+    bool m_keysValid = false;
+    std::uint64_t m_keysEpoch = 0;
+    // The registry refuses a second note of the same key, so each key has one note.
+    QHash<Key, Note *> m_byKey;
+    // Some notes share a key (the list was set from outside).
+    bool m_keysShared = false;
+    // Built on the first lookup by path only; buckets keep registration order.
+    bool m_pathsValid = false;
+    std::uint64_t m_pathsEpoch = 0;
+    QHash<QString, QList<Note *>> m_byLowerPath;
+};

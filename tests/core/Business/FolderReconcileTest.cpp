@@ -1,0 +1,220 @@
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Business/Storage.h"
+#include "core/Extensions/UrlExtensions.h"
+#include "tests/core/Business/NoteTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/time.h>
+
+using namespace NoteTestSupport;
+
+namespace {
+// Moves the file's modification time `seconds` away from now.
+void setModified(const QString &path, int seconds) {
+    const timeval now = {time(nullptr) + seconds, 0};
+    const timeval times[2] = {now, now};
+    ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
+}
+
+QStringList namesOf(const QList<std::shared_ptr<Note>> &notes) {
+    QStringList names;
+    for (const auto &note : notes)
+        names.append(note->name());
+    names.sort();
+    return names;
+}
+
+bool isRegistered(const std::shared_ptr<Note> &note) {
+    return Storage::shared().noteList().contains(note);
+}
+
+std::shared_ptr<Note> noteNamed(const Project &folder, const QString &name) {
+    for (const auto &note : Storage::shared().getNotesBy(folder)) {
+        if (note->name() == name)
+            return note;
+    }
+    return nullptr;
+}
+}
+
+TEST(FolderReconcile, NotesInMemoryFollowTheFilesOnTheDisk) {
+    const auto folder = registeredFolder();
+    const QString root = folder->url.toLocalFile();
+    for (const char *name : {"gone.md", "edited.md", "same.md"}) {
+        writeFile(root + u'/' + QString::fromUtf8(name), "old text");
+        setModified(root + u'/' + QString::fromUtf8(name), -100);
+    }
+    folder->loadNotes(false);
+    // A bundle whose text file has not arrived yet is no note on the disk.
+    QDir().mkpath(root + QStringLiteral("/pending.textbundle"));
+    Storage::shared().add(std::make_shared<Note>(QUrl::fromLocalFile(root + QStringLiteral("/pending.textbundle")), folder));
+    const auto gone = noteNamed(*folder, QStringLiteral("gone.md"));
+    const auto edited = noteNamed(*folder, QStringLiteral("edited.md"));
+    const auto same = noteNamed(*folder, QStringLiteral("same.md"));
+    ASSERT_TRUE(gone && edited && same);
+    // As after a start from the cache.
+    folder->isNeededCacheValidation = true;
+
+    QFile::remove(root + QStringLiteral("/gone.md"));
+    writeFile(root + QStringLiteral("/new.md"), "fresh #idea");
+    writeFile(root + QStringLiteral("/edited.md"), "new text");
+    // Another size but the same date: not reread.
+    writeFile(root + QStringLiteral("/same.md"), "other text, longer");
+    setModified(root + QStringLiteral("/same.md"), -100);
+
+    testing::internal::CaptureStdout();
+    const NotesDiff diff = folder->checkNotesCacheDiff(false);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Cache diff found: removed - 2, added - 1, modified - 1, lbl: " + folder->label.toStdString()),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(namesOf(diff.removed), (QStringList{QStringLiteral("gone.md"), QStringLiteral("pending.textbundle")}));
+    EXPECT_FALSE(isRegistered(gone));
+    ASSERT_EQ(diff.added.size(), 1);
+    EXPECT_TRUE(isRegistered(diff.added.first()));
+    EXPECT_EQ(diff.added.first()->tags(), QStringList{QStringLiteral("idea")});
+    EXPECT_EQ(diff.modified, QList<std::shared_ptr<Note>>{edited});
+    EXPECT_EQ(edited->content().string(), QStringLiteral("new text"));
+    EXPECT_FALSE(same->isLoaded());
+    EXPECT_TRUE(folder->isReadyForCacheSaving);
+
+    testing::internal::CaptureStdout();
+    const NotesDiff again = folder->checkNotesCacheDiff(false);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("removed - 0, added - 0, modified - 0"), std::string::npos);
+    EXPECT_TRUE(again.removed.isEmpty() && again.added.isEmpty() && again.modified.isEmpty());
+
+    // The folder itself is gone: so are its notes.
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    EXPECT_EQ(folder->checkFSAndMemoryDiff().removed.size(), 3);
+    EXPECT_TRUE(Storage::shared().getNotesBy(*folder).isEmpty());
+}
+
+TEST(FolderReconcile, ATrustedListIsLoadedWithoutComparing) {
+    const auto folder = registeredFolder();
+    writeFile(folder->url.toLocalFile() + QStringLiteral("/a.md"), "text #tag");
+    folder->loadNotes(false);
+    writeFile(folder->url.toLocalFile() + QStringLiteral("/b.md"), "not yet known");
+
+    testing::internal::CaptureStdout();
+    const NotesDiff diff = folder->checkNotesCacheDiff(false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Cache diff found"), std::string::npos);
+    EXPECT_TRUE(diff.removed.isEmpty() && diff.added.isEmpty() && diff.modified.isEmpty());
+    const auto note = noteNamed(*folder, QStringLiteral("a.md"));
+    EXPECT_TRUE(note->isLoaded());
+    EXPECT_EQ(note->tags(), QStringList{QStringLiteral("tag")});
+    EXPECT_TRUE(folder->isReadyForCacheSaving);
+
+    // Forced, the comparison finds the new file.
+    EXPECT_EQ(namesOf(folder->checkNotesCacheDiff(true).added), QStringList{QStringLiteral("b.md")});
+}
+
+TEST(FolderReconcile, PreviewStatesAndPublishingIdsSurviveInTheFolderSettings) {
+    const auto folder = registeredFolder();
+    writeFile(folder->url.toLocalFile() + QStringLiteral("/a.md"), "a");
+    writeFile(folder->url.toLocalFile() + QStringLiteral("/b.md"), "b");
+    folder->loadNotes(false);
+    const auto a = noteNamed(*folder, QStringLiteral("a.md"));
+    const auto b = noteNamed(*folder, QStringLiteral("b.md"));
+
+    a->setPreviewState(true);
+    folder->saveNotesPreview();
+    EXPECT_EQ(folder->settings.notesPreview, QStringList{QStringLiteral("a.md")});
+    a->setPreviewState(false);
+    b->setPreviewState(true);
+    folder->loadNotesPreview();
+    EXPECT_TRUE(a->previewState());
+    EXPECT_FALSE(b->previewState());
+
+    a->setPreviewState(false);
+    folder->saveNotesPreview();
+    EXPECT_TRUE(folder->settings.notesPreview.isEmpty());
+    a->setPreviewState(true);
+    folder->loadNotesPreview();
+    EXPECT_FALSE(a->previewState());
+
+    folder->settings.notesAPI.reset();
+    b->setApiId(QStringLiteral("kept"));
+    EXPECT_FALSE(folder->loadWebAPI().has_value());
+    EXPECT_EQ(b->apiId(), QStringLiteral("kept"));
+
+    b->setApiId(std::nullopt);
+    a->setApiId(QStringLiteral("id-1"));
+    folder->saveWebAPI();
+    EXPECT_EQ(folder->settings.notesAPI, (QMap<QString, QString>{{QStringLiteral("a.md"), QStringLiteral("id-1")}}));
+    a->setApiId(std::nullopt);
+    b->setApiId(QStringLiteral("stale"));
+    const auto changed = folder->loadWebAPI();
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(changed->first, QList<std::shared_ptr<Note>>{a});
+    EXPECT_EQ(changed->second, QList<std::shared_ptr<Note>>{b});
+    EXPECT_EQ(a->apiId(), QStringLiteral("id-1"));
+    EXPECT_FALSE(b->apiId().has_value());
+
+    folder->settings.notesAPI = QMap<QString, QString>{};
+    folder->loadWebAPI();
+    EXPECT_FALSE(a->apiId().has_value());
+}
+
+TEST(FolderReconcile, ImportingANoteFileThatAppeared) {
+    Storage &storage = Storage::shared();
+    const auto folder = registeredFolder();
+    const QString root = folder->url.toLocalFile();
+    EXPECT_EQ(storage.importNote(QUrl::fromLocalFile(root + QStringLiteral("/missing.md"))), nullptr);
+
+    writeFile(root + QStringLiteral("/new.md"), "text #tag");
+    testing::internal::CaptureStdout();
+    const auto note = storage.importNote(QUrl::fromLocalFile(root + QStringLiteral("/new.md")));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "FSWatcher import note: \"new.md\"\n");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(storage.noteList().contains(note));
+    EXPECT_EQ(note->tags(), QStringList{QStringLiteral("tag")});
+    EXPECT_EQ(note->modifiedLocalAt(), note->getFileModifiedDate());
+    EXPECT_EQ(storage.importNote(QUrl::fromLocalFile(root + QStringLiteral("/new.md"))), nullptr);
+
+    // Known under a path that differs in letter case only.
+    writeFile(root + QStringLiteral("/NEW.md"), "text");
+    EXPECT_EQ(storage.importNote(QUrl::fromLocalFile(root + QStringLiteral("/NEW.md"))), nullptr);
+
+    const QString bundle = root + QStringLiteral("/b.textbundle");
+    QDir().mkpath(bundle);
+    EXPECT_EQ(storage.importNote(QUrl::fromLocalFile(bundle)), nullptr);
+    writeFile(bundle + QStringLiteral("/text.md"), "bundle text");
+    EXPECT_NE(storage.importNote(QUrl::fromLocalFile(bundle)), nullptr);
+
+    const QString outside = TestEnvironment::makeTempDir();
+    writeFile(outside + QStringLiteral("/x.md"), "x");
+    EXPECT_EQ(storage.importNote(QUrl::fromLocalFile(outside + QStringLiteral("/x.md"))), nullptr);
+}
+
+TEST(FolderReconcile, AttachmentFoldersAreHiddenOnceAndFoldersWithNotesNever) {
+    Storage &storage = Storage::shared();
+    const QString root = TestEnvironment::makeTempDir();
+    const auto hiddenMark = [](const QString &path) { return isHidden(QUrl::fromLocalFile(path)); };
+
+    writeFile(root + QStringLiteral("/images/pic.png"));
+    storage.hideImages(root + QStringLiteral("/images"), root + QStringLiteral("/images"));
+    EXPECT_TRUE(hiddenMark(root + QStringLiteral("/images")));
+
+    for (const char *noteFile : {"withNotes/a.MD", "withBundle/b.TextBundle/text.md"}) {
+        const QString path = root + u'/' + QString::fromUtf8(noteFile);
+        writeFile(path);
+        const QString folder = root + u'/' + QString::fromUtf8(noteFile).section(u'/', 0, 0);
+        storage.hideImages(folder, folder);
+        EXPECT_FALSE(hiddenMark(folder)) << noteFile;
+    }
+
+    // Looked at once per run: later changes do not count.
+    QFile::remove(root + QStringLiteral("/withNotes/a.MD"));
+    storage.hideImages(root + QStringLiteral("/withNotes"), root + QStringLiteral("/withNotes"));
+    EXPECT_FALSE(hiddenMark(root + QStringLiteral("/withNotes")));
+
+    writeFile(root + QStringLiteral("/relative/pic.png"));
+    storage.hideImages(root + QStringLiteral("/relative"), QStringLiteral("relative"));
+    storage.hideImages(root + QStringLiteral("/dots"), root + QStringLiteral("/../dots"));
+    EXPECT_FALSE(hiddenMark(root + QStringLiteral("/relative")));
+}
