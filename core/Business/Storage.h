@@ -163,6 +163,12 @@ public:
     // The application's own cache folder, created when missing; absent when it cannot be.
     static std::optional<QUrl> getCacheDir();
 
+    // --- Welcome notes ---
+    // On a first start (setting "welcome2026"): copies the welcome notes into a new "Welcome"
+    // folder of the default folder, registers it with its notes and remembers "1. Introduction".
+    // An existing "Welcome" folder means the copy was made: nothing happens then.
+    void checkWelcome();
+
     // Pins are kept in the notes caches only; there is nowhere else to save them.
     void saveCloudPins() {}
 
