@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 class Note;
 class Operation;
@@ -171,6 +172,21 @@ public:
 
     // Pins are kept in the notes caches only; there is nowhere else to save them.
     void saveCloudPins() {}
+    void loadPins(const QList<std::shared_ptr<Note>> &) {}
+    // There is no shared key-value store to take pins from: both lists are always empty.
+    std::pair<QList<std::shared_ptr<Note>>, QList<std::shared_ptr<Note>>> restoreCloudPins() const { return {}; }
+
+    // --- Upload paths and publishing ids ---
+    // Stores the remote paths of published notes (of at least two characters) by note URL in
+    // "sftpUploadBookmarksData", a JSON object from URL to path.
+    void saveUploadPaths();
+    // Gives the registered notes named there (letter case aside) their saved paths.
+    void restoreUploadPaths();
+    // Once: moves an old "uploadKey" out of the plain settings and hands the ids of
+    // "apiBookmarksData" to notes that have none yet.
+    void migrationAPIIds();
+    // ".revisions" in the application data folder (a private temporary folder without one).
+    static QUrl getRevisionsHistoryDocumentsSupport();
 
     // Remembers a path that inline images are shown from; a folder there with no note files
     // (and a relative path given as `srcPath`) is hidden from the library.
