@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/Helpers/TerminationSignals.h"
+#include "core/Business/Storage.h"
 
 #include <QApplication>
 
@@ -14,6 +15,9 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quirnel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quirnel"));
     QApplication::setDesktopFileName(QStringLiteral("quirnel"));
+
+    // Unlocked copies of encrypted notes that a previous run left behind (it may have died).
+    Storage::removeTempEncryptionDirectory();
 
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app, &QApplication::quit);

@@ -348,4 +348,12 @@ void unzip(const QString &archive, const QString &destination) {
     }
 }
 
+QStringList list(const QString &archive) {
+    const Reader reader(archive);
+    QStringList names;
+    for (const Planned &entry : plan(reader))
+        names.append(entry.components.join(QLatin1Char('/')) + (entry.isFolder ? QStringLiteral("/") : QString()));
+    return names;
+}
+
 }

@@ -21,4 +21,8 @@ void zipFiles(const QStringList &files, const QString &archive);
 // password-protected; refuses to write through a link already inside the folder.
 void unzip(const QString &archive, const QString &destination);
 
+// The entry names as stored ("info.json", "assets/", "assets/photo.jpg"), in archive order,
+// after the same checks unzip makes; nothing is written.
+QStringList list(const QString &archive);
+
 }

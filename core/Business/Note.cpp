@@ -3,6 +3,7 @@
 #include "core/Business/NameHelper.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
+#include "core/Extensions/SearchFolding.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/UserDefaultsManagement.h"
 
@@ -62,6 +63,24 @@ void Note::setProject(std::shared_ptr<Project> value) {
 AttributedString Note::content() const {
     const std::lock_guard lock(m_dataLock);
     return m_content;
+}
+
+QString Note::contentString() const {
+    const std::lock_guard lock(m_dataLock);
+    return m_content.string();
+}
+
+void Note::refreshFoldedSearchText() const {
+    const QString &text = m_content.string();
+    const auto same = [](const QString &a, const QString &b) {
+        return a.size() == b.size() && a.constData() == b.constData();
+    };
+    if (same(m_foldedFromText, text) && same(m_foldedFromName, m_name))
+        return;
+    m_foldedFromName = m_name;
+    m_foldedFromText = text;
+    m_foldedName = foldForSearch(m_name);
+    m_foldedText = foldForSearch(text);
 }
 
 void Note::setContent(const AttributedString &value) {

@@ -62,6 +62,16 @@ public:
     void setUrl(const QUrl &value) { m_url = value; }
 
     AttributedString content() const;
+    // The text alone: shares the buffer, so hot paths copy nothing.
+    QString contentString() const;
+    // Hands the case- and accent-folded name and text to `visit`, under the note's lock. They are
+    // folded again only after the name or the text changed, so a search keystroke folds nothing.
+    template <typename Visit>
+    bool withFoldedSearchText(Visit &&visit) const {
+        const std::lock_guard lock(m_dataLock);
+        refreshFoldedSearchText();
+        return visit(m_foldedName, m_foldedText);
+    }
     void setContent(const AttributedString &value);
     // Edits the text in place under the content lock; `edit` must not call back into the note.
     void modifyContent(const std::function<void(AttributedString &)> &edit);
@@ -179,6 +189,8 @@ public:
     // The file name in Latin letters without diacritics, blanks as "_", for web paths.
     QString getLatinName() const;
     void append(const AttributedString &string);
+    // Stores the image as an attachment and appends its Markdown link; nothing is saved.
+    void append(const QByteArray &image, const std::optional<QUrl> &url);
 
     // --- Reading the text ---
     // The text file's contents as plain text (UTF-8, else the detected encoding); absent for an
@@ -257,6 +269,9 @@ public:
     void saveContent(const AttributedString &content);
     // Writes the current text as Markdown; true when written.
     bool save();
+    // Stores an attachment's bytes in the note's attachment folder under a free name; answers
+    // the folder-relative link ("i/…", "files/…" or "assets/…") and the file's URL.
+    std::optional<std::pair<QString, QUrl>> save(const QByteArray &data, const std::optional<QString> &preferredName);
     // Writes the current text as it is, attachments and checkboxes included.
     bool saveSimple();
     // Renames the tag in the text (the empty text removes it), then saves.
@@ -295,6 +310,30 @@ public:
     // "assets"; the note itself is not changed. Absent when it could not be written.
     std::optional<QUrl> convertFlatToTextBundle();
 
+    // --- Encryption ---
+    // Makes a plain note a locked pack "<name>.etp" (a free name) in its folder; an unlocked note
+    // is locked instead, a locked pack stays as it is (false). The pack is written under a hidden
+    // name, opened again and listed, and renamed into place before the note's own files go; on a
+    // failure the note and its files stay as they were.
+    bool encrypt(const QString &password);
+    // Opens the pack into a fresh private temporary folder and reads the note from there; the
+    // pack is not changed. A failure removes what it made; a second unlock replaces the first
+    // copy only once the new one is ready.
+    bool unLock(const QString &password);
+    void encryptAndUnlock(const QString &password);
+    // Waits for the note's queued writes and re-encryption, then throws the unlocked copy away.
+    // Refuses (false) while the pack still lacks the copy's last edit and cannot be written.
+    bool lock();
+    // The locked pack becomes a plain TextBundle under a free name in its folder.
+    bool unEncrypt(const QString &password);
+    // The unlocked copy becomes a plain TextBundle under a free name in the note's folder.
+    bool unEncryptUnlocked();
+    // "<name>.textpack" in a new private temporary folder, which the caller removes; absent when
+    // no such folder can be made.
+    std::optional<QUrl> getTempTextPackURL() const;
+    // Forgets everything read from the text.
+    void cleanOut();
+
     // --- Attachments ---
     // "i/" for no URL or an image by extension, else "files/".
     QString getAttachPrefix(const std::optional<QUrl> &url = std::nullopt) const;
@@ -315,6 +354,14 @@ public:
     void removeCacheForPreviewImages();
 
 private:
+    // Packs the unlocked copy into the pack again, with the note's own password only.
+    void writeEncrypted();
+    // Queued after every write of an unlocked note; replaces the note's waiting re-encryption.
+    void queueReEncryption();
+    void removeTempContainer();
+    // Until this note's queued write (if any) and the ciphertext writer are done.
+    void waitForPendingWrites() const;
+
     void loadTitle();
     // The file moved or copied into the target folder's "i/" or "files/", with its new link path.
     std::optional<std::pair<QUrl, QString>> transferAttachment(const QUrl &from, const std::shared_ptr<Project> &to,
@@ -359,6 +406,9 @@ private:
 
     // Guards m_content and m_tags.
     mutable std::mutex m_dataLock;
+    // Folded copies for the search filter and the buffers they were made from (under m_dataLock).
+    void refreshFoldedSearchText() const;
+    mutable QString m_foldedName, m_foldedText, m_foldedFromName, m_foldedFromText;
 
     // --- Saving and converting ---
     bool write(const AttributedString &attributedString);
@@ -371,4 +421,9 @@ private:
     // The write this note still has waiting or running on the plain writer.
     std::mutex m_pendingWriteLock;
     std::shared_ptr<Operation> m_pendingWrite;
+    // The re-encryption this note still has waiting on the ciphertext writer.
+    std::mutex m_pendingEncryptionLock;
+    std::shared_ptr<Operation> m_pendingEncryption;
+    // The unlocked copy holds text the pack does not have yet; under writeLock.
+    bool m_packOutdated = false;
 };

@@ -5,6 +5,8 @@
 #include "core/Extensions/AttributedStringAttachments.h"
 #include "core/Extensions/AttributedStringTags.h"
 #include "core/Extensions/FileCreationDate.h"
+#include "core/Extensions/NewFileWriting.h"
+#include "core/Business/NoteAttachment.h"
 #include "core/Extensions/UrlExtensions.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/Operation.h"
@@ -120,6 +122,26 @@ bool Note::save() {
     return write(unloadAttachments(content()));
 }
 
+std::optional<std::pair<QString, QUrl>> Note::save(const QByteArray &data, const std::optional<QString> &preferredName) {
+    const QUrl folder = getAttachDirectory(data);
+    NoteAttachment::createDirectoryIfNeeded(folder);
+    // Another writer may take the free name first; creation never replaces a file.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString name = getFileName(folder, attempt == 0 ? preferredName : std::nullopt);
+        if (name.isEmpty())
+            return std::nullopt;
+        const QUrl file = appendingPathComponent(folder, name);
+        QString error;
+        if (writeNewFile(file.toLocalFile(), data, error))
+            return std::make_pair(lastPathComponent(folder) + u'/' + name, file);
+        if (QFile::exists(file.toLocalFile()))
+            continue;
+        Log::line(QStringLiteral("Attachment error: ") + error);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 bool Note::saveSimple() {
     return write(content());
 }
@@ -135,6 +157,9 @@ void Note::deleteTag(const QString &tag) {
 
 bool Note::write(const AttributedString &attributedString) {
     const std::lock_guard lock(writeLock());
+    // A locked pack holds ciphertext only: text written to it would replace the note.
+    if (isEncryptedAndLocked())
+        return false;
     setLastSaveError(std::nullopt);
     // The file is stamped with the time of this write, and the note remembers the same time,
     // so that the file does not look changed on the disk afterwards.
@@ -168,6 +193,8 @@ bool Note::write(const AttributedString &attributedString) {
         Log::system(QStringLiteral("Write error: ") + description);
         return false;
     }
+    if (isUnlocked())
+        queueReEncryption();
     return true;
 }
 

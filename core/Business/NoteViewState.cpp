@@ -1,6 +1,7 @@
 // What the editor, the preview and the lists keep per note, and small questions about it.
 #include "core/Business/Note.h"
 
+#include "core/Business/ImagesProcessor.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/UrlExtensions.h"
@@ -100,4 +101,14 @@ QString Note::getLatinName() const {
 
 void Note::append(const AttributedString &string) {
     modifyContent([&](AttributedString &content) { content.append(string); });
+}
+
+void Note::append(const QByteArray &image, const std::optional<QUrl> &url) {
+    const std::optional<QString> path = ImagesProcessor::writeFile(image, url, *this);
+    if (!path)
+        return;
+    modifyContent([&](AttributedString &content) {
+        const QString separator = content.isEmpty() ? QString() : QStringLiteral("\n\n");
+        content.append(AttributedString(separator + QStringLiteral("![](") + *path + u')'));
+    });
 }

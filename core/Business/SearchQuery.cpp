@@ -2,7 +2,6 @@
 
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
-#include "core/Business/SearchTextCache.h"
 #include "core/Extensions/HasTodoAttribute.h"
 #include "core/Extensions/SearchFolding.h"
 #include "core/UserDefaultsManagement.h"
@@ -67,8 +66,7 @@ bool SearchQuery::isFit(const Note &note) const {
     const bool isTodoKind = type == SidebarItemType::Todo;
     if (filter.isEmpty() && !isTodoKind)
         return true;
-    const AttributedString content = note.content();
-    if (isTodoKind && !hasTodoAttribute(content))
+    if (isTodoKind && !hasTodoAttribute(note.content()))
         return false;
     if (filter.isEmpty())
         return true;
@@ -77,9 +75,10 @@ bool SearchQuery::isFit(const Note &note) const {
     const QStringList folded = foldedTerms();
     if (folded.isEmpty())
         return true;
-    const SearchTextCache::Folded text = SearchTextCache::shared().folded(note, name, content.string());
-    return std::all_of(folded.cbegin(), folded.cend(), [&](const QString &term) {
-        return text.name.contains(term) || text.text.contains(term);
+    return note.withFoldedSearchText([&](const QString &foldedName, const QString &foldedText) {
+        return std::all_of(folded.cbegin(), folded.cend(), [&](const QString &term) {
+            return foldedName.contains(term) || foldedText.contains(term);
+        });
     });
 }
 

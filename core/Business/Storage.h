@@ -4,6 +4,7 @@
 #include "core/Business/SortBy.h"
 #include "core/OperationQueue.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -117,6 +118,14 @@ public:
     void removeBy(const std::shared_ptr<Note> &note);
     // The number of registered notes.
     int getNextId() const;
+    // Unregisters the notes; with `fsRemove` first moves their files into the trash, or deletes
+    // them when `completely` is set or they are in the trash already. A note is unregistered
+    // only once its file is gone; the others stay registered and are answered. `completion`
+    // gets each moved file's old URL with its new one, or nothing when none moved.
+    using RemovedUrls = QHash<QUrl, QUrl>;
+    QList<std::shared_ptr<Note>> removeNotes(const QList<std::shared_ptr<Note>> &notes, bool fsRemove = true,
+                                             bool completely = false,
+                                             const std::function<void(const std::optional<RemovedUrls> &)> &completion = {});
 
     // Lookups; where several notes match, the first in registration order.
     // The first registered note whose file path equals the standardized URL's path; both
@@ -188,9 +197,14 @@ public:
     // ".revisions" in the application data folder (a private temporary folder without one).
     static QUrl getRevisionsHistoryDocumentsSupport();
 
-    // Remembers a path that inline images are shown from; a folder there with no note files
-    // (and a relative path given as `srcPath`) is hidden from the library.
-    void hideImages(const QString &directory, const QString &srcPath);
+    // --- Unlocked copies of encrypted notes ---
+    // A new, empty folder "Encryption/<UUID>" in the private temporary folder (mode 0700), the
+    // UUID upper-case; absent when it cannot be made.
+    std::optional<QUrl> makeTempEncryptionDirectory() const;
+    // Removes "Encryption" with every unlocked copy in it: at start-up what a previous run left
+    // behind, at termination what this one made.
+    // Needs no registry, so start-up may call it first.
+    static void removeTempEncryptionDirectory();
 
     // --- Writers (the two queues are the last fields) ---
     // The pause after each queued note write: one second, so that the file-system events of
@@ -202,6 +216,10 @@ public:
     // A free place in the trash folder for the item: its own name, else "<base>_0.<ext>",
     // "<base>_1.<ext>" and so on. Absent without a trash folder. Creates nothing.
     std::optional<QUrl> trashItem(const QUrl &url) const;
+
+    // Remembers a path that inline images are shown from; a folder there with no note files
+    // (and a relative path given as `srcPath`) is hidden from the library.
+    void hideImages(const QString &directory, const QString &srcPath);
 
 private:
     Storage();

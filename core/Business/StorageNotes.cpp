@@ -11,6 +11,8 @@
 #include <QMimeDatabase>
 #include <QSet>
 
+#include <unordered_map>
+
 namespace {
 // A note's identity in the registry: its folder's URL and its file name, both exact.
 struct NoteKey {
@@ -69,10 +71,22 @@ int Storage::getNextId() const {
 void Storage::add(const QList<std::shared_ptr<Note>> &added) {
     const std::lock_guard lock(noteListLock);
     // One key set per call: loading a folder of n notes into m costs n + m, not n times m.
+    // Only registered notes of the folders being added to can collide; whether a folder is one
+    // of them is decided once per folder object.
+    QSet<QUrl> folders;
+    for (const auto &note : added)
+        folders.insert(keyOf(*note).project);
+    std::unordered_map<const Project *, bool> relevant;
     QSet<NoteKey> keys;
-    keys.reserve(notes.size() + added.size());
-    for (const auto &registered : notes)
-        keys.insert(keyOf(*registered));
+    keys.reserve(added.size());
+    for (const auto &registered : notes) {
+        const auto folder = registered->project();
+        auto [place, isNew] = relevant.try_emplace(folder.get(), false);
+        if (isNew)
+            place->second = folders.contains(folder ? folder->url : QUrl());
+        if (place->second)
+            keys.insert(keyOf(*registered));
+    }
     for (const auto &note : added) {
         const NoteKey key = keyOf(*note);
         if (keys.contains(key)) {

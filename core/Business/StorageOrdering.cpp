@@ -8,6 +8,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QLocale>
 
 #include <algorithm>
 #include <limits>
@@ -33,7 +34,12 @@ qint64 millisecondsOf(const std::optional<QDateTime> &date) {
 
 // The file-browser order of names: ignoring case, runs of digits by their value.
 QCollator titleCollator() {
-    QCollator collator;
+    QLocale locale;
+    // The C locale collates by code point, without numbers or case; file browsers still sort
+    // names naturally there.
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
+    QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
     return collator;

@@ -29,10 +29,18 @@ std::optional<QUrl> AttachmentNoteContext::getAttachmentFileUrl(const QString &n
     return appending(folderUrl, name);
 }
 
-bool AttachmentNoteContext::isConfined(const QUrl &url) const {
-    if (!url.isLocalFile() || !folderUrl.isLocalFile())
+namespace {
+bool isInside(const QUrl &url, const QUrl &folder) {
+    if (!url.isLocalFile() || !folder.isLocalFile())
         return false;
-    const QString root = QDir::cleanPath(folderUrl.toLocalFile());
+    const QString root = QDir::cleanPath(folder.toLocalFile());
     const QString path = QDir::cleanPath(url.toLocalFile());
     return path.startsWith(root == u'/' ? root : root + u'/');
+}
+}
+
+bool AttachmentNoteContext::isConfined(const QUrl &url) const {
+    // An unlocked encrypted note's bundle lives in the private temporary folder, not in the
+    // note's folder; its own files are still the note's.
+    return isInside(url, folderUrl) || (isTextBundle && isInside(url, noteUrl));
 }

@@ -17,7 +17,8 @@ struct AttachmentNoteContext {
     // the bundle; the rest against the folder. Nothing for the empty text.
     std::optional<QUrl> getAttachmentFileUrl(const QString &name) const;
 
-    // Whether the file URL stays inside the note's folder once "." and ".." are resolved.
+    // Whether the file URL stays inside the note's folder (or a TextBundle's own folder) once
+    // "." and ".." are resolved.
     // Links in note text are outside input; nothing outside the folder is looked at.
     bool isConfined(const QUrl &url) const;
 };

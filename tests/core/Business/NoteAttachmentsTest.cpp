@@ -195,3 +195,46 @@ TEST_F(NoteAttachmentsTest, MovingOneAttachmentRewritesItsLinks) {
 }
 
 }
+
+TEST_F(NoteAttachmentsTest, SavedBytesGoToTheFolderOfTheirKind) {
+    const auto flat = note(QStringLiteral("Saved.md"));
+    const auto image = flat->save(pngBytes, QStringLiteral("shot.png"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->first, QStringLiteral("i/shot.png"));
+    EXPECT_EQ(readAll(image->second.toLocalFile()), pngBytes);
+
+    // The same name again gets a free one; the first file is kept.
+    const auto again = flat->save(QByteArray(pngBytes).append("more"), QStringLiteral("shot.png"));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->first.startsWith(QStringLiteral("i/"))) << again->first.toStdString();
+    EXPECT_NE(again->first, QStringLiteral("i/shot.png"));
+    EXPECT_EQ(readAll(base + QStringLiteral("/i/shot.png")), pngBytes);
+
+    // Bytes of no image kind go with the other files.
+    const auto other = flat->save(QByteArray("plain"), QStringLiteral("notes.txt"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->first, QStringLiteral("files/notes.txt"));
+
+    const auto bundle = note(QStringLiteral("Saved.textbundle"));
+    const auto asset = bundle->save(pngBytes, QStringLiteral("../../escape.png"));
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->first, QStringLiteral("assets/escape.png"));
+    EXPECT_TRUE(QFile::exists(base + QStringLiteral("/Saved.textbundle/assets/escape.png")));
+
+    // A file standing where the folder belongs: nothing can be written, no link is made.
+    const auto blocked = note(QStringLiteral("Blocked.textbundle"));
+    writeFile(base + QStringLiteral("/Blocked.textbundle/assets"), QByteArray("x"));
+    EXPECT_FALSE(blocked->save(pngBytes, QStringLiteral("a.png")));
+}
+
+TEST_F(NoteAttachmentsTest, AppendedImageLinksFollowTheText) {
+    const auto empty = note(QStringLiteral("Empty.md"));
+    empty->append(pngBytes, QUrl::fromLocalFile(QStringLiteral("/a/first.png")));
+    EXPECT_EQ(empty->content().string(), QStringLiteral("![](i/first.png)"));
+
+    const auto text = note(QStringLiteral("Text.md"), "Hello");
+    text->append(pngBytes, QUrl::fromLocalFile(QStringLiteral("/a/second.png")));
+    EXPECT_EQ(text->content().string(), QStringLiteral("Hello\n\n![](i/second.png)"));
+    // Nothing is saved.
+    EXPECT_EQ(readAll(base + QStringLiteral("/Text.md")), QByteArray("Hello"));
+}

@@ -1,5 +1,4 @@
 #include "core/Business/Note.h"
-#include "core/Business/SearchQuery.h"
 #include "core/Extensions/DateFormatting.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/core/Business/NoteTestSupport.h"
@@ -131,6 +130,7 @@ TEST_F(NoteDatesTest, ListLabels) {
     EXPECT_NE(formatTimeForDisplay(today), formatDateForDisplay(today));
 
     UserDefaultsManagement::setSort(SortBy::creationDate);
+    // The list's order is the current search query's, resolved from the settings when set.
     Storage::shared().setSearchQuery(SearchQuery());
     EXPECT_EQ(note->getDateForLabel(), formatDateForDisplay(yesterday));
 

@@ -1,0 +1,437 @@
+#include "core/Business/Note.h"
+#include "core/Business/Storage.h"
+#include "core/UserDefaultsManagement.h"
+#include "platform/PasswordEnvelope.h"
+#include "platform/PrivateTempFolder.h"
+#include "tests/core/Business/NoteTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+using namespace NoteTestSupport;
+
+namespace {
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<missing>");
+    return file.readAll();
+}
+
+QStringList entries(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString encryptionFolder() {
+    return PrivateTempFolder::path().value_or(QString()) + QStringLiteral("/Encryption");
+}
+
+// Files below `folder` whose bytes contain `secret`.
+QStringList filesHolding(const QString &folder, const QByteArray &secret) {
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (readAll(path).contains(secret))
+            found.append(path);
+    }
+    return found;
+}
+
+// Archives, bundles and half-written packs below `folder`: compressed text would not show in
+// filesHolding.
+QStringList leftovers(const QString &folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        if (name.endsWith(QLatin1String(".textpack")) || name.endsWith(QLatin1String(".textbundle")) ||
+            name.endsWith(QLatin1String("-partial")) || name.endsWith(QLatin1String(".encrypted")))
+            found.append(it.filePath());
+    }
+    return found;
+}
+
+// An image whose bytes no compression shrinks and no other file shares.
+QByteArray imageBytes(int size) {
+    QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
+    quint32 state = 2463534242u;
+    while (bytes.size() < size) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes.append(char(state & 0xff));
+    }
+    return bytes;
+}
+
+struct CraftedEntry {
+    QByteArray name;
+    QByteArray content;
+    unsigned long mode = S_IFREG | 0644;
+};
+
+// An archive exactly as given, the way a hostile pack would hold it.
+void writeCrafted(const QString &archive, const std::vector<CraftedEntry> &list) {
+    zipFile zip = zipOpen64(QFile::encodeName(archive).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const CraftedEntry &entry : list) {
+        zip_fileinfo info {};
+        info.tmz_date = {0, 0, 12, 1, 0, 2024};
+        info.external_fa = entry.mode << 16;
+        ASSERT_EQ(zipOpenNewFileInZip4_64(zip, entry.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
+                                          -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 20, 0, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, entry.content.constData(), unsigned(entry.content.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+class NoteEncryption : public testing::Test {
+protected:
+    void SetUp() override {
+        UserDefaultsManagement::setNoteExtension(QStringLiteral("md"));
+        UserDefaultsManagement::setUseTextBundleMetaToStoreDates(false);
+        UserDefaultsManagement::setFirstLineAsTitle(false);
+        Storage::shared().setWriterPause([] {});
+        Storage::removeTempEncryptionDirectory();
+    }
+
+    void TearDown() override {
+        Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
+        Storage::shared().ciphertextWriter.waitUntilAllOperationsAreFinished();
+    }
+
+    std::shared_ptr<Note> noteFile(const char *name, const QByteArray &text) {
+        const QUrl url = appendingUrl(folder->url, name);
+        writeFile(url.toLocalFile(), text);
+        auto note = std::make_shared<Note>(url, folder);
+        note->load(true);
+        Storage::shared().add(note);
+        return note;
+    }
+
+    // Saves the text as the editor does and waits until the pack has it too.
+    static void edit(Note &note, const QString &added) {
+        note.modifyContent([&](AttributedString &text) { text.append(AttributedString(added)); });
+        note.saveContent(note.content());
+        Storage::shared().ciphertextWriter.waitUntilAllOperationsAreFinished();
+    }
+
+    std::shared_ptr<Project> folder = registeredFolder();
+    QString root = folder->url.toLocalFile();
+    QString pack(const char *name) const { return root + u'/' + QString::fromUtf8(name); }
+};
+
+} // namespace
+
+TEST_F(NoteEncryption, ImageNoteThroughEncryptUnlockEditLockAndDecrypt) {
+    const QByteArray image = imageBytes(40000);
+    writeFile(root + QStringLiteral("/i/photo.png"), image);
+    const auto note = noteFile("Trip.md", "# Trip\n\nSecret harbour plan\n\n![photo](i/photo.png)\n");
+
+    ASSERT_TRUE(note->encrypt(QStringLiteral("right horse")));
+    EXPECT_EQ(note->url(), QUrl::fromLocalFile(pack("Trip.etp")));
+    EXPECT_TRUE(note->isEncryptedAndLocked());
+    EXPECT_EQ(entries(root), (QStringList{QStringLiteral("Trip.etp"), QStringLiteral("i")}));
+    EXPECT_EQ(entries(root + QStringLiteral("/i")), QStringList());
+    EXPECT_TRUE(note->title().isEmpty());
+    EXPECT_TRUE(note->preview().isEmpty());
+    EXPECT_TRUE(note->content().isEmpty());
+    EXPECT_EQ(filesHolding(root, "harbour"), QStringList());
+    EXPECT_EQ(filesHolding(PrivateTempFolder::path().value(), "harbour"), QStringList());
+    EXPECT_EQ(leftovers(root), QStringList());
+    EXPECT_EQ(leftovers(PrivateTempFolder::path().value()), QStringList());
+
+    // A wrong password opens nothing and leaves nothing behind.
+    EXPECT_FALSE(note->unLock(QStringLiteral("wrong horse")));
+    EXPECT_TRUE(note->isEncryptedAndLocked());
+    EXPECT_EQ(entries(encryptionFolder()), QStringList());
+
+    ASSERT_TRUE(note->unLock(QStringLiteral("right horse")));
+    EXPECT_TRUE(note->isUnlocked());
+    EXPECT_TRUE(note->isEncrypted());
+    EXPECT_FALSE(note->isEncryptedAndLocked());
+    EXPECT_EQ(note->url(), QUrl::fromLocalFile(pack("Trip.etp")));
+    const QString copy = note->getURL().toLocalFile();
+    EXPECT_TRUE(copy.startsWith(encryptionFolder() + u'/')) << copy.toStdString();
+    EXPECT_TRUE(note->content().string().contains(QStringLiteral("Secret harbour plan")));
+    EXPECT_EQ(readAll(copy + QStringLiteral("/assets/photo.png")), image);
+    EXPECT_EQ(note->getImagesFromContent(), (QList<QUrl>{QUrl::fromLocalFile(copy + QStringLiteral("/assets/photo.png"))}));
+
+    edit(*note, QStringLiteral("\nMoored at the north quay\n"));
+    const QByteArray sealed = readAll(pack("Trip.etp"));
+    EXPECT_FALSE(sealed.contains("north quay"));
+
+    ASSERT_TRUE(note->lock());
+    EXPECT_TRUE(note->isEncryptedAndLocked());
+    EXPECT_FALSE(note->password().has_value());
+    EXPECT_TRUE(note->content().isEmpty());
+    EXPECT_EQ(entries(encryptionFolder()), QStringList());
+    EXPECT_EQ(filesHolding(root, "north quay"), QStringList());
+    EXPECT_EQ(filesHolding(PrivateTempFolder::path().value(), "north quay"), QStringList());
+    EXPECT_EQ(leftovers(root), QStringList());
+    EXPECT_EQ(leftovers(PrivateTempFolder::path().value()), QStringList());
+
+    // A note made afresh from the pack, as after a restart, reads the edit.
+    auto reopened = std::make_shared<Note>(QUrl::fromLocalFile(pack("Trip.etp")), folder);
+    EXPECT_TRUE(reopened->isEncryptedAndLocked());
+    ASSERT_TRUE(reopened->unLock(QStringLiteral("right horse")));
+    EXPECT_TRUE(reopened->content().string().contains(QStringLiteral("Moored at the north quay")));
+    ASSERT_TRUE(reopened->lock());
+
+    EXPECT_FALSE(note->unEncrypt(QStringLiteral("wrong horse")));
+    EXPECT_TRUE(QFileInfo::exists(pack("Trip.etp")));
+    ASSERT_TRUE(note->unEncrypt(QStringLiteral("right horse")));
+    const QString bundle = pack("Trip.textbundle");
+    EXPECT_EQ(note->url(), QUrl::fromLocalFile(bundle));
+    EXPECT_EQ(note->container(), NoteContainer::textBundleV2);
+    EXPECT_FALSE(note->isEncrypted());
+    EXPECT_EQ(entries(root), (QStringList{QStringLiteral("Trip.textbundle"), QStringLiteral("i")}));
+    EXPECT_EQ(entries(bundle), (QStringList{QStringLiteral("assets"), QStringLiteral("info.json"), QStringLiteral("text.md")}));
+    EXPECT_EQ(readAll(bundle + QStringLiteral("/text.md")),
+              "# Trip\n\nSecret harbour plan\n\n![photo](assets/photo.png)\n\nMoored at the north quay\n");
+    EXPECT_EQ(readAll(bundle + QStringLiteral("/assets/photo.png")), image);
+    EXPECT_TRUE(note->content().string().contains(QStringLiteral("north quay")));
+    EXPECT_EQ(entries(encryptionFolder()), QStringList());
+}
+
+TEST_F(NoteEncryption, BundlesSameNamedNotesAndUnlockedNotes) {
+    const auto plan = noteFile("Plan.md", "markdown plan\n");
+    const auto text = noteFile("Plan.txt", "text plan\n");
+    writeFile(pack("Sketch.textbundle/text.md"), "bundle sketch\n");
+    writeFile(pack("Sketch.textbundle/info.json"), R"({"version":2,"type":"net.daringfireball.markdown"})");
+    auto sketch = std::make_shared<Note>(QUrl::fromLocalFile(pack("Sketch.textbundle")), folder);
+    sketch->load(true);
+    Storage::shared().add(sketch);
+
+    // Two notes of one base name keep two packs.
+    ASSERT_TRUE(plan->encrypt(QStringLiteral("one")));
+    ASSERT_TRUE(text->encrypt(QStringLiteral("two")));
+    EXPECT_EQ(plan->url(), QUrl::fromLocalFile(pack("Plan.etp")));
+    EXPECT_EQ(text->url(), QUrl::fromLocalFile(pack("Plan 2.etp")));
+    ASSERT_TRUE(sketch->encrypt(QStringLiteral("three")));
+    EXPECT_EQ(entries(root), (QStringList{QStringLiteral("Plan 2.etp"), QStringLiteral("Plan.etp"),
+                                          QStringLiteral("Sketch.etp")}));
+    EXPECT_FALSE(plan->encrypt(QStringLiteral("one")));
+
+    ASSERT_TRUE(text->unLock(QStringLiteral("two")));
+    EXPECT_EQ(text->content().string(), QStringLiteral("text plan\n"));
+    ASSERT_TRUE(plan->unLock(QStringLiteral("one")));
+    EXPECT_EQ(plan->content().string(), QStringLiteral("markdown plan\n"));
+
+    // A second unlock replaces its first copy.
+    const QString firstCopy = plan->getURL().toLocalFile();
+    ASSERT_TRUE(plan->unLock(QStringLiteral("one")));
+    EXPECT_NE(plan->getURL().toLocalFile(), firstCopy);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(firstCopy).path()));
+    EXPECT_EQ(entries(encryptionFolder()).size(), 2);
+
+    // Encrypting an unlocked note locks it.
+    EXPECT_TRUE(text->encrypt(QStringLiteral("ignored")));
+    EXPECT_TRUE(text->isEncryptedAndLocked());
+    EXPECT_FALSE(text->lock());
+    ASSERT_TRUE(text->unLock(QStringLiteral("two")));
+
+    ASSERT_TRUE(plan->unEncryptUnlocked());
+    EXPECT_EQ(plan->url(), QUrl::fromLocalFile(pack("Plan.textbundle")));
+    EXPECT_FALSE(plan->isEncrypted());
+    EXPECT_EQ(readAll(pack("Plan.textbundle/text.md")), "markdown plan\n");
+    EXPECT_FALSE(QFileInfo::exists(pack("Plan.etp")));
+    EXPECT_EQ(entries(encryptionFolder()).size(), 1);
+
+    ASSERT_TRUE(text->lock());
+    ASSERT_TRUE(sketch->unEncrypt(QStringLiteral("three")));
+    EXPECT_EQ(readAll(pack("Sketch.textbundle/text.md")), "bundle sketch\n");
+    EXPECT_EQ(entries(encryptionFolder()), QStringList());
+}
+
+TEST_F(NoteEncryption, EachPackIsRewrittenWithItsOwnPassword) {
+    const auto first = noteFile("First.md", "first\n");
+    const auto second = noteFile("Second.md", "second\n");
+    ASSERT_TRUE(first->encrypt(QStringLiteral("alpha")));
+    ASSERT_TRUE(second->encrypt(QStringLiteral("beta")));
+    ASSERT_TRUE(first->unLock(QStringLiteral("alpha")));
+    ASSERT_TRUE(second->unLock(QStringLiteral("beta")));
+
+    // Both re-encryptions wait behind a held operation: one note's must not drop the other's.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool go = false;
+    Storage::shared().ciphertextWriter.addOperation([&] {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return go; });
+    });
+    first->modifyContent([](AttributedString &text) { text.append(AttributedString(QStringLiteral("first edit\n"))); });
+    ASSERT_TRUE(first->save());
+    second->modifyContent([](AttributedString &text) { text.append(AttributedString(QStringLiteral("second edit\n"))); });
+    ASSERT_TRUE(second->save());
+    {
+        const std::lock_guard lock(mutex);
+        go = true;
+    }
+    released.notify_all();
+    Storage::shared().ciphertextWriter.waitUntilAllOperationsAreFinished();
+
+    EXPECT_THROW(PasswordEnvelope::decrypt(readAll(pack("First.etp")), QStringLiteral("beta")), std::exception);
+    ASSERT_TRUE(first->lock());
+    ASSERT_TRUE(second->lock());
+    ASSERT_TRUE(first->unLock(QStringLiteral("alpha")));
+    ASSERT_TRUE(second->unLock(QStringLiteral("beta")));
+    EXPECT_EQ(first->content().string(), QStringLiteral("first\nfirst edit\n"));
+    EXPECT_EQ(second->content().string(), QStringLiteral("second\nsecond edit\n"));
+
+    // Without a password of its own the pack is left alone, never sealed with another one.
+    const QByteArray before = readAll(pack("First.etp"));
+    first->setPassword(std::nullopt);
+    edit(*first, QStringLiteral("unsealed\n"));
+    EXPECT_EQ(readAll(pack("First.etp")), before);
+    EXPECT_FALSE(first->lock());
+    EXPECT_TRUE(first->isUnlocked());
+}
+
+TEST_F(NoteEncryption, LockWaitsForAQueuedSaveAndLocksAreNeverWritten) {
+    const auto note = noteFile("Diary.md", "day one\n");
+    ASSERT_TRUE(note->encrypt(QStringLiteral("key")));
+    ASSERT_TRUE(note->unLock(QStringLiteral("key")));
+
+    AttributedString text = note->content();
+    text.append(AttributedString(QStringLiteral("day two\n")));
+    note->setIsBlocked(true);
+    note->saveAttributed(text);
+    ASSERT_TRUE(note->lock());
+
+    const QByteArray sealed = readAll(pack("Diary.etp"));
+    EXPECT_FALSE(PasswordEnvelope::decrypt(sealed, QStringLiteral("key")).isEmpty());
+    // A write that reaches a locked note leaves the pack alone.
+    note->setContent(AttributedString(QStringLiteral("plain text over the pack")));
+    EXPECT_FALSE(note->save());
+    note->saveAttributed(AttributedString(QStringLiteral("queued plain text")));
+    Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(readAll(pack("Diary.etp")), sealed);
+    EXPECT_EQ(filesHolding(root, "day two"), QStringList());
+
+    ASSERT_TRUE(note->unLock(QStringLiteral("key")));
+    EXPECT_EQ(note->content().string(), QStringLiteral("day one\nday two\n"));
+    ASSERT_TRUE(note->lock());
+}
+
+TEST_F(NoteEncryption, FailedEncryptionLeavesTheNoteAsItWas) {
+    const QByteArray image = imageBytes(200000);
+    writeFile(root + QStringLiteral("/i/big.png"), image);
+    const QByteArray text = "# Big\n\n![big](i/big.png)\n";
+    const auto note = noteFile("Big.md", text);
+
+    EXPECT_FALSE(note->encrypt(QString()));
+
+    // No file may grow past 64 KB: the image's copy into the bundle fails.
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool encrypted = note->encrypt(QStringLiteral("key"));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(encrypted);
+    EXPECT_EQ(note->url(), appendingUrl(folder->url, "Big.md"));
+    EXPECT_FALSE(note->isEncrypted());
+    EXPECT_EQ(entries(root), (QStringList{QStringLiteral("Big.md"), QStringLiteral("i")}));
+    EXPECT_EQ(readAll(root + QStringLiteral("/Big.md")), text);
+    EXPECT_EQ(readAll(root + QStringLiteral("/i/big.png")), image);
+    EXPECT_EQ(entries(encryptionFolder()), QStringList());
+
+    ASSERT_TRUE(note->encrypt(QStringLiteral("key")));
+    EXPECT_EQ(entries(root + QStringLiteral("/i")), QStringList());
+}
+
+TEST_F(NoteEncryption, PacksWhoseArchiveLeavesItsFolderAreRefused) {
+    const QString outside = TestEnvironment::makeTempDir();
+    const struct {
+        const char *label;
+        std::vector<CraftedEntry> entries;
+    } cases[] = {
+        {"parent", {{"text.md", "# Hi\n"}, {"../x", "escaped"}}},
+        {"deep parent", {{"assets/../../x", "escaped"}}},
+        {"absolute", {{(outside + QStringLiteral("/x")).toUtf8(), "escaped"}}},
+        {"link", {{"x", "..", S_IFLNK | 0777}, {"info.json", "{}"}}},
+    };
+    for (const auto &crafted : cases) {
+        SCOPED_TRACE(crafted.label);
+        const QString archive = TestEnvironment::makeTempDir() + QStringLiteral("/crafted.zip");
+        writeCrafted(archive, crafted.entries);
+        QFile file(pack("Crafted.etp"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PasswordEnvelope::encrypt(readAll(archive), QStringLiteral("pw")));
+        file.close();
+
+        auto note = std::make_shared<Note>(QUrl::fromLocalFile(pack("Crafted.etp")), folder);
+        EXPECT_FALSE(note->unLock(QStringLiteral("pw")));
+        EXPECT_TRUE(note->isEncryptedAndLocked());
+        EXPECT_EQ(entries(encryptionFolder()), QStringList());
+        EXPECT_FALSE(note->unEncrypt(QStringLiteral("pw")));
+        EXPECT_EQ(entries(root), QStringList{QStringLiteral("Crafted.etp")});
+        EXPECT_EQ(entries(outside), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(PrivateTempFolder::path().value() + QStringLiteral("/x")));
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(root).path() + QStringLiteral("/x")));
+        QFile::remove(pack("Crafted.etp"));
+    }
+}
+
+TEST_F(NoteEncryption, LogLinesNameTheFileNeverTheTitle) {
+    UserDefaultsManagement::setFirstLineAsTitle(true);
+    const auto note = noteFile("Untitled.md", "Meet Jordan at dawn\nbody\n");
+    ASSERT_EQ(note->title(), QStringLiteral("Meet Jordan at dawn"));
+
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(note->encrypt(QStringLiteral("key")));
+    EXPECT_FALSE(note->unLock(QStringLiteral("nope")));
+    ASSERT_TRUE(note->unLock(QStringLiteral("key")));
+    edit(*note, QStringLiteral("more\n"));
+    ASSERT_TRUE(note->lock());
+    const std::string output = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(output.find("Jordan"), std::string::npos) << output;
+    EXPECT_NE(output.find("Quirnel successfully writed encrypted data for: Untitled.etp"), std::string::npos) << output;
+    EXPECT_NE(output.find("Note \"Untitled.etp\" successfully locked."), std::string::npos) << output;
+    EXPECT_NE(output.find("Decryption error: "), std::string::npos) << output;
+}
+
+TEST_F(NoteEncryption, TemporaryFoldersArePrivateFreshAndRemovedTogether) {
+    Storage &storage = Storage::shared();
+    const std::optional<QUrl> one = storage.makeTempEncryptionDirectory();
+    const std::optional<QUrl> two = storage.makeTempEncryptionDirectory();
+    ASSERT_TRUE(one && two);
+    EXPECT_NE(*one, *two);
+    const QString name = QFileInfo(one->toLocalFile()).fileName();
+    EXPECT_EQ(name, name.toUpper());
+    EXPECT_EQ(name.size(), 36);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(one->toLocalFile()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(encryptionFolder()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+    // What a run that died left behind goes at the next start.
+    writeFile(one->toLocalFile() + QStringLiteral("/Left.textbundle/text.md"), "left behind");
+    Storage::removeTempEncryptionDirectory();
+    EXPECT_FALSE(QFileInfo::exists(encryptionFolder()));
+}

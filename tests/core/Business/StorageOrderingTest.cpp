@@ -1,0 +1,167 @@
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Business/Storage.h"
+#include "core/Operation.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/core/Business/NoteTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace NoteTestSupport;
+
+namespace {
+
+struct Spec {
+    const char *name;
+    const char *title;
+    int modified; // minutes after a fixed moment
+    int created;  // minutes, or -1 for none
+    bool pinned;
+};
+
+class StorageOrderingTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder = registeredFolder(); }
+
+    QList<std::shared_ptr<Note>> make(std::initializer_list<Spec> specs) {
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+        QList<std::shared_ptr<Note>> notes;
+        for (const Spec &s : specs) {
+            auto note = std::make_shared<Note>(appendingUrl(folder->url, s.name), folder, start.addSecs(60 * s.modified));
+            note->setTitle(QString::fromUtf8(s.title));
+            note->setCreationDate(s.created < 0 ? std::nullopt : std::optional(start.addSecs(60 * s.created)));
+            note->setIsPinned(s.pinned);
+            notes.append(note);
+        }
+        return notes;
+    }
+
+    static QStringList titles(const QList<std::shared_ptr<Note>> &notes) {
+        QStringList result;
+        for (const auto &note : notes)
+            result.append(note->title());
+        return result;
+    }
+
+    QStringList sorted(const QList<std::shared_ptr<Note>> &notes, SortBy by, SortDirection direction,
+                       const QString &filter = {}) {
+        SearchQuery query;
+        query.sortBy = by;
+        query.sortDirection = direction;
+        if (!filter.isEmpty())
+            query.setFilter(filter);
+        return titles(Storage::shared().sortNotes(notes, nullptr, query));
+    }
+
+    std::shared_ptr<Project> folder;
+};
+
+TEST_F(StorageOrderingTest, PinnedFirstThenKeyInItsDirection) {
+    const auto notes = make({{"c.md", "C", 3, 1, false},
+                             {"p2.md", "P2", 5, 2, true},
+                             {"a.md", "A", 1, -1, false},
+                             {"p1.md", "P1", 2, -1, true},
+                             {"b.md", "B", 2, 0, false}});
+    struct Case {
+        SortBy by;
+        SortDirection direction;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {SortBy::modificationDate, SortDirection::asc, {"P1", "P2", "A", "B", "C"}},
+        {SortBy::modificationDate, SortDirection::desc, {"P2", "P1", "C", "B", "A"}},
+        {SortBy::none, SortDirection::asc, {"P1", "P2", "A", "B", "C"}},
+        // A missing creation date is the distant past.
+        {SortBy::creationDate, SortDirection::asc, {"P1", "P2", "A", "B", "C"}},
+        {SortBy::creationDate, SortDirection::desc, {"P2", "P1", "C", "B", "A"}},
+        {SortBy::title, SortDirection::asc, {"P1", "P2", "A", "B", "C"}},
+        {SortBy::title, SortDirection::desc, {"P2", "P1", "C", "B", "A"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sorted(notes, c.by, c.direction), c.expected) << rawValue(c.by).toStdString();
+}
+
+TEST_F(StorageOrderingTest, EqualKeysKeepTheirOrder) {
+    const auto notes = make({{"x.md", "X", 1, -1, false}, {"y.md", "Y", 1, -1, false}, {"z.md", "Z", 1, -1, true}});
+    EXPECT_EQ(sorted(notes, SortBy::creationDate, SortDirection::desc), (QStringList{"Z", "X", "Y"}));
+    EXPECT_EQ(sorted(notes, SortBy::modificationDate, SortDirection::asc), (QStringList{"Z", "X", "Y"}));
+}
+
+TEST_F(StorageOrderingTest, TitlesCompareNumbersByValueIgnoringCase) {
+    const auto notes = make({{"1.md", "Note 10", 0, -1, false},
+                             {"2.md", "note 2", 0, -1, false},
+                             {"3.md", "Note 1", 0, -1, false},
+                             {"4.md", "apple", 0, -1, false}});
+    EXPECT_EQ(sorted(notes, SortBy::title, SortDirection::asc), (QStringList{"apple", "Note 1", "note 2", "Note 10"}));
+    EXPECT_EQ(sorted(notes, SortBy::title, SortDirection::desc), (QStringList{"Note 10", "note 2", "Note 1", "apple"}));
+}
+
+TEST_F(StorageOrderingTest, SearchTextRanksTitleThenFileNameThenPrefix) {
+    const auto notes = make({{"rest.md", "Other", 1, -1, false},
+                             {"idea.md", "Something", 2, -1, false},
+                             {"zz.md", "Ídea board", 3, -1, false},
+                             {"yy.md", "idea", 4, -1, false},
+                             {"IDEAS.md", "Plans", 5, -1, true},
+                             {"xx.md", "More", 6, -1, true}});
+    EXPECT_EQ(sorted(notes, SortBy::modificationDate, SortDirection::asc, QStringLiteral("idea")),
+              (QStringList{"idea", "Something", "Plans", "Ídea board", "More", "Other"}));
+    EXPECT_EQ(sorted(notes, SortBy::modificationDate, SortDirection::desc, QStringLiteral("idea")),
+              (QStringList{"idea", "Something", "Plans", "Ídea board", "More", "Other"}));
+}
+
+TEST_F(StorageOrderingTest, ACancelledSortStopsEarly) {
+    const auto notes = make({{"b.md", "B", 2, -1, false}, {"a.md", "A", 1, -1, false}});
+    Operation operation([](Operation &) {});
+    operation.cancel();
+    SearchQuery query;
+    EXPECT_EQ(Storage::shared().sortNotes(notes, &operation, query), notes);
+}
+
+TEST_F(StorageOrderingTest, CurrentQueryTakesItsOrderFromFolderRowOrSettings) {
+    Storage &storage = Storage::shared();
+    UserDefaultsManagement::setSort(SortBy::creationDate);
+    UserDefaultsManagement::setSortDirection(true);
+
+    auto sorted = registeredFolder();
+    sorted->settings.sortBy = SortBy::title;
+    sorted->settings.sortDirection = SortDirection::asc;
+    auto unsorted = registeredFolder();
+    unsorted->settings.sortBy = SortBy::none;
+    unsorted->settings.sortDirection = SortDirection::asc;
+    auto allNotes = std::make_shared<Project>(QUrl::fromLocalFile(TestEnvironment::makeTempDir()), std::nullopt,
+                                              false, nullptr, false, false, true);
+    allNotes->settings.sortBy = SortBy::modificationDate;
+    allNotes->settings.sortDirection = SortDirection::asc;
+
+    SearchQuery query;
+    query.projects = {sorted};
+    storage.setSearchQuery(query);
+    EXPECT_EQ(storage.searchQuery().sortBy, SortBy::title);
+    EXPECT_EQ(storage.searchQuery().sortDirection, SortDirection::asc);
+
+    query.projects = {unsorted};
+    storage.setSearchQuery(query);
+    EXPECT_EQ(storage.getSortByState(), SortBy::creationDate);
+    EXPECT_EQ(storage.searchQuery().sortDirection, SortDirection::desc);
+
+    query.projects.clear();
+    query.setType(SidebarItemType::All);
+    storage.setSearchQuery(query);
+    EXPECT_EQ(storage.getSortByState(), SortBy::creationDate);
+    storage.allNotesProject = allNotes;
+    storage.setSearchQuery(query);
+    EXPECT_EQ(storage.getSortByState(), SortBy::modificationDate);
+    EXPECT_EQ(storage.searchQuery().sortDirection, SortDirection::asc);
+    // The to-do row has a virtual folder of its own, and none is set.
+    query.setType(SidebarItemType::Todo);
+    storage.setSearchQuery(query);
+    EXPECT_EQ(storage.getSortByState(), SortBy::creationDate);
+    storage.allNotesProject = nullptr;
+
+    // The stored query is a copy.
+    query.setFilter(QStringLiteral("changed"));
+    EXPECT_TRUE(storage.searchQuery().filter.isEmpty());
+    EXPECT_EQ(storage.searchQuery().type, SidebarItemType::Todo);
+}
+
+} // namespace
