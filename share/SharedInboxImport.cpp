@@ -85,17 +85,6 @@ void importText(const QString &entry, const QString &title, const QString &exten
     removeEntry(entry);
 }
 
-// The attachment's bytes stored inside the bundle; the link path relative to the note.
-QString storeAttachment(Note &note, const QByteArray &data, const QString &preferredName) {
-    const QUrl directory = note.getAttachDirectory(data);
-    const QString folder = directory.toLocalFile();
-    if (!QDir().mkpath(folder))
-        fail("The attachment folder couldn't be created.");
-    const QString name = note.getFileName(directory, preferredName);
-    AtomicFile::write(folder + u'/' + name, data);
-    return QFileInfo(folder).fileName() + u'/' + name;
-}
-
 void importClip(const QString &entry, const QString &title, const std::shared_ptr<Project> &folder) {
     auto note = std::make_shared<Note>(title, folder, NoteType::Markdown, NoteContainer::textBundleV2);
     try {
@@ -118,7 +107,10 @@ void importClip(const QString &entry, const QString &title, const std::shared_pt
                 if (plain.isEmpty())
                     throw FileWriteError(FileWriteError::Code::fileWriteInvalidFileName,
                                          "The file name \"" + file.toStdString() + "\" is invalid.");
-                const QString relative = storeAttachment(*note, readAll(path + u'/' + file), plain);
+                const auto stored = note->save(readAll(path + u'/' + file), plain);
+                if (!stored)
+                    fail("The attachment \"" + plain.toStdString() + "\" couldn't be stored.");
+                const QString &relative = stored->first;
                 lines.append(QStringLiteral("![") + encodedForLink(plain) + QStringLiteral("](") +
                              encodedForLink(relative) + u')');
             }
