@@ -37,6 +37,7 @@ Project::Project(const QUrl &url, const std::optional<QString> &label, bool isTr
 void Project::loadLabel(const std::optional<QString> &newLabel) {
     // Folders have no localized display name here: the given label or the folder's own name.
     label = newLabel.value_or(lastPathComponent(url));
+    isEncrypted = getEncryptionStatus();
     if (settings.sortBy == SortBy::none && label == QLatin1String("Welcome")) {
         settings.sortBy = SortBy::title;
         settings.sortDirection = SortDirection::asc;

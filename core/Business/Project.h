@@ -86,6 +86,23 @@ public:
     // Labels of the folders from below the root down to this one, joined by "/"; a root gives "".
     QString getNestedPath() const;
 
+    // --- Encryption ---
+    // The empty marker file ".encrypt" in the folder: present while the folder is encrypted.
+    QUrl getEncryptionStatusFilePath() const;
+    bool getEncryptionStatus() const;
+    // Encrypted and without a password.
+    bool isLocked() const;
+    // Encrypts every note of the folder itself and forgets the password; the notes encrypted.
+    // The marker is written only when every note was encrypted, so a folder never claims to be
+    // encrypted while plain notes remain: the others are logged and stay plain.
+    QList<std::shared_ptr<Note>> encrypt(const QString &password);
+    // The notes decrypted; the marker goes once any note (or an empty folder) took the password.
+    QList<std::shared_ptr<Note>> decrypt(const QString &password);
+    // (all notes of the folder, the notes unlocked); the password is kept when it fits one.
+    std::pair<QList<std::shared_ptr<Note>>, QList<std::shared_ptr<Note>>> unlock(const QString &password);
+    // The notes locked; the password is forgotten whatever the outcome.
+    QList<std::shared_ptr<Note>> lock();
+
     // --- Files of the folder ---
     bool fileExist(const QString &fileName, const QString &ext) const;
     // A registered note whose URL matches regardless of case decides which file is meant.

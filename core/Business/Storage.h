@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 class Note;
 class Operation;
@@ -203,8 +204,29 @@ public:
     // Takes those very note objects out of the registry, in one pass.
     void removeBy(const QList<std::shared_ptr<Note>> &removed);
 
+    // --- Welcome notes ---
+    // On a first start (setting "welcome2026"): copies the welcome notes into a new "Welcome"
+    // folder of the default folder, registers it with its notes and remembers "1. Introduction".
+    // An existing "Welcome" folder means the copy was made: nothing happens then.
+    void checkWelcome();
+
     // Pins are kept in the notes caches only; there is nowhere else to save them.
     void saveCloudPins() {}
+    void loadPins(const QList<std::shared_ptr<Note>> &) {}
+    // There is no shared key-value store to take pins from: both lists are always empty.
+    std::pair<QList<std::shared_ptr<Note>>, QList<std::shared_ptr<Note>>> restoreCloudPins() const { return {}; }
+
+    // --- Upload paths and publishing ids ---
+    // Stores the remote paths of published notes (of at least two characters) by note URL in
+    // "sftpUploadBookmarksData", a JSON object from URL to path.
+    void saveUploadPaths();
+    // Gives the registered notes named there (letter case aside) their saved paths.
+    void restoreUploadPaths();
+    // Once: moves an old "uploadKey" out of the plain settings and hands the ids of
+    // "apiBookmarksData" to notes that have none yet.
+    void migrationAPIIds();
+    // ".revisions" in the application data folder (a private temporary folder without one).
+    static QUrl getRevisionsHistoryDocumentsSupport();
 
     // --- Unlocked copies of encrypted notes ---
     // A new, empty folder "Encryption/<UUID>" in the private temporary folder (mode 0700), the
