@@ -48,12 +48,6 @@ void post(const std::weak_ptr<FileEventViews> &delegate, std::function<void(File
     });
 }
 
-// Without folder locking on this branch an encrypted folder counts as locked until it holds
-// its password.
-bool isLocked(const Project &project) {
-    return project.isEncrypted && !project.password;
-}
-
 } // namespace
 
 const QStringList FileSystemEventManager::textBundleItems = {
@@ -344,7 +338,7 @@ void FileSystemEventManager::loadEncryptionStatus(const QUrl &url) {
         views.reloadItem(project);
         if (selected->url.path() != project->url.path())
             return;
-        if (project->isEncrypted && isLocked(*project)) {
+        if (project->isEncrypted && project->isLocked()) {
             views.enableLockedProject();
             views.clearEditor();
         } else {

@@ -60,8 +60,7 @@ bool SearchQuery::isFit(const Note &note) const {
         return false;
     if (!fitsTags(note))
         return false;
-    // An encrypted folder without its password is locked.
-    if (folder->isEncrypted && !folder->password)
+    if (folder->isLocked())
         return false;
     const bool isTodoKind = type == SidebarItemType::Todo;
     if (filter.isEmpty() && !isTodoKind)
