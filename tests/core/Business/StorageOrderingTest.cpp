@@ -11,7 +11,7 @@ using namespace NoteTestSupport;
 
 namespace {
 
-struct Spec {
+struct NoteSetup {
     const char *name;
     const char *title;
     int modified; // minutes after a fixed moment
@@ -23,10 +23,10 @@ class StorageOrderingTest : public ::testing::Test {
 protected:
     void SetUp() override { folder = registeredFolder(); }
 
-    QList<std::shared_ptr<Note>> make(std::initializer_list<Spec> specs) {
+    QList<std::shared_ptr<Note>> make(std::initializer_list<NoteSetup> setups) {
         const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
         QList<std::shared_ptr<Note>> notes;
-        for (const Spec &s : specs) {
+        for (const NoteSetup &s : setups) {
             auto note = std::make_shared<Note>(appendingUrl(folder->url, s.name), folder, start.addSecs(60 * s.modified));
             note->setTitle(QString::fromUtf8(s.title));
             note->setCreationDate(s.created < 0 ? std::nullopt : std::optional(start.addSecs(60 * s.created)));
