@@ -28,10 +28,10 @@ const QString &Branch::shortName() const {
     return *m_shortName;
 }
 
-std::pair<QString, BranchType> Branch::getSpecInfo(const QString &spec, BranchType type) {
-    if (type == BranchType::local || spec.startsWith(headsPrefix))
-        return {spec.mid(headsPrefix.size()), BranchType::local};
-    if (type == BranchType::remote || spec.startsWith(remotesPrefix))
-        return {spec.mid(remotesPrefix.size()), BranchType::remote};
-    throw GitError::invalidSpec(spec);
+std::pair<QString, BranchType> Branch::getSpecInfo(const QString &refName, BranchType type) {
+    if (type == BranchType::local || refName.startsWith(headsPrefix))
+        return {refName.mid(headsPrefix.size()), BranchType::local};
+    if (type == BranchType::remote || refName.startsWith(remotesPrefix))
+        return {refName.mid(remotesPrefix.size()), BranchType::remote};
+    throw GitError::invalidSpec(refName);
 }

@@ -20,7 +20,7 @@ public:
     void setShortName(const QString &shortName) { m_shortName = shortName; }
 
     // (short name, kind) of a full branch name; throws invalidSpec.
-    static std::pair<QString, BranchType> getSpecInfo(const QString &spec, BranchType type);
+    static std::pair<QString, BranchType> getSpecInfo(const QString &refName, BranchType type);
 
 private:
     BranchType m_type;

@@ -12,12 +12,12 @@ const QString headsPrefix = QStringLiteral("refs/heads/");
 const QString remotesPrefix = QStringLiteral("refs/remotes/");
 }
 
-Branch Branches::get(const QString &spec) {
-    if (spec.startsWith(headsPrefix))
-        return get(spec.mid(headsPrefix.size()), BranchType::local);
-    if (spec.startsWith(remotesPrefix))
-        return get(spec.mid(remotesPrefix.size()), BranchType::remote);
-    throw GitError::invalidSpec(spec);
+Branch Branches::get(const QString &refName) {
+    if (refName.startsWith(headsPrefix))
+        return get(refName.mid(headsPrefix.size()), BranchType::local);
+    if (refName.startsWith(remotesPrefix))
+        return get(refName.mid(remotesPrefix.size()), BranchType::remote);
+    throw GitError::invalidSpec(refName);
 }
 
 Branch Branches::get(const QString &name, BranchType type) {

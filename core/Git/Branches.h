@@ -15,7 +15,7 @@ public:
     explicit Branches(Repository &repository) : m_repository(repository) {}
 
     // By full name under "refs/heads/" or "refs/remotes/"; anything else throws invalidSpec.
-    Branch get(const QString &spec);
+    Branch get(const QString &refName);
     Branch get(const QString &name, BranchType type);
     QStringList names(BranchType type);
     BranchIterator all(BranchType type);

@@ -11,7 +11,7 @@ GitError::GitError(Kind kind, QString value, ReferenceType type, int32_t code, Q
 
 GitError GitError::invalidSHA(const QString &sha) { return GitError(Kind::invalidSHA, sha); }
 GitError GitError::notFound(const QString &ref) { return GitError(Kind::notFound, ref); }
-GitError GitError::invalidSpec(const QString &spec) { return GitError(Kind::invalidSpec, spec); }
+GitError GitError::invalidSpec(const QString &refName) { return GitError(Kind::invalidSpec, refName); }
 GitError GitError::alreadyExists(const QString &ref) { return GitError(Kind::alreadyExists, ref); }
 GitError GitError::ambiguous(const QString &msg) { return GitError(Kind::ambiguous, msg); }
 GitError GitError::invalidReference(const QString &msg, ReferenceType type) {

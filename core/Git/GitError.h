@@ -29,7 +29,7 @@ public:
 
     static GitError invalidSHA(const QString &sha);
     static GitError notFound(const QString &ref);
-    static GitError invalidSpec(const QString &spec);
+    static GitError invalidSpec(const QString &refName);
     static GitError alreadyExists(const QString &ref);
     static GitError ambiguous(const QString &msg);
     static GitError invalidReference(const QString &msg, ReferenceType type);
@@ -42,11 +42,10 @@ public:
     static GitError noAddedFiles();
 
     Kind kind() const { return m_kind; }
-    // The case's first value under each of its names (sha, ref, spec or msg); empty for the two
-    // cases without values.
+    // The case's first value under each of its names (sha, ref or msg; invalidSpec keeps the
+    // reference name); empty for the two cases without values.
     const QString &sha() const { return m_value; }
     const QString &ref() const { return m_value; }
-    const QString &spec() const { return m_value; }
     const QString &msg() const { return m_value; }
     ReferenceType type() const { return m_type; }
     int32_t code() const { return m_code; }

@@ -25,11 +25,6 @@ bool isUuidName(const QString &name, const QString &ext) {
         && (ext.isEmpty() || name.endsWith(u'.' + ext));
 }
 
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class NoteAttachmentsTest : public ::testing::Test {
 protected:
     void SetUp() override {

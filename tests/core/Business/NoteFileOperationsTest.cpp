@@ -14,13 +14,6 @@ using namespace NoteTestSupport;
 
 namespace {
 
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<missing>");
-    return file.readAll();
-}
-
 QStringList entries(const QUrl &folder) {
     return QDir(folder.toLocalFile()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
 }

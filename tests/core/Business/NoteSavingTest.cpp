@@ -20,13 +20,6 @@ using namespace NoteTestSupport;
 
 namespace {
 
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<missing>");
-    return file.readAll();
-}
-
 // Stands in for the writer's one-second pause: each pause waits until the test lets it end.
 class PauseGate {
 public:

@@ -45,4 +45,12 @@ inline void writeFile(const QString &path, const QByteArray &bytes = {}) {
     file.write(bytes);
 }
 
+// A file's bytes, or "<missing>" so a missing file never equals an empty one.
+inline QByteArray readAll(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<missing>");
+    return file.readAll();
+}
+
 } // namespace NoteTestSupport

@@ -183,7 +183,7 @@ TEST_F(ReferenceTest, createAndRemoveBranches) {
 
 TEST(BranchTest, shortNamesAndSpecInfo) {
     struct Case {
-        const char *spec;
+        const char *refName;
         BranchType type;
         const char *shortName;
         BranchType kind;
@@ -195,9 +195,9 @@ TEST(BranchTest, shortNamesAndSpecInfo) {
         {"refs/heads/a/b", BranchType::local, "a/b", BranchType::local},
     };
     for (const Case &c : cases) {
-        const auto [shortName, kind] = Branch::getSpecInfo(QString::fromUtf8(c.spec), c.type);
-        EXPECT_EQ(shortName, QString::fromUtf8(c.shortName)) << c.spec;
-        EXPECT_EQ(kind, c.kind) << c.spec;
+        const auto [shortName, kind] = Branch::getSpecInfo(QString::fromUtf8(c.refName), c.type);
+        EXPECT_EQ(shortName, QString::fromUtf8(c.shortName)) << c.refName;
+        EXPECT_EQ(kind, c.kind) << c.refName;
     }
     EXPECT_EQ(thrownBy([] { Branch::getSpecInfo(QStringLiteral("refs/tags/v1"), BranchType::all); }),
               GitError::invalidSpec(QStringLiteral("refs/tags/v1")));
