@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -110,14 +111,7 @@ void filtering(benchmark::State &state) {
     query.setType(SidebarItemType::All);
     query.setFilter(term);
 
-    const auto filter = [&] {
-        QList<std::shared_ptr<Note>> fitting;
-        for (const auto &note : storage.noteList()) {
-            if (query.isFit(*note))
-                fitting.append(note);
-        }
-        return fitting;
-    };
+    const auto filter = [&] { return storage.filterNotes(query); };
     const double cold = secondsPerRun(filter, 1);
     qsizetype hits = 0;
     for (auto _ : state)
@@ -140,9 +134,12 @@ void filtering(benchmark::State &state) {
         for (const Folded &f : folded)
             floorHits += f.name.contains(foldedTerm) || f.text.contains(foldedTerm);
     };
-    const int runs = 50;
-    const double floor = secondsPerRun(scan, runs);
-    const double warm = secondsPerRun(filter, runs);
+    // Interleaved rounds, the best of each: a busy machine slows single rounds, not the best.
+    double floor = 1e9, warm = 1e9;
+    for (int round = 0; round < 40; ++round) {
+        floor = std::min(floor, secondsPerRun(scan, 5));
+        warm = std::min(warm, secondsPerRun(filter, 5));
+    }
 
     state.counters["hits"] = double(hits);
     state.counters["floorHits"] = double(floorHits);

@@ -60,6 +60,7 @@ void Note::setProject(std::shared_ptr<Project> value) {
     if (!m_project || !value || m_project->url != value->url)
         bumpNoteKeyEpoch();
     m_project = std::move(value);
+    searchFieldsChanged();
 }
 
 AttributedString Note::content() const {
@@ -86,13 +87,19 @@ void Note::refreshFoldedSearchText() const {
 }
 
 void Note::setContent(const AttributedString &value) {
-    const std::lock_guard lock(m_dataLock);
-    m_content = value;
+    {
+        const std::lock_guard lock(m_dataLock);
+        m_content = value;
+    }
+    searchFieldsChanged();
 }
 
 void Note::modifyContent(const std::function<void(AttributedString &)> &edit) {
-    const std::lock_guard lock(m_dataLock);
-    edit(m_content);
+    {
+        const std::lock_guard lock(m_dataLock);
+        edit(m_content);
+    }
+    searchFieldsChanged();
 }
 
 QStringList Note::tags() const {
@@ -101,13 +108,19 @@ QStringList Note::tags() const {
 }
 
 void Note::setTags(const QStringList &value) {
-    const std::lock_guard lock(m_dataLock);
-    m_tags = value;
+    {
+        const std::lock_guard lock(m_dataLock);
+        m_tags = value;
+    }
+    searchFieldsChanged();
 }
 
 void Note::modifyTags(const std::function<void(QStringList &)> &edit) {
-    const std::lock_guard lock(m_dataLock);
-    edit(m_tags);
+    {
+        const std::lock_guard lock(m_dataLock);
+        edit(m_tags);
+    }
+    searchFieldsChanged();
 }
 
 bool Note::isEqualURL(const QUrl &url) const {

@@ -5,6 +5,7 @@
 #include "core/Business/NoteFileAttributes.h"
 #include "core/Business/NoteKeyEpoch.h"
 #include "core/Business/NoteMeta.h"
+#include "core/Business/NoteSearchRevision.h"
 #include "core/Business/NoteType.h"
 #include "core/TextRange.h"
 
@@ -73,6 +74,8 @@ public:
         refreshFoldedSearchText();
         return visit(m_foldedName, m_foldedText);
     }
+    // Taken anew after every change of the text, name, tags or folder; read it before those.
+    std::uint64_t searchRevision() const { return m_searchRevision.load(std::memory_order_acquire); }
     void setContent(const AttributedString &value);
     // Edits the text in place under the content lock; `edit` must not call back into the note.
     void modifyContent(const std::function<void(AttributedString &)> &edit);
@@ -89,7 +92,11 @@ public:
     bool isBlocked() const { return m_isBlocked.load(); }
     void setIsBlocked(bool value) { m_isBlocked.store(value); }
     QString name() const { return m_name; }
-    void setName(const QString &value) { m_name = value; bumpNoteKeyEpoch(); }
+    void setName(const QString &value) {
+        m_name = value;
+        bumpNoteKeyEpoch();
+        searchFieldsChanged();
+    }
     QString fileName() const { return m_fileName; }
     void setFileName(const QString &value) { m_fileName = value; }
     QString preview() const { return m_preview; }
@@ -410,6 +417,12 @@ private:
     // Folded copies for the search filter and the buffers they were made from (under m_dataLock).
     void refreshFoldedSearchText() const;
     mutable QString m_foldedName, m_foldedText, m_foldedFromName, m_foldedFromText;
+    std::atomic<std::uint64_t> m_searchRevision{nextNoteSearchRevision()};
+    // After the new value is in place, so a reader that sees the revision sees the value.
+    void searchFieldsChanged() {
+        m_searchRevision.store(nextNoteSearchRevision(), std::memory_order_release);
+        countNoteSearchChange();
+    }
 
     // --- Saving and converting ---
     bool write(const AttributedString &attributedString);

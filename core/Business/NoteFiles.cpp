@@ -78,7 +78,10 @@ void Note::parseURL(bool loadProject) {
         // Notes being made have no name yet; a known note that changes its name tells the registry.
         if (!m_name.isEmpty() && name != m_name)
             bumpNoteKeyEpoch();
-        m_name = name;
+        if (name != m_name) {
+            m_name = name;
+            searchFieldsChanged();
+        }
         if (m_container == NoteContainer::textBundleV2) {
             m_type = NoteType::Markdown;
             m_container = NoteContainer::textBundle;
@@ -203,6 +206,7 @@ void Note::loadProject() {
         if (!m_project || m_project->url != project->url)
             bumpNoteKeyEpoch();
         m_project = std::move(project);
+        searchFieldsChanged();
     }
 }
 

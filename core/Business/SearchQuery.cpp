@@ -1,6 +1,7 @@
 #include "core/Business/SearchQuery.h"
 
 #include "core/Business/Note.h"
+#include "core/Business/NoteSearchFields.h"
 #include "core/Business/Project.h"
 #include "core/Extensions/HasTodoAttribute.h"
 #include "core/Extensions/SearchFolding.h"
@@ -37,28 +38,30 @@ bool SearchQuery::contains(const QString &tag, const QStringList &tags) {
     });
 }
 
-QStringList SearchQuery::foldedTerms() const {
+const QStringList &SearchQuery::foldedTerms(QStringList &scratch) const {
     // Terms assigned directly rather than through setFilter are folded here.
     if (terms->size() == m_termsSource.size() && terms->constData() == m_termsSource.constData())
         return m_foldedTerms;
-    QStringList folded;
     for (const QString &term : *terms)
-        folded.append(foldForSearch(term));
-    return folded;
+        scratch.append(foldForSearch(term));
+    return scratch;
 }
 
 bool SearchQuery::isFit(const Note &note) const {
+    return isFit(NoteSearchFields::of(note), note);
+}
+
+bool SearchQuery::isFit(const NoteSearchFields &fields, const Note &note) const {
     // Every step must hold, so the cheap ones go first and the text search comes last.
-    const QString name = note.name();
-    if (name.isEmpty())
+    if (!fields.hasName)
         return false;
-    const std::shared_ptr<Project> folder = note.project();
-    if (!folder || !fitsSidebarKind(note, folder.get()))
+    const Project *folder = fields.project.get();
+    if (!folder || !fitsSidebarKind(fields, folder))
         return false;
     const bool isTrashKind = type == SidebarItemType::Trash;
-    if (note.isTrash() != isTrashKind)
+    if (folder->isTrash != isTrashKind)
         return false;
-    if (!fitsTags(note))
+    if (!fitsTags(fields.tags))
         return false;
     if (folder->isLocked())
         return false;
@@ -71,24 +74,21 @@ bool SearchQuery::isFit(const Note &note) const {
         return true;
     if (!terms)
         return false;
-    const QStringList folded = foldedTerms();
-    if (folded.isEmpty())
-        return true;
-    return note.withFoldedSearchText([&](const QString &foldedName, const QString &foldedText) {
-        return std::all_of(folded.cbegin(), folded.cend(), [&](const QString &term) {
-            return foldedName.contains(term) || foldedText.contains(term);
-        });
+    QStringList scratch;
+    const QStringList &folded = foldedTerms(scratch);
+    return std::all_of(folded.cbegin(), folded.cend(), [&](const QString &term) {
+        return fields.foldedName.contains(term) || fields.foldedText.contains(term);
     });
 }
 
-bool SearchQuery::fitsSidebarKind(const Note &note, const Project *folder) const {
+bool SearchQuery::fitsSidebarKind(const NoteSearchFields &fields, const Project *folder) const {
     if (type == SidebarItemType::All && folder->isVisibleInCommon())
         return true;
     if (type == SidebarItemType::Inbox && folder->isDefault)
         return true;
     if (type == SidebarItemType::Trash)
         return true;
-    if (type == SidebarItemType::Untagged && note.tags().isEmpty())
+    if (type == SidebarItemType::Untagged && fields.tags.isEmpty())
         return true;
     if (type == SidebarItemType::Todo && folder->settings.showInCommon)
         return true;
@@ -100,12 +100,11 @@ bool SearchQuery::fitsSidebarKind(const Note &note, const Project *folder) const
                        [&](const std::shared_ptr<Project> &selected) { return selected && selected->url == folder->url; });
 }
 
-bool SearchQuery::fitsTags(const Note &note) const {
+bool SearchQuery::fitsTags(const QStringList &noteTags) const {
     if (tags.isEmpty())
         return true;
     if (!UserDefaultsManagement::inlineTags())
         return false;
-    const QStringList noteTags = note.tags();
     if (!tagsAnd)
         return std::any_of(noteTags.cbegin(), noteTags.cend(), [&](const QString &tag) { return contains(tag, tags); });
     return std::all_of(tags.cbegin(), tags.cend(), [&](const QString &tag) { return noteTags.contains(tag); });

@@ -13,6 +13,7 @@
 
 class Note;
 class Project;
+struct NoteSearchFields;
 
 // The note-list filter: what the sidebar has selected and what the search field holds. A plain
 // value: copies share the folders but nothing else, so a snapshot never changes under its user.
@@ -39,14 +40,17 @@ public:
     // Whether the note belongs in the list. Reads the note without changing it; safe on any
     // thread.
     bool isFit(const Note &note) const;
+    // The same for fields copied from `note` beforehand; the note itself is read only for a
+    // to-do search.
+    bool isFit(const NoteSearchFields &fields, const Note &note) const;
     // `tag` is one of `tags` or lies below one of them ("parent/child").
     static bool contains(const QString &tag, const QStringList &tags);
 
 private:
-    bool fitsText(const Note &note) const;
-    bool fitsSidebarKind(const Note &note, const Project *folder) const;
-    bool fitsTags(const Note &note) const;
-    QStringList foldedTerms() const;
+    bool fitsSidebarKind(const NoteSearchFields &fields, const Project *folder) const;
+    bool fitsTags(const QStringList &noteTags) const;
+    // The folded terms: the ones setFilter made, else folded into `scratch`.
+    const QStringList &foldedTerms(QStringList &scratch) const;
 
     // The terms as setFilter made them, folded once for all the notes a search tests.
     QStringList m_termsSource;

@@ -2,6 +2,7 @@
 
 #include "core/Business/LibraryDiff.h"
 #include "core/Business/NoteRegistryIndex.h"
+#include "core/Business/NoteSearchIndex.h"
 #include "core/Business/SearchQuery.h"
 #include "core/Business/SortBy.h"
 #include "core/OperationQueue.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -173,6 +175,10 @@ public:
     // folder, the sidebar row's virtual folder or the global settings.
     void setSearchQuery(const SearchQuery &value);
     SortBy getSortByState() const;
+    // The registered notes that fit `query`, in registration order. Cheap to repeat for each
+    // keystroke: only notes changed since the last search are read again. When `operation` is
+    // cancelled it stops early and its answer is of no use.
+    QList<std::shared_ptr<Note>> filterNotes(const SearchQuery &query, const Operation *operation = nullptr) const;
 
     // --- Caches ---
     // The application's own cache folder, created when missing; absent when it cannot be.
@@ -275,6 +281,10 @@ private:
     QList<std::shared_ptr<Note>> notes;
     // Lookups into `notes`; guarded by `noteListLock` too.
     mutable NoteRegistryIndex noteIndex;
+    // Moves on with every change of `notes` (under `noteListLock`), for the filter's index.
+    std::uint64_t notesRevision = 0;
+    // Has its own lock: a search copies the list and then works without holding the registry.
+    mutable NoteSearchIndex searchIndex;
 
     mutable std::mutex searchQueryLock;
     SearchQuery currentSearchQuery;

@@ -99,6 +99,7 @@ void Storage::removeBy(const std::shared_ptr<Project> &project) {
     const std::lock_guard folders(projectsLock);
     const std::lock_guard notesLock(noteListLock);
     noteIndex.invalidate();
+    ++notesRevision;
     notes.removeIf([&](const std::shared_ptr<Note> &note) {
         const auto folder = note->project();
         return folder && folder->url == url;

@@ -25,6 +25,7 @@ QList<std::shared_ptr<Note>> Storage::noteList() const {
 void Storage::setNoteList(const QList<std::shared_ptr<Note>> &replacement) {
     const std::lock_guard lock(noteListLock);
     notes = replacement;
+    ++notesRevision;
     noteIndex.invalidate();
 }
 
@@ -35,6 +36,7 @@ void Storage::add(const std::shared_ptr<Note> &note) {
         return;
     }
     notes.append(note);
+    ++notesRevision;
     noteIndex.add(note.get());
 }
 
@@ -57,6 +59,7 @@ void Storage::add(const QList<std::shared_ptr<Note>> &added) {
             continue;
         }
         notes.append(note);
+        ++notesRevision;
         noteIndex.add(note.get());
     }
 }
@@ -68,6 +71,7 @@ void Storage::removeBy(const std::shared_ptr<Note> &note) {
         return;
     noteIndex.remove(note.get());
     notes.removeAt(index);
+    ++notesRevision;
 }
 
 std::shared_ptr<Note> Storage::getBy(const QUrl &url, bool caseSensitive) const {

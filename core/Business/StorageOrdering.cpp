@@ -109,6 +109,17 @@ QList<std::shared_ptr<Note>> Storage::sortNotes(const QList<std::shared_ptr<Note
     return sorted;
 }
 
+QList<std::shared_ptr<Note>> Storage::filterNotes(const SearchQuery &query, const Operation *operation) const {
+    std::shared_ptr<const NoteSearchIndex::NoteList> snapshot;
+    std::uint64_t revision = 0;
+    {
+        const std::lock_guard lock(noteListLock);
+        snapshot = std::make_shared<const NoteSearchIndex::NoteList>(notes);
+        revision = notesRevision;
+    }
+    return searchIndex.fitting(snapshot, revision, query, operation);
+}
+
 SearchQuery Storage::searchQuery() const {
     const std::lock_guard lock(searchQueryLock);
     return currentSearchQuery.snapshot();

@@ -1,6 +1,7 @@
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/SearchQuery.h"
+#include "core/Business/Storage.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/core/Business/NoteTestSupport.h"
@@ -136,6 +137,8 @@ TEST_F(SearchQueryFit, SidebarKinds) {
         {"locked folder", lockedFolder, {}},
         {"nothing selected", query(std::nullopt), {}},
     };
+    // One note at a time and the registry's whole-library filter agree.
+    Storage::shared().setNoteList(all);
     for (const Case &c : cases) {
         QList<std::shared_ptr<Note>> fitting;
         for (const auto &n : all) {
@@ -143,7 +146,9 @@ TEST_F(SearchQueryFit, SidebarKinds) {
                 fitting.append(n);
         }
         EXPECT_EQ(fitting, c.fitting) << c.what;
+        EXPECT_EQ(Storage::shared().filterNotes(c.query), c.fitting) << c.what;
     }
+    Storage::shared().setNoteList({});
     locked->password = QStringLiteral("open");
     EXPECT_TRUE(lockedFolder.isFit(*secret));
     locked->password.reset();
@@ -183,6 +188,51 @@ TEST_F(SearchQueryFit, EditedTextIsSearchedAnew) {
     edited->modifyContent([](AttributedString &text) { text.replaceCharacters(TextRange(0, 5), QStringLiteral("second")); });
     EXPECT_FALSE(first.isFit(*edited));
     EXPECT_TRUE(second.isFit(*edited));
+}
+
+// The registry's filter keeps its own copy of the notes: every later change must reach it.
+TEST_F(SearchQueryFit, LibraryFilterSeesChangesSinceTheLastSearch) {
+    Storage &storage = Storage::shared();
+    const auto apple = note(folder, "one.md", "an apple a day");
+    const auto pear = note(folder, "two.md", "a pear");
+    const auto zebra = note(folder, "zebra.md", "stripes", {QStringLiteral("animal")});
+    storage.setNoteList({apple, pear, zebra});
+    const SearchQuery apples = query(SidebarItemType::All, QStringLiteral("apple"));
+    const SearchQuery zebras = query(SidebarItemType::All, QStringLiteral("zebra"));
+    SearchQuery animals = query(SidebarItemType::Tag);
+    animals.projects = {folder};
+    animals.tags = {QStringLiteral("animal")};
+    using Notes = QList<std::shared_ptr<Note>>;
+    EXPECT_EQ(storage.filterNotes(apples), Notes{apple});
+
+    pear->setContent(AttributedString(QStringLiteral("apple and pear")));
+    EXPECT_EQ(storage.filterNotes(apples), (Notes{apple, pear}));
+    apple->modifyContent([](AttributedString &text) { text.replaceCharacters(TextRange(3, 5), QStringLiteral("orange")); });
+    EXPECT_EQ(storage.filterNotes(apples), Notes{pear});
+
+    EXPECT_EQ(storage.filterNotes(zebras), Notes{zebra});
+    zebra->setName(QStringLiteral("quokka.md"));
+    EXPECT_EQ(storage.filterNotes(zebras), Notes{});
+    EXPECT_EQ(storage.filterNotes(animals), Notes{zebra});
+    zebra->setTags({});
+    EXPECT_EQ(storage.filterNotes(animals), Notes{});
+    pear->setProject(trash);
+    EXPECT_EQ(storage.filterNotes(apples), Notes{});
+    EXPECT_EQ(storage.filterNotes(query(SidebarItemType::Trash)), Notes{pear});
+
+    // Changes of the list itself, a note listed twice among them.
+    const auto late = note(folder, "late apple.md");
+    storage.add(late);
+    EXPECT_EQ(storage.filterNotes(apples), Notes{late});
+    storage.setNoteList({late, apple, late});
+    EXPECT_EQ(storage.filterNotes(apples), (Notes{late, late}));
+
+    // Answers outlive the registry's list they came from.
+    const Notes kept = storage.filterNotes(apples);
+    storage.setNoteList({});
+    EXPECT_EQ(storage.filterNotes(apples), Notes{});
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept.first()->name(), QStringLiteral("late apple.md"));
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+#include "core/Business/NoteSearchIndex.h"
+
+#include "core/Business/Note.h"
+#include "core/Business/NoteSearchRevision.h"
+#include "core/Business/SearchQuery.h"
+#include "core/Operation.h"
+
+#include <QHash>
+
+NoteSearchIndex::Entry NoteSearchIndex::entryOf(const Note &note) {
+    // The revision first: a change made while the fields are copied moves it on again.
+    Entry entry;
+    entry.note = &note;
+    entry.revision = note.searchRevision();
+    entry.fields = NoteSearchFields::of(note);
+    return entry;
+}
+
+void NoteSearchIndex::sync(const NoteList &notes, std::uint64_t listRevision) {
+    const std::uint64_t changes = noteSearchChanges();
+    const bool sameList = m_synced && listRevision == m_listRevision && qsizetype(m_entries.size()) == notes.size();
+    if (sameList && changes == m_changesSeen)
+        return;
+    if (sameList) {
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            Entry &entry = m_entries[size_t(i)];
+            if (entry.revision != entry.note->searchRevision())
+                entry = entryOf(*entry.note);
+        }
+    } else {
+        // Revisions are unique across notes, so an entry is reused only for the very note it
+        // was copied from, whatever address a later note was given.
+        QHash<const Note *, size_t> previous;
+        previous.reserve(qsizetype(m_entries.size()));
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            previous.insert(m_entries[i].note, i);
+        std::vector<Entry> entries;
+        entries.reserve(size_t(notes.size()));
+        for (const auto &note : notes) {
+            const auto found = previous.constFind(note.get());
+            if (found != previous.cend() && m_entries[*found].revision == note->searchRevision()) {
+                entries.push_back(std::move(m_entries[*found]));
+                // A list set from outside may hold a note twice.
+                previous.erase(found);
+            } else {
+                entries.push_back(entryOf(*note));
+            }
+        }
+        m_entries = std::move(entries);
+        m_listRevision = listRevision;
+        m_synced = true;
+    }
+    m_changesSeen = changes;
+}
+
+NoteSearchIndex::NoteList NoteSearchIndex::fitting(const std::shared_ptr<const NoteList> &notes, std::uint64_t listRevision,
+                                                  const SearchQuery &query, const Operation *operation) {
+    const std::lock_guard lock(m_lock);
+    sync(*notes, listRevision);
+    NoteList result;
+    for (qsizetype i = 0; i < notes->size(); ++i) {
+        if (operation && (i & 1023) == 0 && operation->isCancelled())
+            break;
+        const Entry &entry = m_entries[size_t(i)];
+        // The answers share the snapshot's one count: taking each note's own count would touch
+        // thousands of notes scattered through memory for every keystroke.
+        if (query.isFit(entry.fields, *entry.note))
+            result.emplaceBack(notes, notes->at(i).get());
+    }
+    return result;
+}

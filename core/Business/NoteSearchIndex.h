@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/Business/NoteSearchFields.h"
+
+#include <QList>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class Note;
+class Operation;
+class SearchQuery;
+
+// The filter's own compact copy of what it reads of every registered note, kept in registration
+// order, so that a keystroke in the search field walks one array instead of thousands of notes
+// scattered through memory. An entry is copied again only after its note's revision moved on.
+class NoteSearchIndex {
+public:
+    using NoteList = QList<std::shared_ptr<Note>>;
+    // The notes of `notes` (the registry's list at `listRevision`) that fit `query`, in their
+    // order. They keep the whole snapshot alive, not just themselves. Stops early when
+    // `operation` is cancelled; what it answers then is of no use.
+    NoteList fitting(const std::shared_ptr<const NoteList> &notes, std::uint64_t listRevision,
+                     const SearchQuery &query, const Operation *operation);
+
+private:
+    struct Entry {
+        const Note *note = nullptr;
+        std::uint64_t revision = 0;
+        NoteSearchFields fields;
+    };
+    void sync(const NoteList &notes, std::uint64_t listRevision);
+    static Entry entryOf(const Note &note);
+
+    std::mutex m_lock;
+    std::vector<Entry> m_entries;
+    bool m_synced = false;
+    std::uint64_t m_listRevision = 0;
+    std::uint64_t m_changesSeen = 0;
+};
