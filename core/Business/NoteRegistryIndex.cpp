@@ -61,6 +61,22 @@ void NoteRegistryIndex::add(Note *note) {
         addPath(note);
 }
 
+bool NoteRegistryIndex::addIfNewKey(const QList<std::shared_ptr<Note>> &notes, Note *note) {
+    ensureKeys(notes);
+    Note *&holder = m_byKey[keyOf(*note)];
+    if (holder)
+        return false;
+    holder = note;
+    if (m_pathsValid)
+        addPath(note);
+    return true;
+}
+
+void NoteRegistryIndex::reserve(const QList<std::shared_ptr<Note>> &notes, qsizetype count) {
+    ensureKeys(notes);
+    m_byKey.reserve(count);
+}
+
 void NoteRegistryIndex::remove(const Note *note) {
     if (m_keysValid) {
         const auto found = m_byKey.find(keyOf(*note));
