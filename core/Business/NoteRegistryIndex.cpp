@@ -74,7 +74,9 @@ bool NoteRegistryIndex::addIfNewKey(const QList<std::shared_ptr<Note>> &notes, N
 
 void NoteRegistryIndex::reserve(const QList<std::shared_ptr<Note>> &notes, qsizetype count) {
     ensureKeys(notes);
-    m_byKey.reserve(count);
+    // Reserving rebuilds the table every time: only grow it, and by at least half.
+    if (m_byKey.capacity() < count)
+        m_byKey.reserve(std::max(count, m_byKey.capacity() * 3 / 2));
 }
 
 void NoteRegistryIndex::remove(const Note *note) {
