@@ -274,33 +274,37 @@ private:
     void scanString(QString *text) {
         expect('"');
         const char *run = m_at;
+        bool ascii = true;
         for (;;) {
             if (atEnd())
                 unreadable();
             const auto byte = static_cast<unsigned char>(*m_at);
             if (byte == '"' || byte == '\\') {
-                validateUtf8(run, m_at);
+                // Plain ASCII, which most of a cache is, needs no UTF-8 check or decoding.
+                if (!ascii)
+                    validateUtf8(run, m_at);
                 if (text && m_at != run) {
-                    const QString part = QString::fromUtf8(run, m_at - run);
+                    const QString part = ascii ? QString::fromLatin1(run, m_at - run) : QString::fromUtf8(run, m_at - run);
                     if (text->isEmpty())
                         *text = part;
                     else
                         text->append(part);
                 }
-                if (byte == '"') {
-                    ++m_at;
-                    return;
-                }
                 ++m_at;
+                if (byte == '"')
+                    return;
                 const char16_t unit = escape();
                 if (text)
                     text->append(QChar(unit));
                 run = m_at;
+                ascii = true;
                 continue;
             }
             // Raw control characters are not JSON; the general reader has its own view of them.
             if (byte < 0x20)
                 unreadable();
+            if (byte >= 0x80)
+                ascii = false;
             ++m_at;
         }
     }
