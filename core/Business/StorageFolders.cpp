@@ -6,6 +6,8 @@
 #include "platform/StandardFolders.h"
 
 #include <QDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -88,8 +90,11 @@ std::optional<QList<std::shared_ptr<Project>>> Storage::insert(const QUrl &url, 
 void Storage::loadCachedNotes(const QList<std::shared_ptr<Project>> &folders) {
     // Reading and decoding is most of a start from the caches and each folder's is its own;
     // registering stays in order, so the note list is the same as from one folder at a time.
+    // A few threads: beyond them the threads mostly wait for each other to grow their heaps.
+    static QThreadPool readers;
+    readers.setMaxThreadCount(std::min(QThread::idealThreadCount(), 8));
     const QList<std::optional<QList<std::shared_ptr<Note>>>> cached = QtConcurrent::blockingMapped(
-        folders, [](const std::shared_ptr<Project> &folder) { return folder->notesFromCache(); });
+        &readers, folders, [](const std::shared_ptr<Project> &folder) { return folder->notesFromCache(); });
     for (qsizetype i = 0; i < folders.size(); ++i)
         folders.at(i)->loadNotes(cached.at(i), true);
 }
