@@ -16,7 +16,8 @@ struct DirCloser {
 };
 }
 
-QStringList directoryEntries(const QString &path) {
+namespace {
+QStringList listed(const QString &path, bool exceptFiles) {
     const std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(path).constData()));
     if (!dir)
         throw posixError(errno);
@@ -31,7 +32,18 @@ QStringList directoryEntries(const QString &path) {
         }
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
+        if (exceptFiles && entry->d_type == DT_REG)
+            continue;
         names.append(QFile::decodeName(entry->d_name));
     }
     return names;
+}
+}
+
+QStringList directoryEntries(const QString &path) {
+    return listed(path, false);
+}
+
+QStringList directoryEntriesExceptFiles(const QString &path) {
+    return listed(path, true);
 }

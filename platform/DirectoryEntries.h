@@ -7,3 +7,6 @@
 // "." and "..". Hidden items are included. Throws PosixError when the folder cannot be opened or
 // read, so that a folder that cannot be listed is never taken for an empty one.
 QStringList directoryEntries(const QString &path);
+// The same, without the items the folder itself records as regular files: what may be a folder
+// or a link to one. Items of a file system that records no kinds are all kept.
+QStringList directoryEntriesExceptFiles(const QString &path);

@@ -57,7 +57,7 @@ void walk(const QString &folder, const std::optional<QString> &trashPath, QList<
           QStringList &unreadable) {
     QStringList names;
     try {
-        names = directoryEntries(folder);
+        names = directoryEntriesExceptFiles(folder);
     } catch (const PosixError &error) {
         // A folder that is gone holds nothing; one that cannot be read holds something unknown.
         if (error.code() != ENOENT && error.code() != ENOTDIR)
@@ -67,6 +67,8 @@ void walk(const QString &folder, const std::optional<QString> &trashPath, QList<
     walkEntries(folder, names, trashPath, candidates, unreadable);
 }
 
+// `names` leaves out what the folder records as regular files: only directories are accepted,
+// so a file could only have been stat'ed and dropped.
 void walkEntries(const QString &folder, const QStringList &names, const std::optional<QString> &trashPath,
                  QList<Candidate> &candidates, QStringList &unreadable) {
     for (const QString &name : names) {
@@ -96,7 +98,7 @@ std::optional<DirectoryScan> DirectoryScan::run(const QUrl &folder, int limit, c
     QList<Candidate> candidates;
     QStringList names;
     try {
-        names = directoryEntries(root);
+        names = directoryEntriesExceptFiles(root);
     } catch (const PosixError &) {
         return std::nullopt;
     }

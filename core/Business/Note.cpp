@@ -42,8 +42,9 @@ Note::Note(const QString &name, std::shared_ptr<Project> project, std::optional<
 Note::Note(const QUrl &url, std::shared_ptr<Project> with, std::optional<QDateTime> modified,
            std::optional<QDateTime> created)
     : m_project(requiredFolder(std::move(with))), m_url(standardized(url)),
-      m_creationDate(created.value_or(QDateTime::currentDateTime())),
-      m_modifiedLocalAt(modified.value_or(QDateTime::currentDateTime())) {
+      // Asked for only when missing: the clock's local time zone costs a file check each time.
+      m_creationDate(created ? *created : QDateTime::currentDateTime()),
+      m_modifiedLocalAt(modified ? *modified : QDateTime::currentDateTime()) {
     parseURL(false);
 }
 

@@ -73,8 +73,11 @@ QString withoutColonsAndSlashes(QString text) {
 
 void Note::parseURL(bool loadProject) {
     if (!m_url.path().isEmpty()) {
-        m_container = noteContainerWithExt(pathExtension(m_url));
+        // The name once; extension and base name follow from it by the rules of UrlPaths.
         const QString name = lastPathComponent(m_url);
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QString baseName = withoutColonsAndSlashes(dot > 0 ? name.left(dot) : name);
+        m_container = noteContainerWithExt(dot > 0 ? name.mid(dot + 1) : QString());
         // Notes being made have no name yet; a known note that changes its name tells the registry.
         if (!m_name.isEmpty() && name != m_name)
             bumpNoteKeyEpoch();
@@ -107,8 +110,10 @@ void Note::parseURL(bool loadProject) {
         }
         if (m_container == NoteContainer::none)
             m_type = NoteType::Markdown;
-        loadTitle();
-        m_fileName = withoutColonsAndSlashes(lastPathComponentWithoutExtension(m_url));
+        // As loadTitle() does, without deriving the name again.
+        if (!m_project->settings.isFirstLineAsTitle())
+            m_title = baseName;
+        m_fileName = baseName;
     }
     if (loadProject)
         this->loadProject();

@@ -1,5 +1,6 @@
 #include "core/Business/NoteMeta.h"
 
+#include "core/Business/NoteCacheReader.h"
 #include "core/DecodingError.h"
 #include "core/Extensions/ReferenceDate.h"
 #include "core/JsonFields.h"
@@ -114,6 +115,10 @@ QByteArray NoteMeta::encode(const QList<NoteMeta> &records) {
 }
 
 QList<NoteMeta> NoteMeta::decode(const QByteArray &json) {
+    // The direct reader takes what a cache usually holds; the rest, errors included, is read
+    // the general way.
+    if (auto records = NoteCacheReader::read(json))
+        return std::move(*records);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)

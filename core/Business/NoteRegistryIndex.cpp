@@ -61,6 +61,24 @@ void NoteRegistryIndex::add(Note *note) {
         addPath(note);
 }
 
+bool NoteRegistryIndex::addIfNewKey(const QList<std::shared_ptr<Note>> &notes, Note *note) {
+    ensureKeys(notes);
+    Note *&holder = m_byKey[keyOf(*note)];
+    if (holder)
+        return false;
+    holder = note;
+    if (m_pathsValid)
+        addPath(note);
+    return true;
+}
+
+void NoteRegistryIndex::reserve(const QList<std::shared_ptr<Note>> &notes, qsizetype count) {
+    ensureKeys(notes);
+    // Reserving rebuilds the table every time: only grow it, and by at least half.
+    if (m_byKey.capacity() < count)
+        m_byKey.reserve(std::max(count, m_byKey.capacity() * 3 / 2));
+}
+
 void NoteRegistryIndex::remove(const Note *note) {
     if (m_keysValid) {
         const auto found = m_byKey.find(keyOf(*note));

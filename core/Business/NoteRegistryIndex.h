@@ -19,6 +19,11 @@ public:
     // Marks both lookups out of date; each is rebuilt when next needed.
     void invalidate() { m_keysValid = m_pathsValid = false; }
     void add(Note *note);
+    // Adds a note that is not in `notes` yet unless a registered note has its key; answers
+    // whether it was added. One lookup, where containsKey and add make three.
+    bool addIfNewKey(const QList<std::shared_ptr<Note>> &notes, Note *note);
+    // Room for `count` notes, so that a folder's notes do not grow the lookups step by step.
+    void reserve(const QList<std::shared_ptr<Note>> &notes, qsizetype count);
     void remove(const Note *note);
 
     // A registered note with the same folder URL and name.

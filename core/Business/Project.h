@@ -134,6 +134,11 @@ public:
     std::optional<QList<NoteMeta>> loadCache() const;
     // The folder's notes from its cache, else (unless `cacheOnly`) from its files; registered.
     QList<std::shared_ptr<Note>> loadNotes(bool cacheOnly);
+    // The same with the cache read already by notesFromCache().
+    QList<std::shared_ptr<Note>> loadNotes(std::optional<QList<std::shared_ptr<Note>>> cached, bool cacheOnly);
+    // The notes of the cache, made for this folder but not registered; absent without a cache
+    // that can be read. Changes nothing shared, so folders may read theirs side by side.
+    std::optional<QList<std::shared_ptr<Note>>> notesFromCache();
 
     // --- Notes on the disk ---
     // Throw PosixError when the folder cannot be listed: that is not an empty folder.

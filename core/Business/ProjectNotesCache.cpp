@@ -90,13 +90,26 @@ std::optional<QList<NoteMeta>> Project::loadCache() const {
     }
 }
 
-QList<std::shared_ptr<Note>> Project::loadNotes(bool cacheOnly) {
+std::optional<QList<std::shared_ptr<Note>>> Project::notesFromCache() {
+    const auto records = loadCache();
+    if (!records)
+        return std::nullopt;
+    const auto self = shared_from_this();
     QList<std::shared_ptr<Note>> notes;
-    if (const auto records = loadCache()) {
-        const auto self = shared_from_this();
-        notes.reserve(records->size());
-        for (const NoteMeta &meta : *records)
-            notes.append(std::make_shared<Note>(meta, self));
+    notes.reserve(records->size());
+    for (const NoteMeta &meta : *records)
+        notes.append(std::make_shared<Note>(meta, self));
+    return notes;
+}
+
+QList<std::shared_ptr<Note>> Project::loadNotes(bool cacheOnly) {
+    return loadNotes(notesFromCache(), cacheOnly);
+}
+
+QList<std::shared_ptr<Note>> Project::loadNotes(std::optional<QList<std::shared_ptr<Note>>> cached, bool cacheOnly) {
+    QList<std::shared_ptr<Note>> notes;
+    if (cached) {
+        notes = std::move(*cached);
         Log::line(QStringLiteral("From cache: ") + QString::number(notes.size()));
         isNeededCacheValidation = true;
     } else if (cacheOnly) {

@@ -97,7 +97,7 @@ void ProjectSettings::setOrigin(const std::optional<QString> &origin) {
 }
 
 bool ProjectSettings::isFirstLineAsTitle() const {
-    return firstLineAsTitle.value_or(UserDefaultsManagement::firstLineAsTitle());
+    return firstLineAsTitle ? *firstLineAsTitle : UserDefaultsManagement::firstLineAsTitle();
 }
 
 QJsonObject ProjectSettings::encode() const {

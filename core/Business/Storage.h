@@ -267,6 +267,13 @@ private:
     bool isRefusedFolder(const QUrl &url) const;
     void updateSortBy(SearchQuery &query) const;
     bool containsTextFiles(const QStringList &names) const;
+    // What insert does before loading notes: the folders made, absent as for insert; those it
+    // registered are appended to `registered`.
+    std::optional<QList<std::shared_ptr<Project>>> registerFolders(const QUrl &url, bool bookmark,
+                                                                   QList<std::shared_ptr<Project>> &registered);
+    // Loads the folders' notes from their caches only: the caches are read side by side, the
+    // notes registered folder by folder in the given order.
+    void loadCachedNotes(const QList<std::shared_ptr<Project>> &folders);
 
     // Guards `imagesPaths`.
     mutable std::mutex imagesPathsLock;

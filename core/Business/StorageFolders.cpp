@@ -6,6 +6,9 @@
 #include "platform/StandardFolders.h"
 
 #include <QDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -52,30 +55,48 @@ bool Storage::isRefusedFolder(const QUrl &url) const {
     return std::any_of(components.cbegin(), components.cend(), isRefusedComponent);
 }
 
-std::optional<QList<std::shared_ptr<Project>>> Storage::insert(const QUrl &url, bool bookmark, bool cacheOnly) {
+std::optional<QList<std::shared_ptr<Project>>> Storage::registerFolders(const QUrl &url, bool bookmark,
+                                                                        QList<std::shared_ptr<Project>> &registered) {
+    const std::lock_guard lock(projectsLock);
+    if (projectExist(url))
+        return std::nullopt;
+    // An added root is judged by nothing above it.
+    if (bookmark ? isAttachmentFolderName(lastPathComponent(standardized(url))) : isRefusedFolder(url))
+        return std::nullopt;
     QList<std::shared_ptr<Project>> made;
-    QList<std::shared_ptr<Project>> registered;
-    {
-        const std::lock_guard lock(projectsLock);
-        if (projectExist(url))
-            return std::nullopt;
-        // An added root is judged by nothing above it.
-        if (bookmark ? isAttachmentFolderName(lastPathComponent(standardized(url))) : isRefusedFolder(url))
-            return std::nullopt;
-        made.append(std::make_shared<Project>(standardized(url), std::nullopt, false, nullptr, false, bookmark));
-        made.append(made.first()->getProjectsFSAndMemoryDiff().added);
-        for (const auto &folder : made) {
-            if (projectExist(folder->url))
-                continue;
-            insertProject(folder);
-            registered.append(folder);
-        }
+    made.append(std::make_shared<Project>(standardized(url), std::nullopt, false, nullptr, false, bookmark));
+    made.append(made.first()->getProjectsFSAndMemoryDiff().added);
+    for (const auto &folder : made) {
+        if (projectExist(folder->url))
+            continue;
+        insertProject(folder);
+        registered.append(folder);
     }
+    return made;
+}
+
+std::optional<QList<std::shared_ptr<Project>>> Storage::insert(const QUrl &url, bool bookmark, bool cacheOnly) {
+    QList<std::shared_ptr<Project>> registered;
+    const auto made = registerFolders(url, bookmark, registered);
+    if (!made)
+        return std::nullopt;
     // Notes load outside the folder lock, so readers of the folder list do not wait for the disk.
     for (const auto &folder : registered)
         folder->loadNotes(cacheOnly);
     loadProjectRelations();
     return made;
+}
+
+void Storage::loadCachedNotes(const QList<std::shared_ptr<Project>> &folders) {
+    // Reading and decoding is most of a start from the caches and each folder's is its own;
+    // registering stays in order, so the note list is the same as from one folder at a time.
+    // A few threads: beyond them the threads mostly wait for each other to grow their heaps.
+    static QThreadPool readers;
+    readers.setMaxThreadCount(std::min(QThread::idealThreadCount(), 8));
+    const QList<std::optional<QList<std::shared_ptr<Note>>>> cached = QtConcurrent::blockingMapped(
+        &readers, folders, [](const std::shared_ptr<Project> &folder) { return folder->notesFromCache(); });
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        folders.at(i)->loadNotes(cached.at(i), true);
 }
 
 void Storage::loadProjectRelations() {

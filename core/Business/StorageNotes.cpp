@@ -53,14 +53,14 @@ int Storage::getNextId() const {
 void Storage::add(const QList<std::shared_ptr<Note>> &added) {
     const std::lock_guard lock(noteListLock);
     // One lookup per note: loading a folder of n notes costs n, whatever the library holds.
+    noteIndex.reserve(notes, notes.size() + added.size());
     for (const auto &note : added) {
-        if (noteIndex.containsKey(notes, *note)) {
+        if (!noteIndex.addIfNewKey(notes, note.get())) {
             logDuplicate(*note);
             continue;
         }
         notes.append(note);
         ++notesRevision;
-        noteIndex.add(note.get());
     }
 }
 

@@ -110,11 +110,17 @@ void Storage::loadInboxAndTrash() {
     }
     if (const auto tree = getCachedTree()) {
         // Folders on a disk that is not there in this run wait until it is back.
+        // As insert(url, false, true) for each folder, with the notes of all of them loaded at
+        // the end so that their caches can be read side by side. Nothing here needs the tree
+        // linked before the end: folders are only appended, so one linking gives what linking
+        // after each folder gives.
         const SandboxBookmark &bookmarks = SandboxBookmark::sharedInstance();
+        QList<std::shared_ptr<Project>> registered;
         for (const QUrl &url : *tree) {
             if (!bookmarks.isInsideUnavailable(url))
-                insert(url, false, true);
+                registerFolders(url, false, registered);
         }
+        loadCachedNotes(registered);
     }
     loadProjectRelations();
 }

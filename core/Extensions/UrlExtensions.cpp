@@ -58,8 +58,10 @@ std::optional<QMimeType> mimeTypeForExtension(const QUrl &url) {
     return type;
 }
 
+// In UTC: the same moment as local time, without the time zone lookup that local time costs
+// per date (a listing makes two per file).
 QDateTime dateOf(const statx_timestamp &stamp) {
-    return QDateTime::fromMSecsSinceEpoch(stamp.tv_sec * 1000 + stamp.tv_nsec / 1000000);
+    return QDateTime::fromMSecsSinceEpoch(stamp.tv_sec * 1000 + stamp.tv_nsec / 1000000, Qt::UTC);
 }
 
 } // namespace
