@@ -8,10 +8,6 @@
 
 namespace {
 
-QString cleanPath(const QUrl &url) {
-    return standardized(url).path(QUrl::FullyDecoded);
-}
-
 QList<QUrl> linkedFiles(const Note &note) {
     QList<QUrl> files;
     if (note.isLoaded()) {
@@ -39,21 +35,21 @@ AttachmentNoteContext attachmentContext(const Note &note) {
 }
 
 bool isInOwnAttachmentFolder(const Note &note, const QUrl &file) {
-    const QString path = cleanPath(file);
+    const QString path = standardizedPath(file);
     if (note.isTextBundle())
-        return path.startsWith(cleanPath(note.getURL()) + u'/');
-    const QString folder = cleanPath(note.project()->url);
+        return path.startsWith(standardizedPath(note.getURL()) + u'/');
+    const QString folder = standardizedPath(note.project()->url);
     return path.startsWith(folder + QStringLiteral("/i/")) || path.startsWith(folder + QStringLiteral("/files/"));
 }
 
 bool isLinkedByAnotherNote(const Note &note, const QUrl &file) {
-    const QString wanted = cleanPath(file);
+    const QString wanted = standardizedPath(file);
     const QUrl folder = note.project()->url;
     for (const std::shared_ptr<Note> &other : Storage::shared().noteList()) {
         if (other.get() == &note || other->project()->url != folder)
             continue;
         for (const QUrl &linked : linkedFiles(*other)) {
-            if (cleanPath(linked) == wanted)
+            if (standardizedPath(linked) == wanted)
                 return true;
         }
     }

@@ -78,12 +78,15 @@ void Note::parseURL(bool loadProject) {
         const qsizetype dot = name.lastIndexOf(u'.');
         const QString baseName = withoutColonsAndSlashes(dot > 0 ? name.left(dot) : name);
         m_container = noteContainerWithExt(dot > 0 ? name.mid(dot + 1) : QString());
-        // Notes being made have no name yet; a known note that changes its name tells the registry.
-        if (!m_name.isEmpty() && name != m_name)
-            bumpNoteKeyEpoch();
+        // Notes being made have no name yet; a known note that changes its name tells the
+        // registry and the search.
         if (name != m_name) {
+            const bool renamed = !m_name.isEmpty();
             m_name = name;
-            searchFieldsChanged();
+            if (renamed) {
+                bumpNoteKeyEpoch();
+                searchFieldsChanged();
+            }
         }
         if (m_container == NoteContainer::textBundleV2) {
             m_type = NoteType::Markdown;

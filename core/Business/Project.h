@@ -43,7 +43,8 @@ public:
     Project &operator=(const Project &) = delete;
 
     Storage &storage;
-    QUrl url;
+    // Fixed for the folder's life: the registry's lookups rely on it.
+    const QUrl url;
     QString label;
     bool isTrash = false;
     // There is no cloud container on this platform.

@@ -5,12 +5,6 @@
 #include "core/Extensions/UrlPaths.h"
 #include "platform/Log.h"
 
-namespace {
-QString standardizedPath(const QUrl &url) {
-    return standardized(url).path(QUrl::FullyDecoded);
-}
-}
-
 Storage::Storage() : allowedExtensions(StorageTables::allowedExtensions()) {}
 
 Storage &Storage::shared() {
@@ -39,16 +33,13 @@ void Storage::insertProject(const std::shared_ptr<Project> &project) {
         return;
     }
     projects.append(project);
+    projectPaths.insert(standardizedPath(project->url));
 }
 
 bool Storage::projectExist(const QUrl &url) const {
     const QString path = standardizedPath(url);
     const std::lock_guard lock(projectsLock);
-    for (const auto &project : projects) {
-        if (standardizedPath(project->url) == path)
-            return true;
-    }
-    return false;
+    return projectPaths.contains(path);
 }
 
 std::shared_ptr<Project> Storage::getDefault() const {

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -269,11 +270,14 @@ private:
     bool containsTextFiles(const QStringList &names) const;
     // What insert does before loading notes: the folders made, absent as for insert; those it
     // registered are appended to `registered`.
-    std::optional<QList<std::shared_ptr<Project>>> registerFolders(const QUrl &url, bool bookmark,
-                                                                   QList<std::shared_ptr<Project>> &registered);
-    // Loads the folders' notes from their caches only: the caches are read side by side, the
-    // notes registered folder by folder in the given order.
-    void loadCachedNotes(const QList<std::shared_ptr<Project>> &folders);
+    // `make` makes the folders instead of makeFolders, when given.
+    std::optional<QList<std::shared_ptr<Project>>> registerFolders(
+        const QUrl &url, bool bookmark, QList<std::shared_ptr<Project>> &registered,
+        const std::function<QList<std::shared_ptr<Project>>()> &make = {});
+    // The folder at `url` and every folder found below it on the disk, none registered.
+    static QList<std::shared_ptr<Project>> makeFolders(const QUrl &url, bool bookmark);
+    // As insert(url, false, true) for each folder of the cached tree, in its order.
+    void insertCachedTree(const QList<QUrl> &tree);
 
     // Guards `imagesPaths`.
     mutable std::mutex imagesPathsLock;
@@ -282,6 +286,8 @@ private:
     // Guards `projects`: background loading reads it while the main thread registers folders.
     mutable std::recursive_mutex projectsLock;
     QList<std::shared_ptr<Project>> projects;
+    // The standardized paths of `projects` (a folder's URL never changes), for projectExist.
+    QSet<QString> projectPaths;
 
     // Guards `notes`; recursive so a scan may register or look up on the same thread.
     mutable std::recursive_mutex noteListLock;

@@ -9,14 +9,11 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
 namespace {
-QString pathOf(const QUrl &url) {
-    return standardized(url).path(QUrl::FullyDecoded);
-}
-
 bool isAtOrBelow(const QString &path, const QString &folder) {
     return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
 }
@@ -35,10 +32,10 @@ bool isRefusedComponent(const QString &component) {
 }
 
 bool Storage::isRefusedFolder(const QUrl &url) const {
-    const QString path = pathOf(url);
+    const QString path = standardizedPath(url);
     if (isAttachmentFolderName(lastPathComponent(standardized(url))))
         return true;
-    if (trashURL && isAtOrBelow(path, pathOf(*trashURL)))
+    if (trashURL && isAtOrBelow(path, standardizedPath(*trashURL)))
         return true;
     // Only the part below the root that holds the folder counts: a root may itself lie inside
     // a hidden folder. A folder outside every root is judged by its own name.
@@ -46,7 +43,7 @@ bool Storage::isRefusedFolder(const QUrl &url) const {
     for (const auto &project : getProjects()) {
         if (!project->isDefault && !project->isBookmark)
             continue;
-        const QString rootPath = pathOf(project->url);
+        const QString rootPath = standardizedPath(project->url);
         if (isAtOrBelow(path, rootPath) && rootPath.size() > base.size())
             base = rootPath;
     }
@@ -55,23 +52,35 @@ bool Storage::isRefusedFolder(const QUrl &url) const {
     return std::any_of(components.cbegin(), components.cend(), isRefusedComponent);
 }
 
-std::optional<QList<std::shared_ptr<Project>>> Storage::registerFolders(const QUrl &url, bool bookmark,
-                                                                        QList<std::shared_ptr<Project>> &registered) {
+std::optional<QList<std::shared_ptr<Project>>> Storage::registerFolders(
+    const QUrl &url, bool bookmark, QList<std::shared_ptr<Project>> &registered,
+    const std::function<QList<std::shared_ptr<Project>>()> &make) {
+    {
+        const std::lock_guard lock(projectsLock);
+        if (projectExist(url))
+            return std::nullopt;
+        // An added root is judged by nothing above it.
+        if (bookmark ? isAttachmentFolderName(lastPathComponent(standardized(url))) : isRefusedFolder(url))
+            return std::nullopt;
+    }
+    // Made without the lock: making scans the disk, and at start-up other threads make them.
+    const QList<std::shared_ptr<Project>> made = make ? make() : makeFolders(url, bookmark);
     const std::lock_guard lock(projectsLock);
     if (projectExist(url))
         return std::nullopt;
-    // An added root is judged by nothing above it.
-    if (bookmark ? isAttachmentFolderName(lastPathComponent(standardized(url))) : isRefusedFolder(url))
-        return std::nullopt;
-    QList<std::shared_ptr<Project>> made;
-    made.append(std::make_shared<Project>(standardized(url), std::nullopt, false, nullptr, false, bookmark));
-    made.append(made.first()->getProjectsFSAndMemoryDiff().added);
     for (const auto &folder : made) {
         if (projectExist(folder->url))
             continue;
         insertProject(folder);
         registered.append(folder);
     }
+    return made;
+}
+
+QList<std::shared_ptr<Project>> Storage::makeFolders(const QUrl &url, bool bookmark) {
+    QList<std::shared_ptr<Project>> made;
+    made.append(std::make_shared<Project>(standardized(url), std::nullopt, false, nullptr, false, bookmark));
+    made.append(made.first()->getProjectsFSAndMemoryDiff().added);
     return made;
 }
 
@@ -87,16 +96,37 @@ std::optional<QList<std::shared_ptr<Project>>> Storage::insert(const QUrl &url, 
     return made;
 }
 
-void Storage::loadCachedNotes(const QList<std::shared_ptr<Project>> &folders) {
-    // Reading and decoding is most of a start from the caches and each folder's is its own;
-    // registering stays in order, so the note list is the same as from one folder at a time.
-    // A few threads: beyond them the threads mostly wait for each other to grow their heaps.
-    static QThreadPool readers;
-    readers.setMaxThreadCount(std::min(QThread::idealThreadCount(), 8));
-    const QList<std::optional<QList<std::shared_ptr<Note>>>> cached = QtConcurrent::blockingMapped(
-        &readers, folders, [](const std::shared_ptr<Project> &folder) { return folder->notesFromCache(); });
-    for (qsizetype i = 0; i < folders.size(); ++i)
-        folders.at(i)->loadNotes(cached.at(i), true);
+void Storage::insertCachedTree(const QList<QUrl> &tree) {
+    // Making each folder (a disk scan) and reading its notes cache is most of a start from the
+    // caches, and each folder's is its own: they run side by side on a few threads, while this
+    // thread registers the folders in the tree's order and their notes in the same order as soon
+    // as each cache is read. Beyond a few threads they mostly wait for each other to grow their
+    // heaps.
+    static QThreadPool workers;
+    workers.setMaxThreadCount(std::min(QThread::idealThreadCount(), 8));
+    QFuture<QList<std::shared_ptr<Project>>> made =
+        QtConcurrent::mapped(&workers, tree, [](const QUrl &url) { return makeFolders(url, false); });
+    QList<std::shared_ptr<Project>> registered;
+    QList<QFuture<std::optional<QList<std::shared_ptr<Note>>>>> caches;
+    qsizetype loaded = 0;
+    const auto loadNotes = [&](bool wait) {
+        for (; loaded < registered.size() && (wait || caches.at(loaded).isFinished()); ++loaded)
+            registered.at(loaded)->loadNotes(caches[loaded].result(), true);
+    };
+    for (qsizetype i = 0; i < tree.size(); ++i) {
+        const qsizetype before = registered.size();
+        registerFolders(tree.at(i), false, registered, [&] {
+            // Notes whose caches are read already go in while the folder is still being made.
+            while (!made.isResultReadyAt(int(i)) && loaded < registered.size() && caches.at(loaded).isFinished())
+                loadNotes(false);
+            return made.resultAt(int(i));
+        });
+        for (qsizetype k = before; k < registered.size(); ++k)
+            caches.append(QtConcurrent::run(&workers, [folder = registered.at(k)] { return folder->notesFromCache(); }));
+        loadNotes(false);
+    }
+    made.waitForFinished();
+    loadNotes(true);
 }
 
 void Storage::loadProjectRelations() {
@@ -125,7 +155,12 @@ void Storage::removeBy(const std::shared_ptr<Project> &project) {
         const auto folder = note->project();
         return folder && folder->url == url;
     });
-    projects.removeIf([&](const std::shared_ptr<Project> &folder) { return folder->url == url; });
+    projects.removeIf([&](const std::shared_ptr<Project> &folder) {
+        if (folder->url != url)
+            return false;
+        projectPaths.remove(standardizedPath(folder->url));
+        return true;
+    });
 }
 
 std::shared_ptr<Project> Storage::getDefaultTrash() const {

@@ -75,7 +75,7 @@ void Storage::removeBy(const std::shared_ptr<Note> &note) {
 }
 
 std::shared_ptr<Note> Storage::getBy(const QUrl &url, bool caseSensitive) const {
-    const QString wanted = standardized(url).path(QUrl::FullyDecoded);
+    const QString wanted = standardizedPath(url);
     const std::lock_guard lock(noteListLock);
     Note *found = noteIndex.byPath(notes, wanted, caseSensitive);
     return found ? found->shared_from_this() : nullptr;

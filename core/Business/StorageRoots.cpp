@@ -17,10 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-QString standardizedPath(const QUrl &url) {
-    return standardized(url).path(QUrl::FullyDecoded);
-}
-
 QString expandedTilde(const QString &path) {
     if (path == u'~')
         return QDir::homePath();
@@ -109,18 +105,16 @@ void Storage::loadInboxAndTrash() {
             project->loadNotes(false);
     }
     if (const auto tree = getCachedTree()) {
-        // Folders on a disk that is not there in this run wait until it is back.
-        // As insert(url, false, true) for each folder, with the notes of all of them loaded at
-        // the end so that their caches can be read side by side. Nothing here needs the tree
-        // linked before the end: folders are only appended, so one linking gives what linking
-        // after each folder gives.
+        // Folders on a disk that is not there in this run wait until it is back. Nothing here
+        // needs the tree linked before the end: folders are only appended, so linking once gives
+        // what linking after each folder gives.
         const SandboxBookmark &bookmarks = SandboxBookmark::sharedInstance();
-        QList<std::shared_ptr<Project>> registered;
+        QList<QUrl> available;
         for (const QUrl &url : *tree) {
             if (!bookmarks.isInsideUnavailable(url))
-                registerFolders(url, false, registered);
+                available.append(url);
         }
-        loadCachedNotes(registered);
+        insertCachedTree(available);
     }
     loadProjectRelations();
 }

@@ -38,6 +38,10 @@ QUrl standardized(const QUrl &url) {
     return withPath(url, QDir::cleanPath(path));
 }
 
+QString standardizedPath(const QUrl &url) {
+    return standardized(url).path(QUrl::FullyDecoded);
+}
+
 QString lastPathComponent(const QUrl &url) {
     const QString path = trimmedPath(url);
     if (path == QLatin1String("/"))

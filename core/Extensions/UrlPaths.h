@@ -8,6 +8,8 @@
 
 // The URL with "." and ".." components resolved and repeated or trailing "/" removed.
 QUrl standardized(const QUrl &url);
+// The decoded path of the standardized URL.
+QString standardizedPath(const QUrl &url);
 
 // The last component of the path ("" for an empty path, "/" for the root).
 QString lastPathComponent(const QUrl &url);
