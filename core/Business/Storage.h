@@ -7,6 +7,7 @@
 #include "core/Business/SortBy.h"
 #include "core/OperationQueue.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -24,6 +25,7 @@
 class Note;
 class Operation;
 class Project;
+class QThreadPool;
 
 // The single registry of the library's folders and notes, kept for the whole process.
 //
@@ -276,8 +278,13 @@ private:
         const std::function<QList<std::shared_ptr<Project>>()> &make = {});
     // The folder at `url` and every folder found below it on the disk, none registered.
     static QList<std::shared_ptr<Project>> makeFolders(const QUrl &url, bool bookmark);
-    // As insert(url, false, true) for each folder of the cached tree, in its order.
-    void insertCachedTree(const QList<QUrl> &tree);
+    // Threads of the start-up load.
+    static QThreadPool &loadingThreads();
+    // makeFolders for each folder of the tree on the loading threads, results in the tree's order.
+    static QFuture<QList<std::shared_ptr<Project>>> makeFoldersAside(const QList<QUrl> &tree);
+    // As insert(url, false, true) for each folder of the cached tree, in its order, with the
+    // folders `made` by makeFoldersAside(tree).
+    void insertCachedTree(const QList<QUrl> &tree, QFuture<QList<std::shared_ptr<Project>>> &made);
 
     // Guards `imagesPaths`.
     mutable std::mutex imagesPathsLock;

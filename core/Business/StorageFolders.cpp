@@ -96,16 +96,23 @@ std::optional<QList<std::shared_ptr<Project>>> Storage::insert(const QUrl &url, 
     return made;
 }
 
-void Storage::insertCachedTree(const QList<QUrl> &tree) {
+QThreadPool &Storage::loadingThreads() {
+    // Beyond a few threads they mostly wait for each other to grow their heaps.
+    static QThreadPool pool;
+    static std::once_flag sized;
+    std::call_once(sized, [] { pool.setMaxThreadCount(std::min(QThread::idealThreadCount(), 8)); });
+    return pool;
+}
+
+QFuture<QList<std::shared_ptr<Project>>> Storage::makeFoldersAside(const QList<QUrl> &tree) {
+    return QtConcurrent::mapped(&loadingThreads(), tree, [](const QUrl &url) { return makeFolders(url, false); });
+}
+
+void Storage::insertCachedTree(const QList<QUrl> &tree, QFuture<QList<std::shared_ptr<Project>>> &made) {
     // Making each folder (a disk scan) and reading its notes cache is most of a start from the
-    // caches, and each folder's is its own: they run side by side on a few threads, while this
-    // thread registers the folders in the tree's order and their notes in the same order as soon
-    // as each cache is read. Beyond a few threads they mostly wait for each other to grow their
-    // heaps.
-    static QThreadPool workers;
-    workers.setMaxThreadCount(std::min(QThread::idealThreadCount(), 8));
-    QFuture<QList<std::shared_ptr<Project>>> made =
-        QtConcurrent::mapped(&workers, tree, [](const QUrl &url) { return makeFolders(url, false); });
+    // caches, and each folder's is its own: they run side by side on the loading threads, while
+    // this thread registers the folders in the tree's order and their notes in the same order as
+    // soon as each cache is read.
     QList<std::shared_ptr<Project>> registered;
     QList<QFuture<std::optional<QList<std::shared_ptr<Note>>>>> caches;
     qsizetype loaded = 0;
@@ -122,7 +129,8 @@ void Storage::insertCachedTree(const QList<QUrl> &tree) {
             return made.resultAt(int(i));
         });
         for (qsizetype k = before; k < registered.size(); ++k)
-            caches.append(QtConcurrent::run(&workers, [folder = registered.at(k)] { return folder->notesFromCache(); }));
+            caches.append(
+                QtConcurrent::run(&loadingThreads(), [folder = registered.at(k)] { return folder->notesFromCache(); }));
         loadNotes(false);
     }
     made.waitForFinished();

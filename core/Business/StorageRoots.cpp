@@ -96,6 +96,18 @@ void Storage::assignBookmarks(const QList<QUrl> &restored) {
 }
 
 void Storage::loadInboxAndTrash() {
+    // The cached tree's folders are made (their disks scanned) while the roots load; they are
+    // registered after the roots, as the roots decide which folders may join.
+    QList<QUrl> available;
+    if (const auto tree = getCachedTree()) {
+        // Folders on a disk that is not there in this run wait until it is back.
+        const SandboxBookmark &bookmarks = SandboxBookmark::sharedInstance();
+        for (const QUrl &url : *tree) {
+            if (!bookmarks.isInsideUnavailable(url))
+                available.append(url);
+        }
+    }
+    QFuture<QList<std::shared_ptr<Project>>> made = makeFoldersAside(available);
     if (const auto main = getDefault())
         main->loadNotes(false);
     if (const auto trash = getDefaultTrash())
@@ -104,17 +116,8 @@ void Storage::loadInboxAndTrash() {
         if (project->isBookmark)
             project->loadNotes(false);
     }
-    if (const auto tree = getCachedTree()) {
-        // Folders on a disk that is not there in this run wait until it is back. Nothing here
-        // needs the tree linked before the end: folders are only appended, so linking once gives
-        // what linking after each folder gives.
-        const SandboxBookmark &bookmarks = SandboxBookmark::sharedInstance();
-        QList<QUrl> available;
-        for (const QUrl &url : *tree) {
-            if (!bookmarks.isInsideUnavailable(url))
-                available.append(url);
-        }
-        insertCachedTree(available);
-    }
+    // Nothing here needs the tree linked before the end: folders are only appended, so linking
+    // once gives what linking after each folder gives.
+    insertCachedTree(available, made);
     loadProjectRelations();
 }
