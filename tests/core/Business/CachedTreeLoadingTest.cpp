@@ -15,17 +15,6 @@ using namespace NoteTestSupport;
 
 namespace {
 const char *const notePaths[] = {"/A/a.md", "/A/B/b.md", "/A/B/C/c.md", "/A/B2/d.md", "/Z/z.md"};
-
-int firstRun() {
-    Storage &storage = Storage::shared();
-    storage.loadInboxAndTrash();
-    storage.getProjectDiffs();
-    for (const auto &project : storage.getProjects())
-        project->checkNotesCacheDiff(false);
-    storage.saveProjectsCache();
-    UserDefaultsManagement::setCrashedLastTime(false);
-    return storage.noteList().size() == qsizetype(std::size(notePaths)) ? 0 : 1;
-}
 }
 
 // Nested folders of the cached tree are made side by side, and a parent's scan finds its
@@ -40,7 +29,7 @@ TEST(CachedTreeLoading, NestedFoldersRegisteredOnceWithTheirOwnNotes) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0)
-        ::_exit(firstRun());
+        ::_exit(runToCleanExit(qsizetype(std::size(notePaths))) ? 0 : 1);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

@@ -23,20 +23,6 @@ void setModified(const QString &path, int seconds) {
     ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
 }
 
-// A whole run of the program up to its clean exit: start from what is there, every start-up
-// stage, then the caches at termination.
-int runToCleanExit() {
-    Storage &storage = Storage::shared();
-    storage.loadInboxAndTrash();
-    storage.getProjectDiffs();
-    for (const auto &project : storage.getProjects())
-        project->checkNotesCacheDiff(false);
-    storage.loadNotesContent();
-    storage.saveProjectsCache();
-    UserDefaultsManagement::setCrashedLastTime(false);
-    return storage.noteList().size() == 8 ? 0 : 1;
-}
-
 // The paths below `root`, relative to it, sorted.
 QStringList relative(const QString &root, const QList<std::shared_ptr<Project>> &folders) {
     QStringList result;
@@ -77,7 +63,7 @@ TEST(LibraryLoading, ChangesMadeWhileClosedAppearAfterAStartFromTheCaches) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0)
-        ::_exit(runToCleanExit());
+        ::_exit(runToCleanExit(8) ? 0 : 1);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

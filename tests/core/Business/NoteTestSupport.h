@@ -3,6 +3,7 @@
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/UrlPaths.h"
+#include "core/UserDefaultsManagement.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -51,6 +52,21 @@ inline QByteArray readAll(const QString &path) {
     if (!file.open(QIODevice::ReadOnly))
         return QByteArrayLiteral("<missing>");
     return file.readAll();
+}
+
+// A whole run of the program up to its clean exit: every start-up stage from what is there,
+// then the caches at termination. Answers whether it ended with `expectedNotes` notes. The
+// registry exists once per process, so callers run it in a child process.
+inline bool runToCleanExit(qsizetype expectedNotes) {
+    Storage &storage = Storage::shared();
+    storage.loadInboxAndTrash();
+    storage.getProjectDiffs();
+    for (const auto &project : storage.getProjects())
+        project->checkNotesCacheDiff(false);
+    storage.loadNotesContent();
+    storage.saveProjectsCache();
+    UserDefaultsManagement::setCrashedLastTime(false);
+    return storage.noteList().size() == expectedNotes;
 }
 
 } // namespace NoteTestSupport
