@@ -124,7 +124,7 @@ void Storage::insertCachedTree(const QList<QUrl> &tree, QFuture<QList<std::share
         const qsizetype before = registered.size();
         registerFolders(tree.at(i), false, registered, [&] {
             // Notes whose caches are read already go in while the folder is still being made.
-            while (!made.isResultReadyAt(int(i)) && loaded < registered.size() && caches.at(loaded).isFinished())
+            if (!made.isResultReadyAt(int(i)))
                 loadNotes(false);
             return made.resultAt(int(i));
         });
