@@ -11,4 +11,6 @@ namespace AtomicFile {
 // extended attributes carry over; a new file gets 0666 less the umask. Throws PosixError; the
 // old file is then untouched and no temporary file is left behind.
 void write(const QString &path, const QByteArray &data);
+// The same for a file that has exactly `mode` from the moment it exists, replaced or new (key files).
+void write(const QString &path, const QByteArray &data, unsigned int mode);
 }
