@@ -26,6 +26,14 @@ void log(GitProgress *progress, const QString &message) {
         progress->log(message);
 }
 
+// Changes staged earlier whose commit failed still wait for one, though nothing new was added.
+bool stagedSince(const Index &index, const Commit &commit) {
+    git_oid tree;
+    if (git_index_write_tree(&tree, index.pointer()) != 0)
+        return true; // let the commit report what is wrong
+    return !git_oid_equal(&tree, git_commit_tree_id(commit.pointer()));
+}
+
 QString textOf(const std::exception &error) {
     if (const auto *git = dynamic_cast<const GitError *>(&error))
         return git->associatedValue();
@@ -45,7 +53,7 @@ void Project::commit(const std::optional<QString> &message, GitProgress *progres
     Index index = repository->head().index();
     log(progress, QStringLiteral("git add ."));
     const bool added = index.add(QStringLiteral("."));
-    if (lastCommit && !added) {
+    if (lastCommit && !added && !stagedSince(index, *lastCommit)) {
         log(progress, QStringLiteral("git add: no new data"));
         throw GitError::noAddedFiles();
     }
