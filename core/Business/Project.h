@@ -4,6 +4,7 @@
 #include "core/Business/NoteMeta.h"
 #include "core/Business/NotesDiff.h"
 #include "core/Business/ProjectSettings.h"
+#include "core/Git/CommitsCache.h"
 #include "core/Git/RepositoryAction.h"
 
 #include <QDateTime>
@@ -70,7 +71,8 @@ public:
     // Of an unlocked encrypted folder; memory only.
     std::optional<QString> password;
     QString settingsKey;
-    QMap<QString, QStringList> commitsCache;
+    // Per commit, the paths it changed; shared by history requests and the caching run.
+    CommitsCache commitsCache;
     bool isCleanGit = false;
     // Main thread only; the git work sets it through setGitStatus().
     std::optional<QString> gitStatus;
@@ -253,8 +255,17 @@ public:
     void setGitStatus(const QString &status);
     // For GitProgress: writes this folder's git status while the folder lives.
     std::function<void(const QString &)> gitStatusWriter();
+    // Gives every commit reachable from HEAD that has no entry in the commits cache its entry,
+    // then writes the cache file. After each commit and clone, and at start-up.
+    void cacheHistory(GitProgress *progress = nullptr);
+    // The folder that carries this folder's repository has a commits cache file: only then is a
+    // note's history offered.
+    bool hasCommitsDiffsCache();
+    // Fills an empty in-memory cache from the file.
+    void loadCommitsCache();
     // "commitsDiff-<settings key>.cache" in the application data folder; none without that folder.
     std::optional<QUrl> getCommitsDiffsCache() const;
+    // Deletes the file; the entries in memory stay.
     void removeCommitsCache() const;
 
     friend bool operator==(const Project &a, const Project &b) { return a.url == b.url; }

@@ -70,6 +70,7 @@ void Project::commit(const std::optional<QString> &message, GitProgress *progres
         throw;
     }
     log(progress, QStringLiteral("git commit done 🤟"));
+    cacheHistory(progress);
 }
 
 void Project::pull(GitProgress *progress) {
@@ -167,6 +168,7 @@ std::optional<QString> Project::clonePush(GitProgress *progress) {
                 // The folder may hold notes already: those the remote's would replace stay as copies.
                 ConflictCopy::keepFilesReplacedBy(*repository, branch->revTree());
                 repository->head().checkout(*branch, CheckoutType::force);
+                cacheHistory(progress);
                 return std::nullopt;
             }
         }

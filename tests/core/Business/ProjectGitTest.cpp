@@ -48,7 +48,8 @@ TEST_F(ProjectGitTest, aNewRepositoryAndItsCommits) {
     EXPECT_EQ(folder->gitDo(RepositoryAction::initCommit, progress.get()), std::nullopt);
     EXPECT_EQ(log(*folder), QStringLiteral("Usual commit|Quirnel App\nInitial commit|Quirnel App"));
     EXPECT_EQ(lines, (QStringList{QStringLiteral("git add ."), QStringLiteral("git commit"),
-                                  QStringLiteral("git commit done 🤟")}));
+                                  QStringLiteral("git commit done 🤟"), QStringLiteral("git history caching ..."),
+                                  QStringLiteral("git history caching done 🤟")}));
     EXPECT_EQ(git(*folder, {QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("--name-only"),
                             QStringLiteral("HEAD")}),
               QStringLiteral("a.md"));
