@@ -370,6 +370,28 @@ TEST_F(NoteHistoryTest, errorsOfTheWalk) {
     EXPECT_FALSE(found.contains("C2")) << found.join(',').toStdString();
 }
 
+// Revisions of the older kind are folders named like the note in the folder's history store.
+TEST_F(NoteHistoryTest, olderRevisionsFollowTheNoteAndGoWithIt) {
+    const auto folder = repositoryFolder();
+    commit(*folder, {"C1", {{"a.md", one}}});
+    folder->cacheHistory();
+    const auto note = noteAt(folder, QStringLiteral("a.md"));
+    const auto revisions = note->listRevisions();
+    ASSERT_EQ(revisions.size(), 1u);
+    EXPECT_EQ(revisions.front().timestamp, double(revisions.front().commit->date().toSecsSinceEpoch()));
+    EXPECT_EQ(revisions.front().url, std::nullopt);
+
+    const QString store = folder->getHistoryURL().toLocalFile();
+    EXPECT_EQ(note->getRepositoryUrl(), QUrl::fromLocalFile(store + QStringLiteral("/a.md")));
+    writeFile(store, QStringLiteral("a.md/1.md"), one);
+    note->moveHistory(note->url(), QUrl::fromLocalFile(pathOf(*folder) + QStringLiteral("/b.md")));
+    EXPECT_FALSE(QFileInfo::exists(store + QStringLiteral("/a.md")));
+    EXPECT_EQ(readFile(store + QStringLiteral("/b.md/1.md")), one);
+    const auto moved = noteAt(folder, QStringLiteral("b.md"));
+    moved->dropRevisions();
+    EXPECT_FALSE(QFileInfo::exists(store + QStringLiteral("/b.md")));
+}
+
 // The history menus ask on their threads while the git queue caches the same folder.
 TEST_F(NoteHistoryTest, historyRequestsWhileTheFolderIsCached) {
     const auto folder = repositoryFolder();
