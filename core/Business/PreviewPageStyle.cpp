@@ -7,7 +7,10 @@
 #include "core/highlighter/EditorThemeStyle.h"
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -53,9 +56,45 @@ qint64 truncated(double value) {
     return std::isfinite(value) ? qint64(std::clamp(value, -1e9, 1e9)) : 0;
 }
 
-double lineHeight(const QFont &font, double multiple) {
+// A font as the page draws it: a family the web view finds, and the height of one of its lines
+// (ascent, descent and leading) at the page's size.
+struct PageFont {
+    QString family;
+    double lineHeight;
+};
+
+const QString pageCodeFamily = QStringLiteral("Source Code Pro");
+
+// The page's sizes are pixels where the settings' are points; the two were the same where the
+// sizes were chosen, so faces are measured at a pixel size equal to the point size. The family
+// is the one actually matched: the web view knows fontconfig's families, not Qt's aliases
+// ("Sans Serif").
+PageFont installedFont(QFont font, int size) {
+    if (size > 0)
+        font.setPixelSize(size);
     const QFontMetricsF metrics(font);
-    return multiple * (metrics.ascent() + std::abs(metrics.descent()) + metrics.leading());
+    return {QFontInfo(font).family(), metrics.ascent() + std::abs(metrics.descent()) + metrics.leading()};
+}
+
+// The page brings its own code face under the default code font's name (fonts/, Debian's
+// DejaVu Sans Mono), so that font is there for the page even when it is not installed.
+std::optional<PageFont> bundledCodeFont(int size) {
+    if (UserDefaultsManagement::codeFontName() != pageCodeFamily || QFontDatabase::hasFamily(pageCodeFamily))
+        return std::nullopt;
+    const std::optional<QString> folder = PreviewPage::resourceFolder();
+    if (!folder || size <= 0)
+        return std::nullopt;
+    const QRawFont face(*folder + QStringLiteral("/fonts/SourceCodePro-Regular.ttf"), size);
+    if (!face.isValid())
+        return std::nullopt;
+    return PageFont{pageCodeFamily, face.ascent() + std::abs(face.descent()) + face.leading()};
+}
+
+PageFont codeFont() {
+    const int size = UserDefaultsManagement::codeFontSize();
+    if (const std::optional<PageFont> bundled = bundledCodeFont(size))
+        return *bundled;
+    return installedFont(UserDefaultsManagement::codeFont(), size);
 }
 
 } // namespace
@@ -67,10 +106,10 @@ QString PreviewPage::styleFontFamily(const QString &family) {
 QString PreviewPage::getPreviewStyle(bool print, bool forceLightTheme) {
     const QString imageRule = print ? QString() : QStringLiteral("img { max-height: 90vh; }");
     const CodeTheme sheet = chosenCodeTheme(print, forceLightTheme);
-    const QFont codeFont = UserDefaultsManagement::codeFont();
-    const QFont noteFont = UserDefaultsManagement::noteFont();
     const double multiple = UserDefaultsManagement::lineHeightMultiple();
     const int fontSize = UserDefaultsManagement::fontSize();
+    const PageFont code = codeFont();
+    const PageFont note = installedFont(UserDefaultsManagement::noteFont(), fontSize);
     const qint64 margin = print || forceLightTheme ? 0 : truncated(mainEditorInset().value_or(0));
     const QString imageWidth = QString::number(truncated(UserDefaultsManagement::imagesWidth())) + QStringLiteral("px");
 
@@ -88,18 +127,18 @@ QString PreviewPage::getPreviewStyle(bool print, bool forceLightTheme) {
                             "    }\n"
                             "\n"
                             "    body {font: ");
-    style += QString::number(fontSize) + QStringLiteral("px '") + styleFontFamily(noteFont.family()) +
+    style += QString::number(fontSize) + QStringLiteral("px '") + styleFontFamily(note.family) +
              QStringLiteral("', '-apple-system'; margin: 0 ") + QString::number(margin + 5) +
              QStringLiteral("px; -webkit-text-size-adjust: none;}\n    code, pre {font: ");
-    style += QString::number(UserDefaultsManagement::codeFontSize()) + QStringLiteral("px '") + codeFont.family() +
+    style += QString::number(UserDefaultsManagement::codeFontSize()) + QStringLiteral("px '") + code.family +
              QStringLiteral("', Courier, monospace, 'Liberation Mono', Menlo; line-height: ") +
-             printedDouble(lineHeight(codeFont, multiple) + 3.0) +
+             printedDouble(multiple * code.lineHeight + 3.0) +
              QStringLiteral("px; -webkit-text-size-adjust: none; }\n"
                             "    img:not(footer img, .attachment) {display: block; margin: 0 auto; max-width: ");
     style += imageWidth + QStringLiteral("; }\n\n    img.attachment { height: ") + QString::number(fontSize + 5) +
              QStringLiteral("px; max-width: auto }\n    a[href^=\"quirnel://open/?tag=\"] { background: ") +
              hexString(tagColor()) + QStringLiteral("; }\n    p, li, blockquote, dl, ol, ul { line-height: ") +
-             printedDouble(lineHeight(noteFont, multiple)) + QStringLiteral("px; -webkit-text-size-adjust: none; } ");
+             printedDouble(multiple * note.lineHeight) + QStringLiteral("px; -webkit-text-size-adjust: none; } ");
     style += themeText(sheet) + u' ' + imageRule;
     style += QStringLiteral("\n\n    code, .hljs { background: ") + hexString(codeBackground(sheet)) +
              QStringLiteral("; }\n\n    #MathJax_Message+* {\n        margin-top: 0 !important;\n    }");

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,14 @@ TEST_F(PreviewBundleTest, DebianFilesAreLinkedAndFound) {
         EXPECT_TRUE(QFileInfo::exists(folder + u'/' + QLatin1String(entry))) << entry;
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/main.css")).isFile());
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/styles/github-dark.min.css")).isFile());
+}
+
+TEST_F(PreviewBundleTest, DefaultCodeFontIsThePagesOwnFace) {
+    if (QFontDatabase::hasFamily(QStringLiteral("Source Code Pro")))
+        GTEST_SKIP() << "the code font is installed here";
+    UserDefaultsManagement::setCodeFontName(QStringLiteral("Source Code Pro"));
+    UserDefaultsManagement::setCodeFontSize(13);
+    EXPECT_TRUE(PreviewPage::getPreviewStyle(false, false).contains(QStringLiteral("code, pre {font: 13px 'Source Code Pro', Courier")));
 }
 
 TEST_F(PreviewBundleTest, TemplateHoldsThePlaceholdersAndThePolicy) {

@@ -225,6 +225,8 @@ TEST_F(PreviewPageTemplateTest, MissingResources) {
     const QString style = PreviewPage::getPreviewStyle(false, false);
     EXPECT_EQ(sheet(style), QString());
     EXPECT_TRUE(style.contains(QStringLiteral("-webkit-text-size-adjust: none; }  ") + screenImageRule));
+    // Without the page's own code face the code font falls back to an installed one.
+    EXPECT_FALSE(style.contains(QStringLiteral("'Source Code Pro', Courier")));
 }
 
 } // namespace
