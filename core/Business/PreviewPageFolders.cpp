@@ -73,7 +73,7 @@ std::optional<QUrl> PreviewPage::createTemporaryBundle(const QString &pageHTMLSt
     if (QFileInfo(index).isSymLink())
         QFile::remove(index);
     try {
-        AtomicFile::write(index, pageHTMLString.toUtf8());
+        AtomicFile::write(index, pageHTMLString.toUtf8(), AtomicFile::Durability::unsynced);
     } catch (const PosixError &) {
     }
     return QUrl::fromLocalFile(index);
