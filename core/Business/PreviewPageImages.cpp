@@ -62,18 +62,24 @@ bool isWebAddress(const QString &address) {
     return address.startsWith(QLatin1String("http://")) || address.startsWith(QLatin1String("https://"));
 }
 
-QString decodedAddress(const QString &address) {
-    return removingPercentEncoding(address).value_or(address);
-}
+using TagRewrite = std::function<std::optional<QString>(const ImageTag &tag, const QString &relative)>;
 
-// Each distinct tag text is handed to `rewrite` once; every occurrence of a text it answers for
-// is replaced, in one pass over the HTML.
-QString rewriteTags(const QString &html, const QList<ImageTag> &tags,
-                    const std::function<std::optional<QString>(const ImageTag &)> &rewrite) {
+// Each distinct tag text with a local address is handed to `rewrite` once, with the address
+// percent-decoded; every occurrence of a text it answers for is replaced, in one pass over the
+// HTML. Web addresses stay.
+QString rewriteLocalTags(const QString &html, const TagRewrite &rewrite) {
+    const std::optional<QList<ImageTag>> found = imageTags(html);
+    if (!found)
+        return html;
+    const QList<ImageTag> &tags = *found;
     QHash<QString, std::optional<QString>> replacements;
     for (const ImageTag &tag : tags) {
-        if (!replacements.contains(tag.fullText))
-            replacements.insert(tag.fullText, rewrite(tag));
+        if (replacements.contains(tag.fullText))
+            continue;
+        if (isWebAddress(tag.address))
+            replacements.insert(tag.fullText, std::nullopt);
+        else
+            replacements.insert(tag.fullText, rewrite(tag, removingPercentEncoding(tag.address).value_or(tag.address)));
     }
     QString result;
     qsizetype done = 0;
@@ -147,14 +153,8 @@ QString PreviewPage::loadAttachments(const QString &html, const Note &note, bool
     // Placards are drawn at the main editor's font; without an editor the tags stay.
     if (folder.isEmpty() || !mainEditorInset())
         return html;
-    const std::optional<QList<ImageTag>> tags = imageTags(html);
-    if (!tags)
-        return html;
-
-    return rewriteTags(html, *tags, [&](const ImageTag &tag) -> std::optional<QString> {
-        if (isWebAddress(tag.address))
-            return std::nullopt;
-        const std::optional<QString> path = pathInside(folder, decodedAddress(tag.address));
+    return rewriteLocalTags(html, [&](const ImageTag &tag, const QString &relative) -> std::optional<QString> {
+        const std::optional<QString> path = pathInside(folder, relative);
         if (!path)
             return std::nullopt;
         const QUrl url = QUrl::fromLocalFile(*path);
@@ -176,16 +176,9 @@ QString PreviewPage::loadImages(const QUrl &imagesStorage, const QString &html, 
     const QString pageFolder = QDir::cleanPath(at.toLocalFile());
     if (folder.isEmpty() || pageFolder.isEmpty())
         return html;
-    const std::optional<QList<ImageTag>> tags = imageTags(html);
-    if (!tags)
-        return html;
-
-    return rewriteTags(html, *tags, [&](const ImageTag &tag) -> std::optional<QString> {
-        if (isWebAddress(tag.address))
-            return std::nullopt;
+    return rewriteLocalTags(html, [&](const ImageTag &tag, const QString &relative) -> std::optional<QString> {
         // Both places are confined: an address that climbs out of the note's folder copies,
         // removes and rewrites nothing.
-        const QString relative = decodedAddress(tag.address);
         const std::optional<QString> source = pathInside(folder, relative);
         const std::optional<QString> target = pathInside(pageFolder, relative);
         if (!source || !target || !isImage(QUrl::fromLocalFile(*source)))
