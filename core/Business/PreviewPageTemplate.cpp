@@ -4,6 +4,7 @@
 #include "core/Extensions/PercentEncoding.h"
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
+#include "platform/Log.h"
 
 #include <QFile>
 
@@ -49,11 +50,13 @@ std::optional<QString> readTemplate() {
     if (!folder)
         return std::nullopt;
     QFile file(*folder + QStringLiteral("/index.html"));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        Log::line(QStringLiteral("Preview template: ") + file.errorString());
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+    }
     return QString::fromUtf8(bytes);
 }
 
