@@ -165,7 +165,8 @@ void syncFolder(const QByteArray &folder) {
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &data, std::optional<mode_t> mode) {
+void writeFile(const QString &path, const QByteArray &data, std::optional<mode_t> mode,
+               AtomicFile::Durability durability) {
     const QByteArray target = resolvedTarget(QFile::encodeName(path));
     struct stat old {};
     const bool replacing = ::stat(target.constData(), &old) == 0;
@@ -184,23 +185,25 @@ void writeFile(const QString &path, const QByteArray &data, std::optional<mode_t
             fail();
         copyAttributes(target, temporary.fd());
     }
-    if (::fsync(temporary.fd()) != 0)
+    const bool synced = durability == AtomicFile::Durability::synced;
+    if (synced && ::fsync(temporary.fd()) != 0)
         fail();
     temporary.close();
     temporary.renameTo(target);
-    syncFolder(folderOf(target));
+    if (synced)
+        syncFolder(folderOf(target));
 }
 
 } // namespace
 
 namespace AtomicFile {
 
-void write(const QString &path, const QByteArray &data) {
-    writeFile(path, data, std::nullopt);
+void write(const QString &path, const QByteArray &data, Durability durability) {
+    writeFile(path, data, std::nullopt, durability);
 }
 
 void write(const QString &path, const QByteArray &data, unsigned int mode) {
-    writeFile(path, data, static_cast<mode_t>(mode & 07777));
+    writeFile(path, data, static_cast<mode_t>(mode & 07777), Durability::synced);
 }
 
 } // namespace AtomicFile
