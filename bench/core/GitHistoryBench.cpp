@@ -3,6 +3,7 @@
 // the same run: (A) libgit2's own walk from HEAD reading each commit's first parent, (B) "git log
 // --format=%H -- <path>" as a process, for reference, (C) one tree-to-tree diff per commit against
 // its first parent with a file callback only.
+#include "bench/support/BenchTiming.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Git/Commit.h"
@@ -19,7 +20,6 @@
 #include <git2.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <string>
 
@@ -162,31 +162,15 @@ private:
     int m_counter = 0;
 };
 
-template <typename Work>
-double secondsPerRun(Work work, int runs) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i)
-        work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
-// The best of several rounds: a busy machine slows single rounds, not the best one.
-template <typename Work>
-double best(Work work, int rounds = 7) {
-    double fastest = 1e9;
-    for (int i = 0; i < rounds; ++i)
-        fastest = std::min(fastest, secondsPerRun(work, 1));
-    return fastest;
-}
-
 int diffFile(const git_diff_delta *, float, void *payload) {
     ++*static_cast<int *>(payload);
     return 0;
 }
 
-// (A) the walk alone. Each floor opens the repository, as every history request and caching run
-// does: a repository kept open would answer from its warm object cache.
-void revisionWalk(const QString &dir) {
+// Every commit reachable from HEAD, looked up. Each floor opens the repository, as every history
+// request and caching run does: a repository kept open would answer from its warm object cache.
+template <typename Visit>
+void forEachCommit(const QString &dir, Visit visit) {
     git_repository *repository = nullptr;
     git_repository_open(&repository, QFile::encodeName(dir).constData());
     git_revwalk *walk = nullptr;
@@ -196,44 +180,38 @@ void revisionWalk(const QString &dir) {
     while (git_revwalk_next(&id, walk) == 0) {
         git_commit *commit = nullptr;
         git_commit_lookup(&commit, repository, &id);
-        benchmark::DoNotOptimize(git_commit_parent_id(commit, 0));
+        visit(repository, commit);
         git_commit_free(commit);
     }
     git_revwalk_free(walk);
     git_repository_free(repository);
 }
 
-// (C) one diff per commit against its first parent.
+// (A) the walk alone, reading each commit's first parent.
+void revisionWalk(const QString &dir) {
+    forEachCommit(dir, [](git_repository *, git_commit *commit) { benchmark::DoNotOptimize(git_commit_parent_id(commit, 0)); });
+}
+
+// (C) one diff per commit against its first parent, with a file callback only.
 void diffPerCommit(const QString &dir) {
-    git_repository *repository = nullptr;
-    git_repository_open(&repository, QFile::encodeName(dir).constData());
-    git_revwalk *walk = nullptr;
-    git_revwalk_new(&walk, repository);
-    git_revwalk_push_head(walk);
-    git_oid id;
     int deltas = 0;
-    while (git_revwalk_next(&id, walk) == 0) {
-        git_commit *commit = nullptr;
-        git_commit_lookup(&commit, repository, &id);
-        if (git_commit_parentcount(commit) > 0) {
-            git_commit *parent = nullptr;
-            git_commit_parent(&parent, commit, 0);
-            git_tree *oldTree = nullptr;
-            git_tree *newTree = nullptr;
-            git_commit_tree(&oldTree, parent);
-            git_commit_tree(&newTree, commit);
-            git_diff *diff = nullptr;
-            git_diff_tree_to_tree(&diff, repository, oldTree, newTree, nullptr);
-            git_diff_foreach(diff, diffFile, nullptr, nullptr, nullptr, &deltas);
-            git_diff_free(diff);
-            git_tree_free(oldTree);
-            git_tree_free(newTree);
-            git_commit_free(parent);
-        }
-        git_commit_free(commit);
-    }
-    git_revwalk_free(walk);
-    git_repository_free(repository);
+    forEachCommit(dir, [&](git_repository *repository, git_commit *commit) {
+        if (git_commit_parentcount(commit) == 0)
+            return;
+        git_commit *parent = nullptr;
+        git_commit_parent(&parent, commit, 0);
+        git_tree *oldTree = nullptr;
+        git_tree *newTree = nullptr;
+        git_commit_tree(&oldTree, parent);
+        git_commit_tree(&newTree, commit);
+        git_diff *diff = nullptr;
+        git_diff_tree_to_tree(&diff, repository, oldTree, newTree, nullptr);
+        git_diff_foreach(diff, diffFile, nullptr, nullptr, nullptr, &deltas);
+        git_diff_free(diff);
+        git_tree_free(oldTree);
+        git_tree_free(newTree);
+        git_commit_free(parent);
+    });
     benchmark::DoNotOptimize(deltas);
 }
 

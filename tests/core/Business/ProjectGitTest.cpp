@@ -28,18 +28,6 @@ protected:
         return runGit(bare, {QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("--name-only"), branch});
     }
     static QString originOf(const QString &bare) { return QUrl::fromLocalFile(bare).toString(); }
-    // A second writer of the remote, with the command-line tool.
-    static QString otherClone(const QString &bare) {
-        const QString dir = TestEnvironment::makeTempDir(QStringLiteral("other"));
-        runGit(dir, {QStringLiteral("clone"), QStringLiteral("-q"), bare, QStringLiteral(".")});
-        return dir;
-    }
-    static void commitAndPush(const QString &dir, const QString &file, const QByteArray &text) {
-        writeFile(dir, file, text);
-        runGit(dir, {QStringLiteral("add"), QStringLiteral("-A")});
-        runGit(dir, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Other")});
-        runGit(dir, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("HEAD")});
-    }
 };
 
 TEST_F(ProjectGitTest, aNewRepositoryAndItsCommits) {
@@ -163,8 +151,7 @@ TEST_F(ProjectGitTest, aPullOverALocallyChangedNoteCommitsMergesAndPushesIt) {
     const auto folder = folderWith({});
     folder->settings.gitOrigin = originOf(bare);
     ASSERT_EQ(folder->gitDo(RepositoryAction::clonePush), std::nullopt);
-    const QString other = otherClone(bare);
-    commitAndPush(other, QStringLiteral("other.md"), "other, changed there\n");
+    pushFromAnotherClone(bare, QStringLiteral("other.md"), "other, changed there\n");
     writeFile(pathOf(*folder), QStringLiteral("note.md"), "typed here\n");
 
     lines.clear();

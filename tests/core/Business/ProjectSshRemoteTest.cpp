@@ -22,12 +22,7 @@ TEST_F(GitFolderTest, cloneVersionAndShareANoteFolderOverSsh) {
     ASSERT_EQ(folder->gitDo(RepositoryAction::clonePush, progress.get()), std::nullopt);
     EXPECT_EQ(readFile(pathOf(*folder) + QStringLiteral("/welcome.md")), "welcome.md\n");
 
-    const QString other = TestEnvironment::makeTempDir(QStringLiteral("other"));
-    runGit(other, {QStringLiteral("clone"), QStringLiteral("-q"), bare, QStringLiteral(".")});
-    writeFile(other, QStringLiteral("theirs.md"), "theirs\n");
-    runGit(other, {QStringLiteral("add"), QStringLiteral("-A")});
-    runGit(other, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Theirs")});
-    runGit(other, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+    pushFromAnotherClone(bare, QStringLiteral("theirs.md"), "theirs\n");
 
     folder->commit();
     EXPECT_EQ(folder->gitDo(RepositoryAction::pullPush, progress.get()), std::nullopt);
