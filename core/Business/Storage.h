@@ -208,8 +208,9 @@ public:
     // Folders that appeared or vanished under the default folder and the bookmarked roots; the
     // added ones are registered and linked with their notes, the removed ones stay registered.
     LibraryDiff getProjectDiffs();
-    // Reads every registered note's text and tags.
-    void loadNotesContent();
+    // Reads every registered note's text and tags; stops before the next note once `operation`
+    // is cancelled.
+    void loadNotesContent(const Operation *operation = nullptr);
     // Takes those very note objects out of the registry, in one pass.
     void removeBy(const QList<std::shared_ptr<Note>> &removed);
 
