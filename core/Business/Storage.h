@@ -216,7 +216,8 @@ public:
 
     // --- Welcome notes ---
     // On a first start (setting "welcome2026"): copies the welcome notes into a new "Welcome"
-    // folder of the default folder, registers it with its notes and remembers "1. Introduction".
+    // folder of the default folder, registers it with its notes and remembers it as
+    // welcomeProject and "1. Introduction" as welcomeNote.
     // An existing "Welcome" folder means the copy was made: nothing happens then.
     void checkWelcome();
 
