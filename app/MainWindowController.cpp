@@ -31,6 +31,8 @@ MainWindowController::~MainWindowController() {
         saveFrame();
     if (AppDelegate::mainWindowController == this)
         AppDelegate::mainWindowController = nullptr;
+    // Focus moves while the window closes; the undo stacks are going.
+    disconnect(qApp, nullptr, this, nullptr);
     // The content first: its background work still reaches the views.
     m_viewController.reset();
 }

@@ -18,11 +18,14 @@ StandardOutputCapture::StandardOutputCapture() {
 }
 
 StandardOutputCapture::~StandardOutputCapture() {
-    std::fflush(stdout);
+    const QByteArray captured = text().toUtf8();
     if (m_saved >= 0) {
         ::dup2(m_saved, STDOUT_FILENO);
         ::close(m_saved);
     }
+    // Shown after all: test failures are written there too.
+    std::fwrite(captured.constData(), 1, static_cast<size_t>(captured.size()), stdout);
+    std::fflush(stdout);
     if (m_file >= 0)
         ::close(m_file);
 }

@@ -3,7 +3,7 @@
 #include <QString>
 
 // Standard output goes to a temporary file while the capture lives, so the log lines the
-// program writes can be read back.
+// program writes can be read back; they are passed on when the capture ends.
 class StandardOutputCapture {
 public:
     StandardOutputCapture();
