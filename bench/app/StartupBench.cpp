@@ -1,0 +1,219 @@
+#include "app/AppDelegate.h"
+#include "app/View/NotesTableView.h"
+#include "app/ViewController.h"
+#include "bench/support/BenchLibrary.h"
+#include "core/Business/Project.h"
+#include "core/Business/Storage.h"
+#include "core/UserDefaultsManagement.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+
+// The delegate's start on the 10,000-note library, to a usable window (the first list applied,
+// painted and the main loop answering), with and without the caches, and the longest stall of
+// the main loop while the background stages run; against the floor of reading every note once.
+namespace {
+
+using namespace BenchLibrary;
+
+void record(benchmark::State &state, const std::string &name, double seconds) {
+    state.SetIterationTime(seconds);
+    keepBest(name, seconds);
+}
+
+void prepare() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    generate();
+    UserDefaultsManagement::setShowWelcome(false);
+    // Caches as a clean quit leaves them.
+    Storage &storage = Storage::shared();
+    resetRegistry();
+    storage.loadInboxAndTrash();
+    storage.getProjectDiffs();
+    for (const auto &project : storage.getProjects())
+        project->checkNotesCacheDiff(false);
+    storage.saveProjectsCache();
+}
+
+// Quits the loop at the first paint of the watched widget.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QEventLoop &loop) : m_loop(loop) {}
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            QTimer::singleShot(0, &m_loop, &QEventLoop::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop &m_loop;
+};
+
+struct WindowStart {
+    double usable = 0;
+    // Until the list shows every note: without caches the folders come in with stage 0.
+    double allListed = 0;
+    double longestStall = 0;
+    bool complete = false;
+};
+
+void runUntil(QEventLoop &loop, int limitMilliseconds) {
+    QTimer::singleShot(limitMilliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+WindowStart startWindow() {
+    WindowStart result;
+    AppDelegate delegate;
+    QElapsedTimer clock;
+    clock.start();
+    if (!delegate.applicationDidFinishLaunching())
+        return result;
+    ViewController *controller = ViewController::shared();
+
+    bool listed = false;
+    bool finished = false;
+    {
+        QEventLoop loop;
+        QObject::connect(controller, &ViewController::firstListApplied, &loop, [&] {
+            listed = true;
+            loop.quit();
+        });
+        runUntil(loop, 60000);
+    }
+    {
+        QEventLoop loop;
+        PaintWatch watch(loop);
+        controller->notesTableView->viewport()->installEventFilter(&watch);
+        controller->notesTableView->viewport()->update();
+        runUntil(loop, 5000);
+        controller->notesTableView->viewport()->removeEventFilter(&watch);
+    }
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    result.usable = elapsed(clock);
+    if (controller->notesTableView->countNotes() == noteCount)
+        result.allListed = result.usable;
+
+    // A tick every millisecond: the longest gap between two is the longest stall.
+    QEventLoop loop;
+    QObject::connect(controller, &ViewController::backgroundStagesFinished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(1);
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        result.longestStall = std::max(result.longestStall, elapsed(sinceTick));
+        sinceTick.restart();
+        if (result.allListed == 0 && controller->notesTableView->countNotes() == noteCount)
+            result.allListed = elapsed(clock);
+    });
+    ticks.start();
+    runUntil(loop, 120000);
+    result.longestStall = std::max(result.longestStall, elapsed(sinceTick));
+    result.complete = listed && finished && controller->notesTableView->countNotes() == noteCount;
+    return result;
+}
+
+void readEveryNoteOnce(benchmark::State &state) {
+    prepare();
+    for (auto _ : state)
+        record(state, "floor", readEveryNote());
+}
+
+void coreCacheLoad(benchmark::State &state) {
+    prepare();
+    for (auto _ : state) {
+        resetRegistry();
+        QElapsedTimer clock;
+        clock.start();
+        Storage::shared().loadInboxAndTrash();
+        record(state, "cache", elapsed(clock));
+    }
+}
+
+void windowFromCaches(benchmark::State &state) {
+    prepare();
+    for (auto _ : state) {
+        resetRegistry();
+        const WindowStart start = startWindow();
+        if (!start.complete) {
+            state.SkipWithError("the window did not list every note");
+            break;
+        }
+        record(state, "window", start.usable);
+        keepBest("windowAll", start.allListed);
+        keepBest("stall", start.longestStall);
+    }
+}
+
+void windowWithoutCaches(benchmark::State &state) {
+    prepare();
+    for (auto _ : state) {
+        resetRegistry();
+        removeCaches();
+        const WindowStart start = startWindow();
+        if (!start.complete) {
+            state.SkipWithError("the window did not list every note");
+            break;
+        }
+        record(state, "windowDisk", start.usable);
+        keepBest("windowDiskAll", start.allListed);
+        keepBest("stallDisk", start.longestStall);
+    }
+}
+
+void printRatios(benchmark::State &state) {
+    for (auto _ : state) {
+    }
+    const auto ms = [](double seconds) { return seconds * 1000.0; };
+    const double floor = best("floor");
+    std::printf("\nStart-up on %d notes in %d folders (best run of each):\n", noteCount, folderCount);
+    std::printf("  floor, every note file read once:            %8.1f ms\n", ms(floor));
+    std::printf("  core load from the caches:                   %8.1f ms  (%.2f x floor)\n", ms(best("cache")),
+                best("cache") / floor);
+    std::printf("  usable window from the caches:               %8.1f ms  (%.2f x floor, target <= 1)\n",
+                ms(best("window")), best("window") / floor);
+    std::printf("    ... until it lists every note:             %8.1f ms  (%.2f x floor)\n", ms(best("windowAll")),
+                best("windowAll") / floor);
+    std::printf("  usable window without caches:                %8.1f ms  (%.2f x floor, target <= 2.5)\n",
+                ms(best("windowDisk")), best("windowDisk") / floor);
+    std::printf("    ... until it lists every note:             %8.1f ms  (%.2f x floor)\n",
+                ms(best("windowDiskAll")), best("windowDiskAll") / floor);
+    std::printf("  longest stall in stages 0-3, from caches:    %8.1f ms  (%.2f x floor, target < 0.25)\n",
+                ms(best("stall")), best("stall") / floor);
+    std::printf("  longest stall in stages 0-3, without caches: %8.1f ms  (%.2f x floor, target < 0.25)\n\n",
+                ms(best("stallDisk")), best("stallDisk") / floor);
+}
+
+} // namespace
+
+BENCHMARK(readEveryNoteOnce)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(coreCacheLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+// The caches are still there: the window runs come in this order.
+BENCHMARK(windowFromCaches)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(windowWithoutCaches)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(printRatios)->Iterations(1);

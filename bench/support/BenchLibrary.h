@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <string>
+
+// A generated library of 10,000 notes of about 2 KB in 50 folders, made once per process and
+// set as the storage root, and the bookkeeping the start-up benchmarks share.
+namespace BenchLibrary {
+
+constexpr int folderCount = 50;
+constexpr int notesPerFolder = 200;
+constexpr int noteCount = folderCount * notesPerFolder;
+
+// Makes the library on first use and creates the registry over it.
+void generate();
+const QString &root();
+const QStringList &notePaths();
+// The floor the start-up is measured against: seconds to read every note file once.
+double readEveryNote();
+
+// Back to the registry a process has right after it was made: the default folder and the
+// trash, no notes.
+void resetRegistry();
+void removeCaches();
+
+// The best seconds per name, for the ratios at the end: a busy machine slows single runs, not
+// the best of them.
+void keepBest(const std::string &name, double seconds);
+double best(const std::string &name);
+double elapsed(const QElapsedTimer &clock);
+
+}
