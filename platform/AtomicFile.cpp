@@ -164,7 +164,7 @@ void syncFolder(const QByteArray &folder) {
 
 namespace AtomicFile {
 
-void write(const QString &path, const QByteArray &data) {
+void write(const QString &path, const QByteArray &data, Durability durability) {
     const QByteArray target = resolvedTarget(QFile::encodeName(path));
     struct stat old {};
     const bool replacing = ::stat(target.constData(), &old) == 0;
@@ -180,11 +180,13 @@ void write(const QString &path, const QByteArray &data) {
             fail();
         copyAttributes(target, temporary.fd());
     }
-    if (::fsync(temporary.fd()) != 0)
+    const bool synced = durability == Durability::synced;
+    if (synced && ::fsync(temporary.fd()) != 0)
         fail();
     temporary.close();
     temporary.renameTo(target);
-    syncFolder(folderOf(target));
+    if (synced)
+        syncFolder(folderOf(target));
 }
 
 } // namespace AtomicFile
