@@ -3,6 +3,8 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/ViewController.h"
+#include "core/Business/NoteAttachment.h"
+#include "core/Business/PreviewPage.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/Log.h"
@@ -19,10 +21,10 @@ void AppDelegate::applicationWillTerminate() {
 
     saveWindowsState();
     storage.saveUploadPaths();
-    PrivateTempFolder::removeSubfolder(QStringLiteral("wkPreview"));
-    PrivateTempFolder::removeSubfolder(QStringLiteral("Print"));
+    PrivateTempFolder::removeSubfolder(PreviewPage::previewFolderName);
+    PrivateTempFolder::removeSubfolder(PreviewPage::printFolderName);
     Storage::removeTempEncryptionDirectory();
-    PrivateTempFolder::removeSubfolder(QStringLiteral("ThumbnailsBig"));
+    PrivateTempFolder::removeSubfolder(NoteAttachment::thumbnailsFolderName);
     if (const MainWindow *window = MainWindowController::shared()) {
         UserDefaultsManagement::setLastScreenX(window->x());
         UserDefaultsManagement::setLastScreenY(window->y());

@@ -9,6 +9,7 @@
 #include "core/Business/FileSystemEventManager.h"
 #include "core/Business/Note.h"
 #include "core/Business/NotesDiff.h"
+#include "core/Business/PreviewPage.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/MainQueue.h"
@@ -118,6 +119,13 @@ void ViewController::configureEditor() {
     editor->viewDelegate = this;
     vcEditor = editor;
     initView();
+    // Pages take the main editor's margin; without a main window there is none.
+    PreviewPage::setMainEditorProvider([]() -> std::optional<double> {
+        const ViewController *main = shared();
+        if (!main || !main->editor)
+            return std::nullopt;
+        return main->editor->getInsetWidth();
+    });
 }
 
 void ViewController::configureNoteList() {

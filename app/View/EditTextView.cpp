@@ -2,6 +2,7 @@
 
 #include "app/EditorViewController.h"
 #include "app/ViewController.h"
+#include "core/UserDefaultsManagement.h"
 
 #include <QEvent>
 
@@ -20,7 +21,21 @@ void EditTextView::clear() {
     setReadOnly(true);
 }
 
-void EditTextView::updateTextContainerInset() {}
+double EditTextView::getInsetWidth() const {
+    const float lineWidth = static_cast<float>(UserDefaultsManagement::lineWidth());
+    const float margin = static_cast<float>(UserDefaultsManagement::marginSize());
+    const float width = static_cast<float>(this->width());
+    // 1000 stands for no limit.
+    if (lineWidth == 1000.0f || lineWidth >= width - 2 * margin)
+        return margin;
+    return (width - lineWidth) / 2;
+}
+
+void EditTextView::updateTextContainerInset() {
+    const int inset = static_cast<int>(getInsetWidth());
+    const QMargins current = viewportMargins();
+    setViewportMargins(inset, current.top(), inset, current.bottom());
+}
 
 void EditTextView::changeEvent(QEvent *event) {
     QTextEdit::changeEvent(event);

@@ -29,7 +29,9 @@ public:
     bool isPreviewEnabled() const { return m_previewEnabled; }
     // The mode alone; the note's own state is left as it is.
     void changePreviewState(bool enabled) { m_previewEnabled = enabled; }
-    // The horizontal text inset follows the editor's width and the margin settings.
+    // The horizontal text inset: a column of "lineWidth" centred in the editor, or the margin.
+    double getInsetWidth() const;
+    // Applies it, after the editor's width may have changed.
     void updateTextContainerInset();
 
 signals:

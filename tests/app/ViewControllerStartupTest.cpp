@@ -7,6 +7,7 @@
 #include "app/ViewController.h"
 #include "core/Business/FileSystemEventManager.h"
 #include "core/Business/Note.h"
+#include "core/Business/PreviewPage.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
@@ -89,6 +90,8 @@ TEST(ViewControllerStartup, AFirstStartListsTheLibraryThenRunsTheStagesInOrder) 
     EXPECT_EQ(firstPane(controller->sidebarSplitView), 200);
     EXPECT_EQ(firstPane(controller->splitView), 300);
     EXPECT_FALSE(UserDefaultsManagement::isFirstLaunch());
+    // Pages take the main editor's margin.
+    EXPECT_EQ(PreviewPage::mainEditorInset(), std::optional<double>(UserDefaultsManagement::marginSize()));
 
     // Loading again changes nothing.
     const FileSystemEventManager *watcher = controller->fsManager.get();
@@ -125,6 +128,7 @@ TEST(ViewControllerStartup, TheNextWindowKeepsItsFrameAndUsesASavedOriginOnce) {
         waitUntil([&] { return next.viewController()->notesTableView->countNotes() > 0; });
     }
     EXPECT_EQ(AppDelegate::mainWindowController, nullptr);
+    EXPECT_FALSE(PreviewPage::mainEditorInset());
 }
 
 TEST(ViewControllerStartup, KeyFileBookmarksLogTheirPathsOnly) {
