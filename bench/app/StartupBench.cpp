@@ -24,11 +24,6 @@ namespace {
 
 using namespace BenchLibrary;
 
-void record(benchmark::State &state, const std::string &name, double seconds) {
-    state.SetIterationTime(seconds);
-    keepBest(name, seconds);
-}
-
 void prepare() {
     static bool done = false;
     if (done)
@@ -155,58 +150,46 @@ void coreCacheLoad(benchmark::State &state) {
     }
 }
 
-void windowFromCaches(benchmark::State &state) {
+// `name` gets the time to a usable window, with "All" added until every note is listed, and
+// `stall` the longest stall.
+void measureWindow(benchmark::State &state, bool withCaches, const std::string &name, const std::string &stall) {
     prepare();
     for (auto _ : state) {
         resetRegistry();
+        if (!withCaches)
+            removeCaches();
         const WindowStart start = startWindow();
         if (!start.complete) {
             state.SkipWithError("the window did not list every note");
             break;
         }
-        record(state, "window", start.usable);
-        keepBest("windowAll", start.allListed);
-        keepBest("stall", start.longestStall);
+        record(state, name, start.usable);
+        keepBest(name + "All", start.allListed);
+        keepBest(stall, start.longestStall);
     }
 }
 
+void windowFromCaches(benchmark::State &state) {
+    measureWindow(state, true, "window", "stall");
+}
+
 void windowWithoutCaches(benchmark::State &state) {
-    prepare();
-    for (auto _ : state) {
-        resetRegistry();
-        removeCaches();
-        const WindowStart start = startWindow();
-        if (!start.complete) {
-            state.SkipWithError("the window did not list every note");
-            break;
-        }
-        record(state, "windowDisk", start.usable);
-        keepBest("windowDiskAll", start.allListed);
-        keepBest("stallDisk", start.longestStall);
-    }
+    measureWindow(state, false, "windowDisk", "stallDisk");
 }
 
 void printRatios(benchmark::State &state) {
     for (auto _ : state) {
     }
-    const auto ms = [](double seconds) { return seconds * 1000.0; };
-    const double floor = best("floor");
     std::printf("\nStart-up on %d notes in %d folders (best run of each):\n", noteCount, folderCount);
-    std::printf("  floor, every note file read once:            %8.1f ms\n", ms(floor));
-    std::printf("  core load from the caches:                   %8.1f ms  (%.2f x floor)\n", ms(best("cache")),
-                best("cache") / floor);
-    std::printf("  usable window from the caches:               %8.1f ms  (%.2f x floor, target <= 1)\n",
-                ms(best("window")), best("window") / floor);
-    std::printf("    ... until it lists every note:             %8.1f ms  (%.2f x floor)\n", ms(best("windowAll")),
-                best("windowAll") / floor);
-    std::printf("  usable window without caches:                %8.1f ms  (%.2f x floor, target <= 2.5)\n",
-                ms(best("windowDisk")), best("windowDisk") / floor);
-    std::printf("    ... until it lists every note:             %8.1f ms  (%.2f x floor)\n",
-                ms(best("windowDiskAll")), best("windowDiskAll") / floor);
-    std::printf("  longest stall in stages 0-3, from caches:    %8.1f ms  (%.2f x floor, target < 0.25)\n",
-                ms(best("stall")), best("stall") / floor);
-    std::printf("  longest stall in stages 0-3, without caches: %8.1f ms  (%.2f x floor, target < 0.25)\n\n",
-                ms(best("stallDisk")), best("stallDisk") / floor);
+    std::printf("  %-44s %8.1f ms\n", "floor, every note file read once:", best("floor") * 1000.0);
+    printFigure("core load from the caches:", "cache");
+    printFigure("usable window from the caches:", "window", "<= 1");
+    printFigure("  ... until it lists every note:", "windowAll");
+    printFigure("usable window without caches:", "windowDisk", "<= 2.5");
+    printFigure("  ... until it lists every note:", "windowDiskAll");
+    printFigure("longest stall in stages 0-3, from caches:", "stall", "< 0.25");
+    printFigure("longest stall in stages 0-3, without caches:", "stallDisk", "< 0.25");
+    std::printf("\n");
 }
 
 } // namespace

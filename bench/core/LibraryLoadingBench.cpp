@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 // A library of 10,000 notes of about 2 KB in 50 folders: what a start costs from the disk and
@@ -35,11 +34,6 @@ void notesDiff() {
 
 void saveCaches() {
     Storage::shared().saveProjectsCache();
-}
-
-void record(benchmark::State &state, const std::string &name, double seconds) {
-    state.SetIterationTime(seconds);
-    keepBest(name, seconds);
 }
 
 void readEveryNoteOnce(benchmark::State &state) {
@@ -116,20 +110,14 @@ void reconcileAfterCacheLoad(benchmark::State &state) {
 void printRatios(benchmark::State &state) {
     for (auto _ : state) {
     }
-    const auto ms = [](double seconds) { return seconds * 1000.0; };
-    const double floor = best("floor");
-    std::printf("\nLibrary of %d notes in %d folders (best run of each):\n", folderCount * notesPerFolder, folderCount);
-    std::printf("  floor, every note file read once:          %8.1f ms\n", ms(floor));
-    std::printf("  cold load from the disk:                    %8.1f ms  (%.2f x floor, target <= 2)\n",
-                ms(best("disk")), best("disk") / floor);
-    std::printf("  cold load from the disk with every text:    %8.1f ms  (%.2f x floor)\n", ms(best("diskText")),
-                best("diskText") / floor);
-    std::printf("  load from the caches:                       %8.1f ms  (%.2f x floor, target <= 0.25)\n",
-                ms(best("cache")), best("cache") / floor);
-    std::printf("  reconciliation after a cache load:          %8.1f ms  (%.2f x floor)\n", ms(best("reconcile")),
-                best("reconcile") / floor);
-    std::printf("  then every note's text and tags:            %8.1f ms  (%.2f x floor)\n\n",
-                ms(best("contentOnly")), best("contentOnly") / floor);
+    std::printf("\nLibrary of %d notes in %d folders (best run of each):\n", noteCount, folderCount);
+    std::printf("  %-44s %8.1f ms\n", "floor, every note file read once:", best("floor") * 1000.0);
+    printFigure("cold load from the disk:", "disk", "<= 2");
+    printFigure("cold load from the disk with every text:", "diskText");
+    printFigure("load from the caches:", "cache", "<= 0.25");
+    printFigure("reconciliation after a cache load:", "reconcile");
+    printFigure("then every note's text and tags:", "contentOnly");
+    std::printf("\n");
 }
 
 } // namespace

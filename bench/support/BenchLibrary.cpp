@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 namespace {
 
 QString g_root;
@@ -100,6 +102,20 @@ double best(const std::string &name) {
 
 double elapsed(const QElapsedTimer &clock) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+void record(benchmark::State &state, const std::string &name, double seconds) {
+    state.SetIterationTime(seconds);
+    keepBest(name, seconds);
+}
+
+void printFigure(const char *label, const std::string &name, const char *target) {
+    const double floor = best("floor");
+    const double seconds = best(name);
+    if (target)
+        std::printf("  %-44s %8.1f ms  (%.2f x floor, target %s)\n", label, seconds * 1000.0, seconds / floor, target);
+    else
+        std::printf("  %-44s %8.1f ms  (%.2f x floor)\n", label, seconds * 1000.0, seconds / floor);
 }
 
 }

@@ -7,6 +7,10 @@
 #include <map>
 #include <string>
 
+namespace benchmark {
+class State;
+}
+
 // A generated library of 10,000 notes of about 2 KB in 50 folders, made once per process and
 // set as the storage root, and the bookkeeping the start-up benchmarks share.
 namespace BenchLibrary {
@@ -32,5 +36,10 @@ void removeCaches();
 void keepBest(const std::string &name, double seconds);
 double best(const std::string &name);
 double elapsed(const QElapsedTimer &clock);
+// The iteration's time, kept if it is the best one of `name`.
+void record(benchmark::State &state, const std::string &name, double seconds);
+// One line of the summary: the best of `name` in milliseconds and against the floor, with the
+// target when there is one.
+void printFigure(const char *label, const std::string &name, const char *target = nullptr);
 
 }
