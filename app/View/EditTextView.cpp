@@ -1,7 +1,5 @@
 #include "app/View/EditTextView.h"
 
-#include "app/EditorViewController.h"
-#include "app/ViewController.h"
 #include "core/UserDefaultsManagement.h"
 
 #include <QEvent>

@@ -1,8 +1,10 @@
+#include "platform/PrivateTempFolder.h"
 #include "platform/SingleInstance.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
@@ -61,14 +63,21 @@ TEST(Launch, ALaterLaunchHandsItsArgumentsToTheRunningOneAndEnds) {
     QList<QStringList> received;
     QObject::connect(&running, &SingleInstance::argumentsReceived, [&](const QStringList &arguments) { received.append(arguments); });
 
+    // The running one's unlocked copy, which only the running one may remove.
+    const QString unlocked = *PrivateTempFolder::subfolder(QStringLiteral("Encryption")) + QStringLiteral("/note.md");
+    QFile copy(unlocked);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.close();
+
     const QString folder = TestEnvironment::makeTempDir(QStringLiteral("cwd"));
     auto later = launch({QStringLiteral("notes/Plan.md"), QStringLiteral("quirnel://find?id=Plan")}, folder);
     ASSERT_TRUE(finished(*later));
     EXPECT_EQ(later->exitCode(), 0) << later->readAll().toStdString();
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.first(), (QStringList{folder + QStringLiteral("/notes/Plan.md"), QStringLiteral("quirnel://find?id=Plan")}));
-    // It read no setting and made no library of its own.
+    // It read no setting, made no library of its own and cleaned nothing up.
     EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+    EXPECT_TRUE(QFileInfo::exists(unlocked));
 }
 
 TEST(Launch, AfterTheRunningOneWasKilledTheNextLaunchRuns) {
