@@ -65,5 +65,6 @@ TEST(SharedInboxObserver, AnnouncedClipsAndClipsQueuedUnheardBecomeNotes) {
     // The offscreen platform never changes the application's state: its signal stands in.
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(waitUntil([] { return hasNoteHolding("A clip nobody announced"); }));
-    EXPECT_TRUE(QDir(inbox).entryList(QDir::Files).isEmpty());
+    // The entry leaves the inbox once its note is written.
+    EXPECT_TRUE(waitUntil([&] { return QDir(inbox).entryList(QDir::Files).isEmpty(); }));
 }
