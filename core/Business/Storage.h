@@ -208,14 +208,16 @@ public:
     // Folders that appeared or vanished under the default folder and the bookmarked roots; the
     // added ones are registered and linked with their notes, the removed ones stay registered.
     LibraryDiff getProjectDiffs();
-    // Reads every registered note's text and tags.
-    void loadNotesContent();
+    // Reads every registered note's text and tags; stops before the next note once `operation`
+    // is cancelled.
+    void loadNotesContent(const Operation *operation = nullptr);
     // Takes those very note objects out of the registry, in one pass.
     void removeBy(const QList<std::shared_ptr<Note>> &removed);
 
     // --- Welcome notes ---
     // On a first start (setting "welcome2026"): copies the welcome notes into a new "Welcome"
-    // folder of the default folder, registers it with its notes and remembers "1. Introduction".
+    // folder of the default folder, registers it with its notes and remembers it as
+    // welcomeProject and "1. Introduction" as welcomeNote.
     // An existing "Welcome" folder means the copy was made: nothing happens then.
     void checkWelcome();
 
