@@ -1,7 +1,9 @@
 #pragma once
 
 // The desktop's real keyring daemon on a private session bus of our own, for the tests that need
-// the real secret service. Both processes are stopped by their own process ids.
+// the real secret service. Both processes are stopped through their own process objects.
+
+#include "tests/support/PrivateBus.h"
 
 #include <QByteArray>
 #include <QDBusConnection>
@@ -14,7 +16,6 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -29,16 +30,10 @@ public:
             m_missing = true;
             return "gnome-keyring-daemon or dbus-daemon is not installed (scripts/install-deps installs them)";
         }
-        QProcess bus;
-        bus.start(dbus, {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
-                         QStringLiteral("--print-pid=1")});
-        if (!bus.waitForFinished(10000) || bus.exitCode() != 0)
-            return "dbus-daemon did not start: " + bus.readAllStandardError().toStdString();
-        const QList<QByteArray> lines = bus.readAllStandardOutput().trimmed().split('\n');
-        if (lines.size() < 2)
-            return "dbus-daemon printed no address and pid";
-        m_busAddress = lines[0].trimmed();
-        m_busPid = lines[1].trimmed().toLongLong();
+        m_bus = std::make_unique<PrivateBus>();
+        if (m_bus->address().isEmpty())
+            return "dbus-daemon did not start";
+        m_busAddress = m_bus->address().toUtf8();
         // For this process only; the keyring daemon gets it through its own environment.
         ::setenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.constData(), 1);
 
@@ -80,9 +75,7 @@ public:
                 m_daemon->kill();
             m_daemon.reset();
         }
-        if (m_busPid > 0)
-            ::kill(static_cast<pid_t>(m_busPid), SIGTERM);
-        m_busPid = 0;
+        m_bus.reset();
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
@@ -110,6 +103,6 @@ private:
 
     bool m_missing = false;
     QByteArray m_busAddress;
-    qint64 m_busPid = 0;
+    std::unique_ptr<PrivateBus> m_bus;
     std::unique_ptr<QProcess> m_daemon;
 };

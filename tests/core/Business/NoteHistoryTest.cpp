@@ -6,6 +6,7 @@
 #include "core/Git/Repository.h"
 #include "core/Git/RepositoryManager.h"
 #include "tests/core/Business/GitFolderFixture.h"
+#include "tests/support/StandardOutputCapture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -230,9 +231,9 @@ TEST_F(NoteHistoryTest, theCacheFileDecidesAndKeepsWhatItKnows) {
         SCOPED_TRACE(other.toStdString());
         writeFile(QFileInfo(cache).path(), QFileInfo(cache).fileName(), other);
         const auto fresh = reopened(*folder);
-        testing::internal::CaptureStdout();
+        const StandardOutputCapture output;
         fresh->loadCommitsCache();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string());
+        EXPECT_EQ(output.text(), QString());
         EXPECT_TRUE(fresh->commitsCache.isEmpty());
     }
 }
@@ -276,11 +277,12 @@ TEST_F(NoteHistoryTest, restoreChangesOnlyTheNote) {
     EXPECT_FALSE(QFileInfo::exists(pathOf(*folder) + QLatin1Char('/') + bundle + QStringLiteral("/assets/image.png")));
 
     // A commit from before the note was made restores nothing, and says so.
-    testing::internal::CaptureStdout();
-    noteAt(folder, QStringLiteral("new.md"))->checkout(commit);
-    const std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_NE(said.find("does not hold it"), std::string::npos) << said;
-    EXPECT_EQ(said.find("Successful checkout"), std::string::npos) << said;
+    {
+        const StandardOutputCapture output;
+        noteAt(folder, QStringLiteral("new.md"))->checkout(commit);
+        EXPECT_TRUE(output.text().contains(QStringLiteral("does not hold it"))) << output.text().toStdString();
+        EXPECT_FALSE(output.text().contains(QStringLiteral("Successful checkout"))) << output.text().toStdString();
+    }
     EXPECT_EQ(readFile(pathOf(*folder) + QStringLiteral("/new.md")), one);
 
     // Through a revision the note is read anew.
@@ -361,10 +363,12 @@ TEST_F(NoteHistoryTest, errorsOfTheWalk) {
                               + QLatin1Char('/') + tree.mid(2)));
     writeFile(QFileInfo(folder->getCommitsDiffsCache()->toLocalFile()).path(),
               QFileInfo(folder->getCommitsDiffsCache()->toLocalFile()).fileName(), "{}");
-    testing::internal::CaptureStdout();
-    const QStringList found = messages(noteAt(folder, QStringLiteral("a.md"))->getCommits());
-    const std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_NE(said.find("Unable to find next OID "), std::string::npos) << said;
+    QStringList found;
+    {
+        const StandardOutputCapture output;
+        found = messages(noteAt(folder, QStringLiteral("a.md"))->getCommits());
+        EXPECT_TRUE(output.text().contains(QStringLiteral("Unable to find next OID "))) << output.text().toStdString();
+    }
     EXPECT_TRUE(found.contains("C4")) << found.join(',').toStdString();
     EXPECT_TRUE(found.contains("C1")) << found.join(',').toStdString();
     EXPECT_FALSE(found.contains("C2")) << found.join(',').toStdString();
