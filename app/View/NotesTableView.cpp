@@ -30,8 +30,9 @@ NotesTableView::NotesTableView(QWidget *parent) : QListView(parent) {
     m_loadStart.setSingleShot(true);
     m_loadStart.setInterval(0);
     connect(&m_loadStart, &QTimer::timeout, this, &NotesTableView::startLoads);
+    // Each batch of new heights lays the whole list out again: a few batches a second at most.
     m_remeasure.setSingleShot(true);
-    m_remeasure.setInterval(0);
+    m_remeasure.setInterval(50);
     connect(&m_remeasure, &QTimer::timeout, this, &NotesTableView::remeasureLoaded);
 }
 
@@ -65,7 +66,7 @@ void NotesTableView::reloadData() {
     applyStaticStyle();
     m_model.invalidateHeaders();
     // The settings may have changed the heights.
-    scheduleDelayedItemsLayout();
+    relayout();
     viewport()->update();
 }
 
@@ -192,12 +193,27 @@ void NotesTableView::remeasureLoaded() {
     bool resized = false;
     for (const std::shared_ptr<Note> &note : std::exchange(m_loaded, {})) {
         if (const auto row = m_model.row(note.get())) {
-            resized = resized || visualRect(m_model.index(*row)).height() != m_cellView->rowHeight(note.get());
+            resized = resized || heightChanged(*row, *note);
             m_model.refreshRow(*row);
         }
     }
     if (resized)
-        scheduleDelayedItemsLayout();
+        relayout();
+}
+
+bool NotesTableView::heightChanged(int row, const Note &note) const {
+    // A layout on its way measures every row anyway; asking for the rectangle would run it now.
+    return !m_layoutPending && visualRect(m_model.index(row)).height() != m_cellView->rowHeight(&note);
+}
+
+void NotesTableView::relayout() {
+    m_layoutPending = true;
+    scheduleDelayedItemsLayout();
+}
+
+void NotesTableView::doItemsLayout() {
+    m_layoutPending = false;
+    QListView::doItemsLayout();
 }
 
 // --- Row refreshes ---
@@ -227,10 +243,8 @@ void NotesTableView::performReload(const std::shared_ptr<Note> &note) {
     if (!row)
         return;
     applyStaticStyle();
-    const QModelIndex index = m_model.index(*row);
-    const int height = m_cellView->rowHeight(note.get());
-    if (!NoteCellView::needsLoading(*note) && visualRect(index).height() != height)
-        scheduleDelayedItemsLayout();
+    if (!NoteCellView::needsLoading(*note) && heightChanged(*row, *note))
+        relayout();
     m_model.refreshRow(*row);
 }
 

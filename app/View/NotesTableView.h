@@ -74,6 +74,8 @@ public:
     const NoteListModel &noteListModel() const { return m_model; }
     NoteCellView &cellView() const { return *m_cellView; }
 
+    void doItemsLayout() override;
+
 protected:
     // The sidebar's selected folder, whose own notes show the folder symbol.
     virtual std::shared_ptr<Project> selectedFolder() const;
@@ -87,12 +89,16 @@ private:
     void remeasureLoaded();
     // Draws the note's row again from what the note holds now.
     void performReload(const std::shared_ptr<Note> &note);
+    bool heightChanged(int row, const Note &note) const;
+    // Every row is measured again when the main thread is next free.
+    void relayout();
     void applyStaticStyle();
     ViewController *controller() const;
 
     NoteListModel m_model;
     NoteCellView *m_cellView = nullptr;
     int m_rowHeight = 0;
+    bool m_layoutPending = false;
     // Notes asked for since the list was last replaced, so a note that cannot be loaded is
     // not asked for again at every layout.
     QSet<const Note *> m_measured;

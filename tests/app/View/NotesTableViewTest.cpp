@@ -151,7 +151,8 @@ TEST_F(NotesTableViewTest, AResetOverUnloadedNotesMeasuresEachRowOnceItsNoteIsLo
         for (int row = 0; row < 6; ++row) {
             const std::shared_ptr<Note> note = list.getNote(row);
             const auto images = note->imageUrl();
-            if (!note->isLoaded() || heightOf(list, row) != (images && !images->isEmpty() ? 112 : 54))
+            if (!note->isLoaded() || heightOf(list, row) != (images && !images->isEmpty() ? 112 : 54)
+                || list.model()->index(row, 0).data().toString() != note->title())
                 return false;
         }
         return true;
@@ -160,7 +161,6 @@ TEST_F(NotesTableViewTest, AResetOverUnloadedNotesMeasuresEachRowOnceItsNoteIsLo
     for (int row = 0; row < 6; ++row)
         tall += heightOf(list, row) == 112;
     EXPECT_EQ(tall, 3);
-    EXPECT_EQ(list.model()->index(0, 0).data().toString(), list.getNote(0)->title());
 }
 
 TEST_F(NotesTableViewTest, ReloadRowRedrawsOnlyThatRowWithItsNewTitleAndHeight) {
