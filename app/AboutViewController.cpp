@@ -4,7 +4,6 @@
 #include "app/View/AboutImageView.h"
 #include "core/ProductAddresses.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,23 +24,23 @@ const QStringList creditedLanguages = {
 
 // One credit per row of the languages above, in the same order.
 const QStringList creditedTranslators = {
-    QStringLiteral("The German translators of Quirnel"),
-    QStringLiteral("The Ukrainian translators of Quirnel"),
-    QStringLiteral("The Spanish translators of Quirnel"),
-    QStringLiteral("The Arabic translators of Quirnel"),
-    QStringLiteral("The Simplified Chinese translators of Quirnel (first edition)"),
-    QStringLiteral("The Korean translators of Quirnel"),
-    QStringLiteral("The French translators of Quirnel"),
-    QStringLiteral("The Dutch translators of Quirnel"),
-    QStringLiteral("The Portuguese translators of Quirnel (first edition)"),
-    QStringLiteral("The Italian translators of Quirnel"),
-    QStringLiteral("The Hebrew translators of Quirnel"),
-    QStringLiteral("The Simplified Chinese translators of Quirnel (revised edition)"),
-    QStringLiteral("The Portuguese translators of Quirnel (revised edition)"),
-    QStringLiteral("The Czech translators of Quirnel"),
-    QStringLiteral("The Hindi translators of Quirnel"),
-    QStringLiteral("The Turkish translators of Quirnel"),
-    QStringLiteral("The Traditional Chinese translators of Quirnel"),
+    QStringLiteral("The German translation team"),
+    QStringLiteral("The Ukrainian translation team"),
+    QStringLiteral("The Spanish translation team"),
+    QStringLiteral("The Arabic translation team"),
+    QStringLiteral("The Simplified Chinese translation team (first edition)"),
+    QStringLiteral("The Korean translation team"),
+    QStringLiteral("The French translation team"),
+    QStringLiteral("The Dutch translation team"),
+    QStringLiteral("The Portuguese translation team (first edition)"),
+    QStringLiteral("The Italian translation team"),
+    QStringLiteral("The Hebrew translation team"),
+    QStringLiteral("The Simplified Chinese translation team (revised edition)"),
+    QStringLiteral("The Portuguese translation team (revised edition)"),
+    QStringLiteral("The Czech translation team"),
+    QStringLiteral("The Hindi translation team"),
+    QStringLiteral("The Turkish translation team"),
+    QStringLiteral("The Traditional Chinese translation team"),
 };
 
 }
@@ -61,9 +60,7 @@ AboutViewController::AboutViewController(QWidget *view, BundleInfo bundle)
     text->setSpacing(8);
     columns->addLayout(text, 1);
 
-    auto *name = new QLabel(QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Quirnel")
-                                                                             : QApplication::applicationDisplayName(),
-                            view);
+    auto *name = new QLabel(QStringLiteral("Quirnel"), view);
     QFont nameFont = name->font();
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.8);
     nameFont.setBold(true);
@@ -87,6 +84,8 @@ AboutViewController::AboutViewController(QWidget *view, BundleInfo bundle)
     translatorsList->setFocusPolicy(Qt::NoFocus);
     translatorsList->setShowGrid(false);
     translatorsList->setAlternatingRowColors(true);
+    translatorsList->setWordWrap(false);
+    translatorsList->verticalHeader()->setDefaultSectionSize(translatorsList->fontMetrics().height() + 8);
     text->addWidget(translatorsList, 1);
 
     auto *contributors = new QPushButton(tr("Contributors…"), view);

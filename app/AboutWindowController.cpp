@@ -13,7 +13,7 @@ AboutWindowController::~AboutWindowController() = default;
 
 void AboutWindowController::windowDidLoad() {
     m_window->setWindowTitle(tr("About"));
-    m_window->resize(620, 440);
+    m_window->resize(680, 460);
 }
 
 void AboutWindowController::showWindow() {
