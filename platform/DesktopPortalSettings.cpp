@@ -1,7 +1,7 @@
 #include "platform/DesktopPortalSettings.h"
 
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
+#include <QDBusVariant>
 
 namespace {
 
@@ -24,7 +24,7 @@ QVariant unwrapped(QVariant value) {
 DesktopPortalSettings::DesktopPortalSettings(QDBusConnection bus, QObject *parent) : QObject(parent), m_bus(std::move(bus)) {
     if (m_bus.isConnected())
         m_bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
-                      SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                      SLOT(onSettingChanged(QDBusMessage)));
 }
 
 std::optional<QVariant> DesktopPortalSettings::read(const QString &nameSpace, const QString &key) const {
@@ -54,6 +54,9 @@ bool DesktopPortalSettings::isColorScheme(const QString &nameSpace, const QStrin
     return nameSpace == appearance && key == colorSchemeKey;
 }
 
-void DesktopPortalSettings::onSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value) {
-    emit settingChanged(nameSpace, key, unwrapped(value.variant()));
+void DesktopPortalSettings::onSettingChanged(const QDBusMessage &message) {
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() != 3)
+        return;
+    emit settingChanged(arguments.at(0).toString(), arguments.at(1).toString(), unwrapped(arguments.at(2)));
 }

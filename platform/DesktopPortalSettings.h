@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -27,7 +27,8 @@ signals:
     void settingChanged(const QString &nameSpace, const QString &key, const QVariant &value);
 
 private slots:
-    void onSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
+    // Taken as a whole message: Qt 6.4 does not connect slots with a QDBusVariant parameter.
+    void onSettingChanged(const QDBusMessage &message);
 
 private:
     QDBusConnection m_bus;
