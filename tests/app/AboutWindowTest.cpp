@@ -2,6 +2,7 @@
 #include "app/AboutWindowController.h"
 #include "app/AppDelegate.h"
 #include "app/Helpers/ProductPage.h"
+#include "app/MainMenu.h"
 #include "app/View/AboutImageView.h"
 #include "core/ProductAddresses.h"
 #include "tests/app/AppTestSupport.h"
@@ -11,9 +12,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QEnterEvent>
+#include <QAction>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QUndoGroup>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +35,16 @@ public:
 public slots:
     void open(const QUrl &address) { opened.append(address); }
 };
+
+// Chooses the item of the main window's menus with that identifier.
+void choose(const char *identifier) {
+    QMainWindow window;
+    QUndoGroup undo;
+    MainMenu::build(window, undo);
+    auto *item = window.findChild<QAction *>(QString::fromUtf8(identifier));
+    ASSERT_NE(item, nullptr) << identifier;
+    item->trigger();
+}
 
 } // namespace
 
@@ -90,7 +104,7 @@ TEST(AboutWindow, ThePointerOverTheImageShowsFriendAndLeavingEndsWithModern) {
 
 TEST(AboutWindow, IsMadeOnceAndShownAgain) {
     AppDelegate delegate;
-    delegate.showAboutWindow();
+    choose("quirnelMenu.about");
     ASSERT_NE(delegate.aboutWindowController, nullptr);
     QDialog *window = delegate.aboutWindowController->window();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("About"));
@@ -112,9 +126,9 @@ TEST(AboutWindow, IsMadeOnceAndShownAgain) {
 TEST(AboutWindow, TheProjectsPagesOpenInTheBrowserAndOnlyOverHttps) {
     Browser browser;
     AppDelegate delegate;
-    delegate.openHelp();
-    delegate.openBugReports();
-    delegate.openSite();
+    choose("helpMenu.help");
+    choose("helpMenu.bugReport");
+    choose("helpMenu.site");
     QWidget view;
     const AboutViewController about(&view);
     view.findChild<QPushButton *>()->click();
