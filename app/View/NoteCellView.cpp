@@ -55,19 +55,15 @@ void NoteCellView::applyStaticStyle(const NoteListSettings &settings) {
 
     // Sizes here are pixels, the unit of the row heights. A font needs a size; without one the
     // preview stays as it was.
-    std::optional<QFont> font;
-    if (settings.previewFontSize > 0) {
-        font = settings.noteFont;
-        font->setPixelSize(settings.previewFontSize);
-    }
-    if (!font)
+    if (settings.previewFontSize <= 0)
         return;
-    m_previewFont = *font;
+    m_previewFont = settings.noteFont;
+    m_previewFont.setPixelSize(settings.previewFontSize);
     if (settings.cellSpacing < 0) {
         m_previewLines = 1;
         return;
     }
-    m_previewLineHeight = NoteCellLayout::lineHeight(*font);
+    m_previewLineHeight = NoteCellLayout::lineHeight(m_previewFont);
     const auto style = NoteCellLayout::previewStyle(settings.cellSpacing, m_previewLineHeight,
                                                     settings.horizontalOrientation, settings.hidePreview);
     if (style.margin) {
@@ -132,7 +128,7 @@ void NoteCellView::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->setClipRect(option.rect);
     painter->translate(row.topLeft());
 
-    drawBadge(*painter, *note, row, ratio, accent);
+    drawBadge(*painter, *note, ratio, accent);
 
     const bool showDate = !m_settings.hideDate && !headers.date.isEmpty();
     qreal dateWidth = 0;
@@ -168,8 +164,7 @@ void NoteCellView::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->restore();
 }
 
-void NoteCellView::drawBadge(QPainter &painter, const Note &note, const QRectF &, qreal ratio,
-                             const QColor &color) const {
+void NoteCellView::drawBadge(QPainter &painter, const Note &note, qreal ratio, const QColor &color) const {
     const NoteCellLayout::Badge badge =
         NoteCellLayout::badge(note.isPublished(), note.isEncrypted(), note.isUnlocked(), note.isPinned());
     if (!badge.shown)

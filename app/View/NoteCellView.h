@@ -29,6 +29,8 @@ public:
     int topMargin() const { return m_margin; }
     int previewLineHeight() const { return m_previewLineHeight; }
     const QFont &previewFont() const { return m_previewFont; }
+    const QFont &titleFont() const { return m_titleFont; }
+    const QFont &dateFont() const { return m_dateFont; }
 
     // The row's height for that note; without a note, that of a row past the end.
     int rowHeight(const Note *note) const;
@@ -39,7 +41,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    void drawBadge(QPainter &painter, const Note &note, const QRectF &row, qreal ratio, const QColor &color) const;
+    void drawBadge(QPainter &painter, const Note &note, qreal ratio, const QColor &color) const;
     void drawPreview(QPainter &painter, const QString &text, bool withFolder, const QRectF &row, qreal ratio,
                      const QColor &color, const QColor &folderColor) const;
 

@@ -108,5 +108,6 @@ private:
     QTimer m_remeasure;
     // Last, so that they are waited for before anything their operations use goes.
     OperationQueue m_loads{QStringLiteral("noteListLoading"), 2};
-    OperationQueue m_refreshes{QStringLiteral("noteListRefresh"), 2};
+    // One at a time: two refreshes of a note land in the order they were asked for.
+    OperationQueue m_refreshes{QStringLiteral("noteListRefresh"), 1};
 };

@@ -8,7 +8,6 @@
 #include "core/UserDefaultsManagement.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -87,6 +86,14 @@ void prepare() {
     }
     for (const auto &note : g_notes)
         g_titles.append(note->getTitle().value_or(QString()));
+}
+
+// On screen, with every note listed.
+void showNotes(NotesTableView &list) {
+    list.resize(listWidth, listHeight);
+    list.show();
+    list.setNoteList(g_notes);
+    list.reloadData();
 }
 
 // Forces the layout a reset put off, as the first paint would.
@@ -170,18 +177,12 @@ QList<QList<PageRow>> pagesOf(NotesTableView &list, const QFont &dateFont) {
 void drawTextPages(benchmark::State &state) {
     prepare();
     NotesTableView list;
-    list.resize(listWidth, listHeight);
-    list.show();
-    list.setNoteList(g_notes);
-    list.reloadData();
+    showNotes(list);
     const int margin = list.cellView().topMargin();
-    QFont title = QApplication::font();
-    title.setPixelSize(NoteCellLayout::titleFontPixels);
-    title.setWeight(QFont::DemiBold);
-    QFont date = QApplication::font();
-    date.setPixelSize(NoteCellLayout::dateFontPixels);
-    const QList<QList<PageRow>> pages = pagesOf(list, date);
+    const QFont title = list.cellView().titleFont();
+    const QFont date = list.cellView().dateFont();
     const QFont preview = list.cellView().previewFont();
+    const QList<QList<PageRow>> pages = pagesOf(list, date);
     const qreal titleAscent = QFontMetricsF(title).ascent();
     const qreal dateAscent = QFontMetricsF(date).ascent();
     const qreal previewAscent = QFontMetricsF(preview).ascent();
@@ -214,10 +215,7 @@ void drawTextPages(benchmark::State &state) {
 void noteListPages(benchmark::State &state) {
     prepare();
     NotesTableView list;
-    list.resize(listWidth, listHeight);
-    list.show();
-    list.setNoteList(g_notes);
-    list.reloadData();
+    showNotes(list);
     layOut(list);
     QScrollBar &bar = *list.verticalScrollBar();
     QImage image(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
