@@ -1,6 +1,7 @@
 #include "app/MainWindowController.h"
 
 #include "app/AppDelegate.h"
+#include "app/Helpers/ApplicationVisibility.h"
 #include "app/Helpers/FrameAutosave.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
@@ -74,12 +75,15 @@ void MainWindowController::windowDidLoad() {
 
 void MainWindowController::showWindow() {
     m_viewController->viewDidLoad();
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
 }
 
 void MainWindowController::makeNew() {
+    // Activating the app shows what was hidden, then this window comes in front of it.
+    ApplicationVisibility::unhide();
     showWindow();
     refreshEditArea(true);
 }

@@ -14,4 +14,6 @@ namespace AtomicFile {
 // half a file, but a crash may leave the old one.
 enum class Durability { synced, unsynced };
 void write(const QString &path, const QByteArray &data, Durability durability = Durability::synced);
+// The same for a file that has exactly `mode` from the moment it exists, replaced or new (key files).
+void write(const QString &path, const QByteArray &data, unsigned int mode);
 }

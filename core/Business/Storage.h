@@ -103,7 +103,7 @@ public:
     QStringList getProjectPaths() const;
     // Folders whose settings name a git origin.
     QList<std::shared_ptr<Project>> getGitProjects() const;
-    // "Keys" in the application data folder, created when missing (a failure is ignored).
+    // "Keys" in the application data folder, mode 0700, created when missing (a failure is ignored).
     static std::optional<QUrl> getGitKeysDir();
     // The registered folder that directly holds the file at `url`; null when there is none.
     std::shared_ptr<Project> getProjectByNote(const QUrl &url) const;
