@@ -4,7 +4,6 @@
 #include "app/View/SidebarModel.h"
 #include "core/Business/FolderRename.h"
 #include "core/Business/Project.h"
-#include "core/Business/QRTag.h"
 #include "core/Business/SidebarItem.h"
 #include "core/Extensions/ImageExtensions.h"
 #include "core/Extensions/UrlPaths.h"
@@ -17,13 +16,6 @@
 namespace {
 
 constexpr int iconX = 3;
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 const SidebarModel *sidebarModel(const QModelIndex &index) {
     return qobject_cast<const SidebarModel *>(index.model());
@@ -52,26 +44,12 @@ std::optional<QImage> iconImage(const SidebarCellView::Content &cell, const QSty
 SidebarCellView::SidebarCellView(QObject *parent) : QStyledItemDelegate(parent) {}
 
 SidebarCellView::Content SidebarCellView::content(const SidebarEntry &entry) {
-    return std::visit(
-        Overloaded{
-            [](const std::shared_ptr<QRTag> &tag) {
-                return Content{SidebarItemType::Tag, icon(SidebarItemType::Tag), true, tag->getName(), false, 25};
-            },
-            [](const std::shared_ptr<Project> &project) {
-                SidebarItemType type = SidebarItemType::Project;
-                if (project->isEncrypted)
-                    type = project->isLocked() ? SidebarItemType::ProjectEncryptedLocked
-                                               : SidebarItemType::ProjectEncryptedUnlocked;
-                return Content{type, icon(type), true, project->label, false, 25};
-            },
-            [](const std::shared_ptr<SidebarItem> &item) {
-                if (item->type == SidebarItemType::Header)
-                    return Content{item->type, std::nullopt, false, item->name, true, 2};
-                const QString text = item->type == SidebarItemType::Separator ? QString() : item->name;
-                return Content{item->type, icon(item->type), false, text, false, 25};
-            },
-        },
-        entry);
+    const SidebarItemType type = SidebarModel::cellType(entry);
+    const QString text = SidebarModel::label(entry);
+    if (type == SidebarItemType::Header)
+        return Content{type, std::nullopt, false, text, true, 2};
+    const bool isSystemRow = std::holds_alternative<std::shared_ptr<SidebarItem>>(entry);
+    return Content{type, icon(type), !isSystemRow, text, false, 25};
 }
 
 void SidebarCellView::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {

@@ -3,18 +3,12 @@
 #include "core/Business/Project.h"
 #include "core/Business/QRTag.h"
 #include "core/Business/SidebarItem.h"
+#include "core/Extensions/Overloaded.h"
 #include "core/Extensions/PasteboardType.h"
 
 #include <QMimeData>
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // A folder's child folders as they stand now.
 QList<std::shared_ptr<Project>> folderChildren(const Project &folder) {
@@ -178,6 +172,31 @@ bool SidebarModel::isExpandable(const SidebarEntry &entry) {
                       entry);
 }
 
+QString SidebarModel::label(const SidebarEntry &entry) {
+    return std::visit(Overloaded{
+                          [](const std::shared_ptr<SidebarItem> &item) {
+                              return item->type == SidebarItemType::Separator ? QString() : item->name;
+                          },
+                          [](const std::shared_ptr<Project> &project) { return project->label; },
+                          [](const std::shared_ptr<QRTag> &tag) { return tag->getName(); },
+                      },
+                      entry);
+}
+
+SidebarItemType SidebarModel::cellType(const SidebarEntry &entry) {
+    return std::visit(Overloaded{
+                          [](const std::shared_ptr<SidebarItem> &item) { return item->type; },
+                          [](const std::shared_ptr<Project> &project) {
+                              if (!project->isEncrypted)
+                                  return SidebarItemType::Project;
+                              return project->isLocked() ? SidebarItemType::ProjectEncryptedLocked
+                                                         : SidebarItemType::ProjectEncryptedUnlocked;
+                          },
+                          [](const std::shared_ptr<QRTag> &) { return SidebarItemType::Tag; },
+                      },
+                      entry);
+}
+
 int SidebarModel::rowHeight(const SidebarEntry &entry) {
     if (const auto *item = std::get_if<std::shared_ptr<SidebarItem>>(&entry)) {
         if ((*item)->type == SidebarItemType::Separator)
@@ -262,26 +281,9 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return std::visit(Overloaded{
-                              [](const std::shared_ptr<SidebarItem> &item) {
-                                  return item->type == SidebarItemType::Separator ? QString() : item->name;
-                              },
-                              [](const std::shared_ptr<Project> &project) { return project->label; },
-                              [](const std::shared_ptr<QRTag> &tag) { return tag->getName(); },
-                          },
-                          *found);
+        return label(*found);
     case TypeRole:
-        return std::visit(Overloaded{
-                              [](const std::shared_ptr<SidebarItem> &item) { return int(item->type); },
-                              [](const std::shared_ptr<Project> &project) {
-                                  if (!project->isEncrypted)
-                                      return int(SidebarItemType::Project);
-                                  return int(project->isLocked() ? SidebarItemType::ProjectEncryptedLocked
-                                                                 : SidebarItemType::ProjectEncryptedUnlocked);
-                              },
-                              [](const std::shared_ptr<QRTag> &) { return int(SidebarItemType::Tag); },
-                          },
-                          *found);
+        return int(cellType(*found));
     default:
         return {};
     }

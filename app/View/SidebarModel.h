@@ -49,6 +49,11 @@ public:
     static bool isExpandable(const SidebarEntry &entry);
     static int rowHeight(const SidebarEntry &entry);
     static bool isSeparator(const SidebarEntry &entry);
+    // The text the row shows: a folder's label, a tag's own name (not its path), nothing for
+    // a separator.
+    static QString label(const SidebarEntry &entry);
+    // The kind the row's cell shows; an encrypted folder's tells whether it is locked.
+    static SidebarItemType cellType(const SidebarEntry &entry);
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;

@@ -31,26 +31,23 @@ Sidebar::Sidebar() : storage(Storage::shared()) {
         return;
     const QUrl base = main->url;
 
-    if (UserDefaultsManagement::sidebarVisibilityNotes()) {
-        const QString label = localized("Notes");
-        auto folder = virtualFolder(base, QStringLiteral("Fake Virtual Notes Dir"), label);
-        list.append(item(label, folder, SidebarItemType::All));
-        storage.allNotesProject = folder;
-    }
+    // A system row standing for a virtual folder, which the library keeps in `field`.
+    const auto appendVirtual = [&](const char *key, const QString &component, SidebarItemType type,
+                                   std::shared_ptr<Project> Storage::*field) {
+        const QString label = localized(key);
+        auto folder = virtualFolder(base, component, label);
+        list.append(item(label, folder, type));
+        storage.*field = std::move(folder);
+    };
+    if (UserDefaultsManagement::sidebarVisibilityNotes())
+        appendVirtual("Notes", QStringLiteral("Fake Virtual Notes Dir"), SidebarItemType::All, &Storage::allNotesProject);
     if (UserDefaultsManagement::sidebarVisibilityInbox())
         list.append(item(localized("Inbox"), main, SidebarItemType::Inbox));
-    if (UserDefaultsManagement::sidebarVisibilityTodo()) {
-        const QString label = localized("Todo");
-        auto folder = virtualFolder(base, QStringLiteral("Fake Virtual Todo Dir"), label);
-        list.append(item(label, folder, SidebarItemType::Todo));
-        storage.todoProject = folder;
-    }
-    if (UserDefaultsManagement::sidebarVisibilityUntagged()) {
-        const QString label = localized("Untagged");
-        auto folder = virtualFolder(base, QStringLiteral("Fake Virtual Utagged Dir"), label);
-        list.append(item(label, folder, SidebarItemType::Untagged));
-        storage.untaggedProject = folder;
-    }
+    if (UserDefaultsManagement::sidebarVisibilityTodo())
+        appendVirtual("Todo", QStringLiteral("Fake Virtual Todo Dir"), SidebarItemType::Todo, &Storage::todoProject);
+    if (UserDefaultsManagement::sidebarVisibilityUntagged())
+        appendVirtual("Untagged", QStringLiteral("Fake Virtual Utagged Dir"), SidebarItemType::Untagged,
+                      &Storage::untaggedProject);
     if (UserDefaultsManagement::sidebarVisibilityTrash())
         list.append(item(localized("Trash"), storage.getDefaultTrash(), SidebarItemType::Trash));
 
