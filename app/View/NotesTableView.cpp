@@ -5,6 +5,8 @@
 
 #include <QItemSelection>
 
+#include <algorithm>
+
 NotesTableView::NotesTableView(QWidget *parent) : QListView(parent) {
     setObjectName(QStringLiteral("notesTableView"));
     setModel(&m_model);
@@ -54,6 +56,19 @@ void NotesTableView::selectRowIndexes(const QList<int> &rows, bool byExtendingSe
 void NotesTableView::select(const std::shared_ptr<Note> &note) {
     if (const auto row = getIndex(note))
         selectRowIndexes({*row}, false);
+}
+
+void NotesTableView::selectCurrent() {
+    if (countNotes() == 0)
+        return;
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty())
+        rows.append(0);
+    selectRowIndexes(rows, false);
+    scrollTo(m_model.index(rows.first()));
 }
 
 void NotesTableView::refreshVisibleHeaders() {

@@ -30,6 +30,8 @@ public:
     std::optional<int> getIndex(const std::shared_ptr<Note> &note) const;
     void selectRowIndexes(const QList<int> &rows, bool byExtendingSelection);
     void select(const std::shared_ptr<Note> &note);
+    // Makes sure a row is selected and shown: the selected rows, else the first row.
+    void selectCurrent();
     void refreshVisibleHeaders();
     // Removed, added and changed notes from any thread; the list follows on the main thread.
     void doVisualChanges(const NotesDiff &results);
