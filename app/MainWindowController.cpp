@@ -121,6 +121,10 @@ void MainWindowController::windowDidExitFullScreen() {
     m_viewController->checkSidebarConstraint();
 }
 
+void MainWindowController::handleTitleBarDoubleClick() {
+    // Minimise, maximise or nothing, as the user chose, comes with the window size helpers.
+}
+
 void MainWindowController::saveFrame() {
     m_frameSaving.stop();
     FrameAutosave::save(*m_window, MainWindow::frameAutosaveName());

@@ -5,8 +5,11 @@
 #include "app/View/EditTextView.h"
 #include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/OutlineHeaderView.h"
 #include "app/View/SearchTextField.h"
+#include "app/View/SidebarNotesView.h"
 #include "app/View/SidebarOutlineView.h"
+#include "app/View/SidebarSplitView.h"
 #include "core/Business/FileSystemEventManager.h"
 #include "core/Business/Storage.h"
 #include "share/SharedInboxImport.h"
@@ -72,13 +75,12 @@ void ViewController::buildView() {
     auto *layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    sidebarSplitView = new QSplitter(Qt::Horizontal, m_view);
-    sidebarSplitView->setObjectName(QStringLiteral("sidebarSplitView"));
-    sidebarSplitView->setHandleWidth(1);
+    sidebarSplitView = new SidebarSplitView(m_view);
     layout->addWidget(sidebarSplitView);
 
-    sidebarOutlineView = new SidebarOutlineView(sidebarSplitView);
-    sidebarSplitView->addWidget(sidebarOutlineView);
+    auto *sidebar = new SidebarNotesView(sidebarSplitView);
+    sidebarOutlineView = sidebar->outlineView;
+    sidebarSplitView->addWidget(sidebar);
 
     splitView = new EditorSplitView(sidebarSplitView);
     sidebarSplitView->addWidget(splitView);
@@ -90,6 +92,8 @@ void ViewController::buildView() {
     m_notesLayout->setSpacing(0);
     search = new SearchTextField(notesListCustomView);
     m_notesLayout->addWidget(search);
+    // The sidebar's first row lines up with the list's.
+    sidebar->headerView->setFixedHeight(search->sizeHint().height() + 2 * SearchTextField::headerVerticalPadding);
     notesTableView = new NotesTableView(notesListCustomView);
     m_notesLayout->addWidget(notesTableView, 1);
     splitView->addWidget(notesListCustomView);

@@ -156,6 +156,19 @@ void NotesTableView::select(const std::shared_ptr<Note> &note) {
         selectRowIndexes({*row}, false);
 }
 
+void NotesTableView::selectCurrent() {
+    if (countNotes() == 0)
+        return;
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty())
+        rows.append(0);
+    selectRowIndexes(rows, false);
+    scrollTo(m_model.index(rows.first()));
+}
+
 // --- Measuring notes without list data ---
 
 void NotesTableView::measureLater(const std::shared_ptr<Note> &note) {

@@ -54,6 +54,8 @@ public:
     void refreshVisibleHeaders();
     void selectRowIndexes(const QList<int> &rows, bool byExtendingSelection);
     void select(const std::shared_ptr<Note> &note);
+    // Makes sure a row is selected and shown: the selected rows, else the first row.
+    void selectCurrent();
 
     // --- Row refreshes ---
     // Any thread: the note's title, preview and images are read again on a worker, then set
