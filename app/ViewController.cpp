@@ -117,9 +117,11 @@ void ViewController::stopBackgroundWork() {
     // A running import ends with the note it writes; a waiting one is dropped.
     m_importQueue.cancelAllOperations();
     m_importQueue.waitUntilAllOperationsAreFinished();
+    if (notesTableView)
+        notesTableView->stopBackgroundWork();
 }
 
-// --- File events: until the list has row-by-row updates, a changed row rebuilds the list. ---
+// --- File events: until the list inserts and removes rows itself, those rebuild the list. ---
 
 bool ViewController::hasNoteRows() const {
     return notesTableView && notesTableView->countNotes() > 0;
@@ -133,13 +135,14 @@ void ViewController::removeRows(const QList<std::shared_ptr<Note>> &, bool) {
     updateTable({});
 }
 
-void ViewController::reloadRow(const std::shared_ptr<Note> &) {
+void ViewController::reloadRow(const std::shared_ptr<Note> &note) {
     if (notesTableView)
-        notesTableView->reloadData();
+        notesTableView->reloadRow(note);
 }
 
 void ViewController::reloadDate(const std::shared_ptr<Note> &note) {
-    reloadRow(note);
+    if (notesTableView)
+        notesTableView->reloadDate(note);
 }
 
 void ViewController::setSelected(const std::shared_ptr<Note> &note) {
@@ -150,9 +153,15 @@ void ViewController::setSelected(const std::shared_ptr<Note> &note) {
         notesTableView->scrollTo(notesTableView->model()->index(*row, 0));
 }
 
-void ViewController::enableLockedProject() {}
+void ViewController::enableLockedProject() {
+    if (notesTableView)
+        notesTableView->enableLockedProject();
+}
 
-void ViewController::disableLockedProject() {}
+void ViewController::disableLockedProject() {
+    if (notesTableView)
+        notesTableView->disableLockedProject();
+}
 
 void ViewController::reSort(const std::shared_ptr<Note> &) {
     updateTable({});
