@@ -13,6 +13,7 @@
 #include "core/Business/PreviewPage.h"
 #include "core/Business/Project.h"
 #include "core/Business/Sidebar.h"
+#include "core/Business/SidebarItem.h"
 #include "core/Business/Storage.h"
 #include "core/MainQueue.h"
 #include "core/Operation.h"
@@ -283,7 +284,32 @@ void ViewController::configureSidebar() {
     if (!isVisibleSidebar())
         return;
     restoreSidebar();
-    // The last selected row is selected again once the sidebar lists its rows.
+
+    const std::optional<int> kind = UserDefaultsManagement::lastSidebarItem();
+    const std::optional<QUrl> folder = UserDefaultsManagement::lastProjectURL();
+    if (!kind && !folder && !storage.welcomeProject)
+        return;
+    // One rule decides; a remembered row that has gone selects nothing.
+    const SidebarModel &model = sidebarOutlineView->sidebarModel();
+    QModelIndex row;
+    if (storage.welcomeProject) {
+        row = model.indexOf(*storage.welcomeProject);
+    } else if (kind) {
+        for (int at = 0; at < model.rowCount() && !row.isValid(); ++at) {
+            const QModelIndex index = model.index(at, 0);
+            if (const auto item = model.item(index); item && static_cast<int>(item->type) == *kind)
+                row = index;
+        }
+    } else if (const auto project = storage.getProjectBy(*folder)) {
+        row = model.indexOf(*project);
+    }
+    // Only a row the outline shows: a folder inside a collapsed one has none.
+    for (QModelIndex parent = row.parent(); row.isValid() && parent.isValid(); parent = parent.parent()) {
+        if (!sidebarOutlineView->isExpanded(parent))
+            row = QModelIndex();
+    }
+    if (row.isValid())
+        sidebarOutlineView->selectRowIndexes({row}, false);
 }
 
 void ViewController::restoreSidebar() {
