@@ -12,7 +12,6 @@
 #include "core/Business/NotesDiff.h"
 #include "core/Business/PreviewPage.h"
 #include "core/Business/Project.h"
-#include "core/Business/Sidebar.h"
 #include "core/Business/SidebarItem.h"
 #include "core/Business/Storage.h"
 #include "core/MainQueue.h"
@@ -313,9 +312,11 @@ void ViewController::configureSidebar() {
 }
 
 void ViewController::restoreSidebar() {
-    sidebarOutlineView->setSidebarItems(Sidebar().getList());
     storage.restoreProjectsExpandState();
-    sidebarOutlineView->expandFolders();
+    // Also after start-up: the rows that were selected stay so, or the list would show what no
+    // row stands for.
+    if (!sidebarOutlineView->rebuildRows())
+        sidebarOutlineView->outlineViewSelectionDidChange();
 }
 
 bool ViewController::isVisibleNoteList() {

@@ -95,6 +95,10 @@ public:
     void deselectAllRows();
     // Builds the rows again and selects the same folders, tags and system rows again.
     void reloadSidebar();
+    // The rows built anew, the folders marked expanded expanded, and the same system rows,
+    // folders and tags selected again without a change of selection; false when some of them
+    // are gone (the rest is selected).
+    bool rebuildRows();
     // The top-level tag rows show the plain tag icon again; the selection stays.
     void deselectAllTags();
     // The tag rows for the notes of the selected scope.
@@ -145,9 +149,6 @@ private:
     bool isChangedSidebarItemsState();
     bool isChangedProjectsState();
     bool isChangedTagsState();
-    // Builds the rows anew and selects the same system rows, folders and tags again, without
-    // a change of selection; false when some of them are gone (the rest is selected).
-    bool rebuildRows();
     // The row below or above `from` (the first row when `from` is invalid and going down),
     // stepping over a separator onto a system row.
     void selectAcross(const QModelIndex &from, bool down);
