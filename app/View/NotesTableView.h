@@ -60,7 +60,7 @@ public:
     void saveNavigationHistory(const std::shared_ptr<Note> &note);
     // The editor follows the selection: one selected note is shown, several or none empty it.
     void tableViewSelectionDidChange();
-    // The first of `rows` becomes the last selected row.
+    // Of `rows`, the one furthest down becomes the last selected row.
     void selectRowIndexes(const QList<int> &rows, bool byExtendingSelection);
     // The row below (above) the last selected one, alone and shown; nothing at the ends.
     void selectNext();

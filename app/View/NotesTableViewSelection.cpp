@@ -75,14 +75,18 @@ void NotesTableView::tableViewSelectionDidChange() {
 
 void NotesTableView::selectRowIndexes(const QList<int> &rows, bool byExtendingSelection) {
     QItemSelection selection;
+    QModelIndex last;
     for (int row : rows) {
         const QModelIndex index = m_model.index(row);
-        if (index.isValid())
-            selection.select(index, index);
+        if (!index.isValid())
+            continue;
+        selection.select(index, index);
+        if (!last.isValid() || row > last.row())
+            last = index;
     }
     // The editor follows the selection change and reads the last selected row then.
-    if (!rows.isEmpty() && m_model.index(rows.first()).isValid())
-        selectionModel()->setCurrentIndex(m_model.index(rows.first()), QItemSelectionModel::NoUpdate);
+    if (last.isValid())
+        selectionModel()->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
     const auto flags = byExtendingSelection ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect;
     selectionModel()->select(selection, flags);
 }
