@@ -133,8 +133,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // A click beside the rows selects nothing; the selection model keeps the tag rule.
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event = nullptr) const override;
-    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;

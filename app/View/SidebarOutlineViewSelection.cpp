@@ -203,13 +203,6 @@ QItemSelectionModel::SelectionFlags SidebarOutlineView::selectionCommand(const Q
     return QTreeView::selectionCommand(index, event);
 }
 
-void SidebarOutlineView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) {
-    // The selection model applies the tag rule; a rectangle over no row changes nothing.
-    if (!indexAt(rect.topLeft()).isValid() && !indexAt(rect.bottomRight()).isValid())
-        return;
-    QTreeView::setSelection(rect, command);
-}
-
 void SidebarOutlineView::selectRowIndexes(const QModelIndexList &rows, bool byExtendingSelection) {
     if (rows.isEmpty())
         return;
