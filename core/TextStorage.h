@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/AttributedString.h"
+#include "core/TextRange.h"
+
+#include <QFlags>
+
+#include <memory>
+#include <optional>
+
+class QTextCursor;
+class QTextDocument;
+class TextStorageHighlighter;
+
+// The editor's text: a QTextDocument and its attributed mirror, equal unit for unit (a block
+// separator of the document is a line end of the mirror, an attachment character is an object
+// character whose format carries the attachment's content attributes).
+//
+// Characters change in the document, by the view or by replaceCharacters(); the mirror follows
+// each change. Presentation (fonts, colours, concealment...) lives only in the mirror and reaches
+// the screen as the highlighter's formats, so styling never enters the document's formats or any
+// undo stack; the document's own undo is off.
+//
+// Every processed edit is reported to the delegate with what changed, the edited range in the
+// new text and the change in length. Attribute edits inside beginEditing()/endEditing() are
+// batched: the touched blocks are redrawn once and reported once, as attribute-only.
+class TextStorage {
+public:
+    enum class EditAction {
+        editedAttributes = 1,
+        editedCharacters = 2,
+    };
+    Q_DECLARE_FLAGS(EditActions, EditAction)
+
+    class Delegate {
+    public:
+        virtual ~Delegate() = default;
+        virtual void textStorageDidProcessEditing(TextStorage &textStorage, EditActions editedMask,
+                                                  TextRange editedRange, qsizetype delta) = 0;
+    };
+
+    // `headless` lays out nothing until the editor installs its own layout; `standard` keeps
+    // Qt's own layout, which suits only short texts (a plain QTextEdit over a small note).
+    enum class Layout { headless, standard };
+
+    explicit TextStorage(Layout layout = Layout::headless);
+    ~TextStorage();
+    TextStorage(const TextStorage &) = delete;
+    TextStorage &operator=(const TextStorage &) = delete;
+
+    QTextDocument *document() const { return m_document.get(); }
+    const AttributedString &attributedString() const { return m_mirror; }
+    const QString &string() const { return m_mirror.string(); }
+    qsizetype length() const { return m_mirror.length(); }
+
+    Delegate *delegate() const { return m_delegate; }
+    void setDelegate(Delegate *delegate) { m_delegate = delegate; }
+
+    // What typed or inserted plain text gets; never an attachment's or a task's content keys.
+    const AttributedString::Attributes &typingAttributes() const { return m_typingAttributes; }
+    void setTypingAttributes(const AttributedString::Attributes &attributes);
+
+    // --- Characters ---
+    // Replaces the whole text, attributes included.
+    void setAttributedString(const AttributedString &text);
+    // Inserted plain text takes the typing attributes.
+    void replaceCharacters(TextRange range, const QString &text);
+    void replaceCharacters(TextRange range, const AttributedString &text);
+
+    // --- Attributes ---
+    void beginEditing();
+    void endEditing();
+    bool isEditing() const { return m_editingDepth > 0; }
+    // The mirror, for attribute edits made inside an editing group (the styling passes write
+    // here). Whatever they touch is redrawn and reported at endEditing(). Characters must only
+    // change through replaceCharacters().
+    AttributedString &mutableAttributedString() { return m_mirror; }
+    void addAttribute(const QString &key, const QVariant &value, TextRange range);
+    void addAttributes(const AttributedString::Attributes &attributes, TextRange range);
+    void removeAttribute(const QString &key, TextRange range);
+    void setAttributes(const AttributedString::Attributes &attributes, TextRange range);
+    // Records an edit made outside the calls above (a redrawn attachment: attributes, range,
+    // delta 0); processed at once outside an editing group.
+    void edited(EditActions mask, TextRange range, qsizetype delta);
+
+    // Redraws the blocks of the range from the mirror; no edit is reported.
+    void redraw(TextRange range);
+
+private:
+    class FormatWrite;
+
+    void documentChanged(int position, int removed, int added);
+    void followDocument(int position, int removed);
+    void processEditing();
+    void insertIntoDocument(QTextCursor &cursor, const AttributedString &text);
+    QString documentText(qsizetype position, qsizetype length) const;
+    bool isSameUnit(qsizetype mirrorIndex, QChar documentUnit, qsizetype documentPosition) const;
+    void clearStrayObjectFormats(TextRange range);
+
+    std::unique_ptr<QTextDocument> m_document;
+    TextStorageHighlighter *m_highlighter = nullptr; // owned by the document
+    AttributedString m_mirror;
+    AttributedString::Attributes m_typingAttributes;
+    Delegate *m_delegate = nullptr;
+
+    // Document changes of our own making that are not character edits: format writes, and
+    // replacements whose mirror side is already known.
+    int m_formatWrites = 0;
+    const AttributedString *m_pendingInsertion = nullptr;
+    TextRange m_pendingRange;
+
+    int m_editingDepth = 0;
+    EditActions m_editedMask;
+    std::optional<TextRange> m_editedRange;
+    qsizetype m_changeInLength = 0;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TextStorage::EditActions)
