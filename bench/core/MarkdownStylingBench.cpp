@@ -1,3 +1,4 @@
+#include "bench/support/BenchLibrary.h"
 #include "bench/support/MarkdownFixtures.h"
 #include "core/AttributedString.h"
 #include "core/Extensions/AttributedStringTasks.h"
@@ -28,59 +29,56 @@ const AttributedString &styledNote() {
     return styled;
 }
 
+// Both figures are the best run of each: a busy machine slows single runs, not the best of them.
+void reportAgainst(benchmark::State &state, const char *figure, const char *floor) {
+    state.counters[std::string(figure) + "_ms"] = BenchLibrary::best(figure) * 1000;
+    state.counters[std::string(floor) + "_ms"] = BenchLibrary::best(floor) * 1000;
+    state.counters["ratio"] = BenchLibrary::best(figure) / BenchLibrary::best(floor);
+}
+
 // Whole-text styling against cmark-gfm parsing and rendering the same text, in one run.
 void BM_WholeTextStylingAgainstCmark(benchmark::State &state) {
     UserDefaultsManagement::setCodeBlockHighlight(true);
     const AttributedString source = loadedNote();
     const QByteArray utf8 = oneMegabyteNote().toUtf8();
     NotesTextProcessor::getHighlighter();
-    qint64 stylingNs = 0;
-    qint64 floorNs = 0;
     for (auto _ : state) {
         AttributedString text = source;
-        QElapsedTimer timer;
-        timer.start();
+        QElapsedTimer clock;
+        clock.start();
         NotesTextProcessor::highlight(text);
-        stylingNs += timer.nsecsElapsed();
+        BenchLibrary::keepBest("styling", BenchLibrary::elapsed(clock));
         benchmark::DoNotOptimize(text);
-        timer.restart();
+        clock.restart();
         bareCmark(utf8);
-        floorNs += timer.nsecsElapsed();
+        BenchLibrary::keepBest("cmark", BenchLibrary::elapsed(clock));
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["styling_ms"] = static_cast<double>(stylingNs) / n / 1e6;
-    state.counters["cmark_ms"] = static_cast<double>(floorNs) / n / 1e6;
-    state.counters["ratio"] = floorNs > 0 ? static_cast<double>(stylingNs) / static_cast<double>(floorNs) : 0;
+    reportAgainst(state, "styling", "cmark");
 }
-BENCHMARK(BM_WholeTextStylingAgainstCmark)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholeTextStylingAgainstCmark)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The styled note into a text storage (document and every block's formats) against a bare
 // QTextDocument taking the same characters.
 void BM_TextStorageAgainstPlainDocument(benchmark::State &state) {
     const AttributedString &styled = styledNote();
-    qint64 storageNs = 0;
-    qint64 floorNs = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
+        QElapsedTimer clock;
         {
             TextStorage storage;
-            timer.start();
+            clock.start();
             storage.setAttributedString(styled);
-            storageNs += timer.nsecsElapsed();
+            BenchLibrary::keepBest("storage", BenchLibrary::elapsed(clock));
         }
         {
             QTextDocument document;
             document.setUndoRedoEnabled(false);
-            timer.restart();
+            clock.restart();
             document.setPlainText(styled.string());
-            floorNs += timer.nsecsElapsed();
+            BenchLibrary::keepBest("setPlainText", BenchLibrary::elapsed(clock));
         }
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["storage_ms"] = static_cast<double>(storageNs) / n / 1e6;
-    state.counters["setPlainText_ms"] = static_cast<double>(floorNs) / n / 1e6;
-    state.counters["ratio"] = floorNs > 0 ? static_cast<double>(storageNs) / static_cast<double>(floorNs) : 0;
+    reportAgainst(state, "storage", "setPlainText");
 }
-BENCHMARK(BM_TextStorageAgainstPlainDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TextStorageAgainstPlainDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
