@@ -35,6 +35,20 @@ StoredStyle &storedStyle() {
     return style;
 }
 
+template <typename T>
+T readStored(T StoredStyle::*member) {
+    StoredStyle &style = storedStyle();
+    const std::lock_guard lock(style.lock);
+    return style.*member;
+}
+
+template <typename T>
+void writeStored(T StoredStyle::*member, const T &value) {
+    StoredStyle &style = storedStyle();
+    const std::lock_guard lock(style.lock);
+    style.*member = value;
+}
+
 bool isFont(const QVariant &value) {
     return value.metaType() == QMetaType::fromType<QFont>();
 }
@@ -509,27 +523,19 @@ QColor NotesTextProcessor::fontColor() {
 }
 
 QColor NotesTextProcessor::syntaxColor() {
-    StoredStyle &style = storedStyle();
-    const std::lock_guard lock(style.lock);
-    return style.syntaxColor;
+    return readStored(&StoredStyle::syntaxColor);
 }
 
 void NotesTextProcessor::setSyntaxColor(const QColor &color) {
-    StoredStyle &style = storedStyle();
-    const std::lock_guard lock(style.lock);
-    style.syntaxColor = color;
+    writeStored(&StoredStyle::syntaxColor, color);
 }
 
 QColor NotesTextProcessor::yamlOpenerColor() {
-    StoredStyle &style = storedStyle();
-    const std::lock_guard lock(style.lock);
-    return style.yamlOpenerColor;
+    return readStored(&StoredStyle::yamlOpenerColor);
 }
 
 void NotesTextProcessor::setYamlOpenerColor(const QColor &color) {
-    StoredStyle &style = storedStyle();
-    const std::lock_guard lock(style.lock);
-    style.yamlOpenerColor = color;
+    writeStored(&StoredStyle::yamlOpenerColor, color);
 }
 
 QColor NotesTextProcessor::quoteColor() {
@@ -549,9 +555,7 @@ QFont NotesTextProcessor::codeFont() {
 }
 
 void NotesTextProcessor::setCodeFont(const QFont &font) {
-    StoredStyle &style = storedStyle();
-    const std::lock_guard lock(style.lock);
-    style.codeFont = font;
+    writeStored(&StoredStyle::codeFont, std::optional<QFont>(font));
 }
 
 QFont NotesTextProcessor::codeFontOfSettings() {
