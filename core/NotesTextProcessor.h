@@ -124,6 +124,10 @@ public:
     static void resetFont(AttributedString &attributedString, TextRange paragraphRange);
     // The first character of the range carries a link.
     static bool isLink(const AttributedString &attributedString, TextRange range);
+    // The stretches of whole lines of the range (cut to it) that hold either marker: where
+    // the emphasis patterns can match.
+    static QList<TextRange> stretchesOfLinesHolding(const QString &text, TextRange range, QStringView marker,
+                                                    QStringView otherMarker);
 
     // Marks every font run of the range as concealable syntax, shown only when it overlaps the
     // caret paragraph (or while "hideMarkdownSyntax" is off).

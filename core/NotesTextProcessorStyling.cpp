@@ -353,33 +353,10 @@ void Pass::quotes() {
     matches(NotesTextProcessor::codeSpanRegex(), range, [&](const RegexMatch &match) { codeSpans.append(match.range()); });
 }
 
-// The emphasis patterns try every position and cost more than all other rules together on a long
-// note, yet each of their matches lies inside one line (at most it also takes the line end
-// before it) and holds a marker. Searching only the stretches of lines that hold a marker finds
-// the same emphasised text: a stretch starts at a line start, where "^" holds as it does in the
-// whole range, and ends after a line end, which no match reaches.
 void Pass::emphasisMatches(const MarklightRegex &regex, QStringView marker, QStringView otherMarker,
                            const MarklightRegex::Callback &callback) const {
-    const qsizetype end = range.upperBound();
-    qsizetype stretch = -1;
-    qsizetype position = range.location;
-    while (position < end) {
-        const TextRange whole = lineRange(text, TextRange(position, 0));
-        const TextRange line(position, std::min(whole.upperBound(), end) - position);
-        const QStringView lineText = QStringView(text).mid(line.location, line.length);
-        const bool marked = lineText.contains(marker) || lineText.contains(otherMarker);
-        if (marked && stretch < 0)
-            stretch = line.location;
-        if (!marked && stretch >= 0) {
-            regex.matches(text, TextRange(stretch, line.location - stretch), callback);
-            stretch = -1;
-        }
-        if (line.isEmpty())
-            break;
-        position = line.upperBound();
-    }
-    if (stretch >= 0)
-        regex.matches(text, TextRange(stretch, end - stretch), callback);
+    for (const TextRange &stretch : NotesTextProcessor::stretchesOfLinesHolding(text, range, marker, otherMarker))
+        regex.matches(text, stretch, callback);
 }
 
 void Pass::emphasis() {
@@ -631,6 +608,37 @@ void NotesTextProcessor::addFontTraits(FontTraits traits, TextRange range, Attri
 
 void NotesTextProcessor::resetFont(AttributedString &attributedString, TextRange paragraphRange) {
     attributedString.addAttribute(Key::font, font(), paragraphRange);
+}
+
+// The emphasis patterns try every position and cost more than all other rules together on a long
+// note, yet each of their matches lies inside one line (at most it also takes the line end
+// before it) and holds a marker. Searching only the stretches of lines that hold a marker finds
+// the same emphasised text: a stretch starts at a line start, where "^" holds as it does in the
+// whole range, and ends after a line end, which no match reaches.
+QList<TextRange> NotesTextProcessor::stretchesOfLinesHolding(const QString &text, TextRange range, QStringView marker,
+                                                             QStringView otherMarker) {
+    QList<TextRange> stretches;
+    const qsizetype end = range.upperBound();
+    qsizetype stretch = -1;
+    qsizetype position = range.location;
+    while (position < end) {
+        const TextRange whole = lineRange(text, TextRange(position, 0));
+        const TextRange line(position, std::min(whole.upperBound(), end) - position);
+        const QStringView lineText = QStringView(text).mid(line.location, line.length);
+        const bool marked = lineText.contains(marker) || lineText.contains(otherMarker);
+        if (marked && stretch < 0)
+            stretch = line.location;
+        if (!marked && stretch >= 0) {
+            stretches.append(TextRange(stretch, line.location - stretch));
+            stretch = -1;
+        }
+        if (line.isEmpty())
+            break;
+        position = line.upperBound();
+    }
+    if (stretch >= 0)
+        stretches.append(TextRange(stretch, end - stretch));
+    return stretches;
 }
 
 bool NotesTextProcessor::isLink(const AttributedString &attributedString, TextRange range) {

@@ -321,18 +321,18 @@ void TextStorage::setAttributes(const AttributedString::Attributes &attributes, 
 
 void TextStorage::edited(EditActions mask, TextRange range, qsizetype delta) {
     m_editedMask |= mask;
-    if (m_editedRange) {
-        // The earlier range in the coordinates of the new text.
-        TextRange earlier = *m_editedRange;
-        if (mask.testFlag(EditAction::editedCharacters) && earlier.upperBound() > range.location) {
-            if (earlier.location >= range.upperBound() - delta)
-                earlier.location += delta;
-            else
-                earlier.length = std::max(range.upperBound() - earlier.location, earlier.length + delta);
-        }
-        m_editedRange = earlier.unionWith(range);
+    if (m_editedRange && mask.testFlag(EditAction::editedCharacters)) {
+        // The earlier range moved into the new text: what lay after the replaced units moves
+        // with them, what lay in them becomes the new units.
+        const qsizetype oldEnd = range.upperBound() - delta;
+        const auto moved = [&](qsizetype index) {
+            return index >= oldEnd ? index + delta : std::min(index, range.upperBound());
+        };
+        const qsizetype start = std::min(moved(m_editedRange->location), range.location);
+        const qsizetype end = std::max(moved(m_editedRange->upperBound()), range.upperBound());
+        m_editedRange = TextRange(start, end - start);
     } else {
-        m_editedRange = range;
+        m_editedRange = m_editedRange ? m_editedRange->unionWith(range) : range;
     }
     m_changeInLength += delta;
     if (m_editingDepth == 0)

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <tuple>
+#include <vector>
 
 namespace Key = AttributedStringKey;
 using NTP = NotesTextProcessor;
@@ -419,6 +422,37 @@ TEST(StylingPass, HostileInputIsStyledAndStaysInItsRange) {
         EXPECT_FALSE(part.attribute(Key::font, 0).isValid());
         EXPECT_FALSE(part.attribute(Key::font, text.size() - 2).isValid());
         EXPECT_TRUE(part.attribute(Key::font, 7).isValid());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The emphasis rules search only the lines that hold a marker; over random texts that finds the
+// emphasised text and markers a search of the whole range finds.
+TEST(StylingPass, EmphasisFoundLineByLineAsInTheWholeRange) {
+    std::mt19937 rng(106);
+    const QStringList pieces = {"*", "**", "_", "__", "a", "bc", " ", "\n", "\r\n", "\n\n", QStringLiteral("\u2028"),
+                                "(", "[", "`", "# ", "\t"};
+    using Found = std::vector<std::pair<TextRange, TextRange>>;
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        const int count = std::uniform_int_distribution<int>(1, 60)(rng);
+        for (int i = 0; i < count; ++i)
+            text += pieces.at(std::uniform_int_distribution<int>(0, int(pieces.size()) - 1)(rng));
+        const qsizetype start = std::uniform_int_distribution<qsizetype>(0, text.size())(rng);
+        const TextRange range(start, std::uniform_int_distribution<qsizetype>(0, text.size() - start)(rng));
+        for (const auto &[regex, marker, other] :
+             {std::tuple(&NTP::strictItalicRegex(), u"*", u"_"), std::tuple(&NTP::strictBoldRegex(), u"**", u"__")}) {
+            Found whole;
+            regex->matches(text, range, [&](const RegexMatch &m) { whole.emplace_back(m.range(2), m.range(3)); });
+            Found byLines;
+            for (const TextRange &stretch : NTP::stretchesOfLinesHolding(text, range, marker, other))
+                regex->matches(text, stretch, [&](const RegexMatch &m) { byLines.emplace_back(m.range(2), m.range(3)); });
+            ASSERT_EQ(byLines, whole) << qPrintable(text.toHtmlEscaped()) << " range " << range.location << "+"
+                                      << range.length;
+        }
     }
 }
 

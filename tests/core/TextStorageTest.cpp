@@ -200,6 +200,20 @@ TEST(TextStorage, ReportsEachEditAsTheTextStorageDoes) {
     EXPECT_EQ(recorder.reports[0].delta, -3);
     EXPECT_EQ(storage.string(), "\nnew two\n");
 
+    // Edits inside a group come as one: the union of their ranges in the new text and the sum
+    // of their changes.
+    recorder.reports.clear();
+    storage.beginEditing();
+    storage.replaceCharacters(TextRange(1, 3), QStringLiteral("NEW!"));
+    storage.replaceCharacters(TextRange(0, 1), QString());
+    storage.addAttribute(Key::kern, 1.0, TextRange(6, 1));
+    storage.endEditing();
+    EXPECT_EQ(storage.string(), "NEW! two\n");
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_EQ(recorder.reports[0].mask, Action::editedCharacters | Action::editedAttributes);
+    EXPECT_EQ(recorder.reports[0].range, TextRange(0, 7));
+    EXPECT_EQ(recorder.reports[0].delta, 0);
+
     // A block format written by the storage's own code is not a character edit.
     recorder.reports.clear();
     storage.redraw(TextRange(0, storage.length()));
