@@ -11,12 +11,17 @@ namespace Key = AttributedStringKey;
 namespace {
 // Distinct looks are few; the cap only guards against a text that makes endless ones.
 constexpr qsizetype maximumCachedFormats = 4096;
+constexpr double hiddenPointSize = 0.01;
+
+bool isLineBreak(QChar c) {
+    return c == QChar::LineSeparator || c == QChar(0x0085) || c == u'\r' || c == u'\n';
+}
 
 }
 
 size_t qHash(const TextStorageHighlighter::Look &look, size_t seed) {
     return qHashMulti(seed, look.font ? qHash(*look.font) : 0, look.foreground, look.background, look.kern,
-                      look.strikethrough, look.hasForeground, look.hasBackground, look.hasKern);
+                      look.strikethrough, look.hasForeground, look.hasBackground, look.hasKern, look.hidden);
 }
 
 TextStorageHighlighter::TextStorageHighlighter(const TextStorage &storage, QTextDocument *document)
@@ -54,8 +59,15 @@ TextStorageHighlighter::Look TextStorageHighlighter::lookOf(const AttributedStri
             hidden = value.toBool();
         }
     }
-    // Link text shows in the link colour unless it is hidden syntax.
-    if (link && !hidden) {
+    if (hidden) {
+        look.hidden = true;
+        look.foreground = QColor(Qt::transparent).rgba();
+        look.hasForeground = true;
+        look.hasKern = false;
+        return look;
+    }
+    // Link text shows in the link colour.
+    if (link) {
         look.foreground = m_linkColor.rgba();
         look.hasForeground = true;
     }
@@ -75,6 +87,8 @@ QTextCharFormat TextStorageHighlighter::format(const AttributedString::Attribute
     QTextCharFormat format;
     if (look.font)
         format.setFont(*look.font, QTextCharFormat::FontPropertiesAll);
+    if (look.hidden)
+        format.setFontPointSize(hiddenPointSize);
     if (look.hasForeground)
         format.setForeground(QColor::fromRgba(look.foreground));
     if (look.hasBackground)
@@ -94,11 +108,32 @@ QTextCharFormat TextStorageHighlighter::format(const AttributedString::Attribute
 QList<QTextLayout::FormatRange> TextStorageHighlighter::formatRanges(const QTextBlock &block) {
     QList<QTextLayout::FormatRange> ranges;
     const qsizetype start = block.position();
-    m_storage.attributedString().forEachRun(
-        TextRange(start, block.length() - 1), [&](const AttributedString::Attributes &attributes, TextRange run) {
-            if (!attributes.isEmpty())
-                ranges.append(QTextLayout::FormatRange{int(run.location - start), int(run.length), format(attributes)});
-        });
+    const AttributedString &mirror = m_storage.attributedString();
+    mirror.forEachRun(TextRange(start, block.length() - 1), [&](const AttributedString::Attributes &attributes,
+                                                                 TextRange run) {
+        if (attributes.isEmpty())
+            return;
+        const QTextCharFormat look = format(attributes);
+        if (attributes.value(Key::concealedSyntaxHidden).toBool()) {
+            // Line breaks keep the shown look, so they still take their room.
+            const QString &text = mirror.string();
+            qsizetype from = run.location;
+            for (qsizetype i = run.location; i <= run.upperBound(); ++i) {
+                if (i < run.upperBound() && !isLineBreak(text.at(i)))
+                    continue;
+                if (i > from)
+                    ranges.append(QTextLayout::FormatRange{int(from - start), int(i - from), look});
+                if (i < run.upperBound()) {
+                    AttributedString::Attributes shown = attributes;
+                    shown.remove(Key::concealedSyntaxHidden);
+                    ranges.append(QTextLayout::FormatRange{int(i - start), 1, format(shown)});
+                }
+                from = i + 1;
+            }
+            return;
+        }
+        ranges.append(QTextLayout::FormatRange{int(run.location - start), int(run.length), look});
+    });
     return ranges;
 }
 

@@ -17,6 +17,14 @@ class TextStorage;
 // layout, never of the document. Font, foreground and background colour, strikethrough, kern
 // (absolute letter spacing after each character of the run) and link text in the colour "link".
 //
+// Hidden syntax (concealedSyntaxHidden) is drawn clear in its font at 0.01 pt, which gives its
+// characters no advance at all: measured with QTextLine::cursorToX at body and heading sizes,
+// bold, italic, on wrapped lines and between CJK characters, a hidden run starts and ends at
+// the same x, the next character stands where it stands without the run, and the line keeps its
+// height. Negative letter spacing is not needed and would pull the next character back over the
+// run. A hit test on the run gives its start; caret moves still step through its characters,
+// which the caret's paragraph never hides. Line breaks inside a block are never hidden.
+//
 // Blocks the document edits are redrawn the highlighter's own way. Redraws the storage asks for
 // write the same formats straight into the blocks' layouts: a syntax highlighter costs about as
 // much per block as the document spends taking the text, too much for loading a long note.
@@ -49,6 +57,7 @@ private:
         bool hasForeground = false;
         bool hasBackground = false;
         bool hasKern = false;
+        bool hidden = false;
 
         friend bool operator==(const Look &, const Look &) = default;
     };
