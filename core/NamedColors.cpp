@@ -19,6 +19,8 @@ const QHash<QString, Variants> &table() {
         {QStringLiteral("quoteColor"), {QColor(0x6A, 0x73, 0x7D), QColor(0x9A, 0xA2, 0xAC)}},
         {QStringLiteral("code"), {QColor(0xF2, 0xF3, 0xF5), QColor(0x2E, 0x32, 0x38)}},
         {QStringLiteral("link"), {QColor(0x0A, 0x62, 0xC9), QColor(0x5A, 0xA9, 0xF8)}},
+        // Search hits in the editor.
+        {QStringLiteral("highlight"), {QColor(0xFF, 0xE5, 0x6B), QColor(0x8A, 0x6E, 0x12)}},
     };
     return colors;
 }

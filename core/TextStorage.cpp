@@ -1,6 +1,8 @@
 #include "core/TextStorage.h"
 
+#include "core/Extensions/AttributedStringKey.h"
 #include "core/HeadlessTextLayout.h"
+#include "core/ParagraphStyle.h"
 #include "core/TextObjectFormat.h"
 #include "core/TextStorageHighlighter.h"
 
@@ -107,6 +109,7 @@ void TextStorage::setAttributedString(const AttributedString &text) {
         insertIntoDocument(cursor, text);
         m_highlighter->redrawBlocks(m_document->firstBlock(), m_document->lastBlock(),
                                     TextStorageHighlighter::Blocks::new_);
+        writeBlockFormats(TextRange(0, text.length()), true);
         cursor.endEditBlock();
     }
     Q_EMIT m_document->contentsChanged();
@@ -342,6 +345,7 @@ void TextStorage::edited(EditActions mask, TextRange range, qsizetype delta) {
 void TextStorage::processEditing() {
     if (const std::optional<TextRange> attributes = m_mirror.takeEditedAttributesRange()) {
         redraw(*attributes);
+        writeBlockFormats(*attributes);
         m_editedMask |= EditAction::editedAttributes;
         m_editedRange = m_editedRange ? m_editedRange->unionWith(*attributes) : *attributes;
     }
@@ -359,4 +363,47 @@ void TextStorage::redraw(TextRange range) {
     const FormatWrite write(*this);
     m_highlighter->redrawBlocks(m_document->findBlock(int(r.location)),
                                 m_document->findBlock(int(std::max(r.location, r.upperBound() - 1))));
+}
+
+// A paragraph's style is that of its first character. Written quietly: the highlighter and the
+// mirror have nothing to follow, and the layout hears of it at once.
+void TextStorage::writeBlockFormats(TextRange range, bool newBlocks) {
+    const TextRange r = clampedTo(range, length());
+    const FormatWrite write(*this);
+    const QSignalBlocker quiet(m_document.get());
+    QTextCursor cursor(m_document.get());
+    bool editing = false;
+    const auto follow = [&](const QTextBlock &block) {
+        const QVariant style = m_mirror.attribute(AttributedStringKey::paragraphStyle, block.position());
+        const QTextBlockFormat wanted =
+            style.canConvert<ParagraphStyle>() ? style.value<ParagraphStyle>().blockFormat() : QTextBlockFormat();
+        if (block.blockFormat() == wanted)
+            return;
+        if (!editing) {
+            cursor.beginEditBlock();
+            editing = true;
+        }
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(wanted);
+    };
+    if (newBlocks) {
+        m_mirror.forEachRun(r, [&](const AttributedString::Attributes &attributes, TextRange run) {
+            if (!attributes.contains(AttributedStringKey::paragraphStyle))
+                return;
+            for (QTextBlock block = m_document->findBlock(int(run.location));
+                 block.isValid() && block.position() < run.upperBound(); block = block.next()) {
+                if (block.position() >= run.location)
+                    follow(block);
+            }
+        });
+    } else {
+        const QTextBlock last = m_document->findBlock(int(std::max(r.location, r.upperBound() - 1)));
+        for (QTextBlock block = m_document->findBlock(int(r.location)); block.isValid(); block = block.next()) {
+            follow(block);
+            if (block == last)
+                break;
+        }
+    }
+    if (editing)
+        cursor.endEditBlock();
 }

@@ -3,7 +3,10 @@
 #include "core/AttributedString.h"
 #include "core/TextRange.h"
 
+#include <QColor>
 #include <QFlags>
+#include <QList>
+#include <QTextOption>
 
 #include <memory>
 #include <optional>
@@ -52,6 +55,7 @@ public:
     const AttributedString &attributedString() const { return m_mirror; }
     const QString &string() const { return m_mirror.string(); }
     qsizetype length() const { return m_mirror.length(); }
+    bool isEmpty() const { return m_mirror.isEmpty(); }
 
     Delegate *delegate() const { return m_delegate; }
     void setDelegate(Delegate *delegate) { m_delegate = delegate; }
@@ -86,6 +90,20 @@ public:
     // Redraws the blocks of the range from the mirror; no edit is reported.
     void redraw(TextRange range);
 
+    // --- Paragraph styles and the search highlight (attribute edits like the others) ---
+    // The editor's paragraph style on the paragraphs the range touches (none: all), with
+    // hanging indents for list items, quotes, numbered items and tasks.
+    void updateParagraphStyle(std::optional<TextRange> range = std::nullopt);
+    // Left tab stops every 40 points up to 1000.
+    static QList<QTextOption::Tab> getTabStops();
+    void addTabStops(TextRange range, const QList<QTextOption::Tab> &tabs);
+    // Marks every occurrence of the search text, ignoring case; a quoted text is looked for
+    // without its quotes.
+    void highlightKeyword(const QString &search);
+    // Gives the marked text back the background it had.
+    void removeHighlight();
+    static QColor highlightColor();
+
 private:
     class FormatWrite;
 
@@ -96,6 +114,9 @@ private:
     QString documentText(qsizetype position, qsizetype length) const;
     bool isSameUnit(qsizetype mirrorIndex, QChar documentUnit, qsizetype documentPosition) const;
     void clearStrayObjectFormats(TextRange range);
+    // Block formats follow the paragraph styles of the mirror. Blocks just made have the
+    // default format: only the styled ones are looked at.
+    void writeBlockFormats(TextRange range, bool newBlocks = false);
 
     std::unique_ptr<QTextDocument> m_document;
     TextStorageHighlighter *m_highlighter = nullptr; // owned by the document
