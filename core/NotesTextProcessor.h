@@ -16,6 +16,7 @@
 #include <optional>
 
 class CodeHighlighter;
+class TextStorage;
 
 // The Markdown text processor: the patterns that find Markdown constructs in a note's text, the
 // conversions built on them and the styling of a note's text. Used through its static members
@@ -133,6 +134,14 @@ public:
     // caret paragraph (or while "hideMarkdownSyntax" is off).
     static void concealSyntax(AttributedString &attributedString, TextRange range,
                               std::optional<TextRange> caretParagraph = std::nullopt);
+
+    // Shows the syntax of the caret's paragraph and the fences of the code blocks at the caret
+    // while the editor has the focus, hides all other (while "hideMarkdownSyntax" is on); true
+    // when anything changed. Writes only runs whose state changes, and unless the focus or the
+    // setting changed, looks only at the runs of the old and new caret paragraph and blocks and
+    // at what was restyled since the last refresh.
+    static bool refreshConcealedSyntax(TextStorage &textStorage, TextRange selection,
+                                       const QList<TextRange> &codeBlockRanges, bool isFocused);
 
     // Account lines (label, colon, value) and rule lines of whole paragraphs, outside code blocks.
     static void highlightAccountLines(AttributedString &attributedString, TextRange paragraphRange,

@@ -40,6 +40,15 @@ QString documentTextOf(const QString &text) {
     return converted;
 }
 
+// A range of the text before an edit, in the text after it: what lay after the replaced units
+// moves with them, what lay in them becomes the new units.
+TextRange afterEdit(TextRange range, TextRange edit, qsizetype delta) {
+    const qsizetype oldEnd = edit.upperBound() - delta;
+    const auto moved = [&](qsizetype index) { return index >= oldEnd ? index + delta : std::min(index, edit.upperBound()); };
+    const qsizetype start = moved(range.location);
+    return TextRange(start, std::max(moved(range.upperBound()), start) - start);
+}
+
 TextRange clampedTo(TextRange range, qsizetype length) {
     const qsizetype start = std::clamp<qsizetype>(range.location, 0, length);
     return TextRange(start, std::clamp<qsizetype>(range.upperBound(), start, length) - start);
@@ -324,16 +333,16 @@ void TextStorage::setAttributes(const AttributedString::Attributes &attributes, 
 
 void TextStorage::edited(EditActions mask, TextRange range, qsizetype delta) {
     m_editedMask |= mask;
+    if (mask.testFlag(EditAction::editedCharacters)) {
+        Concealment &state = m_concealment;
+        state.caretParagraph = afterEdit(state.caretParagraph, range, delta);
+        for (TextRange &block : state.touchedBlocks)
+            block = afterEdit(block, range, delta);
+        state.restyled = state.restyled ? afterEdit(*state.restyled, range, delta).unionWith(range) : range;
+    }
     if (m_editedRange && mask.testFlag(EditAction::editedCharacters)) {
-        // The earlier range moved into the new text: what lay after the replaced units moves
-        // with them, what lay in them becomes the new units.
-        const qsizetype oldEnd = range.upperBound() - delta;
-        const auto moved = [&](qsizetype index) {
-            return index >= oldEnd ? index + delta : std::min(index, range.upperBound());
-        };
-        const qsizetype start = std::min(moved(m_editedRange->location), range.location);
-        const qsizetype end = std::max(moved(m_editedRange->upperBound()), range.upperBound());
-        m_editedRange = TextRange(start, end - start);
+        const TextRange earlier = afterEdit(*m_editedRange, range, delta);
+        m_editedRange = earlier.unionWith(range);
     } else {
         m_editedRange = m_editedRange ? m_editedRange->unionWith(range) : range;
     }
@@ -346,6 +355,7 @@ void TextStorage::processEditing() {
     if (const std::optional<TextRange> attributes = m_mirror.takeEditedAttributesRange()) {
         redraw(*attributes);
         writeBlockFormats(*attributes);
+        m_concealment.restyled = m_concealment.restyled ? m_concealment.restyled->unionWith(*attributes) : *attributes;
         m_editedMask |= EditAction::editedAttributes;
         m_editedRange = m_editedRange ? m_editedRange->unionWith(*attributes) : *attributes;
     }

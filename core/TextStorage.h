@@ -90,6 +90,19 @@ public:
     // Redraws the blocks of the range from the mirror; no edit is reported.
     void redraw(TextRange range);
 
+    // What the last refresh of concealed syntax decided from, so the next one re-decides only
+    // what may have changed since. Character edits move it along; attribute edits add to
+    // `restyled`.
+    struct Concealment {
+        bool known = false;
+        bool focused = false;
+        bool hidesSyntax = true;
+        TextRange caretParagraph;
+        QList<TextRange> touchedBlocks;
+        std::optional<TextRange> restyled;
+    };
+    Concealment &concealment() { return m_concealment; }
+
     // --- Paragraph styles and the search highlight (attribute edits like the others) ---
     // The editor's paragraph style on the paragraphs the range touches (none: all), with
     // hanging indents for list items, quotes, numbered items and tasks.
@@ -129,6 +142,8 @@ private:
     int m_formatWrites = 0;
     const AttributedString *m_pendingInsertion = nullptr;
     TextRange m_pendingRange;
+
+    Concealment m_concealment;
 
     int m_editingDepth = 0;
     EditActions m_editedMask;
