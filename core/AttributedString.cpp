@@ -253,31 +253,60 @@ void AttributedString::replaceRuns(TextRange range, QString text, std::vector<Ru
     coalesce(range.location, range.location + text.length());
 }
 
-void AttributedString::noteEditedAttributes(TextRange range) {
-    m_editedAttributes = m_editedAttributes ? m_editedAttributes->unionWith(range) : range;
-}
+namespace {
+// Past this many separate edited ranges one range over all of them serves as well.
+constexpr qsizetype editedRangesKept = 16;
 
-// Keeps the edited range on the same characters: after the replaced range it moves, over it it
-// grows to cover what was inserted.
-void AttributedString::moveEditedAttributes(TextRange replaced, qsizetype insertedLength) {
-    if (!m_editedAttributes)
-        return;
-    TextRange &edited = *m_editedAttributes;
-    const qsizetype delta = insertedLength - replaced.length;
-    if (edited.location >= replaced.upperBound()) {
-        edited.location += delta;
-    } else if (edited.upperBound() > replaced.location) {
-        const qsizetype end = std::max(edited.upperBound() + delta, replaced.location + insertedLength);
-        edited.location = std::min(edited.location, replaced.location);
-        edited.length = std::max<qsizetype>(0, end - edited.location);
+void normalize(QList<TextRange> &ranges) {
+    std::sort(ranges.begin(), ranges.end(), [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < ranges.size(); ++i) {
+        if (kept > 0 && ranges[i].location <= ranges[kept - 1].upperBound())
+            ranges[kept - 1] = ranges[kept - 1].unionWith(ranges[i]);
+        else
+            ranges[kept++] = ranges[i];
     }
+    ranges.resize(kept);
+    if (ranges.size() > editedRangesKept)
+        ranges = {ranges.first().unionWith(ranges.last())};
+}
 }
 
-std::optional<TextRange> AttributedString::takeEditedAttributesRange() {
-    std::optional<TextRange> edited = std::exchange(m_editedAttributes, std::nullopt);
-    if (edited)
-        edited = clamped(*edited);
-    return edited;
+void AttributedString::noteEditedAttributes(TextRange range) {
+    // Styling edits the same stretch many times over: most edits fall inside the last range.
+    if (!m_editedAttributes.isEmpty() && m_editedAttributes.last().contains(range))
+        return;
+    m_editedAttributes.append(range);
+    normalize(m_editedAttributes);
+}
+
+// Keeps the edited ranges on the same characters: after the replaced range they move, over it
+// they grow to cover what was inserted.
+void AttributedString::moveEditedAttributes(TextRange replaced, qsizetype insertedLength) {
+    if (m_editedAttributes.isEmpty())
+        return;
+    const qsizetype delta = insertedLength - replaced.length;
+    for (TextRange &edited : m_editedAttributes) {
+        if (edited.location >= replaced.upperBound()) {
+            edited.location += delta;
+        } else if (edited.upperBound() > replaced.location) {
+            const qsizetype end = std::max(edited.upperBound() + delta, replaced.location + insertedLength);
+            edited.location = std::min(edited.location, replaced.location);
+            edited.length = std::max<qsizetype>(0, end - edited.location);
+        }
+    }
+    normalize(m_editedAttributes);
+}
+
+QList<TextRange> AttributedString::takeEditedAttributesRanges() {
+    QList<TextRange> edited = std::exchange(m_editedAttributes, {});
+    QList<TextRange> result;
+    for (const TextRange &range : std::as_const(edited)) {
+        const TextRange r = clamped(range);
+        if (!r.isEmpty())
+            result.append(r);
+    }
+    return result;
 }
 
 QVariant AttributedString::attribute(const QString &key, qsizetype index, TextRange *effectiveRange,

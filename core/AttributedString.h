@@ -2,6 +2,7 @@
 
 #include "core/TextRange.h"
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -93,10 +94,10 @@ public:
     TextRange paragraphRange(TextRange range) const;
     TextRange lineRange(TextRange range) const;
 
-    // The union of the ranges whose attributes were set or removed since the last call, carried
-    // along by later character edits; nothing when there were none. A text storage redraws only
-    // what a styling pass touched.
-    std::optional<TextRange> takeEditedAttributesRange();
+    // The ranges whose attributes were set or removed since the last call, disjoint and in text
+    // order (many become their union), carried along by later character edits. A text storage
+    // redraws only what a styling pass touched.
+    QList<TextRange> takeEditedAttributesRanges();
 
     // Same text and same attributes on every character.
     friend bool operator==(const AttributedString &a, const AttributedString &b);
@@ -140,7 +141,7 @@ private:
     void moveEditedAttributes(TextRange replaced, qsizetype insertedLength);
 
     QString m_text;
-    std::optional<TextRange> m_editedAttributes;
+    QList<TextRange> m_editedAttributes;
     // Together the chunks' runs cover the text exactly, in order; no chunk is empty.
     std::vector<Chunk> m_chunks;
 };

@@ -89,6 +89,9 @@ TextStorage::TextStorage(Layout layout) : m_document(std::make_unique<QTextDocum
     QObject::connect(m_document.get(), &QTextDocument::contentsChange, m_document.get(),
                      [this](int position, int removed, int added) { documentChanged(position, removed, added); });
     m_highlighter = new TextStorageHighlighter(*this, m_document.get());
+    // The storage draws the blocks of each edit itself, once the edit's restyle is done; the
+    // highlighter's own redraw would come first and be undone at once.
+    QObject::disconnect(m_document.get(), &QTextDocument::contentsChange, m_highlighter, nullptr);
 }
 
 TextStorage::~TextStorage() {
@@ -105,7 +108,7 @@ void TextStorage::setTypingAttributes(const AttributedString::Attributes &attrib
 void TextStorage::setAttributedString(const AttributedString &text) {
     const qsizetype oldLength = m_mirror.length();
     m_mirror = text;
-    m_mirror.takeEditedAttributesRange();
+    m_mirror.takeEditedAttributesRanges();
     {
         // The mirror already is the new text. The document keeps quiet while it takes it, so no
         // block is drawn twice; every block gets its formats before the layout hears of the change.
@@ -122,6 +125,7 @@ void TextStorage::setAttributedString(const AttributedString &text) {
         cursor.endEditBlock();
     }
     Q_EMIT m_document->contentsChanged();
+    m_loading = true;
     edited(EditAction::editedCharacters | EditAction::editedAttributes, TextRange(0, text.length()),
            text.length() - oldLength);
 }
@@ -205,6 +209,8 @@ void TextStorage::followDocument(int position, int removed) {
     const TextRange replaced(start + prefix, oldEnd - suffix - start - prefix);
     const qsizetype insertedLength = fresh.size() - prefix - suffix;
     if (replaced.isEmpty() && insertedLength == 0) {
+        // The same characters again, but the document may have remade their blocks.
+        m_toDraw.append(TextRange(start, newEnd - start + 1));
         edited(EditAction::editedAttributes, TextRange(start, newEnd - start), 0);
         return;
     }
@@ -339,6 +345,12 @@ void TextStorage::edited(EditActions mask, TextRange range, qsizetype delta) {
         for (TextRange &block : state.touchedBlocks)
             block = afterEdit(block, range, delta);
         state.restyled = state.restyled ? afterEdit(*state.restyled, range, delta).unionWith(range) : range;
+        for (TextRange &pending : m_toDraw)
+            pending = afterEdit(pending, range, delta);
+        // New characters are drawn once the edit is processed, and the block after them, which a
+        // new line end may have split off; a load drew its own.
+        if (!std::exchange(m_loading, false))
+            m_toDraw.append(TextRange(range.location, range.length + 1));
     }
     if (m_editedRange && mask.testFlag(EditAction::editedCharacters)) {
         const TextRange earlier = afterEdit(*m_editedRange, range, delta);
@@ -352,20 +364,36 @@ void TextStorage::edited(EditActions mask, TextRange range, qsizetype delta) {
 }
 
 void TextStorage::processEditing() {
-    if (const std::optional<TextRange> attributes = m_mirror.takeEditedAttributesRange()) {
-        redraw(*attributes);
-        writeBlockFormats(*attributes);
-        m_concealment.restyled = m_concealment.restyled ? m_concealment.restyled->unionWith(*attributes) : *attributes;
+    for (const TextRange &attributes : m_mirror.takeEditedAttributesRanges()) {
+        m_toDraw.append(attributes);
+        m_concealment.restyled = m_concealment.restyled ? m_concealment.restyled->unionWith(attributes) : attributes;
         m_editedMask |= EditAction::editedAttributes;
-        m_editedRange = m_editedRange ? m_editedRange->unionWith(*attributes) : *attributes;
+        m_editedRange = m_editedRange ? m_editedRange->unionWith(attributes) : attributes;
     }
-    if (!m_editedMask)
-        return;
-    const EditActions mask = std::exchange(m_editedMask, EditActions());
-    const TextRange range = clampedTo(std::exchange(m_editedRange, std::nullopt).value_or(TextRange()), length());
-    const qsizetype delta = std::exchange(m_changeInLength, 0);
-    if (m_delegate)
-        m_delegate->textStorageDidProcessEditing(*this, mask, range, delta);
+    if (m_editedMask) {
+        const EditActions mask = std::exchange(m_editedMask, EditActions());
+        const TextRange range = clampedTo(std::exchange(m_editedRange, std::nullopt).value_or(TextRange()), length());
+        const qsizetype delta = std::exchange(m_changeInLength, 0);
+        if (m_delegate) {
+            ++m_reportingDepth;
+            m_delegate->textStorageDidProcessEditing(*this, mask, range, delta);
+            --m_reportingDepth;
+        }
+    }
+    if (m_reportingDepth == 0)
+        drawPending();
+}
+
+void TextStorage::drawPending() {
+    QList<TextRange> ranges = std::exchange(m_toDraw, {});
+    std::sort(ranges.begin(), ranges.end(), [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
+    for (qsizetype i = 0; i < ranges.size(); ++i) {
+        TextRange range = ranges.at(i);
+        while (i + 1 < ranges.size() && ranges.at(i + 1).location <= range.upperBound())
+            range = range.unionWith(ranges.at(++i));
+        redraw(range);
+        writeBlockFormats(range);
+    }
 }
 
 void TextStorage::redraw(TextRange range) {
@@ -381,20 +409,24 @@ void TextStorage::writeBlockFormats(TextRange range, bool newBlocks) {
     const TextRange r = clampedTo(range, length());
     const FormatWrite write(*this);
     const QSignalBlocker quiet(m_document.get());
-    QTextCursor cursor(m_document.get());
-    bool editing = false;
+    std::optional<QTextCursor> cursor;
     const auto follow = [&](const QTextBlock &block) {
         const QVariant style = m_mirror.attribute(AttributedStringKey::paragraphStyle, block.position());
-        const QTextBlockFormat wanted =
-            style.canConvert<ParagraphStyle>() ? style.value<ParagraphStyle>().blockFormat() : QTextBlockFormat();
+        // Neighbouring paragraphs mostly share a style; making its format is the costly part.
+        if (!(style == m_lastStyle)) {
+            m_lastStyle = style;
+            m_lastBlockFormat =
+                style.canConvert<ParagraphStyle>() ? style.value<ParagraphStyle>().blockFormat() : QTextBlockFormat();
+        }
+        const QTextBlockFormat &wanted = m_lastBlockFormat;
         if (block.blockFormat() == wanted)
             return;
-        if (!editing) {
-            cursor.beginEditBlock();
-            editing = true;
+        if (!cursor) {
+            cursor.emplace(m_document.get());
+            cursor->beginEditBlock();
         }
-        cursor.setPosition(block.position());
-        cursor.setBlockFormat(wanted);
+        cursor->setPosition(block.position());
+        cursor->setBlockFormat(wanted);
     };
     if (newBlocks) {
         m_mirror.forEachRun(r, [&](const AttributedString::Attributes &attributes, TextRange run) {
@@ -414,6 +446,6 @@ void TextStorage::writeBlockFormats(TextRange range, bool newBlocks) {
                 break;
         }
     }
-    if (editing)
-        cursor.endEditBlock();
+    if (cursor)
+        cursor->endEditBlock();
 }

@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QFlags>
+#include <QTextBlockFormat>
+#include <QVariant>
 #include <QList>
 #include <QTextOption>
 
@@ -26,7 +28,8 @@ class TextStorageHighlighter;
 //
 // Every processed edit is reported to the delegate with what changed, the edited range in the
 // new text and the change in length. Attribute edits inside beginEditing()/endEditing() are
-// batched: the touched blocks are redrawn once and reported once, as attribute-only.
+// batched: the touched blocks are redrawn once and reported once, as attribute-only. Blocks an
+// edit and the delegate's answer to it touched are redrawn once, after the delegate returns.
 class TextStorage {
 public:
     enum class EditAction {
@@ -123,6 +126,9 @@ private:
     void documentChanged(int position, int removed, int added);
     void followDocument(int position, int removed);
     void processEditing();
+    // Draws what edits left to draw: after the delegate is done, so what it restyles in
+    // answer to an edit is drawn together with the edit.
+    void drawPending();
     void insertIntoDocument(QTextCursor &cursor, const AttributedString &text);
     QString documentText(qsizetype position, qsizetype length) const;
     bool isSameUnit(qsizetype mirrorIndex, QChar documentUnit, qsizetype documentPosition) const;
@@ -144,6 +150,12 @@ private:
     TextRange m_pendingRange;
 
     Concealment m_concealment;
+
+    QList<TextRange> m_toDraw;
+    QVariant m_lastStyle;
+    QTextBlockFormat m_lastBlockFormat;
+    bool m_loading = false;
+    int m_reportingDepth = 0;
 
     int m_editingDepth = 0;
     EditActions m_editedMask;

@@ -25,9 +25,9 @@ class TextStorage;
 // run. A hit test on the run gives its start; caret moves still step through its characters,
 // which the caret's paragraph never hides. Line breaks inside a block are never hidden.
 //
-// Blocks the document edits are redrawn the highlighter's own way. Redraws the storage asks for
-// write the same formats straight into the blocks' layouts: a syntax highlighter costs about as
-// much per block as the document spends taking the text, too much for loading a long note.
+// The storage asks for every redraw, once per edit and after the edit's restyle; the formats go
+// straight into the blocks' layouts, since a syntax highlighter's own pass costs about as much
+// per block as the document spends taking the text. Its rehighlight calls draw the same.
 class TextStorageHighlighter : public QSyntaxHighlighter {
 public:
     // Made on an empty document, so nothing is scheduled.

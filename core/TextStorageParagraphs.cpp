@@ -84,15 +84,17 @@ void TextStorage::updateParagraphStyle(std::optional<TextRange> range) {
         return;
     beginEditing();
     addTabStops(r, getTabStops());
-    const double space = widthOfString(QStringLiteral(" "), UserDefaultsManagement::noteFont());
+    std::optional<double> space;
     const TextRange paragraphs = m_mirror.paragraphRange(r);
     m_mirror.enumerateAttribute(Key::attachment, paragraphs, [&](const QVariant &value, TextRange run, bool &) {
         if (!value.isValid() || !m_mirror.attribute(Key::todo, run.location).isValid())
             return;
         const TextAttachmentRef attachment = value.value<TextAttachmentRef>();
+        if (!space)
+            space = widthOfString(QStringLiteral(" "), UserDefaultsManagement::noteFont());
         ParagraphStyle task;
         task.lineSpacing = UserDefaultsManagement::editorLineSpacing();
-        task.headIndent = space + (attachment ? attachment->bounds.width() : 0);
+        task.headIndent = *space + (attachment ? attachment->bounds.width() : 0);
         m_mirror.addAttribute(Key::paragraphStyle, QVariant::fromValue(task), m_mirror.paragraphRange(run));
     });
     endEditing();

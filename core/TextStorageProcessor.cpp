@@ -87,6 +87,8 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
     m_blocks = blocks;
     note->setCodeBlockRangesCache(blocks);
 
+    // One group: what the edit restyles is drawn and reported once.
+    textStorage.beginEditing();
     const bool wholeText = editedRange.length == textStorage.length();
     if (wholeText) {
         // The note's styled copy is the text: nothing to style. Only a load can bring it, so
@@ -96,20 +98,19 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
         if (content.size() == textStorage.length() && hash && fnv1a(content) == *hash) {
             m_detector.codeBlocks(textStorage.attributedString(), editedRange, delta, blocks);
             textStorage.updateParagraphStyle(editedRange);
+            textStorage.endEditing();
             return;
         }
-        textStorage.beginEditing();
         NotesTextProcessor::highlight(textStorage.mutableAttributedString());
-        textStorage.endEditing();
         // The detector compares the next edit's blocks with this text's.
         m_detector.codeBlocks(textStorage.attributedString(), editedRange, delta, blocks);
         textStorage.updateParagraphStyle(editedRange);
+        textStorage.endEditing();
         return;
     }
 
     AttributedString &styled = textStorage.mutableAttributedString();
     const TextRange paragraph = styled.paragraphRange(editedRange);
-    textStorage.beginEditing();
     NotesTextProcessor::highlightMarkdown(styled, paragraph, blocks);
     const CodeBlockRanges ranges = m_detector.codeBlocks(styled, editedRange, delta, blocks);
     QList<TextRange> code = ranges.code.value_or(QList<TextRange>());
@@ -128,6 +129,6 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
         styled.addAttribute(AttributedStringKey::font, UserDefaultsManagement::noteFont(), clamped);
         NotesTextProcessor::highlightMarkdown(styled, clamped);
     }
-    textStorage.endEditing();
     textStorage.updateParagraphStyle(editedRange);
+    textStorage.endEditing();
 }

@@ -113,7 +113,7 @@ TEST_F(Pipeline, TypingRestylesItsParagraphOnly) {
     const qsizetype at = storage.string().indexOf("paragraph");
     type(at, QStringLiteral("x"));
     const TextRange paragraph = storage.attributedString().paragraphRange(TextRange(at, 1));
-    EXPECT_EQ(forwarder.restyled(), QList<TextRange>({paragraph, paragraph}));
+    EXPECT_EQ(forwarder.restyled(), QList<TextRange>({paragraph}));
     EXPECT_TRUE(fontAt(storage.string().indexOf("bold")).bold());
 }
 

@@ -89,11 +89,16 @@ void expectMirrored(const TextStorage &storage) {
             continue;
         const QTextCharFormat format = layoutFormatAt(document, i);
         const QVariant font = storage.attributedString().attribute(Key::font, i);
+        // Hidden syntax draws at a size that takes no room.
+        const bool hidden = storage.attributedString().attribute(Key::concealedSyntaxHidden, i).toBool();
         if (font.isValid()) {
-            ASSERT_EQ(format.font().pointSizeF(), font.value<QFont>().pointSizeF()) << i;
+            ASSERT_EQ(format.font().pointSizeF() < 1, hidden) << i;
+            if (!hidden) {
+                ASSERT_EQ(format.font().pointSizeF(), font.value<QFont>().pointSizeF()) << i;
+            }
         }
         const QVariant color = storage.attributedString().attribute(Key::foregroundColor, i);
-        if (color.isValid() && !storage.attributedString().attribute(Key::link, i).isValid()) {
+        if (color.isValid() && !hidden && !storage.attributedString().attribute(Key::link, i).isValid()) {
             ASSERT_EQ(format.foreground().color(), color.value<QColor>()) << i;
         }
     }
