@@ -3,10 +3,9 @@
 #include "core/TextStorage.h"
 #include "core/UserDefaultsManagement.h"
 
-#include <QDir>
-#include <QImage>
+#include "tests/app/View/PlainTextEditShot.h"
+
 #include <QTextDocument>
-#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -38,25 +37,7 @@ TEST(ConcealmentScreenshot, CaretInTheSecondHeading) {
                                                CodeBlockDetector::shared().findCodeBlocks(storage.attributedString()),
                                                true);
 
-    QTextEdit edit;
-    edit.setDocument(storage.document());
-    QTextCursor cursor(storage.document());
-    cursor.setPosition(int(caret));
-    edit.setTextCursor(cursor);
-    QPalette palette = edit.palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, NotesTextProcessor::fontColor());
-    edit.setPalette(palette);
-    edit.resize(520, 420);
-    edit.show();
-    edit.setFocus();
-
-    QImage image(edit.size(), QImage::Format_RGB32);
-    edit.render(&image);
-    const QString folder = QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots");
-    QDir().mkpath(folder);
-    ASSERT_TRUE(image.save(folder + QStringLiteral("/concealment.png")));
-    edit.setDocument(nullptr);
+    shootPlainTextEdit(storage, QSize(520, 420), QStringLiteral("concealment"), caret);
 }
 
 } // namespace

@@ -3,10 +3,11 @@
 #include "core/TextStorage.h"
 #include "core/UserDefaultsManagement.h"
 
-#include <QDir>
+#include "tests/app/View/PlainTextEditShot.h"
+
 #include <QImage>
+#include <QSet>
 #include <QTextDocument>
-#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -51,20 +52,7 @@ TEST(MarkdownStylingScreenshot, EveryConstructInAPlainTextEdit) {
     storage.document()->setDefaultFont(NotesTextProcessor::font());
     storage.setAttributedString(note);
 
-    QTextEdit edit;
-    edit.setDocument(storage.document());
-    QPalette palette = edit.palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, NotesTextProcessor::fontColor());
-    edit.setPalette(palette);
-    edit.resize(820, 980);
-    edit.show();
-
-    QImage image(edit.size(), QImage::Format_RGB32);
-    edit.render(&image);
-    const QString folder = QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots");
-    QDir().mkpath(folder);
-    ASSERT_TRUE(image.save(folder + QStringLiteral("/markdown-styling.png")));
+    const QImage image = shootPlainTextEdit(storage, QSize(820, 980), QStringLiteral("markdown-styling"));
 
     // Something was drawn in more than one colour.
     QSet<QRgb> colours;
@@ -72,7 +60,6 @@ TEST(MarkdownStylingScreenshot, EveryConstructInAPlainTextEdit) {
         for (int x = 0; x < image.width(); x += 2)
             colours.insert(image.pixel(x, y));
     EXPECT_GT(colours.size(), 20);
-    edit.setDocument(nullptr);
 }
 
 } // namespace
