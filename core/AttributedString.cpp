@@ -111,22 +111,22 @@ void AttributedString::splitLargeChunk(std::size_t index) {
     if (m_chunks[index].runs.size() <= 2 * chunkRuns)
         return;
     std::vector<Run> runs = std::move(m_chunks[index].runs);
-    std::vector<Chunk> pieces;
+    std::vector<Chunk> parts;
     qsizetype start = m_chunks[index].start;
     for (std::size_t first = 0; first < runs.size(); first += chunkRuns) {
         const std::size_t last = std::min(runs.size(), first + chunkRuns);
-        Chunk piece;
-        piece.start = start;
-        piece.runs.assign(std::make_move_iterator(runs.begin() + qsizetype(first)),
+        Chunk part;
+        part.start = start;
+        part.runs.assign(std::make_move_iterator(runs.begin() + qsizetype(first)),
                           std::make_move_iterator(runs.begin() + qsizetype(last)));
-        for (const Run &run : piece.runs)
-            piece.length += run.length;
-        start += piece.length;
-        pieces.push_back(std::move(piece));
+        for (const Run &run : part.runs)
+            part.length += run.length;
+        start += part.length;
+        parts.push_back(std::move(part));
     }
-    m_chunks[index] = std::move(pieces.front());
-    m_chunks.insert(m_chunks.begin() + qsizetype(index) + 1, std::make_move_iterator(pieces.begin() + 1),
-                    std::make_move_iterator(pieces.end()));
+    m_chunks[index] = std::move(parts.front());
+    m_chunks.insert(m_chunks.begin() + qsizetype(index) + 1, std::make_move_iterator(parts.begin() + 1),
+                    std::make_move_iterator(parts.end()));
 }
 
 void AttributedString::refreshStarts(std::size_t fromChunk) {

@@ -136,7 +136,7 @@ struct Pass {
     bool meetsBlock(TextRange r) const { return meetsAny(r, blocks); }
     bool meetsSpan(TextRange r) const { return meetsAny(r, codeSpans); }
 
-    // Patterns that need a certain piece of text are not run over a range without it.
+    // Patterns that need a certain text are not run over a range without it.
     bool rangeContains(QStringView needle) const {
         return QStringView(text).mid(range.location, range.length).contains(needle);
     }

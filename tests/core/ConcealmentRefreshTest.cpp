@@ -164,18 +164,18 @@ TEST(ConcealmentRefresh, LookingAtSomeRunsEndsAsLookingAtAll) {
     TextStorage all;
     some.setAttributedString(styled);
     all.setAttributedString(styled);
-    const QStringList pieces = {"a", "\n", "**", "# ", "`", "```\n"};
+    const QStringList snippets = {"a", "\n", "**", "# ", "`", "```\n"};
 
     for (int step = 0; step < 300; ++step) {
         if (pick(0, 2) == 0) {
             // An edit restyled as the pipeline does it, in both; the restyle may show syntax
             // that the next refresh must hide again.
             const qsizetype at = pick(0, int(some.length()));
-            const QString piece = pieces.at(pick(0, int(pieces.size()) - 1));
+            const QString snippet = snippets.at(pick(0, int(snippets.size()) - 1));
             const bool caretThere = pick(0, 3) != 0;
             for (TextStorage *storage : {&some, &all}) {
-                storage->replaceCharacters(TextRange(at, 0), piece);
-                const TextRange paragraph = storage->attributedString().paragraphRange(TextRange(at, piece.size()));
+                storage->replaceCharacters(TextRange(at, 0), snippet);
+                const TextRange paragraph = storage->attributedString().paragraphRange(TextRange(at, snippet.size()));
                 storage->beginEditing();
                 NTP::highlightMarkdown(storage->mutableAttributedString(), paragraph, std::nullopt,
                                        caretThere ? std::optional<TextRange>(paragraph) : std::nullopt);

@@ -433,14 +433,14 @@ namespace {
 // emphasised text and markers a search of the whole range finds.
 TEST(StylingPass, EmphasisFoundLineByLineAsInTheWholeRange) {
     std::mt19937 rng(106);
-    const QStringList pieces = {"*", "**", "_", "__", "a", "bc", " ", "\n", "\r\n", "\n\n", QStringLiteral("\u2028"),
+    const QStringList snippets = {"*", "**", "_", "__", "a", "bc", " ", "\n", "\r\n", "\n\n", QStringLiteral("\u2028"),
                                 "(", "[", "`", "# ", "\t"};
     using Found = std::vector<std::pair<TextRange, TextRange>>;
     for (int round = 0; round < 400; ++round) {
         QString text;
         const int count = std::uniform_int_distribution<int>(1, 60)(rng);
         for (int i = 0; i < count; ++i)
-            text += pieces.at(std::uniform_int_distribution<int>(0, int(pieces.size()) - 1)(rng));
+            text += snippets.at(std::uniform_int_distribution<int>(0, int(snippets.size()) - 1)(rng));
         const qsizetype start = std::uniform_int_distribution<qsizetype>(0, text.size())(rng);
         const TextRange range(start, std::uniform_int_distribution<qsizetype>(0, text.size() - start)(rng));
         for (const auto &[regex, marker, other] :

@@ -194,12 +194,12 @@ TEST_F(Pipeline, BlocksFollowRandomEditsAsAFullScanFindsThem) {
     storage.setAttributedString(note->content());
     std::mt19937 rng(4107);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const QStringList pieces = {"```", "```python\n", "\n", "\n```\n", "a", "`", "text\n", "``"};
+    const QStringList snippets = {"```", "```python\n", "\n", "\n```\n", "a", "`", "text\n", "``"};
     for (int step = 0; step < 600; ++step) {
         const qsizetype n = storage.length();
         const qsizetype at = pick(0, int(n));
         const qsizetype length = std::min<qsizetype>(pick(0, 3) == 0 ? pick(0, 12) : 0, n - at);
-        storage.replaceCharacters(TextRange(at, length), pick(0, 3) == 0 ? QString() : pieces.at(pick(0, 7)));
+        storage.replaceCharacters(TextRange(at, length), pick(0, 3) == 0 ? QString() : snippets.at(pick(0, 7)));
         if (storage.length() == 0)
             storage.replaceCharacters(TextRange(0, 0), QStringLiteral("```\nx\n```"));
         ASSERT_EQ(*note->codeBlockRangesCache(), CodeBlockDetector::shared().findCodeBlocks(storage.string()))

@@ -107,7 +107,7 @@ void expectMirrored(const TextStorage &storage) {
 TEST(TextStorage, RandomEditsKeepTheMirrorAndTheFormats) {
     std::mt19937 rng(27);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const QStringList pieces = {"a", "xyz", "\n", "\r\n", "# Head\n", "**b** ", "`c`", "\n\n", "é", "- [ ] "};
+    const QStringList snippets = {"a", "xyz", "\n", "\r\n", "# Head\n", "**b** ", "`c`", "\n\n", "é", "- [ ] "};
 
     TextStorage storage;
     AttributedString::Attributes typing;
@@ -121,7 +121,7 @@ TEST(TextStorage, RandomEditsKeepTheMirrorAndTheFormats) {
         const qsizetype length = std::min<qsizetype>(pick(0, 6), n - at);
         switch (pick(0, 5)) {
         case 0: // the storage's own replacement
-            storage.replaceCharacters(TextRange(at, length), pieces.at(pick(0, int(pieces.size()) - 1)));
+            storage.replaceCharacters(TextRange(at, length), snippets.at(pick(0, int(snippets.size()) - 1)));
             break;
         case 1: { // an attachment among plain text
             AttributedString inserted(QStringLiteral("x"));
@@ -138,7 +138,7 @@ TEST(TextStorage, RandomEditsKeepTheMirrorAndTheFormats) {
             if (pick(0, 2) == 0)
                 cursor.removeSelectedText();
             else
-                cursor.insertText(pieces.at(pick(0, int(pieces.size()) - 1)));
+                cursor.insertText(snippets.at(pick(0, int(snippets.size()) - 1)));
             break;
         }
         case 4: { // a restyle of the paragraph around the position
