@@ -1,27 +1,14 @@
 #include "platform/FileManagerReveal.h"
 #include "tests/support/FileManagerStandIn.h"
+#include "tests/support/OpenedUrls.h"
 #include "tests/support/PrivateBus.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDesktopServices>
-#include <QObject>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Takes the folders the fallback opens, so no real program is started.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 bool waitFor(const std::function<bool()> &done) {
     const QDeadlineTimer deadline(10000);
@@ -40,7 +27,7 @@ TEST(FileManagerReveal, AsksTheFileManagerToShowTheItemsElseOpensTheFolder) {
     ASSERT_FALSE(bus.address().isEmpty());
     const QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("reveal-test"));
     ASSERT_TRUE(connection.isConnected());
-    OpenedUrls opened;
+    OpenedUrls opened({QStringLiteral("file")});
 
     {
         FileManagerStandIn fileManager(bus.address());
@@ -65,5 +52,3 @@ TEST(FileManagerReveal, AsksTheFileManagerToShowTheItemsElseOpensTheFolder) {
     EXPECT_EQ(opened.urls.size(), 2);
     QDBusConnection::disconnectFromBus(QStringLiteral("reveal-test"));
 }
-
-#include "FileManagerRevealTest.moc"
