@@ -12,7 +12,7 @@
 #include "core/Business/NotesDiff.h"
 #include "core/Business/PreviewPage.h"
 #include "core/Business/Project.h"
-#include "core/Business/SidebarItem.h"
+#include "core/Business/SidebarItemType.h"
 #include "core/Business/Storage.h"
 #include "core/MainQueue.h"
 #include "core/Operation.h"
@@ -288,19 +288,13 @@ void ViewController::configureSidebar() {
     if (!kind && !folder && !storage.welcomeProject)
         return;
     // One rule decides; a remembered row that has gone selects nothing.
-    const SidebarModel &model = sidebarOutlineView->sidebarModel();
-    QModelIndex row;
-    if (storage.welcomeProject) {
-        row = model.indexOf(*storage.welcomeProject);
-    } else if (kind) {
-        for (int at = 0; at < model.rowCount() && !row.isValid(); ++at) {
-            const QModelIndex index = model.index(at, 0);
-            if (const auto item = model.item(index); item && static_cast<int>(item->type) == *kind)
-                row = index;
-        }
-    } else if (const auto project = storage.getProjectBy(*folder)) {
-        row = model.indexOf(*project);
+    if (!storage.welcomeProject && kind) {
+        if (const auto type = sidebarItemType(*kind))
+            sidebarOutlineView->selectSidebar(*type);
+        return;
     }
+    const std::shared_ptr<Project> project = storage.welcomeProject ? storage.welcomeProject : storage.getProjectBy(*folder);
+    QModelIndex row = project ? sidebarOutlineView->sidebarModel().indexOf(*project) : QModelIndex();
     // Only a row the outline shows: a folder inside a collapsed one has none.
     for (QModelIndex parent = row.parent(); row.isValid() && parent.isValid(); parent = parent.parent()) {
         if (!sidebarOutlineView->isExpanded(parent))

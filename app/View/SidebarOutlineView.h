@@ -80,8 +80,8 @@ public:
     QModelIndexList selectedRowsInOrder() const;
 
     // --- Selecting from code ---
-    // Selects the rows under the tag rule: an empty list changes nothing. The last row of the
-    // list becomes the last selected row.
+    // Selects the rows under the tag rule: an empty list changes nothing. Of `rows`, the one
+    // furthest down becomes the last selected row.
     void selectRowIndexes(const QModelIndexList &rows, bool byExtendingSelection);
     // The first top-level system row of that kind, alone; nothing when there is none.
     void selectSidebar(SidebarItemType type);
