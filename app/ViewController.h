@@ -20,6 +20,7 @@ class EditorSplitView;
 class FileSystemEventManager;
 class NotesTableView;
 class Operation;
+class QLabel;
 class QSplitter;
 class QVBoxLayout;
 class QWidget;
@@ -73,6 +74,8 @@ public:
     QPointer<QWidget> notesListCustomView;
     QPointer<SearchTextField> search;
     QPointer<NotesTableView> notesTableView;
+    // Over the list while the selected folder is locked.
+    QPointer<QLabel> lockedFolder;
     QPointer<EditTextView> editor;
 
     // --- Start-up ---
