@@ -17,6 +17,7 @@
 
 class EditTextView;
 class EditorSplitView;
+enum class HotKeyRole;
 class FileSystemEventManager;
 class NotesTableView;
 class Operation;
@@ -90,6 +91,10 @@ public:
     // The key files picked in earlier runs; `data` is a JSON object from path to path.
     void loadBookmarks(const std::optional<QByteArray> &data);
 
+    // --- Hot keys ---
+    // What the role's system-wide hot key does; the settings window registers it anew.
+    static std::function<void()> hotKeyAction(HotKeyRole role);
+
     // --- Note list ---
     void buildSearchQuery();
     // Any thread. Within the call on the main thread for at most synchronousRebuildLimit notes,
@@ -140,6 +145,7 @@ private:
     void buildView();
     void configureLayout();
     void configureEditor();
+    void configureShortcuts();
     void configureDelegates();
     void configureNoteList();
     void restoreSplitViews();

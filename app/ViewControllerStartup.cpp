@@ -51,6 +51,7 @@ void ViewController::viewDidLoad() {
         return;
     isPreLoaded = true;
 
+    configureShortcuts();
     configureDelegates();
     configureLayout();
     configureEditor();
