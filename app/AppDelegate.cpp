@@ -5,6 +5,7 @@
 #include "app/Helpers/ApplicationVisibility.h"
 #include "app/Helpers/LaunchArguments.h"
 #include "app/MainWindowController.h"
+#include "app/Preferences/PrefsWindowController.h"
 #include "app/View/EditTextView.h"
 #include "app/ViewController.h"
 #include "core/Business/Storage.h"
