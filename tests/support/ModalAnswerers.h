@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -68,9 +69,11 @@ private:
             panel->reject();
             return;
         }
+        // With no name typed, the panel gives the folder it shows.
         panel->setDirectory(*m_folder);
-        panel->selectFile(*m_folder);
-        panel->accept();
+        if (auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->clear();
+        static_cast<QDialog *>(panel)->accept(); // the panel's own accept: it takes the selection
     }
 
     std::optional<QString> m_folder;
