@@ -99,20 +99,20 @@ void PreferencesAdvancedViewController::viewDidAppear() {
     // Each language once: an item of the same title is replaced, not repeated.
     const int current = UserDefaultsManagement::defaultLanguage();
     auto *items = qobject_cast<QStandardItemModel *>(languagePopUp->model());
-    int selected = -1;
+    QString inUse;
     for (const LanguageType language : languages()) {
         const QString name = description(language);
         if (const int existing = languagePopUp->findText(name); existing >= 0)
             languagePopUp->removeItem(existing);
         languagePopUp->addItem(name);
-        const int row = languagePopUp->count() - 1;
-        const bool inUse = rawValue(language) == current;
+        const bool checked = rawValue(language) == current;
         if (items)
-            items->item(row)->setCheckState(inUse ? Qt::Checked : Qt::Unchecked);
-        if (inUse)
-            selected = row;
+            items->item(languagePopUp->count() - 1)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        if (checked)
+            inUse = name;
     }
-    languagePopUp->setCurrentIndex(selected);
+    // No language chosen for a stored number outside the list.
+    languagePopUp->setCurrentIndex(inUse.isEmpty() ? -1 : languagePopUp->findText(inUse));
 
     appearance->setCurrentIndex(rawValue(UserDefaultsManagement::appearanceType()));
     if (!m_bundle.shortVersion.isEmpty() && !m_bundle.buildVersion.isEmpty())

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTest>
 
 #include <functional>
 
@@ -14,6 +16,12 @@ inline bool waitUntil(const std::function<bool()> &done, int milliseconds = 2000
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+// Clicks a check box or radio button on its indicator, where a user aims: a box laid out wider
+// than its text takes no click beside the text.
+inline void clickIndicator(QAbstractButton *button) {
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
 }
 
 // Lets queued work on the main thread run for a while.

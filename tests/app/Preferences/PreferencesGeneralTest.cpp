@@ -6,6 +6,7 @@
 #include "core/Business/SandboxBookmark.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/KeyValueStore.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/ModalAnswerers.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -74,9 +75,9 @@ TEST_F(GeneralPane, EachCheckBoxWritesItsSettingAndNothingElse) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(c.box->isChecked(), c.shownByDefault);
         const QStringList keysBefore = UserDefaultsManagement::shared().keys();
-        QTest::mouseClick(c.box, Qt::LeftButton);
+        AppTestSupport::clickIndicator(c.box);
         EXPECT_EQ(stored(c.key), QJsonValue(!c.shownByDefault));
-        QTest::mouseClick(c.box, Qt::LeftButton);
+        AppTestSupport::clickIndicator(c.box);
         EXPECT_EQ(stored(c.key), QJsonValue(c.shownByDefault));
         QStringList added = UserDefaultsManagement::shared().keys();
         added.removeAll(QString::fromLatin1(c.key));
@@ -152,10 +153,10 @@ TEST_F(GeneralPane, ShowingThePaneFillsItFromTheSettings) {
 TEST_F(GeneralPane, HideOnDeactivationReachesEveryWindowAtOnce) {
     QWidget other;
     other.show();
-    QTest::mouseClick(pane->hideOnDeactivate, Qt::LeftButton);
+    AppTestSupport::clickIndicator(pane->hideOnDeactivate);
     EXPECT_TRUE(ApplicationVisibility::hidesOnDeactivate(&other));
     EXPECT_TRUE(ApplicationVisibility::hidesOnDeactivate(prefs->window()));
-    QTest::mouseClick(pane->hideOnDeactivate, Qt::LeftButton);
+    AppTestSupport::clickIndicator(pane->hideOnDeactivate);
     EXPECT_FALSE(ApplicationVisibility::hidesOnDeactivate(&other));
     EXPECT_FALSE(ApplicationVisibility::hidesOnDeactivate(prefs->window()));
 }
