@@ -3,6 +3,7 @@
 #include "app/AboutWindowController.h"
 #include "app/EditorViewController.h"
 #include "app/Helpers/ApplicationVisibility.h"
+#include "app/Helpers/InterfaceLanguage.h"
 #include "app/Helpers/LaunchArguments.h"
 #include "app/MainWindowController.h"
 #include "app/Preferences/PrefsWindowController.h"
@@ -58,6 +59,7 @@ AppDelegate *AppDelegate::shared() {
 }
 
 void AppDelegate::applicationWillFinishLaunching() {
+    InterfaceLanguage::install();
     UserDefaultsManagement::migrateTitleDefault();
     checkStorageChanges();
     loadDockIcon();

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/Helpers/ImageAsset.h"
+#include "app/Helpers/InterfaceLanguage.h"
 #include "app/Preferences/PreferencesAdvancedViewController.h"
 #include "app/Preferences/PrefsViewController.h"
 #include "app/Preferences/PrefsWindowController.h"
@@ -111,6 +112,9 @@ TEST_F(AdvancedPane, ChoosingALanguageWritesBothSettingsAndRestartsEvenWhenItIsT
     EXPECT_EQ(stored("defaultLanguage"), QJsonValue(19));
     EXPECT_EQ(stored("AppleLanguages"), QJsonValue(QJsonArray{QStringLiteral("fa")}));
     EXPECT_EQ(restarts->count(), 1);
+    // What the next start reads; no translation ships, so the interface stays English.
+    EXPECT_EQ(InterfaceLanguage::preferredCode(), QStringLiteral("fa"));
+    EXPECT_FALSE(InterfaceLanguage::install());
 
     // The language in use, chosen again.
     UserDefaultsManagement::setDefaultLanguage(rawValue(LanguageType::English));
