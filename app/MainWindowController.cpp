@@ -14,10 +14,6 @@
 
 #include <QApplication>
 
-namespace {
-const QString frameAutosaveName = QStringLiteral("myMainWindow");
-}
-
 MainWindowController::MainWindowController()
     : m_window(std::make_unique<MainWindow>()), m_viewController(std::make_shared<ViewController>()) {
     m_window->setCentralWidget(m_viewController->view());
@@ -49,7 +45,7 @@ void MainWindowController::windowDidLoad() {
         if (state != Qt::ApplicationActive && UserDefaultsManagement::hideOnDeactivate())
             m_window->hide();
     });
-    FrameAutosave::restore(*m_window, frameAutosaveName);
+    FrameAutosave::restore(*m_window, MainWindow::frameAutosaveName());
 
     // The frame is saved once moving or resizing has paused, and when the window goes.
     m_frameSaving.setSingleShot(true);
@@ -125,7 +121,11 @@ void MainWindowController::windowDidExitFullScreen() {
     m_viewController->checkSidebarConstraint();
 }
 
+void MainWindowController::handleTitleBarDoubleClick() {
+    // Minimise, maximise or nothing, as the user chose, comes with the window size helpers.
+}
+
 void MainWindowController::saveFrame() {
     m_frameSaving.stop();
-    FrameAutosave::save(*m_window, frameAutosaveName);
+    FrameAutosave::save(*m_window, MainWindow::frameAutosaveName());
 }
