@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/AppDelegate.h"
+#include "app/ViewController.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -29,6 +32,20 @@ inline void settle(int milliseconds = 200) {
     const QDeadlineTimer deadline(milliseconds);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Starts the app as main() does, with the termination steps on quit, and waits until the
+// background stages after the first list have run.
+inline bool launchUntilLoaded(AppDelegate &delegate) {
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    delegate.applicationWillFinishLaunching();
+    if (!delegate.applicationDidFinishLaunching())
+        return false;
+    bool loaded = false;
+    const QObject context;
+    QObject::connect(ViewController::shared(), &ViewController::backgroundStagesFinished, &context,
+                     [&loaded] { loaded = true; });
+    return waitUntil([&] { return loaded; });
 }
 
 }

@@ -12,6 +12,7 @@
 #include "platform/StandardFolders.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/Preferences/PrefsTestSupport.h"
 #include "tests/support/ModalAnswerers.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -31,19 +32,9 @@
 
 using NoteTestSupport::readAll;
 using NoteTestSupport::writeFile;
+using namespace PrefsTestSupport;
 
 namespace {
-
-QJsonValue stored(const char *key) {
-    return UserDefaultsManagement::shared().value(QString::fromLatin1(key)).value_or(QJsonValue(QJsonValue::Undefined));
-}
-
-void choose(QComboBox *popUp, int index) {
-    popUp->setFocus();
-    popUp->setCurrentIndex(index == 0 ? 1 : index - 1);
-    QTest::keyClick(popUp, index == 0 ? Qt::Key_Up : Qt::Key_Down);
-    ASSERT_EQ(popUp->currentIndex(), index);
-}
 
 QStringList checkedTitles(const QComboBox *popUp) {
     QStringList titles;
@@ -58,12 +49,8 @@ class AdvancedPane : public ::testing::Test {
 protected:
     void SetUp() override {
         UserDefaultsManagement::shared().removeAll();
-        prefs = std::make_unique<PrefsWindowController>();
-        prefs->showWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(prefs->window()));
-        prefs->contentViewController()->selectTab(PrefsViewController::advancedTab);
-        pane = static_cast<PreferencesAdvancedViewController *>(
-            prefs->contentViewController()->pane(PrefsViewController::advancedTab));
+        prefs = openSettings(PrefsViewController::advancedTab);
+        pane = paneOf<PreferencesAdvancedViewController>(*prefs, PrefsViewController::advancedTab);
         restarts = std::make_unique<QSignalSpy>(prefs.get(), &PrefsWindowController::restartRequested);
     }
 

@@ -11,6 +11,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/X11KeyGrabber.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/Preferences/PrefsTestSupport.h"
 #include "tests/support/ModalAnswerers.h"
 
 #include <QProcess>
@@ -22,17 +23,13 @@
 using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
+using namespace PrefsTestSupport;
+
 namespace {
 
 void press(const char *keys) {
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)}), 0)
         << "xdotool is missing (scripts/install-deps installs it)";
-}
-
-void record(ShortcutRecorderView *recorder, Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QTest::mouseClick(recorder->button(), Qt::LeftButton);
-    ASSERT_TRUE(recorder->isRecording());
-    QTest::keyClick(recorder, key, modifiers);
 }
 
 }

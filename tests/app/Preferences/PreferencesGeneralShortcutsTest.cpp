@@ -6,6 +6,7 @@
 #include "app/ViewController.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/KeyValueStore.h"
+#include "tests/app/Preferences/PrefsTestSupport.h"
 #include "tests/support/ModalAnswerers.h"
 
 #include <QDir>
@@ -18,29 +19,19 @@
 // The recorders of the General pane: they need the main window, whose controller runs the hot
 // keys. Offscreen no hot key can be registered, so every recording meets the refusal alert.
 
+using namespace PrefsTestSupport;
+
 namespace {
 
-QJsonValue stored(const char *key) {
-    return UserDefaultsManagement::shared().value(QString::fromLatin1(key)).value_or(QJsonValue(QJsonValue::Undefined));
-}
-
-PreferencesGeneralViewController *generalPane(PrefsWindowController &prefs) {
-    return static_cast<PreferencesGeneralViewController *>(prefs.contentViewController()->pane(PrefsViewController::generalTab));
-}
-
-void record(ShortcutRecorderView *recorder, Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QTest::mouseClick(recorder->button(), Qt::LeftButton);
-    ASSERT_TRUE(recorder->isRecording());
-    QTest::keyClick(recorder, key, modifiers);
+PreferencesGeneralViewController *generalPane(const PrefsWindowController &prefs) {
+    return paneOf<PreferencesGeneralViewController>(prefs, PrefsViewController::generalTab);
 }
 
 }
 
 TEST(GeneralPaneShortcuts, WithoutTheMainWindowTheRecordersShowNothingAndChangeNothing) {
-    PrefsWindowController prefs;
-    prefs.showWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(prefs.window()));
-    PreferencesGeneralViewController *pane = generalPane(prefs);
+    const auto prefs = openSettings(PrefsViewController::generalTab);
+    PreferencesGeneralViewController *pane = generalPane(*prefs);
     for (const HotKeyRole role : hotKeyRoles) {
         EXPECT_EQ(pane->recorder(role)->button()->text(), QStringLiteral("Record Shortcut"));
         EXPECT_FALSE(pane->recorder(role)->shortcutValueChange);

@@ -7,6 +7,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "platform/KeyValueStore.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/Preferences/PrefsTestSupport.h"
 #include "tests/support/ModalAnswerers.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -21,36 +22,18 @@
 
 #include <gtest/gtest.h>
 
+using namespace PrefsTestSupport;
+
 namespace {
 
 const QString moveQuestion = QStringLiteral("Do you want to move current notes in the new destination?");
-
-QJsonValue stored(const char *key) {
-    return UserDefaultsManagement::shared().value(QString::fromLatin1(key)).value_or(QJsonValue(QJsonValue::Undefined));
-}
-
-// Picks the item as a user does with the keyboard, so the pop-up's action runs.
-void choose(QComboBox *popUp, int index) {
-    popUp->setFocus();
-    if (index == 0) {
-        popUp->setCurrentIndex(1);
-        QTest::keyClick(popUp, Qt::Key_Up);
-    } else {
-        popUp->setCurrentIndex(index - 1);
-        QTest::keyClick(popUp, Qt::Key_Down);
-    }
-    ASSERT_EQ(popUp->currentIndex(), index);
-}
 
 class GeneralPane : public ::testing::Test {
 protected:
     void SetUp() override {
         UserDefaultsManagement::shared().removeAll();
-        prefs = std::make_unique<PrefsWindowController>();
-        prefs->showWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(prefs->window()));
-        pane = static_cast<PreferencesGeneralViewController *>(
-            prefs->contentViewController()->pane(PrefsViewController::generalTab));
+        prefs = openSettings(PrefsViewController::generalTab);
+        pane = paneOf<PreferencesGeneralViewController>(*prefs, PrefsViewController::generalTab);
     }
 
     std::unique_ptr<PrefsWindowController> prefs;

@@ -9,6 +9,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/MemorySecretStore.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/Preferences/PrefsTestSupport.h"
 #include "tests/support/ModalAnswerers.h"
 #include "tests/support/PrivateKeyring.h"
 
@@ -54,12 +55,8 @@ protected:
 
     // The settings window on its Security pane.
     PreferencesSecurityViewController *open() {
-        prefs = std::make_unique<PrefsWindowController>();
-        prefs->showWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(prefs->window()));
-        prefs->contentViewController()->selectTab(PrefsViewController::securityTab);
-        return static_cast<PreferencesSecurityViewController *>(
-            prefs->contentViewController()->pane(PrefsViewController::securityTab));
+        prefs = PrefsTestSupport::openSettings(PrefsViewController::securityTab);
+        return PrefsTestSupport::paneOf<PreferencesSecurityViewController>(*prefs, PrefsViewController::securityTab);
     }
 
     // The sheet, opened from the pane's button, with the fields typed in.
@@ -220,11 +217,8 @@ protected:
 };
 
 TEST_F(SecurityPaneKeyring, TheSheetKeepsThePasswordInTheKeyringAndALockedOneSaysSo) {
-    PrefsWindowController prefs;
-    prefs.showWindow();
-    prefs.contentViewController()->selectTab(PrefsViewController::securityTab);
-    auto *pane = static_cast<PreferencesSecurityViewController *>(
-        prefs.contentViewController()->pane(PrefsViewController::securityTab));
+    const auto prefs = PrefsTestSupport::openSettings(PrefsViewController::securityTab);
+    auto *pane = PrefsTestSupport::paneOf<PreferencesSecurityViewController>(*prefs, PrefsViewController::securityTab);
     const auto change = [&](const QString &current, const QString &next) {
         QTest::mouseClick(pane->masterPassword, Qt::LeftButton);
         MasterPasswordViewController *sheet = pane->masterPasswordSheet();

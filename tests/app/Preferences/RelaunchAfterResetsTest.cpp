@@ -29,12 +29,7 @@ TEST(RelaunchAfterResets, NoCacheWindowStateOrOldSettingComesBack) {
     QString notesCache;
     {
         AppDelegate delegate(nullptr, recorder.desktop());
-        QObject::connect(qApp, &QApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-        delegate.applicationWillFinishLaunching();
-        ASSERT_TRUE(delegate.applicationDidFinishLaunching());
-        bool loaded = false;
-        QObject::connect(ViewController::shared(), &ViewController::backgroundStagesFinished, [&] { loaded = true; });
-        ASSERT_TRUE(AppTestSupport::waitUntil([&] { return loaded; }));
+        ASSERT_TRUE(AppTestSupport::launchUntilLoaded(delegate));
         Storage::shared().saveProjectsCache();
         notesCache = Storage::shared().getDefault()->getCacheURL()->toLocalFile();
         ASSERT_TRUE(QFileInfo::exists(notesCache));

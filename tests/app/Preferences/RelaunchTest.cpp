@@ -26,12 +26,7 @@ TEST(Relaunch, TheNewProcessStartsAfterACleanTermination) {
     StandardOutputCapture output;
     {
         AppDelegate delegate(nullptr, recorder.desktop());
-        QObject::connect(qApp, &QApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-        delegate.applicationWillFinishLaunching();
-        ASSERT_TRUE(delegate.applicationDidFinishLaunching());
-        bool loaded = false;
-        QObject::connect(ViewController::shared(), &ViewController::backgroundStagesFinished, [&] { loaded = true; });
-        ASSERT_TRUE(AppTestSupport::waitUntil([&] { return loaded; }));
+        ASSERT_TRUE(AppTestSupport::launchUntilLoaded(delegate));
         EXPECT_TRUE(UserDefaultsManagement::crashedLastTime()); // while it runs
 
         QTimer::singleShot(0, &delegate, [&] {
