@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/Helpers/Alert.h"
 #include "app/Helpers/FolderPanel.h"
+#include "app/Preferences/PathControl.h"
 #include "app/Preferences/PrefsWindowController.h"
 #include "core/Business/Project.h"
 #include "core/Business/SandboxBookmark.h"
@@ -71,13 +72,10 @@ void PreferencesAdvancedViewController::buildView() {
     form->addRow(tr("Window icon:"), icons);
     connect(dockIconGroup, &QButtonGroup::idClicked, this, &PreferencesAdvancedViewController::dockIcon);
 
-    trashPath = new QLineEdit;
-    trashPath->setReadOnly(true);
-    changeTrashButton = new QPushButton(tr("Change…"));
-    auto *trashRow = new QHBoxLayout;
-    trashRow->addWidget(trashPath, 1);
-    trashRow->addWidget(changeTrashButton);
-    form->addRow(tr("Trash folder:"), trashRow);
+    auto *trashControl = new PathControl;
+    trashPath = trashControl->field();
+    changeTrashButton = trashControl->button();
+    form->addRow(tr("Trash folder:"), trashControl);
     connect(changeTrashButton, &QPushButton::clicked, this, &PreferencesAdvancedViewController::trash);
 
     resetCachesButton = new QPushButton(tr("Delete Caches"));

@@ -6,6 +6,7 @@
 #include "app/Helpers/FolderPanel.h"
 #include "app/Helpers/GlobalShortcutMonitor.h"
 #include "app/MainWindowController.h"
+#include "app/Preferences/PathControl.h"
 #include "app/Preferences/PrefsWindowController.h"
 #include "app/Preferences/ShortcutRecorderView.h"
 #include "app/ViewController.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,13 +44,10 @@ void PreferencesGeneralViewController::buildView() {
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->setVerticalSpacing(6);
 
-    defaultStoragePath = new QLineEdit;
-    defaultStoragePath->setReadOnly(true);
-    changeStorageButton = new QPushButton(tr("Change…"));
-    auto *storageRow = new QHBoxLayout;
-    storageRow->addWidget(defaultStoragePath, 1);
-    storageRow->addWidget(changeStorageButton);
-    form->addRow(tr("Library folder:"), storageRow);
+    auto *storage = new PathControl;
+    defaultStoragePath = storage->field();
+    changeStorageButton = storage->button();
+    form->addRow(tr("Library folder:"), storage);
     connect(changeStorageButton, &QPushButton::clicked, this, &PreferencesGeneralViewController::changeDefaultStorage);
 
     defaultExtension = new QComboBox;
