@@ -17,7 +17,6 @@
 
 class EditTextView;
 class EditorSplitView;
-enum class HotKeyRole;
 class FileSystemEventManager;
 class NotesTableView;
 class Operation;
@@ -30,6 +29,7 @@ class SharedInboxListener;
 class SidebarOutlineView;
 class SidebarSplitView;
 class Storage;
+enum class HotKeyRole;
 
 // The controller of the main window: its sidebar, note list with search field and editor. It
 // loads the library at start-up, keeps the list in step with the filter and is the file

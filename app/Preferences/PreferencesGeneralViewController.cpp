@@ -14,7 +14,6 @@
 #include "core/UserDefaultsManagement.h"
 #include "platform/PathContainment.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
