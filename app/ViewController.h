@@ -30,6 +30,7 @@ class SharedInboxListener;
 class SidebarOutlineView;
 class SidebarSplitView;
 class Storage;
+enum class HotKeyRole;
 
 // The controller of the main window: its sidebar, note list with search field and editor. It
 // loads the library at start-up, keeps the list in step with the filter and is the file
@@ -94,6 +95,10 @@ public:
     // The key files picked in earlier runs; `data` is a JSON object from path to path.
     void loadBookmarks(const std::optional<QByteArray> &data);
 
+    // --- Hot keys ---
+    // What the role's system-wide hot key does; the settings window registers it anew.
+    static std::function<void()> hotKeyAction(HotKeyRole role);
+
     // --- Note list ---
     void buildSearchQuery();
     // Any thread. Within the call on the main thread for at most synchronousRebuildLimit notes,
@@ -144,6 +149,7 @@ private:
     void buildView();
     void configureLayout();
     void configureEditor();
+    void configureShortcuts();
     void configureDelegates();
     void configureNoteList();
     void restoreSplitViews();

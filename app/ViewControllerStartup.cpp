@@ -53,6 +53,7 @@ void ViewController::viewDidLoad() {
         return;
     isPreLoaded = true;
 
+    configureShortcuts();
     configureDelegates();
     configureLayout();
     configureEditor();
