@@ -37,12 +37,7 @@ bool isLineBreak(QChar c) {
 
 // The first `count` characters (grapheme clusters) of the text, or all of it when shorter.
 QString firstCharacters(const QString &text, qsizetype count) {
-    // Boundaries are found on a window, so a long note is not scanned whole.
-    const QStringView window = QStringView(text).left(std::min<qsizetype>(text.size(), count * 16 + 16));
-    qsizetype offset = Graphemes::offsetOf(window, count);
-    if (offset == window.size() && window.size() < text.size())
-        offset = Graphemes::offsetOf(text, count);
-    return text.left(offset);
+    return text.left(Graphemes::offsetOf(text, count));
 }
 
 QString fileNameTitle(const QUrl &url) {

@@ -1,0 +1,39 @@
+#include "core/Extensions/Graphemes.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+// The offset as a finder over the whole text gives it.
+qsizetype wholeTextOffset(const QString &text, qsizetype index) {
+    const QList<qsizetype> all = Graphemes::boundaries(text);
+    if (index <= 0 || text.isEmpty())
+        return 0;
+    return index < all.size() ? all.at(index) : text.size();
+}
+}
+
+// Offsets are found on a growing window at the text's start; they must be the whole text's,
+// also where a window would end inside a cluster, a surrogate pair or a run of flags.
+TEST(Graphemes, OffsetsAgreeWithTheWholeText) {
+    QStringList pieces{"a", "b", " ", "\r\n", "\r", "\n", "e\u0301", "\u0301", "\u0301\u0301\u0301", "\U0001F600",
+                       "\U0001F44D\U0001F3FD", "\u200D", "\U0001F468\u200D\U0001F469\u200D\U0001F467",
+                       "\U0001F1E9", "\U0001F1EA", "\u1100", "\u1161", "\u11A8", "\uAC00", "\u2764\uFE0F",
+                       "\u0915\u094D\u0937", "\U0001D400"};
+    pieces.append(QString(QChar(0xD83D))); // a lone high surrogate
+    std::mt19937 random(251);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int length = int(random() % 700);
+        // Some texts of one kind only, so that windows fall short and grow.
+        const bool uniform = round % 4 == 0;
+        const QString only = pieces.at(qsizetype(random() % pieces.size()));
+        for (int i = 0; i < length; ++i)
+            text += uniform ? only : pieces.at(qsizetype(random() % pieces.size()));
+        for (qsizetype index : {qsizetype(0), qsizetype(1), qsizetype(random() % 300), qsizetype(250), qsizetype(251),
+                                qsizetype(random() % (text.size() + 2))})
+            ASSERT_EQ(Graphemes::offsetOf(text, index), wholeTextOffset(text, index))
+                << "round " << round << ", index " << index;
+    }
+}
