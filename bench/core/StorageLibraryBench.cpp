@@ -1,5 +1,6 @@
-// A generated library of 10,000 notes in 50 folders: registering, sorting, and filtering for one
-// to three typed letters beside the floor of a plain substring scan over pre-folded texts.
+// A generated library of 10,000 notes in 50 folders: registering, sorting (by date beside the
+// floor of a bare stable sort of the same dates), and filtering for one to three typed letters
+// beside the floor of a plain substring scan over pre-folded texts.
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/SearchQuery.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -83,16 +86,6 @@ void registering(benchmark::State &state) {
 }
 BENCHMARK(registering)->Unit(benchmark::kMillisecond);
 
-void sorting(benchmark::State &state) {
-    SearchQuery query;
-    query.sortBy = state.range(0) ? SortBy::title : SortBy::modificationDate;
-    query.sortDirection = SortDirection::desc;
-    const auto notes = library().all;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Storage::shared().sortNotes(notes, nullptr, query));
-}
-BENCHMARK(sorting)->Arg(0)->Arg(1)->ArgNames({"byTitle"})->Unit(benchmark::kMillisecond);
-
 template <typename Work>
 double secondsPerRun(Work work, int runs) {
     const auto start = std::chrono::steady_clock::now();
@@ -100,6 +93,39 @@ double secondsPerRun(Work work, int runs) {
         work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
 }
+
+void sorting(benchmark::State &state) {
+    SearchQuery query;
+    query.sortBy = state.range(0) ? SortBy::title : SortBy::modificationDate;
+    query.sortDirection = SortDirection::desc;
+    const auto notes = library().all;
+    const auto sort = [&] { benchmark::DoNotOptimize(Storage::shared().sortNotes(notes, nullptr, query)); };
+    for (auto _ : state)
+        sort();
+    if (query.sortBy == SortBy::title)
+        return;
+
+    // The floor: a bare stable sort of the same dates, already read as milliseconds, in the
+    // same direction.
+    std::vector<qint64> keys;
+    for (const auto &note : notes)
+        keys.push_back(note->modifiedLocalAt().toMSecsSinceEpoch());
+    const auto bare = [&] {
+        std::vector<qint64> copy = keys;
+        std::stable_sort(copy.begin(), copy.end(), std::greater<>());
+        benchmark::DoNotOptimize(copy.data());
+    };
+    // Interleaved rounds, the best of each: a busy machine slows single rounds, not the best.
+    double floor = 1e9, sorted = 1e9;
+    for (int round = 0; round < 40; ++round) {
+        floor = std::min(floor, secondsPerRun(bare, 5));
+        sorted = std::min(sorted, secondsPerRun(sort, 5));
+    }
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["sort_ms"] = sorted * 1e3;
+    state.counters["ratio"] = sorted / floor;
+}
+BENCHMARK(sorting)->Arg(0)->Arg(1)->ArgNames({"byTitle"})->Unit(benchmark::kMillisecond);
 
 // The whole registered library through the filter for the first letters of "question".
 void filtering(benchmark::State &state) {
