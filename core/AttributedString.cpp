@@ -4,6 +4,7 @@
 #include "core/Extensions/LineRange.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 using Attributes = AttributedString::Attributes;
@@ -19,6 +20,8 @@ bool sameValue(const QVariant &a, const QVariant &b) {
 }
 
 bool sameAttributes(const Attributes &a, const Attributes &b) {
+    if (a.isSharedWith(b))
+        return true;
     if (a.size() != b.size())
         return false;
     for (auto i = a.cbegin(), j = b.cbegin(); i != a.cend(); ++i, ++j) {
@@ -209,6 +212,81 @@ void AttributedString::setAttributes(const Attributes &attributes, TextRange ran
 
 void AttributedString::removeAttribute(const QString &key, TextRange range) {
     editAttributes(range, [&](Attributes &attributes) { attributes.remove(key); });
+}
+
+void AttributedString::restyle(TextRange range, const QStringList &removed, const std::vector<Restyling> &pieces) {
+    const TextRange r = clamped(range);
+    if (r.isEmpty())
+        return;
+    const std::size_t first = splitAt(r.location);
+    const std::size_t end = splitAt(r.upperBound());
+
+    // Neighbouring pieces over runs of one shared attribute set give a few distinct results,
+    // made once each: the last ones made are kept with what they were made from.
+    struct Made {
+        bool filled = false;
+        Attributes from;
+        const Attributes *added = nullptr;
+        Attributes result;
+    };
+    std::array<Made, 16> made;
+    std::size_t nextMade = 0;
+    const auto edited = [&](const Attributes &from, const Attributes *added) {
+        for (const Made &m : made) {
+            if (m.filled && m.added == added && m.from.isSharedWith(from))
+                return m.result;
+        }
+        Attributes result = from;
+        for (const QString &key : removed) {
+            if (result.contains(key))
+                result.remove(key);
+        }
+        if (added) {
+            for (auto it = added->cbegin(); it != added->cend(); ++it) {
+                if (it.value().isValid())
+                    result.insert(it.key(), it.value());
+                else if (result.contains(it.key()))
+                    result.remove(it.key());
+            }
+        }
+        made[nextMade] = Made{true, from, added, result};
+        nextMade = (nextMade + 1) % made.size();
+        return result;
+    };
+
+    std::vector<Run> fresh;
+    fresh.reserve(end - first + pieces.size());
+    std::size_t run = first;
+    std::size_t piece = 0;
+    qsizetype pieceEnd = r.location + (pieces.empty() ? r.length : pieces.front().length);
+    for (qsizetype at = r.location; at < r.upperBound();) {
+        while (pieceEnd <= at && piece < pieces.size()) {
+            ++piece;
+            pieceEnd += piece < pieces.size() ? pieces[piece].length : r.upperBound() - pieceEnd;
+        }
+        const Attributes *added = piece < pieces.size() ? pieces[piece].added : nullptr;
+        const qsizetype runStop = runEnd(run);
+        const qsizetype stop = std::min({runStop, pieceEnd, r.upperBound()});
+        Attributes attributes = edited(m_runs[run].attributes, added);
+        if (fresh.empty() || !sameAttributes(fresh.back().attributes, attributes))
+            fresh.push_back(Run{at, std::move(attributes)});
+        at = stop;
+        if (at >= runStop)
+            ++run;
+    }
+
+    const std::size_t replaced = end - first;
+    const std::size_t count = fresh.size();
+    const auto at = m_runs.begin() + qsizetype(first);
+    if (count <= replaced) {
+        std::move(fresh.begin(), fresh.end(), at);
+        m_runs.erase(at + qsizetype(count), at + qsizetype(replaced));
+    } else {
+        std::move(fresh.begin(), fresh.begin() + qsizetype(replaced), at);
+        m_runs.insert(at + qsizetype(replaced), std::make_move_iterator(fresh.begin() + qsizetype(replaced)),
+                      std::make_move_iterator(fresh.end()));
+    }
+    coalesce(first == 0 ? 0 : first - 1, first + count);
 }
 
 void AttributedString::enumerateAttribute(const QString &key, TextRange range, const AttributeVisitor &visitor,

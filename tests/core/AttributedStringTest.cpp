@@ -326,7 +326,43 @@ TEST(AttributedString, RandomEditsMatchACharacterModel) {
         const qsizetype hi = std::clamp<qsizetype>(range.location + std::max<qsizetype>(range.length, 0), lo, n);
         const QString k = pick(0, 1) ? key : other;
         const QVariant value = pick(1, 2);
-        switch (pick(0, 4)) {
+        switch (pick(0, 5)) {
+        case 4: {
+            // A restyle leaves what its removals and then its pieces' additions would.
+            QStringList removed;
+            if (pick(0, 1))
+                removed.append(key);
+            if (pick(0, 1))
+                removed.append(other);
+            std::vector<Attributes> looks(3);
+            looks[0].insert(key, 1);
+            looks[1].insert(other, 2);
+            looks[1].insert(key, QVariant()); // an invalid value removes the key
+            looks[2].insert(key, 2);
+            looks[2].insert(other, 1);
+            std::vector<AttributedString::Restyling> pieces;
+            for (int count = pick(0, 4); count > 0; --count)
+                pieces.push_back({pick(0, 3), pick(0, 3) == 3 ? nullptr : &looks[std::size_t(pick(0, 2))]});
+            s.restyle(range, removed, pieces);
+            for (qsizetype i = lo; i < hi; ++i)
+                for (const QString &gone : removed)
+                    model[std::size_t(i)].remove(gone);
+            qsizetype at = lo;
+            for (const auto &piece : pieces) {
+                for (qsizetype i = at; i < std::min(at + piece.length, hi); ++i) {
+                    if (!piece.added)
+                        continue;
+                    for (auto it = piece.added->cbegin(); it != piece.added->cend(); ++it) {
+                        if (it.value().isValid())
+                            model[std::size_t(i)].insert(it.key(), it.value());
+                        else
+                            model[std::size_t(i)].remove(it.key());
+                    }
+                }
+                at += piece.length;
+            }
+            break;
+        }
         case 0:
             s.addAttribute(k, value, range);
             for (qsizetype i = lo; i < hi; ++i)
