@@ -7,6 +7,7 @@
 #include "core/Business/Storage.h"
 #include "core/Extensions/SearchFolding.h"
 #include "core/Extensions/UrlPaths.h"
+#include "bench/support/BenchTiming.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QRandomGenerator>
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -85,14 +85,6 @@ void registering(benchmark::State &state) {
     state.counters["notes"] = double(storage.getNextId());
 }
 BENCHMARK(registering)->Unit(benchmark::kMillisecond);
-
-template <typename Work>
-double secondsPerRun(Work work, int runs) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i)
-        work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
 
 void sorting(benchmark::State &state) {
     SearchQuery query;

@@ -5,20 +5,13 @@
 #include "platform/KeyValueStore.h"
 #include "platform/LibsecretSecretStore.h"
 #include "platform/StandardFolders.h"
+#include "tests/support/PrivateKeyring.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusError>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
 
 #include <gtest/gtest.h>
-#include <csignal>
 #include <cstdlib>
 
 // The real secret service: the desktop's keyring daemon on a private session bus of our own.
@@ -59,71 +52,14 @@ TEST(LibsecretSecretStoreWithoutBus, ReportsTheServiceMissingAndKeepsNothingInCl
 class LibsecretSecretStoreTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-        const QString dbus = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (keyring.isEmpty() || dbus.isEmpty()) {
-            skipReason = "gnome-keyring-daemon or dbus-daemon is not installed (scripts/install-deps installs them)";
-            return;
-        }
-        QProcess bus;
-        bus.start(dbus, {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
-                         QStringLiteral("--print-pid=1")});
-        if (!bus.waitForFinished(10000) || bus.exitCode() != 0) {
-            setupError = "dbus-daemon did not start: " + bus.readAllStandardError().toStdString();
-            return;
-        }
-        const QList<QByteArray> lines = bus.readAllStandardOutput().trimmed().split('\n');
-        if (lines.size() < 2) {
-            setupError = "dbus-daemon printed no address and pid";
-            return;
-        }
-        busAddress = lines[0].trimmed();
-        busPid = lines[1].trimmed().toLongLong();
-        // For this process only; the keyring daemon gets it through its own environment.
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.constData(), 1);
-
-        daemon = std::make_unique<QProcess>();
-        daemon->setProgram(keyring);
-        daemon->setArguments({QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                              QStringLiteral("--components=secrets")});
-        daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon->start();
-        if (!daemon->waitForStarted(10000)) {
-            setupError = "gnome-keyring-daemon did not start";
-            return;
-        }
-        daemon->write("throwaway-test-password"); // unlocks (creates) the login keyring
-        daemon->waitForBytesWritten(5000);        // no event loop runs here to write it later
-        daemon->closeWriteChannel();
-
-        // Wait until the daemon owns the service name, so the bus never auto-starts another one.
-        QDBusConnection connection = QDBusConnection::connectToBus(QString::fromLatin1(busAddress),
-                                                                   QStringLiteral("quirnel-test-probe"));
-        QElapsedTimer timer;
-        timer.start();
-        while (!connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value()) {
-            if (timer.elapsed() > 15000) {
-                setupError = "the keyring daemon did not register org.freedesktop.secrets on " +
-                             busAddress.toStdString() + " (" + connection.lastError().message().toStdString() +
-                             ", daemon state " + std::to_string(daemon->state()) + ")";
-                break;
-            }
-            QThread::msleep(50);
-        }
-        QDBusConnection::disconnectFromBus(QStringLiteral("quirnel-test-probe"));
+        const std::string error = keyring.start();
+        if (keyring.missing())
+            skipReason = error;
+        else
+            setupError = error;
     }
 
-    static void TearDownTestSuite() {
-        if (daemon) {
-            daemon->terminate();
-            if (!daemon->waitForFinished(5000))
-                daemon->kill();
-            daemon.reset();
-        }
-        if (busPid > 0)
-            ::kill(static_cast<pid_t>(busPid), SIGTERM);
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
+    static void TearDownTestSuite() { keyring.stop(); }
 
     void SetUp() override {
         if (!skipReason.empty())
@@ -149,9 +85,7 @@ protected:
 
     static inline std::string skipReason;
     static inline std::string setupError;
-    static inline QByteArray busAddress;
-    static inline qint64 busPid = 0;
-    static inline std::unique_ptr<QProcess> daemon;
+    static inline PrivateKeyring keyring;
 };
 
 TEST_F(LibsecretSecretStoreTest, StoresListsRenamesAndDeletesRealItems) {

@@ -1,5 +1,6 @@
 #include "share/SharedInbox.h"
 #include "share/SharedInboxListener.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -8,38 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A session bus of our own, so the signal is seen without any desktop session.
-class PrivateBus {
-public:
-    PrivateBus() {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return;
-        m_process.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_process.waitForStarted(5000))
-            return;
-        QDeadlineTimer deadline(10000);
-        while (!m_process.canReadLine() && !deadline.hasExpired())
-            m_process.waitForReadyRead(500);
-        m_address = QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        QDBusConnection::disconnectFromBus(QStringLiteral("share-test"));
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    const QString &address() const { return m_address; }
-
-private:
-    QProcess m_process;
-    QString m_address;
-};
 
 QStringList inboxEntries() {
     return QDir(SharedInbox::directory().toLocalFile()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -125,4 +98,6 @@ TEST(QuirnelShareCommand, WritesTextAndAttachmentClipsAndAnnouncesEach) {
     // A file that cannot be read fails the command and leaves the inbox as it was.
     EXPECT_NE(runShare({QStringLiteral("--files"), folder + QStringLiteral("/missing.png")}, bus.address()), 0);
     EXPECT_EQ(inboxEntries().size(), 3);
+    listener.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("share-test"));
 }
