@@ -37,7 +37,12 @@ bool isLineBreak(QChar c) {
 
 // The first `count` characters (grapheme clusters) of the text, or all of it when shorter.
 QString firstCharacters(const QString &text, qsizetype count) {
-    return text.left(Graphemes::offsetOf(text, count));
+    // Boundaries are found on a window, so a long note is not scanned whole.
+    const QStringView window = QStringView(text).left(std::min<qsizetype>(text.size(), count * 16 + 16));
+    qsizetype offset = Graphemes::offsetOf(window, count);
+    if (offset == window.size() && window.size() < text.size())
+        offset = Graphemes::offsetOf(text, count);
+    return text.left(offset);
 }
 
 QString fileNameTitle(const QUrl &url) {
