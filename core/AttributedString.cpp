@@ -129,6 +129,14 @@ void AttributedString::replaceRuns(TextRange range, QString text, std::vector<Ru
     for (Run &run : runs)
         run.start += range.location;
 
+    const std::size_t count = runs.size();
+    spliceRuns(first, last, std::move(runs));
+    m_text.replace(range.location, range.length, text);
+    coalesce(first == 0 ? 0 : first - 1, first + count);
+}
+
+// The runs first...last (exclusive) become `runs`, moved in place as far as they go.
+void AttributedString::spliceRuns(std::size_t first, std::size_t last, std::vector<Run> runs) {
     const std::size_t replaced = last - first;
     const std::size_t count = runs.size();
     const auto at = m_runs.begin() + qsizetype(first);
@@ -140,8 +148,6 @@ void AttributedString::replaceRuns(TextRange range, QString text, std::vector<Ru
         m_runs.insert(at + qsizetype(replaced), std::make_move_iterator(runs.begin() + qsizetype(replaced)),
                       std::make_move_iterator(runs.end()));
     }
-    m_text.replace(range.location, range.length, text);
-    coalesce(first == 0 ? 0 : first - 1, first + count);
 }
 
 QVariant AttributedString::attribute(const QString &key, qsizetype index, TextRange *effectiveRange,
@@ -275,17 +281,8 @@ void AttributedString::restyle(TextRange range, const QStringList &removed, cons
             ++run;
     }
 
-    const std::size_t replaced = end - first;
     const std::size_t count = fresh.size();
-    const auto at = m_runs.begin() + qsizetype(first);
-    if (count <= replaced) {
-        std::move(fresh.begin(), fresh.end(), at);
-        m_runs.erase(at + qsizetype(count), at + qsizetype(replaced));
-    } else {
-        std::move(fresh.begin(), fresh.begin() + qsizetype(replaced), at);
-        m_runs.insert(at + qsizetype(replaced), std::make_move_iterator(fresh.begin() + qsizetype(replaced)),
-                      std::make_move_iterator(fresh.end()));
-    }
+    spliceRuns(first, end, std::move(fresh));
     coalesce(first == 0 ? 0 : first - 1, first + count);
 }
 

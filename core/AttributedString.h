@@ -106,6 +106,7 @@ private:
     void coalesce(std::size_t first, std::size_t last);
     void editAttributes(TextRange range, const std::function<void(Attributes &)> &edit);
     void replaceRuns(TextRange range, QString text, std::vector<Run> runs);
+    void spliceRuns(std::size_t first, std::size_t last, std::vector<Run> runs);
 
     QString m_text;
     // Sorted by start; the first starts at 0 and together they cover the text exactly.

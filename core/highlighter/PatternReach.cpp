@@ -182,21 +182,14 @@ private:
         }
         if (kind == u'<') {
             // A named group.
-            while (!atEnd() && peek() != u'>')
-                ++m_at;
-            if (atEnd()) {
-                fail();
+            if (!skipPast(u'>'))
                 return Measure{};
-            }
-            ++m_at;
             Measure inner = alternation();
             closeGroup();
             return inner;
         }
         if (kind == u'#') {
-            while (!atEnd() && peek() != u')')
-                ++m_at;
-            closeGroup();
+            skipPast(u')');
             return Measure{};
         }
         // Option letters: only case and line anchors leave the pattern's reach as it reads.
@@ -214,6 +207,18 @@ private:
         }
         fail();
         return Measure{};
+    }
+
+    // Moves past the next `closing`; without one the analysis fails.
+    bool skipPast(char16_t closing) {
+        while (!atEnd() && peek() != closing)
+            ++m_at;
+        if (atEnd()) {
+            fail();
+            return false;
+        }
+        ++m_at;
+        return true;
     }
 
     void closeGroup() {
@@ -252,16 +257,11 @@ private:
         case u'P':
         case u'N':
             // A property or name in braces, or one letter, follows \p, \P and \N.
-            if ((c == u'p' || c == u'P' || c == u'N')) {
-                if (peek() == u'{') {
-                    while (!atEnd() && peek() != u'}')
-                        ++m_at;
-                    if (atEnd()) {
-                        fail();
-                        return Measure{};
-                    }
-                }
-                ++m_at;
+            if (c == u'p' || c == u'P' || c == u'N') {
+                if (peek() != u'{')
+                    ++m_at;
+                else if (!skipPast(u'}'))
+                    return Measure{};
             }
             return anyOf(true);
         case u'R': return anyOf(true, 2, 2);
