@@ -57,14 +57,15 @@ void coldLoadFromDisk(benchmark::State &state) {
     }
 }
 
-// With argument 1 every note is read on the loading thread alone; with 0, on the loading threads.
+// With argument 1 every note is read on the thread that loads, one after the other; with 0, side
+// by side on the loading threads. The rest of the load runs as it always does.
 class LoadingThreads {
 public:
-    explicit LoadingThreads(const benchmark::State &state) : m_before(Storage::loadingThreadCount()) {
+    explicit LoadingThreads(const benchmark::State &state) : m_before(Storage::noteReadingThreadCount()) {
         if (state.range(0) == 1)
-            Storage::setLoadingThreadCount(1);
+            Storage::setNoteReadingThreads(1);
     }
-    ~LoadingThreads() { Storage::setLoadingThreadCount(m_before); }
+    ~LoadingThreads() { Storage::setNoteReadingThreads(m_before); }
     static std::string named(const benchmark::State &state, const std::string &name) {
         return state.range(0) == 1 ? name + "OneThread" : name;
     }
@@ -131,12 +132,12 @@ void printRatios(benchmark::State &state) {
     std::printf("  %-44s %8.1f ms\n", "floor, every note file read once:", best("floor") * 1000.0);
     printFigure("cold load from the disk:", "disk", "<= 2");
     printFigure("cold load from the disk with every text:", "diskText", "<= 3");
-    printFigure("  the same on one loading thread:", "diskTextOneThread", "<= 5");
+    printFigure("  the same, notes read on one thread:", "diskTextOneThread", "<= 5");
     printFigure("load from the caches:", "cache", "<= 0.25");
     printFigure("reconciliation after a cache load:", "reconcile");
-    printFigure("  the same on one loading thread:", "reconcileOneThread");
+    printFigure("  the same, notes read on one thread:", "reconcileOneThread");
     printFigure("then every note's text and tags:", "contentOnly", "<= 3");
-    printFigure("  the same on one loading thread:", "contentOnlyOneThread", "<= 5");
+    printFigure("  the same, notes read on one thread:", "contentOnlyOneThread", "<= 5");
     std::printf("\n");
 }
 

@@ -103,14 +103,17 @@ std::optional<QList<std::shared_ptr<Project>>> Storage::insert(const QUrl &url, 
 
 namespace {
 // Beyond a few threads they mostly wait for each other to grow their heaps.
-std::atomic<int> loadingThreadsWanted{std::min(QThread::idealThreadCount(), 8)};
+int loadingThreadLimit() {
+    return std::min(QThread::idealThreadCount(), 8);
+}
+std::atomic<int> noteReadingThreads{loadingThreadLimit()};
 }
 
 QThreadPool &Storage::loadingThreads() {
     static QThreadPool pool;
     static std::once_flag sized;
     std::call_once(sized, [] {
-        pool.setMaxThreadCount(loadingThreadsWanted.load());
+        pool.setMaxThreadCount(loadingThreadLimit());
         // The threads end with the application, before the per-thread data Qt keeps for them
         // (font caches among others) is torn down.
         qAddPostRoutine([] { loadingThreads().waitForDone(); });
@@ -118,13 +121,12 @@ QThreadPool &Storage::loadingThreads() {
     return pool;
 }
 
-void Storage::setLoadingThreadCount(int count) {
-    loadingThreadsWanted.store(std::max(count, 1));
-    loadingThreads().setMaxThreadCount(std::max(count, 1));
+void Storage::setNoteReadingThreads(int count) {
+    noteReadingThreads.store(std::clamp(count, 1, loadingThreadLimit()));
 }
 
-int Storage::loadingThreadCount() {
-    return loadingThreadsWanted.load();
+int Storage::noteReadingThreadCount() {
+    return noteReadingThreads.load();
 }
 
 QFuture<QList<std::shared_ptr<Project>>> Storage::makeFoldersAside(const QList<QUrl> &tree) {

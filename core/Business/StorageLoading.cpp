@@ -108,7 +108,7 @@ void Storage::readNotes(const QList<std::shared_ptr<Note>> &loaded, const QList<
         else
             each.note->load(true);
     };
-    if (loadingThreadCount() <= 1 || reads.size() < 2) {
+    if (noteReadingThreadCount() <= 1 || reads.size() < 2) {
         std::for_each(reads.begin(), reads.end(), read);
         return;
     }

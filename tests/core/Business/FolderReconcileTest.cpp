@@ -279,8 +279,8 @@ QStringList namesOf(const NotesDiff &diff) {
 // Reading every folder's notes in one pass on the loading threads leaves each note, and reports
 // each folder, as reading them one folder and one note after the other does.
 TEST(FolderReconcile, NotesReadSideBySideAsOneAfterTheOther) {
-    const int threads = Storage::loadingThreadCount();
-    Storage::setLoadingThreadCount(1);
+    const int threads = Storage::noteReadingThreadCount();
+    Storage::setNoteReadingThreads(1);
     const QList<std::shared_ptr<Project>> inTurn = library();
     QList<QStringList> expectedDiffs;
     testing::internal::CaptureStdout();
@@ -289,13 +289,13 @@ TEST(FolderReconcile, NotesReadSideBySideAsOneAfterTheOther) {
     Storage::shared().loadNotesContent();
     (void)testing::internal::GetCapturedStdout();
 
-    Storage::setLoadingThreadCount(8);
+    Storage::setNoteReadingThreads(8);
     const QList<std::shared_ptr<Project>> sideBySide = library();
     testing::internal::CaptureStdout();
     const QList<NotesDiff> diffs = Storage::shared().checkNotesCacheDiffs(false);
     Storage::shared().loadNotesContent();
     const std::string log = testing::internal::GetCapturedStdout();
-    Storage::setLoadingThreadCount(threads);
+    Storage::setNoteReadingThreads(threads);
 
     // Every registered folder is reported, in order; these are the last three.
     ASSERT_GE(diffs.size(), 3);
