@@ -220,14 +220,14 @@ void AttributedString::removeAttribute(const QString &key, TextRange range) {
     editAttributes(range, [&](Attributes &attributes) { attributes.remove(key); });
 }
 
-void AttributedString::restyle(TextRange range, const QStringList &removed, const std::vector<Restyling> &pieces) {
+void AttributedString::restyle(TextRange range, const QStringList &removed, const std::vector<Restyling> &spans) {
     const TextRange r = clamped(range);
     if (r.isEmpty())
         return;
     const std::size_t first = splitAt(r.location);
     const std::size_t end = splitAt(r.upperBound());
 
-    // Neighbouring pieces over runs of one shared attribute set give a few distinct results,
+    // Neighbouring spans over runs of one shared attribute set give a few distinct results,
     // made once each: the last ones made are kept with what they were made from.
     struct Made {
         bool filled = false;
@@ -261,18 +261,18 @@ void AttributedString::restyle(TextRange range, const QStringList &removed, cons
     };
 
     std::vector<Run> fresh;
-    fresh.reserve(end - first + pieces.size());
+    fresh.reserve(end - first + spans.size());
     std::size_t run = first;
-    std::size_t piece = 0;
-    qsizetype pieceEnd = r.location + (pieces.empty() ? r.length : pieces.front().length);
+    std::size_t span = 0;
+    qsizetype spanEnd = r.location + (spans.empty() ? r.length : spans.front().length);
     for (qsizetype at = r.location; at < r.upperBound();) {
-        while (pieceEnd <= at && piece < pieces.size()) {
-            ++piece;
-            pieceEnd += piece < pieces.size() ? pieces[piece].length : r.upperBound() - pieceEnd;
+        while (spanEnd <= at && span < spans.size()) {
+            ++span;
+            spanEnd += span < spans.size() ? spans[span].length : r.upperBound() - spanEnd;
         }
-        const Attributes *added = piece < pieces.size() ? pieces[piece].added : nullptr;
+        const Attributes *added = span < spans.size() ? spans[span].added : nullptr;
         const qsizetype runStop = runEnd(run);
-        const qsizetype stop = std::min({runStop, pieceEnd, r.upperBound()});
+        const qsizetype stop = std::min({runStop, spanEnd, r.upperBound()});
         Attributes attributes = edited(m_runs[run].attributes, added);
         if (fresh.empty() || !sameAttributes(fresh.back().attributes, attributes))
             fresh.push_back(Run{at, std::move(attributes)});

@@ -54,16 +54,16 @@ public:
     void setAttributes(const Attributes &attributes, TextRange range);
     void removeAttribute(const QString &key, TextRange range);
 
-    // One piece of a restyle: its length and the attributes added over it (as addAttributes
+    // One span of a restyle: its length and the attributes added over it (as addAttributes
     // adds them), or none.
     struct Restyling {
         qsizetype length = 0;
         const Attributes *added = nullptr;
     };
     // Leaves the text as removeAttribute for each key of `removed` over range, then addAttributes
-    // of each piece over its part of range (the pieces in order from the range's start) would,
-    // in one pass over the runs: a code block's thousands of coloured pieces are set at once.
-    void restyle(TextRange range, const QStringList &removed, const std::vector<Restyling> &pieces);
+    // of each span over its part of range (the spans in order from the range's start) would,
+    // in one pass over the runs: a code block's thousands of coloured spans are set at once.
+    void restyle(TextRange range, const QStringList &removed, const std::vector<Restyling> &spans);
 
     // Visits the longest runs of key inside range (cut to range), absent runs included with an
     // invalid value. The visitor may edit this string inside the run it was given; the visit

@@ -68,15 +68,15 @@ void AttributedStringRenderer::apply(const QList<Match> &matches, AttributedStri
     if (low >= high)
         return;
     const std::vector<int> looks = paint(matches, offset, low, high);
-    std::vector<AttributedString::Restyling> pieces;
+    std::vector<AttributedString::Restyling> spans;
     for (size_t start = 0; start < looks.size();) {
         size_t end = start + 1;
         while (end < looks.size() && looks[end] == looks[start])
             ++end;
-        pieces.push_back({qsizetype(end - start), looks[start] >= 0 ? &m_looks.at(looks[start]) : nullptr});
+        spans.push_back({qsizetype(end - start), looks[start] >= 0 ? &m_looks.at(looks[start]) : nullptr});
         start = end;
     }
-    target.restyle(TextRange(low, high - low), {}, pieces);
+    target.restyle(TextRange(low, high - low), {}, spans);
 }
 
 void AttributedStringRenderer::restyle(const QList<Match> &matches, AttributedString &target, TextRange range,
@@ -109,9 +109,9 @@ void AttributedStringRenderer::restyle(const QList<Match> &matches, AttributedSt
     // Every merged look is made before any pointer into the list is taken.
     for (int look : runLooks)
         over(look);
-    std::vector<AttributedString::Restyling> pieces;
-    pieces.reserve(runLooks.size());
+    std::vector<AttributedString::Restyling> spans;
+    spans.reserve(runLooks.size());
     for (size_t i = 0; i < runLooks.size(); ++i)
-        pieces.push_back({runLengths[i], over(runLooks[i])});
-    target.restyle(range, removed, pieces);
+        spans.push_back({runLengths[i], over(runLooks[i])});
+    target.restyle(range, removed, spans);
 }

@@ -9,7 +9,7 @@ bool isTerminator(char32_t c) {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-// What a piece of a pattern can do: the most line terminators it can take in, the fewest and
+// What a part of a pattern can do: the most line terminators it can take in, the fewest and
 // the most units it matches, and the most units a look-behind in it reads back.
 struct Measure {
     int terminators = 0;
@@ -56,11 +56,11 @@ private:
     Measure sequence() {
         Measure result;
         while (!m_failed && !atEnd() && peek() != u'|' && peek() != u')') {
-            const Measure piece = quantified(atom());
-            result.terminators = saturatedAdd(result.terminators, piece.terminators);
-            result.minLength = saturatedAdd(result.minLength, piece.minLength);
-            result.maxLength = saturatedAdd(result.maxLength, piece.maxLength);
-            result.behind = std::max(result.behind, piece.behind);
+            const Measure part = quantified(atom());
+            result.terminators = saturatedAdd(result.terminators, part.terminators);
+            result.minLength = saturatedAdd(result.minLength, part.minLength);
+            result.maxLength = saturatedAdd(result.maxLength, part.maxLength);
+            result.behind = std::max(result.behind, part.behind);
         }
         return result;
     }

@@ -328,7 +328,7 @@ TEST(AttributedString, RandomEditsMatchACharacterModel) {
         const QVariant value = pick(1, 2);
         switch (pick(0, 5)) {
         case 4: {
-            // A restyle leaves what its removals and then its pieces' additions would.
+            // A restyle leaves what its removals and then its spans' additions would.
             QStringList removed;
             if (pick(0, 1))
                 removed.append(key);
@@ -340,26 +340,26 @@ TEST(AttributedString, RandomEditsMatchACharacterModel) {
             looks[1].insert(key, QVariant()); // an invalid value removes the key
             looks[2].insert(key, 2);
             looks[2].insert(other, 1);
-            std::vector<AttributedString::Restyling> pieces;
+            std::vector<AttributedString::Restyling> spans;
             for (int count = pick(0, 4); count > 0; --count)
-                pieces.push_back({pick(0, 3), pick(0, 3) == 3 ? nullptr : &looks[std::size_t(pick(0, 2))]});
-            s.restyle(range, removed, pieces);
+                spans.push_back({pick(0, 3), pick(0, 3) == 3 ? nullptr : &looks[std::size_t(pick(0, 2))]});
+            s.restyle(range, removed, spans);
             for (qsizetype i = lo; i < hi; ++i)
                 for (const QString &gone : removed)
                     model[std::size_t(i)].remove(gone);
             qsizetype at = lo;
-            for (const auto &piece : pieces) {
-                for (qsizetype i = at; i < std::min(at + piece.length, hi); ++i) {
-                    if (!piece.added)
+            for (const auto &span : spans) {
+                for (qsizetype i = at; i < std::min(at + span.length, hi); ++i) {
+                    if (!span.added)
                         continue;
-                    for (auto it = piece.added->cbegin(); it != piece.added->cend(); ++it) {
+                    for (auto it = span.added->cbegin(); it != span.added->cend(); ++it) {
                         if (it.value().isValid())
                             model[std::size_t(i)].insert(it.key(), it.value());
                         else
                             model[std::size_t(i)].remove(it.key());
                     }
                 }
-                at += piece.length;
+                at += span.length;
             }
             break;
         }

@@ -90,15 +90,15 @@ TEST(MarkdownPatternsTest, InlineTagsAgreeWithThePatternThatTakesInThePrefix) {
         return found;
     };
 
-    QStringList pieces{"#", "#", "#", "(", "(", ")", "]", "[", " ", "\n", "\t", "a", "b", "1", ".", "/", "-",
+    QStringList fragments{"#", "#", "#", "(", "(", ")", "]", "[", " ", "\n", "\t", "a", "b", "1", ".", "/", "-",
                        "\u00E9", "\u0301", "\U0001F600", "\u00A0", "\u3000", "\\", ",", "x("};
-    pieces.append(QString(QChar(0xD800))); // a lone surrogate
+    fragments.append(QString(QChar(0xD800))); // a lone surrogate
     std::mt19937 random(71);
     for (int round = 0; round < 20000; ++round) {
         QString text;
         const int length = int(random() % 24);
         for (int i = 0; i < length; ++i)
-            text += pieces.at(qsizetype(random() % pieces.size()));
+            text += fragments.at(qsizetype(random() % fragments.size()));
         const qsizetype from = text.isEmpty() ? 0 : qsizetype(random() % (text.size() + 1));
         for (const TextRange range : {TextRange(0, text.size()), TextRange(from, text.size() - from)})
             ASSERT_EQ(ranges(QRParser::tagsInlineRegex(), text, range), ranges(oracle, text, range))

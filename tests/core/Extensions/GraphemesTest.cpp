@@ -20,11 +20,11 @@ qsizetype wholeTextOffset(const QString &text, qsizetype index) {
 // a script with rules of its own further on changes boundaries before it (as the finder does
 // with a CR LF pair once an Indic letter follows).
 TEST(Graphemes, OffsetsAgreeWithTheWholeText) {
-    QStringList pieces{"a", "b", " ", "\r\n", "\r", "\n", "e\u0301", "\u0301", "\u0301\u0301\u0301", "\U0001F600",
+    QStringList fragments{"a", "b", " ", "\r\n", "\r", "\n", "e\u0301", "\u0301", "\u0301\u0301\u0301", "\U0001F600",
                        "\U0001F44D\U0001F3FD", "\u200D", "\U0001F468\u200D\U0001F469\u200D\U0001F467",
                        "\U0001F1E9", "\U0001F1EA", "\u1100", "\u1161", "\u11A8", "\uAC00", "\u2764\uFE0F",
                        "\u0915\u094D\u0937", "\U0001D400", "\u0E01\u0E34", "\u1780\u17D2\u1780", "\u0627\u0644"};
-    pieces.append(QString(QChar(0xD83D))); // a lone high surrogate
+    fragments.append(QString(QChar(0xD83D))); // a lone high surrogate
     // Such a case: the finder splits the CR LF pair at the start once the Devanagari letter ends
     // the text; a window without the letter would not.
     const char16_t units[] = {0x0D, 0x0A, 0x20, 0xD83D, 0xDE00, 0xD83C, 0xDDE9, 0x2764, 0xFE0F,
@@ -41,12 +41,12 @@ TEST(Graphemes, OffsetsAgreeWithTheWholeText) {
         // where a character of another kind may join the one before it.
         const bool uniform = round % 4 == 0;
         const bool ascii = round % 4 == 1;
-        const QString only = pieces.at(qsizetype(random() % pieces.size()));
+        const QString only = fragments.at(qsizetype(random() % fragments.size()));
         for (int i = 0; i < length; ++i) {
             if (ascii)
-                text += random() % 40 == 0 ? pieces.at(qsizetype(random() % pieces.size())) : QString(QChar(char16_t(random() % 128)));
+                text += random() % 40 == 0 ? fragments.at(qsizetype(random() % fragments.size())) : QString(QChar(char16_t(random() % 128)));
             else
-                text += uniform ? only : pieces.at(qsizetype(random() % pieces.size()));
+                text += uniform ? only : fragments.at(qsizetype(random() % fragments.size()));
         }
         for (qsizetype index : {qsizetype(0), qsizetype(1), qsizetype(random() % 300), qsizetype(250), qsizetype(251),
                                 qsizetype(random() % (text.size() + 2))})

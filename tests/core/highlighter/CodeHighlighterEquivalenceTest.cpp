@@ -188,29 +188,29 @@ Found found(const QList<Match> &matches) {
     return result;
 }
 
-// Pieces of code: each table's words and the delimiters of its modes, and characters that
+// Fragments of code: each table's words and the delimiters of its modes, and characters that
 // decide where things begin and end.
-QStringList piecesOf(const LanguageDefinition &table) {
-    QStringList pieces{" ", " ", "\n", "\n", "\n", "(", ")", "{", "}", "[", "]", "\"", "'", "`", "#", "//", "/*",
+QStringList fragmentsOf(const LanguageDefinition &table) {
+    QStringList fragments{" ", " ", "\n", "\n", "\n", "(", ")", "{", "}", "[", "]", "\"", "'", "`", "#", "//", "/*",
                        "*/", "--", "\\", "1", "2.5", "x", "\u00E9", "<!--", "-->", "\"\"\"", "'''", ";", ":",
                        "$", "@", "%", "=", "<<", ">", "\t", "    "};
     if (table.keywords) {
         for (const KeywordClass &keywordClass : *table.keywords)
-            pieces.append(keywordClass.words.mid(0, 12));
+            fragments.append(keywordClass.words.mid(0, 12));
     }
     for (const Mode &mode : table.contains) {
         for (const std::optional<QString> &pattern : {mode.begin, mode.end}) {
             if (pattern && pattern->size() < 12)
-                pieces.append(QString(*pattern).remove(u'\\'));
+                fragments.append(QString(*pattern).remove(u'\\'));
         }
     }
-    return pieces;
+    return fragments;
 }
 
-QString randomCode(const QStringList &pieces, std::mt19937 &random, int count) {
+QString randomCode(const QStringList &fragments, std::mt19937 &random, int count) {
     QString code;
     for (int i = 0; i < count; ++i)
-        code += pieces.at(qsizetype(random() % pieces.size()));
+        code += fragments.at(qsizetype(random() % fragments.size()));
     return code;
 }
 
@@ -255,10 +255,10 @@ TEST(CodeHighlighterEquivalence, MatchesAsOneSearchAtATime) {
     const CodeHighlighter highlighter;
     std::mt19937 random(11104);
     for (const Table &table : everyTable(highlighter)) {
-        const QStringList pieces = piecesOf(*table.definition);
+        const QStringList fragments = fragmentsOf(*table.definition);
         QStringList texts{sampleOf(table.id).repeated(3), QString()};
         for (int i = 0; i < 25; ++i)
-            texts.append(randomCode(pieces, random, 40));
+            texts.append(randomCode(fragments, random, 40));
         for (const QString &text : texts)
             ASSERT_EQ(found(highlighter.processLanguage(*table.definition, text)),
                       found(Oracle::processLanguage(*table.definition, text)))
@@ -272,9 +272,9 @@ TEST(CodeHighlighterEquivalence, EditsAsTheWholeCodeSearched) {
     const CodeHighlighter highlighter;
     std::mt19937 random(11106);
     for (const Table &table : everyTable(highlighter)) {
-        const QStringList pieces = piecesOf(*table.definition);
+        const QStringList fragments = fragmentsOf(*table.definition);
         const QString fence = QStringLiteral("```") + table.id + u'\n';
-        QString code = sampleOf(table.id).repeated(4) + randomCode(pieces, random, 60) + sampleOf(table.id);
+        QString code = sampleOf(table.id).repeated(4) + randomCode(fragments, random, 60) + sampleOf(table.id);
         if (!code.endsWith(u'\n'))
             code += u'\n';
         AttributedString ours(QStringLiteral("Intro\n\n") + fence + code + QStringLiteral("```\n\nAfter"));
@@ -295,7 +295,7 @@ TEST(CodeHighlighterEquivalence, EditsAsTheWholeCodeSearched) {
                 removed = std::min<qsizetype>(qsizetype(random() % 6) + 1, codeStart + codeLength - at - 1);
                 removed = std::max<qsizetype>(removed, 0);
             } else {
-                inserted = randomCode(pieces, random, 1 + int(random() % 3));
+                inserted = randomCode(fragments, random, 1 + int(random() % 3));
             }
             // Text before the block changes now and then, which moves the block.
             if (random() % 8 == 0) {
@@ -336,11 +336,11 @@ TEST(CodeHighlighterEquivalence, EditsFarDownALongBlock) {
     for (const char *id : {"fxpy", "behind", "cpp", "javascript", "html", "lua", "haskell", "ruby"}) {
         const auto table = highlighter.getLanguage(QString::fromUtf8(id));
         ASSERT_TRUE(table) << id;
-        const QStringList pieces = piecesOf(*table);
+        const QStringList fragments = fragmentsOf(*table);
         QString code = QStringLiteral("\n");
         for (int line = 0; line < 300; ++line)
-            code += randomCode(pieces, random, 4).remove(u'\n') + u'\n';
-        const QStringList typed = pieces + QStringList{"\n", "\n", "<<", ">>", "{", "}", "'", "x\n", "#", "#", "\n#"};
+            code += randomCode(fragments, random, 4).remove(u'\n') + u'\n';
+        const QStringList typed = fragments + QStringList{"\n", "\n", "<<", ">>", "{", "}", "'", "x\n", "#", "#", "\n#"};
         const QString fence = QStringLiteral("```") + QString::fromUtf8(id);
         const QString text = fence + code + QStringLiteral("```");
         const TextRange codeRange(fence.size(), code.size());

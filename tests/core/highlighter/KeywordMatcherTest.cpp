@@ -53,7 +53,7 @@ TEST(KeywordMatcher, AgreesWithOneSearchPerWord) {
 }
 
 // Every registered table's words, in random texts made of those words, their upper-case forms,
-// pieces of them and the characters that decide word boundaries.
+// parts of them and the characters that decide word boundaries.
 TEST(KeywordMatcher, AgreesWithOneSearchPerWordForEveryTable) {
     const CodeHighlighter highlighter;
     const QStringList separators{" ", " ", "(", ")", "-", ".", ",", ":", "@", "#", "_", "1", "\n", "\u00E9", "\u0301",
@@ -73,7 +73,7 @@ TEST(KeywordMatcher, AgreesWithOneSearchPerWordForEveryTable) {
         const KeywordMatcher matcher(*table->keywords, table->caseInsensitive);
         for (int round = 0; round < 40; ++round) {
             QString text;
-            for (int piece = 0; piece < 30; ++piece) {
+            for (int count = 0; count < 30; ++count) {
                 QString word = words.at(qsizetype(random() % words.size()));
                 switch (random() % 6) {
                 case 0: word = word.toUpper(); break;
