@@ -247,10 +247,9 @@ void ViewController::cacheNotesAttributes(const QList<std::shared_ptr<Note>> &no
     for (const auto &note : notes) {
         if (operation.isCancelled())
             return;
-        // The one place where the notes' styling caches are to be filled (`Note::cache()`, once
-        // notes style themselves). It may run while the note is typed into: the cache must be
-        // committed only while the text is still the one it was made from.
-        static_cast<void>(note);
+        // May run while the note is typed into: the styled copy is kept only while the text is
+        // still the one it was made from.
+        note->cache();
     }
 }
 
