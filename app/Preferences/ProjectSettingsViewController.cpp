@@ -1,7 +1,6 @@
 #include "app/Preferences/ProjectSettingsViewController.h"
 
 #include "app/View/NotesTableView.h"
-#include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
@@ -18,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -128,19 +128,6 @@ void ProjectSettingsViewController::buildView() {
     connect(closeButton, &QPushButton::clicked, this, &ProjectSettingsViewController::close);
 }
 
-ProjectSettingsViewController *ProjectSettingsViewController::openForSelectedFolder(ViewController &mainController) {
-    const std::shared_ptr<Project> folder =
-        mainController.sidebarOutlineView ? mainController.sidebarOutlineView->getSelectedProject() : nullptr;
-    if (!folder)
-        return nullptr;
-    mainController.projectSettingsViewController =
-        std::make_unique<ProjectSettingsViewController>(mainController.view()->window());
-    ProjectSettingsViewController *opened = mainController.projectSettingsViewController.get();
-    opened->present();
-    opened->load(folder);
-    return opened;
-}
-
 int ProjectSettingsViewController::gitViewHeight() const {
     return gitView->isHidden() ? 0 : gitView->maximumHeight();
 }
@@ -248,6 +235,9 @@ bool ProjectSettingsViewController::keyDown(const QKeyEvent &event) {
     const std::optional<quint16> code =
         VirtualKeyTable::keyCode(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
     if (code != returnKeyCode && code != escapeKeyCode)
+        return false;
+    // Return in a text field is that field's action, which has just run.
+    if (code == returnKeyCode && qobject_cast<QLineEdit *>(m_sheet->focusWidget()))
         return false;
     close();
     return true;

@@ -13,7 +13,6 @@ class QKeyEvent;
 class QPushButton;
 class QRadioButton;
 class QWidget;
-class ViewController;
 
 // The settings sheet of one note folder: its order, whether its notes show in all notes, whether
 // a note's first line is its title, whether nested folders' notes show with it, and for a
@@ -27,10 +26,6 @@ public:
     // The sheet over `window`, not yet shown.
     explicit ProjectSettingsViewController(QWidget *window);
     ~ProjectSettingsViewController() override;
-
-    // Opens a new sheet over the main window for the folder selected in its sidebar and keeps
-    // it as the controller's projectSettingsViewController; nothing opens without a folder.
-    static ProjectSettingsViewController *openForSelectedFolder(ViewController &mainController);
 
     QDialog *sheet() const;
 
@@ -65,7 +60,8 @@ public:
     void firstLineAsTitleChanged();
     void showNestedFoldersContent();
     void close();
-    // Return and Escape close the sheet; true when the key was taken.
+    // Return (outside a text field, where it is the field's action) and Escape close the
+    // sheet; true when the key was taken.
     bool keyDown(const QKeyEvent &event);
 
 protected:

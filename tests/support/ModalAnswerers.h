@@ -6,9 +6,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
 
 #include <optional>
@@ -77,5 +79,41 @@ private:
     }
 
     std::optional<QString> m_folder;
+    QTimer m_timer;
+};
+
+// Answers each file panel: chooses `files` (all from one folder), or cancels when there are none.
+class FilePanelAnswerer {
+public:
+    explicit FilePanelAnswerer(QStringList files) : m_files(std::move(files)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start(10);
+    }
+
+    int panels = 0;
+
+private:
+    void answer() {
+        auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!panel || !panel->isVisible() || panel->property("answered").toBool())
+            return;
+        panel->setProperty("answered", true);
+        ++panels;
+        if (m_files.isEmpty()) {
+            panel->reject();
+            return;
+        }
+        panel->setDirectory(QFileInfo(m_files.constFirst()).absolutePath());
+        QStringList names;
+        for (const QString &file : m_files)
+            names.append(u'"' + QFileInfo(file).fileName() + u'"');
+        // Typed as a user types several names; one name goes without quotes.
+        auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (name)
+            name->setText(m_files.size() == 1 ? QFileInfo(m_files.constFirst()).fileName() : names.join(u' '));
+        static_cast<QDialog *>(panel)->accept();
+    }
+
+    QStringList m_files;
     QTimer m_timer;
 };

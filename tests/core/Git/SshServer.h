@@ -125,6 +125,8 @@ public:
     }
 
     int port() const { return m_port; }
+    // For stopping and continuing the listening server by its id.
+    qint64 processId() const { return m_process.processId(); }
 
 private:
     static void run(const QString &program, const QStringList &args) {
