@@ -12,7 +12,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -100,9 +99,13 @@ void ProjectSettingsViewController::buildView() {
     gitLayout->addWidget(makeGitView(QString()));
     gitLayout->addStretch();
 
-    auto *buttons = new QDialogButtonBox;
-    closeButton = buttons->addButton(tr("Close"), QDialogButtonBox::AcceptRole);
+    // No default button: Return in a text field is that field's action only.
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    closeButton = new QPushButton(tr("Close"));
+    closeButton->setObjectName(QStringLiteral("close"));
     closeButton->setAutoDefault(false);
+    buttons->addWidget(closeButton);
 
     auto *layout = new QVBoxLayout(view());
     layout->addLayout(form);
@@ -112,7 +115,7 @@ void ProjectSettingsViewController::buildView() {
     layout->addSpacing(6);
     layout->addWidget(gitView);
     layout->addStretch();
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     auto *sheetLayout = new QVBoxLayout(m_sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     sheetLayout->addWidget(view());
