@@ -234,7 +234,7 @@ void SettingsViewController::removeRepository() {
 void SettingsViewController::originEntered() {
     if (!gitProject)
         return;
-    gitProject->settings.setOrigin(origin->text());
+    gitProject->setGitOrigin(origin->text());
     gitProject->saveSettings();
     updateButtons();
 }
@@ -311,7 +311,7 @@ void SettingsViewController::privateKey() {
         askForOneKey();
         return;
     }
-    gitProject->settings.gitPrivateKey = key.bytes;
+    gitProject->setGitPrivateKey(key.bytes);
     gitProject->saveSettings();
     keyStatus->setText(keyStatusOf(*gitProject));
 }
@@ -320,7 +320,7 @@ void SettingsViewController::resetKey() {
     if (!gitProject)
         return;
     gitProject->removeSSHKey();
-    gitProject->settings.gitPrivateKey.reset();
+    gitProject->setGitPrivateKey(std::nullopt);
     gitProject->saveSettings();
     keyStatus->clear();
 }
@@ -330,7 +330,7 @@ void SettingsViewController::controlTextDidChange(QLineEdit *field) {
         return;
     if (isFieldNamed(*field, kOriginName)) {
         if (gitProject) {
-            gitProject->settings.setOrigin(field->text());
+            gitProject->setGitOrigin(field->text());
             updateButtons();
         }
     } else if (isFieldNamed(*field, kPassphraseName)) {
