@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,12 @@ QLineEdit *readOnlyField(const QString &name) {
     field->setReadOnly(true);
     field->setFocusPolicy(Qt::NoFocus);
     return field;
+}
+
+// Per folder, the operations the views queued that have not ended. Main thread only.
+QHash<const Project *, int> &runningOperations() {
+    static QHash<const Project *, int> running;
+    return running;
 }
 
 }
@@ -220,14 +227,30 @@ bool SettingsViewController::isIndicatorSpinning() const {
 void SettingsViewController::removeRepository() {
     if (!gitProject)
         return;
+    addGitOperation([](Project &folder, GitProgress *reporter) { folder.removeRepository(reporter); });
+}
+
+void SettingsViewController::addGitOperation(std::function<void(Project &, GitProgress *)> work) {
+    const std::shared_ptr<Project> folder = gitProject;
+    ++runningOperations()[folder.get()];
+    folder->isActiveGit = true;
     updateButtons(true);
+    // The view may be gone when the work ends; it is looked for on the main thread only.
     auto self = std::make_shared<const QPointer<SettingsViewController>>(this);
-    ViewController::gitQueue()->addOperation([folder = gitProject, reporter = progress, self] {
-        folder->removeRepository(reporter.get());
-        MainQueue::async([self] {
-            if (SettingsViewController *view = self->data())
-                view->updateButtons(false);
+    ViewController::gitQueue()->addOperation([folder, reporter = progress, self, work = std::move(work)] {
+        const auto leave = qScopeGuard([&] {
+            MainQueue::async([folder, self] {
+                QHash<const Project *, int> &running = runningOperations();
+                if (--running[folder.get()] <= 0) {
+                    running.remove(folder.get());
+                    folder->isActiveGit = false;
+                }
+                // Work queued behind this one keeps the indicator going.
+                if (SettingsViewController *view = self->data())
+                    view->updateButtons(view->gitProject && view->gitProject->isActiveGit);
+            });
         });
+        work(*folder, reporter.get());
     });
 }
 
@@ -261,22 +284,16 @@ void SettingsViewController::clonePull() {
         return;
     }
     const RepositoryAction action = gitProject->getRepositoryState();
-    updateButtons(true);
-
-    // The view may be gone when the work ends; it is looked for on the main thread only.
     auto self = std::make_shared<const QPointer<SettingsViewController>>(this);
-    ViewController::gitQueue()->addOperation([folder = gitProject, reporter = progress, self, action] {
+    addGitOperation([action, self](Project &folder, GitProgress *reporter) {
+        // Read by the pull timer, which leaves the queue alone while this runs.
         ViewController::setGitQueueOperationDate(QDateTime::currentDateTime());
         ViewController::gitQueueBusy = true;
-        const auto leave = qScopeGuard([self] {
+        const auto leave = qScopeGuard([] {
             ViewController::setGitQueueOperationDate(std::nullopt);
             ViewController::gitQueueBusy = false;
-            MainQueue::async([self] {
-                if (SettingsViewController *view = self->data())
-                    view->updateButtons(false);
-            });
         });
-        if (const std::optional<QString> error = folder->gitDo(action, reporter.get())) {
+        if (const std::optional<QString> error = folder.gitDo(action, reporter)) {
             MainQueue::async([self, text = *error] {
                 SettingsViewController *view = self->data();
                 Alert::show(QMessageBox::Critical, view ? view->view() : nullptr, tr("git error"), text);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,6 +80,10 @@ protected:
     QWidget *makeGitView(const QString &nameSuffix);
 
 private:
+    // Runs `work` for the shown folder on the git queue, behind any running git work. The
+    // folder counts as active and the indicator spins until the last such operation ends.
+    void addGitOperation(std::function<void(Project &, GitProgress *)> work);
+
     // The passphrase as last read from or written to the secret store (empty when it could not
     // be read), so that finishing an unchanged field writes nothing.
     QString m_storedPassphrase;

@@ -258,6 +258,9 @@ TEST_F(FolderGitSettings, ACloneOverSshAndARemovalThatWaitsForTheRunningPull) {
     ASSERT_TRUE(waitUntil([] { return ViewController::gitQueueBusy.load(); }));
     EXPECT_GE(ViewController::gitQueueOperationDate().value_or(QDateTime()), clicked.addSecs(-1));
     EXPECT_TRUE(sheet->isIndicatorSpinning());
+    // A refresh meanwhile (an origin typed) leaves it spinning.
+    sheet->updateButtons();
+    EXPECT_TRUE(sheet->isIndicatorSpinning());
 
     const QString gitDir = folder->getRepositoryUrl().toLocalFile();
     QTest::mouseClick(sheet->removeButton, Qt::LeftButton);
