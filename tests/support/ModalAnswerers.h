@@ -15,6 +15,15 @@
 
 #include <optional>
 
+// The modal window of kind W on screen that no answerer has taken yet, now taken; else null.
+template <typename W> W *takeModalWindow() {
+    auto *window = qobject_cast<W *>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible() || window->property("answered").toBool())
+        return nullptr;
+    window->setProperty("answered", true);
+    return window;
+}
+
 // Answers each alert: notes its texts, then clicks the button with the given title, or presses
 // Return when it has none.
 class AlertAnswerer {
@@ -29,10 +38,9 @@ public:
 
 private:
     void answer() {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box->property("answered").toBool())
+        auto *box = takeModalWindow<QMessageBox>();
+        if (!box)
             return;
-        box->setProperty("answered", true);
         texts.append(box->text() + u'\n' + box->informativeText());
         icons.append(box->icon());
         for (QAbstractButton *button : box->buttons()) {
@@ -62,10 +70,9 @@ public:
 
 private:
     void answer() {
-        auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!panel || !panel->isVisible() || panel->property("answered").toBool())
+        auto *panel = takeModalWindow<QFileDialog>();
+        if (!panel)
             return;
-        panel->setProperty("answered", true);
         startFolders.append(panel->directory().absolutePath());
         if (!m_folder) {
             panel->reject();
@@ -94,10 +101,9 @@ public:
 
 private:
     void answer() {
-        auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!panel || !panel->isVisible() || panel->property("answered").toBool())
+        auto *panel = takeModalWindow<QFileDialog>();
+        if (!panel)
             return;
-        panel->setProperty("answered", true);
         ++panels;
         if (m_files.isEmpty()) {
             panel->reject();
