@@ -194,7 +194,8 @@ void SettingsViewController::loadGit(const std::shared_ptr<Project> &folder) {
     }
     passphrase->setText(m_storedPassphrase);
     keyStatus->setText(keyStatusOf(*gitProject));
-    updateButtons();
+    // Git work queued from an earlier view of this folder may still run.
+    updateButtons(gitProject->isActiveGit ? std::optional(true) : std::nullopt);
 
     progress = std::make_shared<GitProgress>(logTextField, gitProject->gitStatusWriter());
     ProgressDelegate::setGitProgress(progress);
