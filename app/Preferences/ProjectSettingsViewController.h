@@ -43,10 +43,10 @@ public:
     QPointer<QCheckBox> nestedFoldersContent;
     QPointer<QWidget> gitView;
     QPointer<QPushButton> closeButton;
-    // 0 while the git part is hidden.
+    // 0 while the git settings are hidden.
     int gitViewHeight() const;
 
-    // Hides the git part; once, before the first load.
+    // Hides the git settings; once, before the first load.
     void viewDidLoad() override;
     void present();
     // Fills the sheet for the folder.

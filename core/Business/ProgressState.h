@@ -4,7 +4,7 @@
 
 #include <optional>
 
-// How far a piece of background loading has come; raw values are the case names.
+// How far some background loading has come; raw values are the case names.
 enum class ProgressState {
     none,
     incomplete,

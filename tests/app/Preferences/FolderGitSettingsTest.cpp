@@ -45,7 +45,7 @@ public:
     std::atomic<int> writes = 0;
 };
 
-// The git part of a folder's settings sheet, over a window of its own, on the real git queue.
+// The git settings of a folder's settings sheet, over a window of its own, on the real git queue.
 class FolderGitSettings : public GitFolderTest {
 protected:
     void SetUp() override {

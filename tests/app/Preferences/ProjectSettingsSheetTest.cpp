@@ -138,7 +138,7 @@ TEST_F(ProjectSettingsSheet, OpensOverTheMainWindowFilledForTheSelectedFolder) {
 }
 
 // Only a top-level folder that is neither the trash nor encrypted keeps its own repository.
-TEST_F(ProjectSettingsSheet, TheGitPartShowsForPlainTopLevelFoldersOnly) {
+TEST_F(ProjectSettingsSheet, TheGitSettingsShowForPlainTopLevelFoldersOnly) {
     const struct {
         const char *row;
         int height;
