@@ -63,8 +63,9 @@ TEST(SearchCompletion, ACompletionKeepsTheTypedCaseAndSelectsWhatTheNameAdds) {
         {"Caf" + eAcute, "Caf" + eAcute, "Caf" + eAcute + " menu", "menu", "Caf" + eAcute + " menu", TextRange(5, 5)},
         // Nothing fits.
         {"xy", "xy", "Animals", "Zebra facts", std::nullopt, std::nullopt},
-        // Lower-casing makes "İ" two units, longer than the name itself: no completion.
-        {"i\u0307", "i\u0307", "\u0130", "\u0130", std::nullopt, std::nullopt},
+        // Lower-casing makes each "İ" two units: the name begins with the filter once lower-cased,
+        // yet is shorter than it, so there is nothing to add.
+        {"i\u0307i", "i\u0307i", "\u0130\u0130", "\u0130\u0130", std::nullopt, std::nullopt},
     };
     for (const auto &c : cases) {
         const auto completion = complete(c.field, c.filter, c.title, c.fileName);
