@@ -24,7 +24,7 @@ std::optional<QString> typedPart(const QString &text, TextRange selection) {
 }
 
 std::optional<Shown> restored(const QString &text, const QString &lastQuery) {
-    if (text.isEmpty() || !foldForSearch(lastQuery).startsWith(foldForSearch(text)))
+    if (text.isEmpty() || !foldedStartsWith(lastQuery, foldForSearch(text)))
         return std::nullopt;
     // Counted in characters: an emoji or an accent typed as two units still covers one.
     const qsizetype cut = Graphemes::offsetOf(lastQuery, Graphemes::count(text));
