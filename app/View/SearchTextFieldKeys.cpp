@@ -116,7 +116,9 @@ bool SearchTextField::doCommandBy(const QString &selector, const std::optional<K
                 });
             }
         } else {
-            // Pending: vcDelegate->makeNote(this), a note named after the text; it empties the field.
+            // The window's makeNote(this) goes here: a note named after the text, which empties the
+            // field, so that nothing is recorded below. Until it exists Return leaves the text alone.
+            return true;
         }
         addRecent(text());
         return true;
@@ -138,7 +140,7 @@ bool SearchTextField::doCommandBy(const QString &selector, const std::optional<K
     if (selector == u"noop:") {
         if (!event || event->keyCode != returnKeyCode || !(event->modifierFlags & ModifierFlags::command))
             return false;
-        // Pending: vcDelegate->makeNote(this), a new note even when one of that name exists.
+        // The window's makeNote(this) goes here: a new note even when one of that name exists.
         return true;
     }
     return false;

@@ -199,6 +199,16 @@ TEST_F(SearchField, CompletesFromTheFirstNotesTitleOrFileName) {
     EXPECT_TRUE(field().lastSearchQuery.isEmpty());
     EXPECT_EQ(list().getSelectedNote(), nullptr);
     EXPECT_EQ(UserDataService::instance().findString(), QStringLiteral("sho"));
+
+    // A result that arrives once the field is no longer edited changes nothing.
+    SetUp();
+    QSignalSpy handled(&field(), &SearchTextField::searchResultHandled);
+    QTest::keyClicks(&field(), QStringLiteral("bud"));
+    controller().sidebarOutlineView->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return !handled.isEmpty(); }));
+    EXPECT_EQ(field().text(), QStringLiteral("bud"));
+    EXPECT_EQ(list().getSelectedNote(), nullptr);
+    EXPECT_EQ(UserDataService::instance().findString(), QStringLiteral("sho"));
 }
 
 TEST_F(SearchField, AutoSelectionSelectsTheFirstNoteWithoutCompleting) {
