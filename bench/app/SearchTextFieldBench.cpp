@@ -35,13 +35,6 @@ namespace {
 
 constexpr int noteCount = 10'000;
 
-const QStringList words{
-    QStringLiteral("meeting"), QStringLiteral("plan"),    QStringLiteral("idea"),     QStringLiteral("garden"),
-    QStringLiteral("recipe"),  QStringLiteral("café"),    QStringLiteral("Zürich"),   QStringLiteral("budget"),
-    QStringLiteral("travel"),  QStringLiteral("project"), QStringLiteral("reading"),  QStringLiteral("notes"),
-    QStringLiteral("weekly"),  QStringLiteral("review"),  QStringLiteral("question"), QStringLiteral("answer"),
-    QStringLiteral("the"),     QStringLiteral("and"),     QStringLiteral("with"),     QStringLiteral("from"),
-};
 
 // About 600 characters of words per note, a few with accents, a fixed seed; registered in one
 // folder of the library.
@@ -55,9 +48,7 @@ void registerNotes() {
         const QDateTime modified = QDateTime::fromSecsSinceEpoch(1'600'000'000 + random.bounded(100'000'000));
         auto note = std::make_shared<Note>(appendingPathComponent(folder->url, QStringLiteral("Note %1.md").arg(n)),
                                            folder, modified);
-        QString text;
-        while (text.size() < 600)
-            text += words.at(random.bounded(int(words.size()))) + u' ';
+        const QString text = BenchLibrary::wordText(random);
         note->setContent(AttributedString(text));
         note->setTitle(text.left(text.indexOf(u' ', 20)));
         // As after the start-up stages: read and parsed, so the list measures every row at once.
