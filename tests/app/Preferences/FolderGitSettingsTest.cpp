@@ -229,10 +229,8 @@ TEST_F(FolderGitSettings, AnActionCreatesTheRepositoryAndThenTheRemoveButtonDele
 // running, so the busy markers and a removal asked for meanwhile can be seen.
 TEST_F(FolderGitSettings, ACloneOverSshAndARemovalThatWaitsForTheRunningPull) {
     SshServer server;
-    const QString key = server.makeKey(QStringLiteral("folder_ed25519"), QStringLiteral("correct horse"));
-    server.authorize(key);
-    ASSERT_TRUE(server.start());
-    server.trustHost();
+    const QString key = server.startWithKey(QStringLiteral("folder_ed25519"), QStringLiteral("correct horse"));
+    ASSERT_FALSE(key.isEmpty());
     const QString bare = bareRemote({QStringLiteral("welcome.md")});
     const auto folder = load(folderWith({}));
 

@@ -107,6 +107,17 @@ public:
         }
     }
 
+    // Started with a new ed25519 key it accepts, and trusted in the user's known_hosts; the
+    // key's path, empty when the server did not start.
+    QString startWithKey(const QString &name, const QString &passphrase) {
+        const QString key = makeKey(name, passphrase);
+        authorize(key);
+        if (!start())
+            return {};
+        trustHost();
+        return key;
+    }
+
     // Writes the user's known_hosts with this server's key, or with another key of the same kind.
     void trustHost(bool withItsOwnKey = true) {
         const QString key = withItsOwnKey ? m_hostKey : makeKey(QStringLiteral("impostor_ed25519"), QString());
