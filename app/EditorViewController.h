@@ -31,4 +31,9 @@ public:
     void refillEditArea(bool force);
     // After the editor's split view resized its panes.
     virtual void viewDidResize();
+
+    // --- Folder commands ---
+    // The settings sheet of the folder selected in the main window's sidebar, over that window;
+    // nothing opens without a selected folder.
+    void openProjectViewSettings();
 };
