@@ -21,7 +21,8 @@ bool isLineBreak(QChar c) {
 
 size_t qHash(const TextStorageHighlighter::Look &look, size_t seed) {
     return qHashMulti(seed, look.font ? qHash(*look.font) : 0, look.foreground, look.background, look.kern,
-                      look.strikethrough, look.hasForeground, look.hasBackground, look.hasKern, look.hidden);
+                      look.strikethrough, look.hasForeground, look.hasBackground, look.hasKern, look.hidden,
+                      look.collapsedFence);
 }
 
 TextStorageHighlighter::TextStorageHighlighter(const TextStorage &storage, QTextDocument *document)
@@ -57,6 +58,8 @@ TextStorageHighlighter::Look TextStorageHighlighter::lookOf(const AttributedStri
             link = true;
         } else if (key == Key::concealedSyntaxHidden) {
             hidden = value.toBool();
+        } else if (key == Key::collapsedCodeFence) {
+            look.collapsedFence = value.toBool();
         }
     }
     if (hidden) {
@@ -87,8 +90,12 @@ QTextCharFormat TextStorageHighlighter::format(const AttributedString::Attribute
     QTextCharFormat format;
     if (look.font)
         format.setFont(*look.font, QTextCharFormat::FontPropertiesAll);
-    if (look.hidden)
+    if (look.hidden) {
         format.setFontPointSize(hiddenPointSize);
+        format.setProperty(hiddenSyntaxProperty, true);
+    }
+    if (look.collapsedFence)
+        format.setProperty(collapsedCodeFenceProperty, true);
     if (look.hasForeground)
         format.setForeground(QColor::fromRgba(look.foreground));
     if (look.hasBackground)

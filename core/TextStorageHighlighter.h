@@ -30,6 +30,13 @@ class TextStorage;
 // per block as the document spends taking the text. Its rehighlight calls draw the same.
 class TextStorageHighlighter : public QSyntaxHighlighter {
 public:
+    // Marks on the formats for the editor's layout, which sees only the formats: a hidden run
+    // does not count for its line's height, and a collapsed fence line is laid out 1 pt high.
+    enum FormatProperty {
+        hiddenSyntaxProperty = QTextFormat::UserProperty + 64,
+        collapsedCodeFenceProperty,
+    };
+
     // Made on an empty document, so nothing is scheduled.
     TextStorageHighlighter(const TextStorage &storage, QTextDocument *document);
 
@@ -58,6 +65,7 @@ private:
         bool hasBackground = false;
         bool hasKern = false;
         bool hidden = false;
+        bool collapsedFence = false;
 
         friend bool operator==(const Look &, const Look &) = default;
     };
