@@ -5,6 +5,7 @@
 #include "core/UserDefaultsManagement.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QPalette>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -22,6 +23,9 @@ constexpr qreal unlimitedWidth = 1e6;
 // layout, so the text below them does not move when they are drawn.
 constexpr int eagerBlocks = 64;
 constexpr qreal everything = 1e9;
+// A block measured for the view (the caret's place, scrolling to it) is laid out together with
+// the blocks this far above it, so that the screen around it does not move once drawn.
+constexpr qreal lookBehind = 1500;
 
 } // namespace
 
@@ -155,7 +159,10 @@ void LayoutManager::documentChanged(int from, int, int charsAdded) {
     if (!lastBlock.isValid())
         lastBlock = doc->lastBlock();
     const int first = firstBlock.isValid() ? firstBlock.blockNumber() : 0;
-    const int last = std::max(first, lastBlock.blockNumber());
+    int last = std::max(first, lastBlock.blockNumber());
+    // A change that ends where a block starts left that block alone, unless it split it off.
+    if (last > first && lastBlock.position() == from + charsAdded && count == int(m_blocks.size()))
+        --last;
     // The blocks before the change and those after it are the same; what lay between is new.
     const int oldLast = last - (count - int(m_blocks.size()));
 
@@ -194,6 +201,14 @@ void LayoutManager::notifyNow(qreal fromY) {
     }
 }
 
+void LayoutManager::heightsChanged(qreal fromY) const {
+    // The view must not change its scroll range while it paints.
+    if (m_drawing)
+        notifyLater(fromY);
+    else
+        const_cast<LayoutManager *>(this)->notifyNow(fromY);
+}
+
 void LayoutManager::notifyLater(qreal fromY) const {
     m_notifyFrom = m_notifyScheduled ? std::min(m_notifyFrom, fromY) : fromY;
     if (std::exchange(m_notifyScheduled, true))
@@ -213,7 +228,7 @@ const LayoutManager::BlockState &LayoutManager::ensureBlock(const QTextBlock &bl
         const qreal before = m_heights.height(std::size_t(n));
         layoutBlock(block);
         if (m_heights.height(std::size_t(n)) != before)
-            notifyLater(blockTop(n));
+            heightsChanged(blockTop(n));
     }
     return state;
 }
@@ -307,8 +322,13 @@ QRectF LayoutManager::blockBoundingRect(const QTextBlock &block) const {
     // Asked in the middle of an edit that added or removed blocks: nothing is known yet.
     if (n >= int(m_blocks.size()) || int(m_blocks.size()) != document()->blockCount())
         return {};
-    if (!m_blocks[std::size_t(n)].exact)
+    if (!m_blocks[std::size_t(n)].exact) {
+        const int from = int(m_heights.blockAt(blockTop(n) - m_inset.height() - lookBehind));
+        QTextBlock above = document()->findBlockByNumber(from);
+        for (int i = from; i < n && above.isValid(); ++i, above = above.next())
+            ensureBlock(above);
         ensureBlock(block);
+    }
     return QRectF(textOrigin().x(), blockTop(n), availableWidth(), m_heights.height(std::size_t(n)));
 }
 
@@ -409,6 +429,7 @@ void LayoutManager::draw(QPainter *painter, const PaintContext &context) {
     bool cursorWidthSet = false;
     const int cursorWidth = std::max(1, property("cursorWidth").toInt(&cursorWidthSet));
 
+    const QScopedValueRollback drawing(m_drawing, true);
     painter->save();
     painter->setPen(context.palette.color(QPalette::Text));
     int n = int(m_heights.blockAt(clip.top() - m_inset.height()));

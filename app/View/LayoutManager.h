@@ -143,7 +143,9 @@ private:
     void layoutBlock(const QTextBlock &block) const;
     qreal estimateBlock(const QTextBlock &block) const;
     void setBlockHeight(int blockNumber, qreal height) const;
-    // Heights that changed outside documentChanged() are told once the event loop is back.
+    // Heights that changed outside documentChanged(): told at once, or once the event loop is
+    // back when they changed while drawing.
+    void heightsChanged(qreal fromY) const;
     void notifyLater(qreal fromY) const;
     void notifyNow(qreal fromY);
     bool isLayoutCurrent() const;
@@ -170,7 +172,7 @@ private:
     double m_lineHeightMultiple = 1.4;
     bool m_nonContiguous = true;
     qreal m_padding = 10;
-    QSizeF m_inset;
+    QSizeF m_inset{0, 0};
     TextRange m_selection;
     QFont m_noteFont;
     QRNTextAttachmentCell *m_cell = nullptr; // a child
@@ -182,7 +184,8 @@ private:
     qreal m_laidOutWidth = -1;
     mutable QHash<QFont, FontMeasures> m_fontMeasures;
     mutable qsizetype m_layoutCount = 0;
+    bool m_drawing = false;
     mutable bool m_notifyScheduled = false;
     mutable qreal m_notifyFrom = 0;
-    QSizeF m_lastSize;
+    QSizeF m_lastSize{0, 0};
 };
