@@ -106,6 +106,7 @@ QTextCharFormat TextStorageHighlighter::format(const AttributedString::Attribute
         format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
         format.setFontLetterSpacing(look.kern);
     }
+    format.setProperty(lookNumberProperty, ++m_looks);
     if (m_formats.size() >= maximumCachedFormats)
         m_formats.clear();
     m_formats.insert(look, format);

@@ -32,9 +32,12 @@ class TextStorageHighlighter : public QSyntaxHighlighter {
 public:
     // Marks on the formats for the editor's layout, which sees only the formats: a hidden run
     // does not count for its line's height, and a collapsed fence line is laid out 1 pt high.
+    // Each look's format has a number of its own, never reused, so the layout can measure its
+    // font once instead of making a font from the format for every line.
     enum FormatProperty {
         hiddenSyntaxProperty = QTextFormat::UserProperty + 64,
         collapsedCodeFenceProperty,
+        lookNumberProperty,
     };
 
     // Made on an empty document, so nothing is scheduled.
@@ -77,4 +80,5 @@ private:
     const TextStorage &m_storage;
     QColor m_linkColor;
     QHash<Look, QTextCharFormat> m_formats;
+    int m_looks = 0;
 };

@@ -91,6 +91,7 @@ bool LayoutManager::isLayoutCurrent() const {
 void LayoutManager::refreshLayoutSoftly() {
     m_noteFont = UserDefaultsManagement::noteFont();
     m_fontMeasures.clear();
+    m_lookMeasures.clear();
     m_laidOutWidth = -1;
     documentChanged(0, 0, document()->characterCount());
 }
@@ -257,7 +258,7 @@ void LayoutManager::layoutBlock(const QTextBlock &block) const {
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         const qreal x = left + (line.lineNumber() == 0 ? format.textIndent() : 0);
         line.setLineWidth(std::max<qreal>(1, width - x - right));
-        const FragmentHeight fragment = extra ? extraLineFragment() : fragmentHeight(block, line, formats);
+        const FragmentHeight fragment = extra ? extraLineFragment() : fragmentHeight(block, format, line, formats);
         // The text engine puts the baseline an ascent below the line's top; ours is elsewhere.
         line.setPosition(QPointF(x, y + fragment.baselineOffset - line.ascent()));
         if (fragment.height < line.ascent() + line.descent())
@@ -277,10 +278,9 @@ qreal LayoutManager::estimateBlock(const QTextBlock &block) const {
         return extraLineFragment().height + margins;
     const int length = block.length() - 1;
     const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
-    const QFont lineFont = font(0, length, formats);
-    const FontMeasures &font = measures(lineFont);
+    const FontMeasures font = this->font(0, length, formats);
     const auto [has, attachmentHeight] = hasAttachment(block, 0, length);
-    LineMeasures line{font.lineHeight, font.ascent, font.ascent, has, attachmentHeight, paragraphLineSpacing(block)};
+    LineMeasures line{font.lineHeight, font.ascent, font.ascent, has, attachmentHeight, paragraphLineSpacing(format)};
     const qreal lineHeight = lineFragmentHeight(line, m_lineHeightMultiple).height;
     if (length == 0) {
         const qsizetype start = block.position();
@@ -446,7 +446,7 @@ void LayoutManager::draw(QPainter *painter, const PaintContext &context) {
         const int blockEnd = blockStart + block.length();
 
         // Selections fill whole line fragments; the text engine would fill only its own line
-        // height. It draws the selected text's colour.
+        // height.
         QList<QTextLayout::FormatRange> selected;
         for (const Selection &selection : context.selections) {
             const int start = selection.cursor.selectionStart();
@@ -474,11 +474,9 @@ void LayoutManager::draw(QPainter *painter, const PaintContext &context) {
                 const LineFragment &fragment = state.lines[std::size_t(i)];
                 painter->fillRect(QRectF(position.x() + x1, top + fragment.top, x2 - x1, fragment.height), background);
             }
-            if (!fullWidth && selection.format.hasProperty(QTextFormat::ForegroundBrush) && to > from) {
-                QTextCharFormat foreground;
-                foreground.setForeground(selection.format.foreground());
-                selected.append(QTextLayout::FormatRange{from, to - from, foreground});
-            }
+            // Drawn again by the text engine, over the backgrounds of the text's own formats.
+            if (!fullWidth && to > from)
+                selected.append(QTextLayout::FormatRange{from, to - from, selection.format});
         }
 
         if (state.clipped) {

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QTextLayout>
 
+class QTextFragment;
+
 #include <optional>
 #include <vector>
 
@@ -152,18 +154,22 @@ private:
     int lineAt(const BlockState &state, qreal localY) const;
 
     // --- Line rules (LayoutManagerHeights.cpp) ---
-    FragmentHeight fragmentHeight(const QTextBlock &block, const QTextLine &line,
+    FragmentHeight fragmentHeight(const QTextBlock &block, const QTextBlockFormat &blockFormat, const QTextLine &line,
                                   const QList<QTextLayout::FormatRange> &formats) const;
     FragmentHeight extraLineFragment() const;
     bool isExtraLine(const QTextBlock &block) const;
     // The character at this place in the block carries a true collapsedCodeFence.
     static bool isCollapsedFence(int positionInBlock, const QList<QTextLayout::FormatRange> &formats);
-    // The line's font: the one of greatest default line height among its shown runs.
-    QFont font(int start, int length, const QList<QTextLayout::FormatRange> &formats) const;
+    // The measures of the line's font: the one of greatest default line height among the fonts
+    // of its shown runs, else the document's.
+    FontMeasures font(int start, int length, const QList<QTextLayout::FormatRange> &formats) const;
     // Whether the characters hold attachments, and the greatest height among them.
     std::pair<bool, qreal> hasAttachment(const QTextBlock &block, int start, int length) const;
-    const FontMeasures &measures(const QFont &font) const;
-    std::optional<qreal> paragraphLineSpacing(const QTextBlock &block) const;
+    bool isObjectFormat(const QTextFragment &fragment) const;
+    FontMeasures measures(const QFont &font) const;
+    // Of a styling format's font, by its look number.
+    FontMeasures measures(const QTextFormat &format) const;
+    static std::optional<qreal> paragraphLineSpacing(const QTextBlockFormat &format);
 
     // --- Inline objects (LayoutManagerObjects.cpp) ---
     void registerAttachmentCell();
@@ -183,6 +189,9 @@ private:
     // What the blocks were laid out for; another width lays out everything again.
     qreal m_laidOutWidth = -1;
     mutable QHash<QFont, FontMeasures> m_fontMeasures;
+    mutable QHash<int, FontMeasures> m_lookMeasures;
+    // By the document's format number: -1 not looked at yet, 1 an attachment's.
+    mutable std::vector<signed char> m_objectFormats;
     mutable qsizetype m_layoutCount = 0;
     bool m_drawing = false;
     mutable bool m_notifyScheduled = false;

@@ -41,17 +41,18 @@ LayoutManager::FragmentHeight LayoutManager::lineFragmentHeight(const LineMeasur
     return FragmentHeight{roundedUp(std::max(height, minimum)), baseline};
 }
 
-LayoutManager::FragmentHeight LayoutManager::fragmentHeight(const QTextBlock &block, const QTextLine &line,
+LayoutManager::FragmentHeight LayoutManager::fragmentHeight(const QTextBlock &block, const QTextBlockFormat &blockFormat,
+                                                            const QTextLine &line,
                                                             const QList<QTextLayout::FormatRange> &formats) const {
     const int start = line.textStart();
     if (isCollapsedFence(start, formats))
         return FragmentHeight{1, 1};
     if (isCollapsedBlankLine(block.position() + start))
         return FragmentHeight{3, 2};
-    const FontMeasures &font = measures(this->font(start, line.textLength(), formats));
+    const FontMeasures font = this->font(start, line.textLength(), formats);
     const auto [has, attachmentHeight] = hasAttachment(block, start, line.textLength());
     const LineMeasures measures{font.lineHeight, font.ascent, line.ascent(), has, attachmentHeight,
-                                paragraphLineSpacing(block)};
+                                paragraphLineSpacing(blockFormat)};
     return lineFragmentHeight(measures, m_lineHeightMultiple);
 }
 
@@ -60,7 +61,7 @@ bool LayoutManager::isExtraLine(const QTextBlock &block) const {
 }
 
 LayoutManager::FragmentHeight LayoutManager::extraLineFragment() const {
-    const FontMeasures &font = measures(m_noteFont);
+    const FontMeasures font = measures(m_noteFont);
     const qreal spacing = (font.lineHeight * m_lineHeightMultiple - font.lineHeight) * 0.5;
     return FragmentHeight{roundedUp(lineHeight(m_noteFont)), font.ascent + spacing};
 }
@@ -78,56 +79,72 @@ qreal LayoutManager::lineHeight(const QFont &font) const {
     return measures(font).lineHeight * m_lineHeightMultiple;
 }
 
-QFont LayoutManager::font(int start, int length, const QList<QTextLayout::FormatRange> &formats) const {
-    const QFont standard = document()->defaultFont();
-    std::optional<QFont> tallest;
-    qreal tallestHeight = 0;
+LayoutManager::FontMeasures LayoutManager::font(int start, int length, const QList<QTextLayout::FormatRange> &formats) const {
+    std::optional<FontMeasures> tallest;
     for (const QTextLayout::FormatRange &range : formats) {
         if (range.start >= start + length || range.start + range.length <= start || range.length <= 0)
             continue;
         // Hidden syntax takes no room, so it does not make the line higher either.
         if (range.format.boolProperty(TextStorageHighlighter::hiddenSyntaxProperty) || !hasFont(range.format))
             continue;
-        const QFont font = range.format.font().resolve(standard);
-        const qreal height = measures(font).lineHeight;
-        if (!tallest || height > tallestHeight) {
+        const FontMeasures font = measures(range.format);
+        if (!tallest || font.lineHeight > tallest->lineHeight)
             tallest = font;
-            tallestHeight = height;
-        }
     }
-    return tallest.value_or(standard);
+    return tallest ? *tallest : measures(document()->defaultFont());
 }
 
 std::pair<bool, qreal> LayoutManager::hasAttachment(const QTextBlock &block, int start, int length) const {
     bool has = false;
     qreal height = 0;
-    const int blockStart = block.position();
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
+    // Fragment positions cost a walk of the document's tree each: counted along instead.
+    int at = 0;
+    for (auto it = block.begin(); !it.atEnd() && at < start + length; ++it) {
         const QTextFragment fragment = it.fragment();
-        const int from = fragment.position() - blockStart;
-        if (from >= start + length || from + fragment.length() <= start)
-            continue;
-        const QTextCharFormat format = fragment.charFormat();
-        if (format.objectType() != TextObjectFormat::objectType)
+        at += fragment.length();
+        if (at <= start || !isObjectFormat(fragment))
             continue;
         has = true;
-        if (const auto attachment = format.property(TextObjectFormat::attachmentProperty).value<TextAttachmentRef>())
+        const auto attachment = fragment.charFormat().property(TextObjectFormat::attachmentProperty).value<TextAttachmentRef>();
+        if (attachment)
             height = std::max(height, attachment->bounds.height());
     }
     return {has, height};
 }
 
-const LayoutManager::FontMeasures &LayoutManager::measures(const QFont &font) const {
-    auto found = m_fontMeasures.find(font);
-    if (found == m_fontMeasures.end()) {
-        const QFontMetricsF metrics(font);
-        found = m_fontMeasures.insert(font, FontMeasures{metrics.lineSpacing(), metrics.ascent(), metrics.averageCharWidth()});
-    }
-    return *found;
+bool LayoutManager::isObjectFormat(const QTextFragment &fragment) const {
+    // A document's format numbers stay what they are; attachments bring new ones.
+    const std::size_t index = std::size_t(fragment.charFormatIndex());
+    if (index >= m_objectFormats.size())
+        m_objectFormats.resize(index + 1, -1);
+    if (m_objectFormats[index] < 0)
+        m_objectFormats[index] = fragment.charFormat().objectType() == TextObjectFormat::objectType ? 1 : 0;
+    return m_objectFormats[index] == 1;
 }
 
-std::optional<qreal> LayoutManager::paragraphLineSpacing(const QTextBlock &block) const {
-    const QTextBlockFormat format = block.blockFormat();
+LayoutManager::FontMeasures LayoutManager::measures(const QFont &font) const {
+    auto found = m_fontMeasures.constFind(font);
+    if (found != m_fontMeasures.constEnd())
+        return *found;
+    const QFontMetricsF metrics(font);
+    const FontMeasures measured{metrics.lineSpacing(), metrics.ascent(), metrics.averageCharWidth()};
+    m_fontMeasures.insert(font, measured);
+    return measured;
+}
+
+LayoutManager::FontMeasures LayoutManager::measures(const QTextFormat &format) const {
+    const int look = format.intProperty(TextStorageHighlighter::lookNumberProperty);
+    if (look == 0)
+        return measures(format.toCharFormat().font().resolve(document()->defaultFont()));
+    auto found = m_lookMeasures.constFind(look);
+    if (found != m_lookMeasures.constEnd())
+        return *found;
+    const FontMeasures measured = measures(format.toCharFormat().font().resolve(document()->defaultFont()));
+    m_lookMeasures.insert(look, measured);
+    return measured;
+}
+
+std::optional<qreal> LayoutManager::paragraphLineSpacing(const QTextBlockFormat &format) {
     if (format.lineHeightType() != QTextBlockFormat::LineDistanceHeight)
         return std::nullopt;
     return format.lineHeight();
