@@ -123,9 +123,13 @@ void LayoutManager::setSelectedRange(TextRange selection) {
 // --- Keeping the blocks in step with the document ---
 
 void LayoutManager::replaceBlocks(int first, int removed, int added) {
+    // One shift of the later blocks at most: a keystroke shifts none.
     const auto at = m_blocks.begin() + first;
-    m_blocks.erase(at, at + removed);
-    m_blocks.insert(m_blocks.begin() + first, std::size_t(added), BlockState{});
+    if (added > removed)
+        m_blocks.insert(at + removed, std::size_t(added - removed), BlockState{});
+    else if (removed > added)
+        m_blocks.erase(at + added, at + removed);
+    std::fill_n(m_blocks.begin() + first, std::min(added, removed), BlockState{});
     m_heights.replace(std::size_t(first), std::size_t(removed), std::vector<qreal>(std::size_t(added), 0));
 }
 
@@ -245,6 +249,8 @@ void LayoutManager::layoutBlock(const QTextBlock &block) const {
     if (const QList<QTextOption::Tab> tabs = format.tabPositions(); !tabs.isEmpty())
         option.setTabs(tabs);
     layout->setTextOption(option);
+    // Keeps the shaped glyphs after drawing: a repaint does not shape the lines again.
+    layout->setCacheEnabled(true);
 
     const QList<QTextLayout::FormatRange> formats = layout->formats();
     const bool extra = isExtraLine(block);

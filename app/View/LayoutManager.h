@@ -8,12 +8,11 @@
 #include <QHash>
 #include <QTextLayout>
 
-class QTextFragment;
-
 #include <optional>
 #include <vector>
 
 class QRNTextAttachmentCell;
+class QTextFragment;
 class TextStorage;
 class TextStorageProcessor;
 

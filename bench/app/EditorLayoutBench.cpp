@@ -82,9 +82,19 @@ struct Editors {
     QPlainTextEdit plain;
 };
 
-Editors &editors() {
-    static Editors shared;
+std::unique_ptr<Editors> &sharedEditors() {
+    static std::unique_ptr<Editors> shared;
     return shared;
+}
+
+// Made once; gone before the application is, since widgets and fonts need it.
+Editors &editors() {
+    std::unique_ptr<Editors> &shared = sharedEditors();
+    if (!shared) {
+        shared = std::make_unique<Editors>();
+        qAddPostRoutine([] { sharedEditors().reset(); });
+    }
+    return *shared;
 }
 
 template <typename Edit>
@@ -154,10 +164,8 @@ void BM_FirstLayoutAndPaint(benchmark::State &state) {
         QElapsedTimer clock;
         clock.start();
         e.layout->refreshLayoutSoftly();
-        const double t1 = seconds(clock);
         e.editor.viewport()->repaint();
         keepBest("first", seconds(clock));
-        fprintf(stderr, "refresh %.1f paint %.1f\n", t1*1000, (seconds(clock)-t1)*1000);
 
         clock.restart();
         e.plain.setPlainText(text);

@@ -15,15 +15,21 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace NoteTestSupport;
 namespace Key = AttributedStringKey;
@@ -87,12 +93,13 @@ TEST_F(Pictures, ImagesAndPlacardsAreShownAtTheirSize) {
     writeFile(base + QStringLiteral("/i/small.jpg"), imageBytes(QSize(200, 100), "JPEG"));
     writeFile(base + QStringLiteral("/i/corrupt.png"), QByteArray("not a picture at all"));
     writeFile(base + QStringLiteral("/files/report.pdf"), QByteArray(2048, 'x'));
-    load(QStringLiteral("![](i/wide.png)\n![](i/small.jpg)\n![](i/corrupt.png)\n![](files/report.pdf)\n"));
+    load(QStringLiteral("![](i/wide.png)\n![](i/small.jpg)\n![](i/corrupt.png)\n![](files/report.pdf)\n![](i/gone.png)\n"));
     const TextAttachmentRef wide = attachmentAt(0);
     const TextAttachmentRef small = attachmentAt(2);
     const TextAttachmentRef corrupt = attachmentAt(4);
     const TextAttachmentRef placard = attachmentAt(6);
-    ASSERT_TRUE(wide && small && corrupt && placard);
+    const TextAttachmentRef gone = attachmentAt(8);
+    ASSERT_TRUE(wide && small && corrupt && placard && gone);
     // Decoded on the queue: nothing is there yet.
     EXPECT_TRUE(wide->image.isNull() && small->image.isNull() && placard->image.isNull());
 
@@ -103,6 +110,8 @@ TEST_F(Pictures, ImagesAndPlacardsAreShownAtTheirSize) {
     EXPECT_EQ(small->bounds, QRectF(0, 0, 200, 100));
     EXPECT_TRUE(corrupt->image.isNull());
     EXPECT_TRUE(corrupt->bounds.isNull());
+    EXPECT_TRUE(gone->image.isNull());
+    EXPECT_TRUE(gone->bounds.isNull());
 
     const NoteAttachment file(QUrl::fromLocalFile(base + QStringLiteral("/files/report.pdf")));
     const QString caption = file.getImageText();
@@ -192,6 +201,41 @@ TEST_F(Pictures, CopiesInsideTheNoteKeepTheirFile) {
     storage.replaceCharacters(TextRange(3, 0), pasted(imageBytes(QSize(8, 8), "PNG")));
     EXPECT_EQ(QDir(base + QStringLiteral("/i")).entryList(QDir::Files).size(), 2);
     EXPECT_NE(storage.attributedString().attribute(Key::attachmentPath, 3).toString(), QStringLiteral("i/a.png"));
+}
+
+// The pictures are named pipes: a decoding blocks on its pipe until the test feeds it, so the
+// main thread goes on only when decoding runs elsewhere, and the blocked readers are counted.
+TEST_F(Pictures, DecodedOffTheMainThreadThreeAtATime) {
+    QDir().mkpath(base + QStringLiteral("/i"));
+    QStringList pipes;
+    QString markdown;
+    for (int i = 0; i < 6; ++i) {
+        pipes.append(base + QStringLiteral("/i/p%1.png").arg(i));
+        ASSERT_EQ(mkfifo(QFile::encodeName(pipes.last()).constData(), 0600), 0);
+        markdown += QStringLiteral("![](i/p%1.png)\n").arg(i);
+    }
+    load(markdown);
+    const QByteArray bytes = imageBytes(QSize(30, 20), "PNG");
+    int most = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (bool first = true; queue->operationCount() > 0 && clock.elapsed() < 20000; first = false) {
+        QThread::msleep(first ? 300 : 5);
+        // A pipe opens for writing only while a decoding waits on it; all found wait at once.
+        std::vector<int> waiting;
+        for (const QString &pipe : std::as_const(pipes)) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                waiting.push_back(fd);
+        }
+        most = std::max(most, int(waiting.size()));
+        for (const int fd : waiting) {
+            EXPECT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())), bytes.size());
+            ::close(fd);
+        }
+    }
+    EXPECT_EQ(queue->operationCount(), 0);
+    EXPECT_EQ(most, 3);
 }
 
 struct CheckCase {

@@ -1,4 +1,5 @@
 #include "app/View/LayoutManager.h"
+#include "core/AttributedBox.h"
 #include "core/Business/Note.h"
 #include "core/CodeBlockDetector.h"
 #include "core/Extensions/AttributedStringKey.h"
@@ -191,6 +192,40 @@ TEST(LayoutManagerHeights, Attachments) {
     const qreal placardHeight = UserDefaultsManagement::noteFont().pointSizeF() + 6;
     editor.storage.replaceCharacters(TextRange(editor.block(1).position() + 1, 0), picture(QSizeF(150, placardHeight)));
     EXPECT_EQ(editor.block(1).layout()->lineCount(), 1);
+}
+
+// A checkbox is the note font's size + 3 square, centred on the cap height, and drawn there.
+TEST(LayoutManagerHeights, CheckboxesSitOnTheCapHeight) {
+    const int sizeBefore = UserDefaultsManagement::fontSize();
+    for (const auto &[points, side] : {std::pair{14, 17}, std::pair{20, 23}}) {
+        SCOPED_TRACE(points);
+        UserDefaultsManagement::setFontSize(points);
+        const QFont font = UserDefaultsManagement::noteFont();
+        AttributedString text = AttributedBox::getCleanUnchecked();
+        text.append(AttributedString(QStringLiteral(" ")));
+        Editor editor{QString()};
+        editor.storage.replaceCharacters(TextRange(0, 0), text);
+        const auto box = editor.storage.attributedString().attribute(Key::attachment, 0).value<TextAttachmentRef>();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->bounds.size(), QSizeF(side, side));
+
+        QImage canvas(200, int(editor.height(0)) + 20, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        editor.layout->draw(&painter, QAbstractTextDocumentLayout::PaintContext());
+        painter.end();
+        QRect drawn;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                if (canvas.pixel(x, y) != qRgb(255, 255, 255))
+                    drawn |= QRect(x, y, 1, 1);
+        EXPECT_NEAR(drawn.width(), side, 2);
+        EXPECT_NEAR(drawn.height(), side, 2);
+        const QTextLine line = editor.block(0).layout()->lineAt(0);
+        const qreal baseline = editor.rect(0).top() + line.y() + line.ascent();
+        EXPECT_NEAR(QRectF(drawn).center().y() + 0.5, baseline - QFontMetricsF(font).capHeight() / 2, 1.5);
+    }
+    UserDefaultsManagement::setFontSize(sizeBefore);
 }
 
 // --- Incremental layout ---
