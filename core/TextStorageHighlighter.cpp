@@ -11,7 +11,12 @@ namespace Key = AttributedStringKey;
 namespace {
 // Distinct looks are few; the cap only guards against a text that makes endless ones.
 constexpr qsizetype maximumCachedFormats = 4096;
-constexpr double hiddenPointSize = 0.01;
+// Hidden syntax is 1 pt high with its advances scaled to just below 0 %, which the text engine's
+// rounding makes exactly 0 (0 % itself means "unchanged"). A point size near 0 would take no
+// room either, but no scalable font is found for it, and the fallback (a bitmap emoji font where
+// one is installed) costs a picture decoded per character laid out.
+constexpr double hiddenPointSize = 1;
+constexpr double hiddenLetterSpacingPercent = -1.0 / 64;
 
 bool isLineBreak(QChar c) {
     return c == QChar::LineSeparator || c == QChar(0x0085) || c == u'\r' || c == u'\n';
@@ -102,7 +107,10 @@ QTextCharFormat TextStorageHighlighter::format(const AttributedString::Attribute
         format.setBackground(QColor::fromRgba(look.background));
     if (look.strikethrough != 0)
         format.setFontStrikeOut(true);
-    if (look.hasKern) {
+    if (look.hidden) {
+        format.setFontLetterSpacingType(QFont::PercentageSpacing);
+        format.setFontLetterSpacing(hiddenLetterSpacingPercent);
+    } else if (look.hasKern) {
         format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
         format.setFontLetterSpacing(look.kern);
     }

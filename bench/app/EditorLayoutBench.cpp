@@ -144,15 +144,8 @@ void typeAt(benchmark::State &state, double share) {
     state.counters["blocks_per_key"] = double(e.layout->blockLayoutCount() - laidOut) / double(2 * state.iterations());
 }
 
-void BM_TypeAtFivePercent(benchmark::State &state) {
-    typeAt(state, 0.05);
-}
-BENCHMARK(BM_TypeAtFivePercent)->Unit(benchmark::kMillisecond)->Iterations(60);
-
-void BM_TypeAtHalfway(benchmark::State &state) {
-    typeAt(state, 0.5);
-}
-BENCHMARK(BM_TypeAtHalfway)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK_CAPTURE(typeAt, fivePercent, 0.05)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK_CAPTURE(typeAt, halfway, 0.5)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // The whole text laid out anew and the top drawn, against the plain edit taking the text.
 void BM_FirstLayoutAndPaint(benchmark::State &state) {
