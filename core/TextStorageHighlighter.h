@@ -17,13 +17,15 @@ class TextStorage;
 // layout, never of the document. Font, foreground and background colour, strikethrough, kern
 // (absolute letter spacing after each character of the run) and link text in the colour "link".
 //
-// Hidden syntax (concealedSyntaxHidden) is drawn clear in its font at 0.01 pt, which gives its
-// characters no advance at all: measured with QTextLine::cursorToX at body and heading sizes,
-// bold, italic, on wrapped lines and between CJK characters, a hidden run starts and ends at
-// the same x, the next character stands where it stands without the run, and the line keeps its
-// height. Negative letter spacing is not needed and would pull the next character back over the
-// run. A hit test on the run gives its start; caret moves still step through its characters,
-// which the caret's paragraph never hides. Line breaks inside a block are never hidden.
+// Hidden syntax (concealedSyntaxHidden) is drawn clear in its own font at 1 pt, its advances
+// scaled to just below 0 % (percentage letter spacing), which gives its characters no advance
+// at all: measured with QTextLine::cursorToX at body and heading sizes, bold, italic, on wrapped
+// lines and between CJK characters, a hidden run starts and ends at the same x, the next
+// character stands where it stands without the run, and the line keeps its height. A size near
+// 0 pt would do the same, but no scalable font is found for it and the fallback may be a bitmap
+// emoji font, far slower to lay out. A hit test on the run gives one of its ends; caret moves
+// still step through its characters, which the caret's paragraph never hides. Line breaks
+// inside a block are never hidden.
 //
 // The storage asks for every redraw, once per edit and after the edit's restyle; the formats go
 // straight into the blocks' layouts, since a syntax highlighter's own pass costs about as much
