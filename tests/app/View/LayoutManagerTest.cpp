@@ -170,16 +170,18 @@ TEST(LayoutManagerHeights, ExtraLastLine) {
 
 // A picture 100 points high is the height of its line; an image stands on a line of its own,
 // a placard shares one.
+// A loaded picture of that size.
+AttributedString picture(QSizeF size) {
+    auto attachment = std::make_shared<TextAttachment>();
+    attachment->image = QImage(QSize(int(size.width()), int(size.height())), QImage::Format_ARGB32);
+    attachment->bounds = QRectF(QPointF(0, 0), size);
+    return AttributedString(QString(QChar::ObjectReplacementCharacter),
+                            {{Key::attachment, QVariant::fromValue(attachment)},
+                             {Key::attachmentUrl, QUrl::fromLocalFile(QStringLiteral("/n/i/a.png"))},
+                             {Key::attachmentPath, QStringLiteral("i/a.png")}});
+}
+
 TEST(LayoutManagerHeights, Attachments) {
-    const auto picture = [](QSizeF size) {
-        auto attachment = std::make_shared<TextAttachment>();
-        attachment->image = QImage(QSize(int(size.width()), int(size.height())), QImage::Format_ARGB32);
-        attachment->bounds = QRectF(QPointF(0, 0), size);
-        return AttributedString(QString(QChar::ObjectReplacementCharacter),
-                                {{Key::attachment, QVariant::fromValue(attachment)},
-                                 {Key::attachmentUrl, QUrl::fromLocalFile(QStringLiteral("/n/i/a.png"))},
-                                 {Key::attachmentPath, QStringLiteral("i/a.png")}});
-    };
     Editor editor(QStringLiteral("ab\ncd"));
     editor.storage.replaceCharacters(TextRange(1, 0), picture(QSizeF(120, 100)));
     QTextLayout *image = editor.block(0).layout();
@@ -231,7 +233,7 @@ TEST(LayoutManagerHeights, CheckboxesSitOnTheCapHeight) {
 // --- Incremental layout ---
 
 QString paragraphs(int count, std::mt19937 &random) {
-    static const QStringList pieces = {QStringLiteral("Some words"), QStringLiteral("**strong**"), QStringLiteral("a `span`"),
+    static const QStringList snippets = {QStringLiteral("Some words"), QStringLiteral("**strong**"), QStringLiteral("a `span`"),
                                        QStringLiteral("#tag"), QStringLiteral("and more text to wrap the line further")};
     QString text;
     for (int i = 0; i < count; ++i) {
@@ -250,7 +252,7 @@ QString paragraphs(int count, std::mt19937 &random) {
             break;
         default:
             for (int words = int(random() % 12); words >= 0; --words)
-                text += pieces.at(qsizetype(random() % pieces.size())) + u' ';
+                text += snippets.at(qsizetype(random() % snippets.size())) + u' ';
             text += u'\n';
         }
     }
