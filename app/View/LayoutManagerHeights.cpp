@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -157,8 +158,12 @@ bool LayoutManager::isInCodeBlock(qsizetype characterIndex) const {
     if (!note)
         return false;
     const std::optional<QList<TextRange>> blocks = note->codeBlockRangesCache();
-    return blocks && std::any_of(blocks->cbegin(), blocks->cend(),
-                                 [&](const TextRange &range) { return range.contains(characterIndex); });
+    if (!blocks)
+        return false;
+    // In text order, and apart: only the last block starting at or before the index can hold it.
+    const auto after = std::upper_bound(blocks->cbegin(), blocks->cend(), characterIndex,
+                                        [](qsizetype index, const TextRange &range) { return index < range.location; });
+    return after != blocks->cbegin() && std::prev(after)->contains(characterIndex);
 }
 
 bool LayoutManager::isCollapsedBlankLine(qsizetype characterIndex) const {

@@ -119,14 +119,14 @@ TEST(LayoutManagerHeights, CollapsedFenceLinesArePointHigh) {
 }
 
 TEST(LayoutManagerHeights, SurplusEmptyLinesCollapse) {
-    Editor editor(QStringLiteral("a\n\n\n\nb\n```\n\n\n\n```\n"));
+    Editor editor(QStringLiteral("a\n\n\n\nb\n```\nx\n```\nc\n```\n\n\n\n```\n"));
     const qreal normal = editor.height(1);
     EXPECT_GT(normal, 10);
     EXPECT_EQ(editor.height(2), 3);
     EXPECT_EQ(editor.height(3), 3);
     EXPECT_GT(editor.height(4), 10);
-    // Inside a code block nothing collapses.
-    for (int block = 6; block <= 8; ++block)
+    // Inside a code block nothing collapses, in the second block as in the first.
+    for (int block = 10; block <= 12; ++block)
         EXPECT_GT(editor.height(block), 3) << block;
 
     // The caret opens the line it stands on, and it closes behind it.
