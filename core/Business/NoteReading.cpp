@@ -180,12 +180,6 @@ void Note::loadTags() {
         scanContentTags();
 }
 
-bool Note::isValid(const QString &tag) const {
-    if (isNumber(tag))
-        return false;
-    return !isHexColor(tag);
-}
-
 bool Note::contains(const QStringList &terms) const {
     if (localizedStandardContains(name(), terms))
         return true;
