@@ -218,11 +218,11 @@ void ViewController::loadProjectDiffs() {
 
 // Stage 1: every folder's cached notes against its files, then the watcher over all folders.
 void ViewController::loadNotesDiffs(const Operation &operation) {
-    for (const auto &project : storage.getProjects()) {
-        if (operation.isCancelled())
-            return;
-        notesTableView->doVisualChanges(project->checkNotesCacheDiff(false));
-    }
+    const QList<NotesDiff> diffs = storage.checkNotesCacheDiffs(false, &operation);
+    if (operation.isCancelled())
+        return;
+    for (const NotesDiff &diff : diffs)
+        notesTableView->doVisualChanges(diff);
     fsManager->restart();
     storage.migrationAPIIds();
 }
