@@ -227,6 +227,7 @@ public:
     // Overlaps a cached code block by at least one unit.
     bool isInCodeBlockRange(TextRange range) const;
     void loadTags();
+    bool isValid(const QString &tag) const;
     // The name or the text contains a term, ignoring case and diacritics.
     bool contains(const QStringList &terms) const;
 

@@ -4,6 +4,7 @@
 #include "core/Business/Project.h"
 #include "core/CodeBlockDetector.h"
 #include "core/Extensions/AttributedStringAttachments.h"
+#include "core/Extensions/AttributedStringTags.h"
 #include "core/Extensions/AttributedStringTasks.h"
 #include "core/Extensions/StringDigests.h"
 #include "core/Extensions/StringPredicates.h"
@@ -180,6 +181,10 @@ bool Note::isInCodeBlockRange(TextRange range) const {
 void Note::loadTags() {
     if (UserDefaultsManagement::inlineTags())
         scanContentTags();
+}
+
+bool Note::isValid(const QString &tag) const {
+    return isValidTag(tag);
 }
 
 bool Note::contains(const QStringList &terms) const {

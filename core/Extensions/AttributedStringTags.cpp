@@ -31,6 +31,10 @@ bool isAtOrBelow(QStringView tag, QStringView name) {
 
 } // namespace
 
+bool isValidTag(const QString &tag) {
+    return !isNumber(tag) && !isHexColor(tag);
+}
+
 QList<TagMark> tagMarks(const AttributedString &text, const std::optional<QList<TextRange>> &codeBlocks) {
     const QString &plain = text.string();
     QList<TagMark> found;
@@ -47,7 +51,7 @@ QList<TagMark> tagMarks(const AttributedString &text, const std::optional<QList<
         if (QRParser::getSpanCodeBlockRange(text, occurrence))
             return;
         QString tag = plain.mid(tagRange.location, tagRange.length);
-        if (isNumber(tag) || isHexColor(tag))
+        if (!isValidTag(tag))
             return;
         if (isIndentedCode(plain, text.paragraphRange(occurrence)))
             return;

@@ -8,6 +8,9 @@
 
 #include <optional>
 
+// A word after "#" that can name a tag: no number or colour ("12", "fff").
+bool isValidTag(const QString &tag);
+
 // The tags of the text in text order: marks inside `codeBlocks`, in indented code or in code
 // spans are no tags, nor are numbers and colours ("#12", "#fff").
 QList<TagMark> tagMarks(const AttributedString &text, const std::optional<QList<TextRange>> &codeBlocks);
