@@ -6,6 +6,7 @@
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/QRTag.h"
+#include "core/Extensions/TagPaths.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -19,18 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-QString firstPart(const QString &path) {
-    const qsizetype slash = path.indexOf(u'/');
-    return slash < 0 ? path : path.left(slash);
-}
-
-// `tag` is `name` or lies below it.
-bool isAtOrBelow(const QString &tag, const QString &name, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
-    if (!tag.startsWith(name, cs))
-        return false;
-    return tag.size() == name.size() || tag.at(name.size()) == u'/';
-}
 
 // Marks of nothing but "#" and "/" would name no tag.
 bool namesNoTag(const QString &name) {
@@ -71,7 +60,7 @@ void SidebarOutlineView::remove(const QStringList &tags, const QList<std::shared
     for (const QString &tag : inScope) {
         const bool exact = std::any_of(tags.cbegin(), tags.cend(), [&](const QString &name) { return tag == name; });
         const bool alike = std::any_of(tags.cbegin(), tags.cend(), [&](const QString &name) {
-            return isAtOrBelow(tag, name, Qt::CaseInsensitive);
+            return isTagAtOrBelow(tag, name, Qt::CaseInsensitive);
         });
         if (alike && !exact)
             otherSpellings.append(tag);
@@ -130,16 +119,16 @@ void SidebarOutlineView::rename(const QList<std::shared_ptr<QRTag>> &tags, const
     for (const auto &tag : tags) {
         const QString old = tag->getFullName();
         oldNames.append(old);
-        QSet<QString> touched{firstPart(old)};
+        QSet<QString> touched{firstPathPart(old)};
         for (const QString &each : inScope) {
-            if (isAtOrBelow(each, old, Qt::CaseInsensitive)) {
+            if (isTagAtOrBelow(each, old, Qt::CaseInsensitive)) {
                 newNames.append(plain + each.mid(old.size()));
-                touched.insert(firstPart(each));
+                touched.insert(firstPathPart(each));
             }
         }
         // The rest below the same top-level nodes comes back once those rows are gone.
         for (const QString &each : inScope) {
-            if (touched.contains(firstPart(each)) && !isAtOrBelow(each, old, Qt::CaseInsensitive))
+            if (touched.contains(firstPathPart(each)) && !isTagAtOrBelow(each, old, Qt::CaseInsensitive))
                 newNames.append(each);
         }
         roots.unite(touched);
@@ -163,7 +152,7 @@ void SidebarOutlineView::rename(const QList<std::shared_ptr<QRTag>> &tags, const
 
     if (newNames.isEmpty())
         return;
-    if (const std::shared_ptr<QRTag> top = topLevelTag(firstPart(newNames.first()))) {
+    if (const std::shared_ptr<QRTag> top = topLevelTag(firstPathPart(newNames.first()))) {
         const QModelIndex index = m_model.indexOf(*top);
         scrollTo(index);
         selectRowIndexes(QModelIndexList{index}, true);
@@ -222,7 +211,7 @@ void SidebarOutlineView::removeTags(QAction *) {
 void SidebarOutlineView::deleteRoot(const QString &tag) {
     if (!ViewController::isVisibleSidebar())
         return;
-    if (const std::shared_ptr<QRTag> node = topLevelTag(firstPart(tag)))
+    if (const std::shared_ptr<QRTag> node = topLevelTag(firstPathPart(tag)))
         remove(node);
 }
 

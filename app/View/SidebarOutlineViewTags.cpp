@@ -11,6 +11,7 @@
 #include "core/Business/QRTag.h"
 #include "core/Business/SidebarItem.h"
 #include "core/Business/Storage.h"
+#include "core/Extensions/TagPaths.h"
 #include "core/UserDefaultsManagement.h"
 
 #include <QHash>
@@ -20,11 +21,6 @@
 #include <algorithm>
 
 namespace {
-
-QString firstPart(const QString &path) {
-    const qsizetype slash = path.indexOf(u'/');
-    return slash < 0 ? path : path.left(slash);
-}
 
 // Each tag once, in order of first appearance.
 void appendOnce(QStringList &list, QSet<QString> &seen, const QStringList &tags) {
@@ -318,7 +314,7 @@ void SidebarOutlineView::remove(const QString &tagName) {
 void SidebarOutlineView::remove(const QString &tagName, const QSet<QString> &inUse) {
     if (ViewController::shared() && !ViewController::isVisibleSidebar())
         return;
-    const QString first = firstPart(tagName);
+    const QString first = firstPathPart(tagName);
     const std::shared_ptr<QRTag> root = topLevelTag(first);
     if (!root)
         return;

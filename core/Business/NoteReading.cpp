@@ -169,13 +169,7 @@ void Note::cacheCodeBlocks() {
 
 bool Note::isInCodeBlockRange(TextRange range) const {
     const std::optional<QList<TextRange>> blocks = codeBlockRangesCache();
-    if (!blocks)
-        return false;
-    for (const TextRange &block : *blocks) {
-        if (range.intersects(block))
-            return true;
-    }
-    return false;
+    return blocks && intersectsAny(range, *blocks);
 }
 
 void Note::loadTags() {

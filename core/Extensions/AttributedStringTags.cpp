@@ -1,32 +1,16 @@
 #include "core/Extensions/AttributedStringTags.h"
 
 #include "core/Extensions/StringPredicates.h"
+#include "core/Extensions/TagPaths.h"
 #include "core/QRParser.h"
 #include "platform/Log.h"
 
 namespace {
 
-bool overlapsAny(TextRange range, const std::optional<QList<TextRange>> &blocks) {
-    if (!blocks)
-        return false;
-    for (const TextRange &block : *blocks) {
-        if (range.intersects(block))
-            return true;
-    }
-    return false;
-}
-
 // Indented code: the paragraph starts with four blanks or a tab.
 bool isIndentedCode(const QString &text, TextRange paragraph) {
     const QStringView start = QStringView(text).mid(paragraph.location, paragraph.length);
     return start.startsWith(u'\t') || start.startsWith(u"    ");
-}
-
-// `tag` is `name` or lies below it, letter case aside.
-bool isAtOrBelow(QStringView tag, QStringView name) {
-    if (!tag.startsWith(name, Qt::CaseInsensitive))
-        return false;
-    return tag.size() == name.size() || tag.at(name.size()) == u'/';
 }
 
 } // namespace
@@ -46,7 +30,7 @@ QList<TagMark> tagMarks(const AttributedString &text, const std::optional<QList<
         if (tagRange.isNotFound() || tagRange.location == 0)
             return;
         const TextRange occurrence(tagRange.location - 1, tagRange.length + 1);
-        if (overlapsAny(occurrence, codeBlocks))
+        if (codeBlocks && intersectsAny(occurrence, *codeBlocks))
             return;
         if (QRParser::getSpanCodeBlockRange(text, occurrence))
             return;
@@ -71,7 +55,7 @@ bool replaceTag(AttributedString &text, const QList<TagMark> &marks, const QStri
     bool changed = false;
     // From the end, so the ranges before each edit still hold.
     for (auto mark = marks.crbegin(); mark != marks.crend(); ++mark) {
-        if (!isAtOrBelow(mark->tag, bare))
+        if (!isTagAtOrBelow(mark->tag, bare, Qt::CaseInsensitive))
             continue;
         const TextRange edited = replacement.isEmpty() ? mark->range : TextRange(mark->range.location, bare.size() + 1);
         if (text.string().mid(edited.location, edited.length) == replacement)
