@@ -16,4 +16,9 @@ void EditorViewController::focusEditArea() {
     editor->setFocus(Qt::OtherFocusReason);
 }
 
+void EditorViewController::refillEditArea(bool force) {
+    if (EditTextView *editor = vcEditor.data(); editor && editor->note)
+        editor->fill(editor->note, false, force);
+}
+
 void EditorViewController::viewDidResize() {}
