@@ -13,7 +13,6 @@
 class MPreviewPage;
 class Note;
 class QLabel;
-class QMenu;
 class QTimer;
 
 // A note shown as its rendered page in place of the editor text. Pages are served under the
@@ -48,8 +47,6 @@ public:
 
     // The selection this page last reported: what Ctrl+C copies.
     const std::optional<QString> &selectionString() const { return m_selection; }
-    // The page's context menu: the standard one without Reload.
-    QMenu *createContextMenu();
     // Where the page shown (or being loaded) is served; empty before the first load.
     QUrl pageUrl() const { return m_pageUrl; }
     MPreviewPage &previewPage() const { return *m_page; }

@@ -79,15 +79,12 @@ void MPreviewView::leavePreview() {
     });
 }
 
-QMenu *MPreviewView::createContextMenu() {
+void MPreviewView::contextMenuEvent(QContextMenuEvent *event) {
+    // The page's standard menu, only while the engine asks for one; a reload would lose the
+    // note's page for the bare template.
     QMenu *menu = createStandardContextMenu();
     if (QAction *reload = pageAction(QWebEnginePage::Reload))
         menu->removeAction(reload);
-    return menu;
-}
-
-void MPreviewView::contextMenuEvent(QContextMenuEvent *event) {
-    QMenu *menu = createContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
