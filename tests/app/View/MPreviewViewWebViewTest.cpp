@@ -12,9 +12,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 using namespace PreviewWebViewSupport;
@@ -130,6 +132,37 @@ TEST_F(MPreviewViewTest, RoutesAndReloads) {
     ASSERT_TRUE(loadedAgain(*shown));
     EXPECT_TRUE(waitFor(*shown, QStringLiteral("document.body.lastElementChild.textContent.indexOf('The end.') >= 0 || "
                                                "document.body.textContent.indexOf('The end.') >= 0")));
+}
+
+TEST_F(MPreviewViewTest, ASlowRenderKeepsThePageAndOnlyTheNewestIsShown) {
+    const auto first = note(QStringLiteral("First.md"), "# First\n");
+    auto shown = view(first);
+    // A table thousands of columns wide takes the renderer seconds.
+    QByteArray wide = "# Wide\n\n";
+    for (const char *cell : {"| h ", "|---", "| c "}) {
+        for (int column = 0; column < 3000; ++column)
+            wide += cell;
+        wide += "|\n";
+    }
+    const auto slow = note(QStringLiteral("Wide.md"), wide.repeated(8));
+    const auto last = note(QStringLiteral("Last.md"), "# Last\n");
+    QSignalSpy requested(shown.get(), &MPreviewView::pageRequested);
+    shown->load(slow, false);
+    auto *rendering = shown->findChild<QLabel *>(QStringLiteral("rendering"));
+    ASSERT_NE(rendering, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return rendering->isVisible(); }, 5000));
+    EXPECT_EQ(requested.count(), 0) << "the render was not slow enough to see";
+    EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("First"));
+
+    shown->load(last, false);
+    ASSERT_TRUE(loadedAgain(*shown));
+    EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("Last"));
+    EXPECT_FALSE(rendering->isVisible());
+    // The slow one ends later and is dropped.
+    QThreadPool::globalInstance()->waitForDone();
+    pause(300);
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("Last"));
 }
 
 TEST_F(MPreviewViewTest, PageScriptsReachNeitherTheBridgeNorLocalFiles) {
