@@ -1,7 +1,9 @@
 #include "app/EditorViewController.h"
 #include "app/Helpers/Printer.h"
 #include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
 #include "platform/PrivateTempFolder.h"
+#include "tests/app/SelectionLibrary.h"
 #include "tests/app/View/PreviewWebViewSupport.h"
 
 #include <QFileInfo>
@@ -129,6 +131,32 @@ TEST_F(PrinterTest, NothingToPrint) {
     pause(1000);
     EXPECT_EQ(printerView(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+TEST_F(PrinterTest, WithSeveralSelectedTheEditorsNoteIsPrinted) {
+    UserDefaultsManagement::setShowWelcome(false);
+    SelectionLibrary::write();
+    const std::unique_ptr<MainWindowController> main = SelectionLibrary::start();
+    ViewController *list = main->viewController();
+    list->notesTableView->selectRowIndexes({0, 1}, false);
+    AppTestSupport::settle(200);
+    ASSERT_EQ(list->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size(), 2);
+
+    // Nothing in the editor: nothing printed.
+    list->vcEditor->clear();
+    list->printNotes(nullptr);
+    pause(1000);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+
+    const std::shared_ptr<Note> shown = SelectionLibrary::note("/Ideas/Garden.md");
+    ASSERT_TRUE(shown);
+    list->vcEditor->fill(shown, false, true);
+    list->printNotes(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(pdf).size() > 0; }, 30000));
+    EXPECT_EQ(dialogWindow, main->window());
+    QFile index(QDir(PrivateTempFolder::path().value()).filePath(PreviewPage::printFolderName) + QStringLiteral("/index.html"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(index.readAll().contains("Tomatoes by the wall."));
 }
 
 TEST_F(PrinterTest, APageThatNeverLoadsGoesWithItsWindow) {
