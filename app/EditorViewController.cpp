@@ -18,6 +18,11 @@ void EditorViewController::focusEditArea() {
     editor->setFocus(Qt::OtherFocusReason);
 }
 
+void EditorViewController::refillEditArea(bool force) {
+    if (EditTextView *editor = vcEditor.data(); editor && editor->note)
+        editor->fill(editor->note, false, force);
+}
+
 void EditorViewController::viewDidResize() {}
 
 std::optional<QList<std::shared_ptr<Note>>> EditorViewController::getSelectedNotes() const {

@@ -32,6 +32,8 @@ public:
     virtual void initView();
     // The editor takes the focus only when it shows a note as text that is not a locked pack.
     void focusEditArea();
+    // Shows the editor's note again; `force` goes on to the editor's fill. Nothing without a note.
+    void refillEditArea(bool force);
     // After the editor's split view resized its panes.
     virtual void viewDidResize();
 

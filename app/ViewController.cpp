@@ -119,6 +119,9 @@ void ViewController::buildView() {
 
 void ViewController::stopBackgroundWork() {
     m_terminating = true;
+    // Its waiting searches would start rebuilds.
+    if (search)
+        search->stopBackgroundWork();
     m_stagesQueue.cancelAllOperations();
     searchQueue.cancelAllOperations();
     m_stagesQueue.waitUntilAllOperationsAreFinished();

@@ -108,6 +108,8 @@ public:
     void updateTable(const std::function<void()> &completion = {}) override;
     void preLoadNoteTitles(const std::shared_ptr<Project> &project);
     void updateNotesCounter();
+    // The list takes the focus with its selected row alone, or its first row, selected and shown.
+    void focusTable();
 
     // --- Window events ---
     void checkSidebarConstraint();
