@@ -5,9 +5,8 @@
 #include "core/UserDataService.h"
 #include "platform/PrivateTempFolder.h"
 #include "tests/app/View/PreviewWebViewSupport.h"
-#include "tests/support/FileManagerStandIn.h"
 #include "tests/support/OpenedUrls.h"
-#include "tests/support/PrivateBus.h"
+#include "tests/support/SessionFileManager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -37,17 +36,10 @@ const QByteArray tasksNote = "# Tasks\n\n```\n- [ ] fenced mark\n```\n\n- [ ] fi
 class MPreviewViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_bus = new PrivateBus;
-        ASSERT_FALSE(s_bus->address().isEmpty()) << "dbus-daemon did not start";
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", s_bus->address().toUtf8().constData(), 1);
-        s_fileManager = new FileManagerStandIn(s_bus->address());
-        ASSERT_TRUE(s_fileManager->isRunning());
+        s_session = new SessionFileManager;
+        ASSERT_TRUE(s_session->isRunning()) << "no private bus with the file manager stand-in";
     }
-    static void TearDownTestSuite() {
-        delete s_fileManager;
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        delete s_bus;
-    }
+    static void TearDownTestSuite() { delete s_session; }
 
     void SetUp() override {
         ASSERT_TRUE(PreviewPage::resourceFolder());
@@ -81,12 +73,10 @@ protected:
     std::shared_ptr<Project> folder;
     int loads = 0;
     int loadsSeen = 0;
-    static PrivateBus *s_bus;
-    static FileManagerStandIn *s_fileManager;
+    static SessionFileManager *s_session;
 };
 
-PrivateBus *MPreviewViewTest::s_bus = nullptr;
-FileManagerStandIn *MPreviewViewTest::s_fileManager = nullptr;
+SessionFileManager *MPreviewViewTest::s_session = nullptr;
 
 TEST_F(MPreviewViewTest, RoutesAndReloads) {
     const QString pageFolder = QDir(PrivateTempFolder::path().value()).filePath(PreviewPage::previewFolderName);
@@ -246,10 +236,10 @@ TEST_F(MPreviewViewTest, MessagesOfThePage) {
                         MPreviewPage::world));
 
     // A click on the local image reveals it in the note's folder.
-    const qsizetype revealsBefore = s_fileManager->shown().size();
+    const qsizetype revealsBefore = s_session->fileManager().shown().size();
     ASSERT_TRUE(clickAt(*shown, QStringLiteral("img.quirnel-preview")));
-    ASSERT_TRUE(waitUntil([&] { return s_fileManager->shown().size() > revealsBefore; }));
-    EXPECT_EQ(s_fileManager->shown().last(),
+    ASSERT_TRUE(waitUntil([&] { return s_session->fileManager().shown().size() > revealsBefore; }));
+    EXPECT_EQ(s_session->fileManager().shown().last(),
               QStringList{QUrl::fromLocalFile(folder->url.toLocalFile() + QStringLiteral("/i/red.png")).toString()});
 
     // Settled scrolling is kept on the note.
@@ -269,7 +259,7 @@ TEST_F(MPreviewViewTest, MessagesOfThePage) {
     pause(300);
     EXPECT_EQ(pictured->contentOffsetWeb(), QPointF(0, 350));
     EXPECT_EQ(onDisk(*pictured), before);
-    EXPECT_EQ(s_fileManager->shown().size(), revealsBefore + 1);
+    EXPECT_EQ(s_session->fileManager().shown().size(), revealsBefore + 1);
     EXPECT_FALSE(shown->selectionString());
 
     // A code block's copy button.
