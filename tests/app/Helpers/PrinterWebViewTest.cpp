@@ -152,7 +152,8 @@ TEST_F(PrinterTest, WithSeveralSelectedTheEditorsNoteIsPrinted) {
     ASSERT_TRUE(shown);
     list->vcEditor->fill(shown, false, true);
     list->printNotes(nullptr);
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo(pdf).size() > 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(pdf).size() > 0 && main->window()->findChildren<Printer *>().isEmpty(); },
+                          30000));
     EXPECT_EQ(dialogWindow, main->window());
     QFile index(QDir(PrivateTempFolder::path().value()).filePath(PreviewPage::printFolderName) + QStringLiteral("/index.html"));
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));

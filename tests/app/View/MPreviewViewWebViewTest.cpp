@@ -122,6 +122,16 @@ TEST_F(MPreviewViewTest, RoutesAndReloads) {
     ASSERT_TRUE(loadedAgain(*shown));
     EXPECT_TRUE(waitFor(*shown, QStringLiteral("document.body.lastElementChild.textContent.indexOf('The end.') >= 0 || "
                                                "document.body.textContent.indexOf('The end.') >= 0")));
+
+    // Without a readable template the page shown stays.
+    PreviewPage::setResourceFolder(TestEnvironment::makeTempDir(QStringLiteral("no-template")));
+    const int requestsBefore = requested.count();
+    shown->load(plain, true);
+    QThreadPool::globalInstance()->waitForDone();
+    pause(300);
+    PreviewPage::setResourceFolder(std::nullopt);
+    EXPECT_EQ(requested.count(), requestsBefore);
+    EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("Big"));
 }
 
 TEST_F(MPreviewViewTest, ASlowRenderKeepsThePageAndOnlyTheNewestIsShown) {
