@@ -73,7 +73,7 @@ void PreviewSchemeHandler::registerScheme() {
     QWebEngineUrlScheme scheme(PreviewLinkPolicy::pageScheme.toUtf8());
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // Secure, so the page's policy counts our pages as its own place; no local file access.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
