@@ -48,4 +48,9 @@ public:
     void printNotes(QObject *sender);
     // This editor's note as a page built for paper; nothing without a note.
     void printMarkdownPreview();
+
+    // --- Folder commands ---
+    // The settings sheet of the folder selected in the main window's sidebar, over that window;
+    // nothing opens without a selected folder.
+    void openProjectViewSettings();
 };

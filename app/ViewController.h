@@ -20,6 +20,7 @@ class EditorSplitView;
 class FileSystemEventManager;
 class NotesTableView;
 class Operation;
+class ProjectSettingsViewController;
 class QLabel;
 class QSplitter;
 class QVBoxLayout;
@@ -78,6 +79,8 @@ public:
     // Over the list while the selected folder is locked.
     QPointer<QLabel> lockedFolder;
     QPointer<EditTextView> editor;
+    // The folder settings sheet opened last.
+    std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 
     // --- Start-up ---
     // Once: set-up, the file watcher, then the library comes in from its caches off the main
