@@ -71,7 +71,8 @@ MPreviewFindPanel::MPreviewFindPanel(QWidget *parent)
     row->addStretch(1);
     row->addWidget(doneButton, 0, Qt::AlignVCenter);
     auto *bar = new QHBoxLayout(this);
-    bar->setContentsMargins(8, 0, 8, 0);
+    // The row, centred in the bar's height.
+    bar->setContentsMargins(8, (panelHeight - rowHeight) / 2, 8, (panelHeight - rowHeight) / 2);
     bar->addWidget(containerView, 1, Qt::AlignVCenter);
 
     connect(searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
