@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/View/MPreviewFindPanel.h"
+#include "app/View/MPreviewView.h"
+
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
@@ -8,8 +11,6 @@
 #include <memory>
 #include <optional>
 
-class MPreviewFindPanel;
-class MPreviewView;
 class Note;
 
 // What the editor shows in place of its text while a note is previewed: the page under its

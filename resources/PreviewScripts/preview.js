@@ -167,19 +167,24 @@
     // The innermost block that holds the line, else the first one after it; past the last
     // block, the page's end.
     window.scrollToSourceLine = function (line) {
-        var holding = null, after = null;
+        var holding = null, after = null, before = false;
         document.querySelectorAll('[data-sourcepos]').forEach(function (element) {
             var lines = sourceLines(element);
             if (!lines)
                 return;
+            if (lines[0] <= line)
+                before = true;
             if (lines[0] <= line && line <= lines[1])
                 holding = element;
             else if (lines[0] > line && !after)
                 after = element;
         });
         var target = holding || after;
-        var top = target ? target.getBoundingClientRect().top + window.scrollY
-                         : document.documentElement.scrollHeight;
+        var top;
+        if (!holding && !before)
+            top = 0; // above the first block: the page's header comes first
+        else
+            top = target ? target.getBoundingClientRect().top + window.scrollY : document.documentElement.scrollHeight;
         window.scrollTo(window.scrollX, top);
     };
 
