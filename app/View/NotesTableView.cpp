@@ -21,6 +21,10 @@ NotesTableView::NotesTableView(QWidget *parent) : QListView(parent) {
     setItemDelegate(m_cellView);
     // Rows with thumbnails are higher than the others.
     setUniformItemSizes(false);
+    // Measuring every row of a long list at once stalls typing in the search field: rows are
+    // laid out a batch per turn of the event loop, from the top.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(200);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -195,7 +199,11 @@ void NotesTableView::remeasureLoaded() {
 
 bool NotesTableView::heightChanged(int row, const Note &note) const {
     // A layout on its way measures every row anyway; asking for the rectangle would run it now.
-    return !m_layoutPending && visualRect(m_model.index(row)).height() != m_cellView->rowHeight(&note);
+    // A row its batch has not reached yet has no rectangle and is measured when it is reached.
+    if (m_layoutPending)
+        return false;
+    const QRect rect = visualRect(m_model.index(row));
+    return rect.isValid() && rect.height() != m_cellView->rowHeight(&note);
 }
 
 void NotesTableView::relayout() {
@@ -206,6 +214,29 @@ void NotesTableView::relayout() {
 void NotesTableView::doItemsLayout() {
     m_layoutPending = false;
     QListView::doItemsLayout();
+}
+
+void NotesTableView::finishItemsLayout() {
+    executeDelayedItemsLayout();
+    setLayoutMode(QListView::SinglePass);
+    doItemsLayout();
+    setLayoutMode(QListView::Batched);
+}
+
+QModelIndex NotesTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Moving down or to the end goes no further than the rows laid out so far.
+    if (action == MoveDown || action == MovePageDown || action == MoveEnd) {
+        if (const int rows = countNotes(); rows > 0 && !visualRect(m_model.index(rows - 1)).isValid())
+            finishItemsLayout();
+    }
+    return QListView::moveCursor(action, modifiers);
+}
+
+void NotesTableView::scrollTo(const QModelIndex &index, ScrollHint hint) {
+    // A row below the batches laid out so far has no place yet to scroll to.
+    if (index.isValid() && !visualRect(index).isValid())
+        finishItemsLayout();
+    QListView::scrollTo(index, hint);
 }
 
 // --- Row refreshes ---
@@ -248,20 +279,6 @@ void NotesTableView::reloadDate(const std::shared_ptr<Note> &note) {
                 return;
             if (const auto row = m_model.row(note.get()))
                 m_model.refreshDate(*row);
-        },
-        Qt::QueuedConnection);
-}
-
-void NotesTableView::doVisualChanges(const NotesDiff &results) {
-    if (results.removed.isEmpty() && results.added.isEmpty() && results.modified.isEmpty())
-        return;
-    // Rows that come and go arrive with their own row updates; until then the list is rebuilt.
-    // Posted to the list itself: dropped unrun when the list is gone by then.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (viewDelegate)
-                viewDelegate->updateTable({});
         },
         Qt::QueuedConnection);
 }
