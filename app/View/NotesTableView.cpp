@@ -32,6 +32,16 @@ NotesTableView::NotesTableView(QWidget *parent) : QListView(parent) {
     setFrameShape(QFrame::NoFrame);
     verticalScrollBar()->setSingleStep(20);
 
+    m_thumbnails = new RowThumbnails(this);
+    connect(m_thumbnails, &RowThumbnails::rowChanged, this, [this](int row) { update(m_model.index(row)); });
+    // Rows scrolled far away let go of their thumbnails; the files stay in the cache.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        const QModelIndex first = indexAt(QPoint(0, 0));
+        const QModelIndex last = indexAt(QPoint(0, viewport()->height() - 1));
+        if (first.isValid())
+            m_thumbnails->keepOnly(first.row(), last.isValid() ? last.row() : countNotes() - 1, 30);
+    });
+
     m_loadStart.setSingleShot(true);
     m_loadStart.setInterval(0);
     connect(&m_loadStart, &QTimer::timeout, this, &NotesTableView::startLoads);
@@ -65,6 +75,7 @@ void NotesTableView::setNoteList(const QList<std::shared_ptr<Note>> &notes) {
     m_loads.cancelAllOperations();
     m_toLoad.clear();
     m_measured.clear();
+    m_thumbnails->clearAll();
     m_model.setNotes(notes);
 }
 
@@ -288,4 +299,7 @@ void NotesTableView::stopBackgroundWork() {
     m_refreshes.cancelAllOperations();
     m_loads.waitUntilAllOperationsAreFinished();
     m_refreshes.waitUntilAllOperationsAreFinished();
+    m_thumbnails->clearAll();
+    m_thumbnails->pool().clear();
+    m_thumbnails->waitForLoads();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/View/NoteListModel.h"
+#include "app/View/RowThumbnails.h"
 #include "core/Business/NavigationHistory.h"
 #include "core/OperationQueue.h"
 
@@ -102,6 +103,7 @@ public:
     int rowHeight() const { return m_rowHeight; }
 
     const NoteListModel &noteListModel() const { return m_model; }
+    RowThumbnails &rowThumbnails() const { return *m_thumbnails; }
     NoteCellView &cellView() const { return *m_cellView; }
 
     void doItemsLayout() override;
@@ -140,6 +142,7 @@ private:
 
     NoteListModel m_model;
     NoteCellView *m_cellView = nullptr;
+    RowThumbnails *m_thumbnails = nullptr;
     int m_rowHeight = 0;
     bool m_layoutPending = false;
     // Notes asked for since the list was last replaced, so a note that cannot be loaded is
