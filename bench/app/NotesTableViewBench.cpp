@@ -103,6 +103,11 @@ void layOut(const QListView &list) {
         benchmark::DoNotOptimize(list.visualRect(list.model()->index(rows - 1, 0)));
 }
 
+// The note list lays its rows out in batches: every row, at once, for a fair comparison.
+void layOut(NotesTableView &list) {
+    list.finishItemsLayout();
+}
+
 void plainListReset(benchmark::State &state) {
     prepare();
     QListView list;
