@@ -94,6 +94,7 @@ void showNotes(NotesTableView &list) {
     list.show();
     list.setNoteList(g_notes);
     list.reloadData();
+    list.finishItemsLayout();
 }
 
 // Forces the layout a reset put off, as the first paint would.
