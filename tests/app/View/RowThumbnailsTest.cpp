@@ -2,6 +2,7 @@
 #include "app/View/NotesTableView.h"
 #include "app/View/RowThumbnailCache.h"
 #include "app/View/RowThumbnails.h"
+#include "app/View/TitleTextField.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/UserDefaultsManagement.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -259,9 +261,23 @@ TEST_F(RowThumbnailsTest, TheListDrawsThumbnailsUnlessTheyAreHidden) {
     }));
     list.viewport()->repaint();
     const QImage drawn = list.grab().toImage();
+    // Above it, the title field as a rename shows it.
+    TitleTextField title;
+    title.resize(list.width(), 28);
+    title.show();
+    title.editModeOn();
+    title.setText(QStringLiteral("Trip 3"));
+    title.selectAll();
+    const QImage field = title.grab().toImage();
+    QImage shot(drawn.width(), field.height() + drawn.height(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::white);
+    QPainter painter(&shot);
+    painter.drawImage(0, 0, field);
+    painter.drawImage(0, field.height(), drawn);
+    painter.end();
     const QString dir = QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
-    EXPECT_TRUE(drawn.save(dir + QStringLiteral("/thumbnails.png")));
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/thumbnails.png")));
     const QRect third = list.visualRect(list.model()->index(2, 0));
     const QPointF slot = NoteCellLayout::thumbnailRect(2, 0).center();
     bool drawnThird = false;
