@@ -21,6 +21,7 @@ class FileSystemEventManager;
 class NotesTableView;
 class Operation;
 class ProjectSettingsViewController;
+class QDialog;
 class QLabel;
 class QSplitter;
 class QVBoxLayout;
@@ -79,6 +80,8 @@ public:
     // Over the list while the selected folder is locked.
     QPointer<QLabel> lockedFolder;
     QPointer<EditTextView> editor;
+    // The sheet of a command while it is open.
+    QPointer<QDialog> alert;
     // The folder settings sheet opened last.
     std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 
