@@ -214,7 +214,7 @@ bool NotesTableView::heightChanged(int row, const Note &note) const {
     if (m_layoutPending)
         return false;
     const QRect rect = visualRect(m_model.index(row));
-    return rect.isValid() && rect.height() != m_cellView->rowHeight(&note);
+    return isLaidOut(rect) && rect.height() != m_cellView->rowHeight(&note);
 }
 
 void NotesTableView::relayout() {
@@ -227,6 +227,11 @@ void NotesTableView::doItemsLayout() {
     QListView::doItemsLayout();
 }
 
+bool NotesTableView::isLaidOut(const QRect &rowRect) {
+    // Every row is at least a few pixels high; a list squeezed to no width still has heights.
+    return rowRect.height() > 0;
+}
+
 void NotesTableView::finishItemsLayout() {
     executeDelayedItemsLayout();
     setLayoutMode(QListView::SinglePass);
@@ -237,7 +242,7 @@ void NotesTableView::finishItemsLayout() {
 QModelIndex NotesTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     // Moving down or to the end goes no further than the rows laid out so far.
     if (action == MoveDown || action == MovePageDown || action == MoveEnd) {
-        if (const int rows = countNotes(); rows > 0 && !visualRect(m_model.index(rows - 1)).isValid())
+        if (const int rows = countNotes(); rows > 0 && !isLaidOut(visualRect(m_model.index(rows - 1))))
             finishItemsLayout();
     }
     return QListView::moveCursor(action, modifiers);
@@ -245,7 +250,7 @@ QModelIndex NotesTableView::moveCursor(CursorAction action, Qt::KeyboardModifier
 
 void NotesTableView::scrollTo(const QModelIndex &index, ScrollHint hint) {
     // A row below the batches laid out so far has no place yet to scroll to.
-    if (index.isValid() && !visualRect(index).isValid())
+    if (index.isValid() && !isLaidOut(visualRect(index)))
         finishItemsLayout();
     QListView::scrollTo(index, hint);
 }

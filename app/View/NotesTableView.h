@@ -131,6 +131,8 @@ private:
     // Draws the note's row again from what the note holds now.
     void performReload(const std::shared_ptr<Note> &note);
     bool heightChanged(int row, const Note &note) const;
+    // Whether the batches have reached the row of that rectangle.
+    static bool isLaidOut(const QRect &rowRect);
     // Every row is measured again when the main thread is next free.
     void relayout();
     void applyStaticStyle();

@@ -14,10 +14,12 @@
 
 namespace {
 
-bool isInside(const QString &path, const QStringList &folders) {
+// Both sides with links resolved: a library reached through a link is still the library, and a
+// link inside it leads nowhere else.
+bool isInside(const QString &canonicalPath, const QStringList &folders) {
     for (const QString &folder : folders) {
-        const QString root = QDir::cleanPath(folder);
-        if (!root.isEmpty() && (path == root || path.startsWith(root + u'/')))
+        const QString root = QFileInfo(folder).canonicalFilePath();
+        if (!root.isEmpty() && canonicalPath.startsWith(root + u'/'))
             return true;
     }
     return false;
@@ -47,8 +49,7 @@ std::optional<QImage> RowThumbnailCache::thumbnail(const Source &source) {
         return std::nullopt;
     const QString path = QDir::cleanPath(source.image.toLocalFile());
     const QFileInfo info(QFileInfo(path).canonicalFilePath());
-    if (!info.exists() || !info.isFile() || !isInside(info.filePath(), source.allowedFolders)
-        || !isInside(path, source.allowedFolders)) {
+    if (!info.exists() || !info.isFile() || !isInside(info.filePath(), source.allowedFolders)) {
         if (!info.exists())
             report(path, QStringLiteral("no such file"));
         return std::nullopt;

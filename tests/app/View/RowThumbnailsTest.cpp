@@ -13,6 +13,7 @@
 #include "tests/support/StandardOutputCapture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -175,6 +176,8 @@ TEST_F(RowThumbnailsTest, OnlyRegularLocalFilesInsideTheLibraryAreRead) {
     QTemporaryDir outside;
     const QString stray = outside.filePath(QStringLiteral("stray.png"));
     QImage(20, 20, QImage::Format_RGB32).save(stray);
+    const QString link = pathIn(folder, QStringLiteral("i/link.png"));
+    ASSERT_TRUE(QFile::link(stray, link));
     const QString text = pathIn(folder, QStringLiteral("i/words.png"));
     NoteTestSupport::writeFile(text, "not a picture");
 
@@ -184,7 +187,8 @@ TEST_F(RowThumbnailsTest, OnlyRegularLocalFilesInsideTheLibraryAreRead) {
     QElapsedTimer clock;
     clock.start();
     for (const QUrl &url : {QUrl(QStringLiteral("http://127.0.0.1:%1/a.png").arg(server.serverPort())),
-                            QUrl::fromLocalFile(fifo), QUrl::fromLocalFile(stray), QUrl::fromLocalFile(text),
+                            QUrl::fromLocalFile(fifo), QUrl::fromLocalFile(stray), QUrl::fromLocalFile(link),
+                            QUrl::fromLocalFile(text),
                             QUrl::fromLocalFile(pathIn(folder, QStringLiteral("i/missing.png")))})
         EXPECT_FALSE(cache.thumbnail({url, library, false})) << url.toString().toStdString();
     EXPECT_LT(clock.elapsed(), 2000);
