@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <functional>
@@ -22,6 +23,8 @@ class NotesTableView;
 class Operation;
 class ProjectSettingsViewController;
 class QLabel;
+class QNetworkAccessManager;
+class QToolButton;
 class QSplitter;
 class QVBoxLayout;
 class QWidget;
@@ -79,6 +82,8 @@ public:
     // Over the list while the selected folder is locked.
     QPointer<QLabel> lockedFolder;
     QPointer<EditTextView> editor;
+    // Opens the share menu for the editor's note.
+    QPointer<QToolButton> shareButton;
     // The folder settings sheet opened last.
     std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 
@@ -113,6 +118,15 @@ public:
     void updateNotesCounter();
     // The list takes the focus with its selected row alone, or its first row, selected and shown.
     void focusTable();
+
+    // --- Publishing service ---
+    // Publishes the note, or updates it when it has an identifier. The completion gets the
+    // page's public address, on the main thread, only once the service gave an identifier.
+    void createAPI(const std::shared_ptr<Note> &note, std::function<void(const QUrl &)> completion = {});
+    // Unpublishes a note that has an identifier; the completion runs once it is cleared.
+    void deleteAPI(const std::shared_ptr<Note> &note, std::function<void()> completion = {});
+    // Per request, in milliseconds.
+    int publishingTimeout = 60000;
 
     // --- Window events ---
     void checkSidebarConstraint();
@@ -171,6 +185,11 @@ private:
     void loadNotesContent(const Operation &operation);
     void cacheNotesAttributes(const QList<std::shared_ptr<Note>> &notes, const Operation &operation);
 
+    // Posts a form to the service's address with the method word; `handle` gets whether the
+    // service answered with a 2xx status, and the body. Nothing is sent without a usable address.
+    void sendToPublishing(const QString &method, const QString &boundary, const QByteArray &body,
+                          std::function<void(bool answered, const QByteArray &body)> handle);
+
     void rebuildTable(std::function<void()> completion, bool queued);
     std::optional<QList<std::shared_ptr<Note>>> filterNotes(const SearchQuery &query, const Operation *operation);
     void applyTable(const QList<std::shared_ptr<Note>> &notes);
@@ -184,6 +203,7 @@ private:
     QList<std::function<void()>> m_waitingCompletions;
 
     std::unique_ptr<SharedInboxListener> m_sharedInboxListener;
+    std::unique_ptr<QNetworkAccessManager> m_publishing;
     std::atomic<bool> m_terminating{false};
 
     // Last, so that they are waited for before anything their operations use goes.
