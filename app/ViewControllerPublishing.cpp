@@ -29,6 +29,19 @@ std::optional<QUrl> publishingAddress(const QString &method) {
     return url;
 }
 
+// The page's public address. The identifier comes from the network: it stays one path segment
+// below the public base address, so it can neither climb out of it nor name another site.
+std::optional<QUrl> pageAddress(const QString &id) {
+    const QString base = UserDefaultsManagement::webPath();
+    const QUrl baseUrl(base, QUrl::StrictMode);
+    if (!baseUrl.isValid() || baseUrl.isRelative() || baseUrl.host().isEmpty())
+        return std::nullopt;
+    const QUrl address(base + QString::fromLatin1(QUrl::toPercentEncoding(id)) + u'/', QUrl::StrictMode);
+    if (!address.isValid())
+        return std::nullopt;
+    return address;
+}
+
 void apply(const PublishingReply &reply, Note &note) {
     if (reply.idChange == PublishingReply::IdChange::keep)
         return;
@@ -101,9 +114,8 @@ void ViewController::createAPI(const std::shared_ptr<Note> &note, std::function<
                          apply(reply, *note);
                          if (!reply.runsCompletion)
                              return;
-                         const QUrl address(UserDefaultsManagement::webPath() + reply.id + u'/', QUrl::StrictMode);
-                         if (address.isValid() && !address.isRelative() && completion)
-                             completion(address);
+                         if (const std::optional<QUrl> address = pageAddress(reply.id); address && completion)
+                             completion(*address);
                      });
 }
 
