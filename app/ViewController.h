@@ -22,6 +22,7 @@ class FileSystemEventManager;
 class NotesTableView;
 class Operation;
 class ProjectSettingsViewController;
+class QDialog;
 class QLabel;
 class QNetworkAccessManager;
 class QToolButton;
@@ -84,6 +85,8 @@ public:
     QPointer<EditTextView> editor;
     // Opens the share menu for the editor's note.
     QPointer<QToolButton> shareButton;
+    // The sheet of a command while it is open.
+    QPointer<QDialog> alert;
     // The folder settings sheet opened last.
     std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 
