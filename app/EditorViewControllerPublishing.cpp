@@ -10,13 +10,23 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
-void EditorViewController::uploadWebNote() {
-    const std::shared_ptr<Note> note = getCurrentNote();
+namespace {
+
+// The editor's note and the main window's controller while the publishing service is the route.
+// Pending: the own server's route ("customWebServer" on) joins here; until then it does nothing.
+std::pair<std::shared_ptr<Note>, ViewController *> serviceRoute(const EditorViewController &editor) {
+    const std::shared_ptr<Note> note = editor.getCurrentNote();
     ViewController *main = ViewController::shared();
-    if (!note || !main)
-        return;
-    // Pending: the own server's route ("customWebServer" on) joins here.
-    if (UserDefaultsManagement::customWebServer())
+    if (!note || !main || UserDefaultsManagement::customWebServer())
+        return {nullptr, nullptr};
+    return {note, main};
+}
+
+}
+
+void EditorViewController::uploadWebNote() {
+    const auto [note, main] = serviceRoute(*this);
+    if (!main)
         return;
     main->createAPI(note, [note](const QUrl &address) {
         if (ViewController *controller = ViewController::shared())
@@ -27,12 +37,8 @@ void EditorViewController::uploadWebNote() {
 }
 
 void EditorViewController::removeWebNote() {
-    const std::shared_ptr<Note> note = getCurrentNote();
-    ViewController *main = ViewController::shared();
-    if (!note || !main)
-        return;
-    // Pending: the own server's route ("customWebServer" on) joins here.
-    if (UserDefaultsManagement::customWebServer())
+    const auto [note, main] = serviceRoute(*this);
+    if (!main)
         return;
     main->deleteAPI(note, [note] {
         if (ViewController *controller = ViewController::shared())
