@@ -10,6 +10,7 @@
 
 class EditTextView;
 class Note;
+class QAction;
 class QWidget;
 
 // The controller behind every note editor: the main window's and each note window's. Holds the
@@ -53,4 +54,21 @@ public:
     // The settings sheet of the folder selected in the main window's sidebar, over that window;
     // nothing opens without a selected folder.
     void openProjectViewSettings();
+
+    // --- Sharing and publishing ---
+    // The share menu for the editor's note, under `sender`; nothing without a note.
+    void shareSheet(QWidget *sender);
+    // "Web", "Copy Plain Text" and "Copy HTML" in front of the proposed services, owned by
+    // `owner`; only the proposed ones when the app's images are missing.
+    QList<QAction *> sharingServicePicker(QObject *owner, const QList<QAction *> &proposed = {});
+    // The note's Markdown, tasks and attachments written out, as plain text.
+    void saveTextAtClipboard();
+    // The HTML of that Markdown, as plain text; the clipboard stays as it was when none comes.
+    void saveHtmlAtClipboard();
+    // Publish the editor's note as a web page, or remove that page, by the chosen route.
+    void uploadWebNote();
+    void removeWebNote();
+    std::shared_ptr<Note> getCurrentNote() const;
+    // A critical alert over this editor's window, "Web publishing error" with the message.
+    void showAlert(const QString &message);
 };

@@ -1,6 +1,7 @@
 #include "app/ViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/Helpers/ImageAsset.h"
 #include "app/MainWindowController.h"
 #include "app/Preferences/ProjectSettingsViewController.h"
 #include "app/View/EditTextView.h"
@@ -16,8 +17,11 @@
 #include "share/SharedInboxImport.h"
 #include "share/SharedInboxListener.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <mutex>
@@ -93,7 +97,19 @@ void ViewController::buildView() {
     m_notesLayout->setContentsMargins(0, 0, 0, 0);
     m_notesLayout->setSpacing(0);
     search = new SearchTextField(notesListCustomView);
-    m_notesLayout->addWidget(search);
+    // Pending: the share button moves to the editor's title bar when that bar is built.
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(0, 0, 4, 0);
+    searchRow->addWidget(search, 1);
+    shareButton = new QToolButton(notesListCustomView);
+    shareButton->setObjectName(QStringLiteral("shareButton"));
+    shareButton->setIcon(ImageAsset::icon(QStringLiteral("share")));
+    shareButton->setToolTip(tr("Share"));
+    shareButton->setAutoRaise(true);
+    // Like a menu button, it opens on mouse down.
+    connect(shareButton, &QToolButton::pressed, this, [this] { shareSheet(shareButton); });
+    searchRow->addWidget(shareButton);
+    m_notesLayout->addLayout(searchRow);
     // The sidebar's first row lines up with the list's.
     sidebar->headerView->setFixedHeight(search->sizeHint().height() + 2 * SearchTextField::headerVerticalPadding);
     // The list of a locked folder is empty: the label stands at its top instead.

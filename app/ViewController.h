@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <functional>
@@ -23,7 +24,9 @@ class Operation;
 class ProjectSettingsViewController;
 class QDialog;
 class QLabel;
+class QNetworkAccessManager;
 class QSplitter;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class SearchQuery;
@@ -80,6 +83,8 @@ public:
     // Over the list while the selected folder is locked.
     QPointer<QLabel> lockedFolder;
     QPointer<EditTextView> editor;
+    // Opens the share menu for the editor's note.
+    QPointer<QToolButton> shareButton;
     // The sheet of a command while it is open.
     QPointer<QDialog> alert;
     // The folder settings sheet opened last.
@@ -116,6 +121,15 @@ public:
     void updateNotesCounter();
     // The list takes the focus with its selected row alone, or its first row, selected and shown.
     void focusTable();
+
+    // --- Publishing service ---
+    // Publishes the note, or updates it when it has an identifier. The completion gets the
+    // page's public address, on the main thread, only once the service gave an identifier.
+    void createAPI(const std::shared_ptr<Note> &note, std::function<void(const QUrl &)> completion = {});
+    // Unpublishes a note that has an identifier; the completion runs once it is cleared.
+    void deleteAPI(const std::shared_ptr<Note> &note, std::function<void()> completion = {});
+    // Per request, in milliseconds.
+    int publishingTimeout = 60000;
 
     // --- Window events ---
     void checkSidebarConstraint();
@@ -174,6 +188,11 @@ private:
     void loadNotesContent(const Operation &operation);
     void cacheNotesAttributes(const QList<std::shared_ptr<Note>> &notes, const Operation &operation);
 
+    // Posts a form to the service's address with the method word; `handle` gets whether the
+    // service answered with a 2xx status, and the body. Nothing is sent without a usable address.
+    void sendToPublishing(const QString &method, const QString &boundary, const QByteArray &body,
+                          std::function<void(bool answered, const QByteArray &body)> handle);
+
     void rebuildTable(std::function<void()> completion, bool queued);
     std::optional<QList<std::shared_ptr<Note>>> filterNotes(const SearchQuery &query, const Operation *operation);
     void applyTable(const QList<std::shared_ptr<Note>> &notes);
@@ -187,6 +206,7 @@ private:
     QList<std::function<void()>> m_waitingCompletions;
 
     std::unique_ptr<SharedInboxListener> m_sharedInboxListener;
+    std::unique_ptr<QNetworkAccessManager> m_publishing;
     std::atomic<bool> m_terminating{false};
 
     // Last, so that they are waited for before anything their operations use goes.
