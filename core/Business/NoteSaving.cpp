@@ -1,6 +1,9 @@
 // Writing a note's text to its files: queued saves, synchronous saves and the writer.
 #include "core/Business/Note.h"
 
+#include <chrono>
+#include <thread>
+
 #include "core/Business/Storage.h"
 #include "core/Extensions/AttributedStringAttachments.h"
 #include "core/Extensions/AttributedStringTags.h"
@@ -19,7 +22,9 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -101,6 +106,19 @@ void Note::saveAttributed(const AttributedString &attributed) {
         setIsBlocked(true);
     }
     storage.plainWriter.addOperation(operation);
+}
+
+void Note::waitForPendingWrite() {
+    for (;;) {
+        std::shared_ptr<Operation> pending;
+        {
+            const std::lock_guard lock(m_pendingWriteLock);
+            pending = m_pendingWrite;
+        }
+        if (!pending || pending->isFinished())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void Note::saveContent(const AttributedString &content) {

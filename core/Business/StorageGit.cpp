@@ -1,0 +1,93 @@
+#include "core/Business/Storage.h"
+
+#include "core/Business/Project.h"
+#include "core/Git/GitBackupSchedule.h"
+#include "core/Git/GitError.h"
+#include "platform/Log.h"
+
+#include <QHash>
+#include <QLocale>
+
+#include <exception>
+#include <mutex>
+
+namespace {
+
+QString errorText(const std::exception &error) {
+    if (const auto *git = dynamic_cast<const GitError *>(&error))
+        return git->associatedValue();
+    return QString::fromUtf8(error.what());
+}
+
+// The last pull error printed per folder: a failing pull repeats every few seconds, its line
+// does not.
+std::mutex &printedLock() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+QHash<QString, QString> &printedErrors() {
+    static QHash<QString, QString> errors;
+    return errors;
+}
+
+void notePullError(const Project &folder, const std::optional<QString> &error) {
+    const QString key = folder.url.toString();
+    std::lock_guard lock(printedLock());
+    if (!error) {
+        printedErrors().remove(key);
+        return;
+    }
+    if (printedErrors().value(key) == *error)
+        return;
+    printedErrors().insert(key, *error);
+    Log::line(QStringLiteral("Git pull error in ") + folder.label + QStringLiteral(": ") + *error);
+}
+
+}
+
+void Storage::pullAll(bool) {
+    for (const std::shared_ptr<Project> &folder : getGitProjects()) {
+        const std::optional<GitDirectoryLock> held = folder->lockGitDirectory();
+        if (!held)
+            continue;
+        try {
+            folder->pull();
+            const QDateTime now = GitBackupSchedule::now();
+            folder->setGitStatus(QStringLiteral("Successfull auto pull – ")
+                                 + QLocale().toString(now, QStringLiteral("yyyy-MM-dd HH:mm")));
+            notePullError(*folder, std::nullopt);
+        } catch (const std::exception &error) {
+            const QString text = errorText(error);
+            folder->setGitStatus(text);
+            notePullError(*folder, text);
+        }
+    }
+}
+
+void Storage::snapshotGitProjects() {
+    for (const std::shared_ptr<Project> &folder : getGitProjects()) {
+        if (!folder->hasRepository())
+            continue;
+        const std::optional<GitDirectoryLock> held = folder->lockGitDirectory();
+        if (!held)
+            continue;
+        try {
+            folder->commit();
+            folder->pull();
+            folder->push();
+        } catch (const std::exception &error) {
+            Log::line(errorText(error));
+        }
+    }
+}
+
+void Storage::checkGitState() {
+    for (const std::shared_ptr<Project> &folder : getGitProjects()) {
+        try {
+            folder->checkGitState();
+        } catch (const GitError &error) {
+            folder->setGitStatus(error.associatedValue());
+        }
+    }
+}
