@@ -3,6 +3,7 @@
 #include "core/Business/Project.h"
 #include "core/Git/GitBackupSchedule.h"
 #include "core/Git/GitError.h"
+#include "core/Operation.h"
 #include "platform/Log.h"
 
 #include <QHash>
@@ -31,6 +32,12 @@ QHash<QString, QString> &printedErrors() {
     return errors;
 }
 
+// The git queue gave up on this operation: the folders after it are left to the new queue.
+bool abandoned() {
+    const Operation *operation = Operation::current();
+    return operation && operation->isCancelled();
+}
+
 void notePullError(const Project &folder, const std::optional<QString> &error) {
     const QString key = folder.url.toString();
     std::lock_guard lock(printedLock());
@@ -48,6 +55,8 @@ void notePullError(const Project &folder, const std::optional<QString> &error) {
 
 void Storage::pullAll(bool) {
     for (const std::shared_ptr<Project> &folder : getGitProjects()) {
+        if (abandoned())
+            return;
         const std::optional<GitDirectoryLock> held = folder->lockGitDirectory();
         if (!held)
             continue;
@@ -67,6 +76,8 @@ void Storage::pullAll(bool) {
 
 void Storage::snapshotGitProjects() {
     for (const std::shared_ptr<Project> &folder : getGitProjects()) {
+        if (abandoned())
+            return;
         if (!folder->hasRepository())
             continue;
         const std::optional<GitDirectoryLock> held = folder->lockGitDirectory();

@@ -5,6 +5,7 @@
 #include "core/Git/Repository.h"
 #include "platform/MemorySecretStore.h"
 #include "tests/app/SelectionLibrary.h"
+#include "tests/core/Git/SshServer.h"
 #include "tests/support/StandardOutputCapture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -14,6 +15,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+
+#include <csignal>
 
 using AppTestSupport::settle;
 
@@ -266,6 +269,65 @@ TEST_F(EditorGit, thePullCheckSkipsARunningOperationAndReplacesAStuckQueue) {
     drain();
     EXPECT_EQ(root()->gitStatus, QStringLiteral("Successfull auto pull – 2025-03-03 14:07"));
     EXPECT_EQ(ViewController::gitQueueOperationDate(), std::nullopt);
+}
+
+}
+
+namespace {
+
+// A pull hung on a stopped server: the next pull check gives up on its queue, the new queue skips
+// the folder the abandoned pull still holds and pulls the others, and once the server resumes the
+// abandoned pull ends at its next callback without merging.
+TEST_F(EditorGit, aQueueRestartLeavesTheHungFolderToItsAbandonedPull) {
+    versionRoot();
+    SshServer server;
+    const QString key = server.startWithKey(QStringLiteral("hung_ed25519"), QString());
+    ASSERT_FALSE(key.isEmpty());
+    const QString bare = TestEnvironment::makeTempDir(QStringLiteral("hungOrigin"));
+    runGit(bare, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare")});
+    const QString dir = TestEnvironment::makeTempDir(QStringLiteral("Hung"));
+    writeFile(dir, QStringLiteral("mine.md"), "mine\n");
+    const auto hung = std::make_shared<Project>(QUrl::fromLocalFile(dir), std::nullopt, false, nullptr);
+    ASSERT_EQ(hung->gitDo(RepositoryAction::initCommit), std::nullopt);
+    hung->setGitOrigin(server.url(bare));
+    hung->setGitPrivateKey(readFile(key));
+    hung->push();
+    const QString branch = runGit(dir, {QStringLiteral("--git-dir"), hung->getRepositoryUrl().toLocalFile(),
+                                        QStringLiteral("branch"), QStringLiteral("--show-current")});
+    const QString other = TestEnvironment::makeTempDir(QStringLiteral("other"));
+    runGit(other, {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("-b"), branch, bare, QStringLiteral(".")});
+    writeFile(other, QStringLiteral("theirs.md"), "theirs\n");
+    runGit(other, {QStringLiteral("add"), QStringLiteral("-A")});
+    runGit(other, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("Theirs")});
+    runGit(other, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), branch});
+    Storage::shared().insertProject(hung);
+    const auto leave = qScopeGuard([&] { Storage::shared().removeBy(hung); });
+
+    QDateTime now(QDate(2025, 3, 3), QTime(14, 7));
+    GitBackupSchedule::setClock([&now] { return now; });
+    ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGSTOP), 0);
+    const auto abandoned = ViewController::gitQueue();
+    controller()->pull();
+    ASSERT_TRUE(AppTestSupport::waitUntil([] { return ViewController::gitQueueOperationDate().has_value(); }));
+    settle(500);
+    ASSERT_EQ(abandoned->operationCount(), 1);
+
+    StandardOutputCapture output;
+    now = now.addSecs(200);
+    controller()->pull();
+    drain();
+    EXPECT_TRUE(output.text().contains(QStringLiteral("Git queue restart")));
+    EXPECT_TRUE(output.text().contains(QStringLiteral("Git work skipped, an earlier operation still holds")))
+        << output.text().toStdString();
+    EXPECT_EQ(root()->gitStatus, QStringLiteral("Successfull auto pull – 2025-03-03 14:10"));
+    EXPECT_EQ(abandoned->operationCount(), 1);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGCONT), 0);
+    abandoned->waitUntilAllOperationsAreFinished();
+    settle(100);
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/theirs.md")));
+    EXPECT_TRUE(hung->gitStatus.value_or(QString()).endsWith(QStringLiteral("The git work was abandoned")))
+        << hung->gitStatus.value_or(QString()).toStdString();
 }
 
 }
