@@ -5,7 +5,9 @@
 #include "platform/StandardFolders.h"
 #include "tests/app/Preferences/PrefsTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
+#include "tests/support/FileManagerStandIn.h"
 #include "tests/support/ModalAnswerers.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -22,6 +24,10 @@ class PreferencesGit : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         SecretStore::setShared(std::make_shared<MemorySecretStore>());
+        s_bus = new PrivateBus;
+        ASSERT_FALSE(s_bus->address().isEmpty()) << "dbus-daemon did not start";
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", s_bus->address().toUtf8().constData(), 1);
+        s_fileManager = new FileManagerStandIn(s_bus->address());
         SelectionLibrary::write();
         s_main = SelectionLibrary::start().release();
     }
@@ -29,6 +35,8 @@ protected:
         delete s_main;
         s_main = nullptr;
         SecretStore::setShared(nullptr);
+        delete s_fileManager;
+        delete s_bus;
     }
     void SetUp() override {
         UserDefaultsManagement::setBackupManually(false);
@@ -52,6 +60,8 @@ protected:
     }
 
     static inline MainWindowController *s_main = nullptr;
+    static inline PrivateBus *s_bus = nullptr;
+    static inline FileManagerStandIn *s_fileManager = nullptr;
     std::unique_ptr<PrefsWindowController> prefs;
     PreferencesGitViewController *pane = nullptr;
 };
@@ -141,6 +151,13 @@ TEST_F(PreferencesGit, theBackupRadiosStopBothTimersOrStartBoth) {
     controller()->scheduleSnapshots();
     EXPECT_TRUE(controller()->pullTimer.isActive());
     EXPECT_TRUE(controller()->snapshotsTimer.isActive());
+}
+
+TEST_F(PreferencesGit, theRepositoriesFolderIsShownInTheFileManager) {
+    ASSERT_TRUE(s_fileManager->isRunning());
+    QTest::mouseClick(pane->showFinderButton, Qt::LeftButton);
+    ASSERT_TRUE(AppTestSupport::waitUntil([] { return !s_fileManager->shown().isEmpty(); }, 5000));
+    EXPECT_EQ(s_fileManager->shown().last(), QStringList{UserDefaultsManagement::gitStorage()->toString()});
 }
 
 TEST_F(PreferencesGit, theCheckBoxesOnlyStoreTheirSetting) {
