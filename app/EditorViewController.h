@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -10,6 +11,7 @@
 
 class Commit;
 class EditTextView;
+class Note;
 class Project;
 class QWidget;
 
@@ -37,6 +39,18 @@ public:
     void refillEditArea(bool force);
     // After the editor's split view resized its panes.
     virtual void viewDidResize();
+
+    // What commands act on: the main list's selection; none without a main window.
+    std::optional<QList<std::shared_ptr<Note>>> getSelectedNotes() const;
+    // Asks for the master password and unlocks the notes. Stand-in until locking lands:
+    // asks nothing, unlocks nothing.
+    virtual void unLock(const QList<std::shared_ptr<Note>> &notes);
+
+    // --- Printing ---
+    // The "Print" command: with any note selected, prints the note this editor shows.
+    void printNotes(QObject *sender);
+    // This editor's note as a page built for paper; nothing without a note.
+    void printMarkdownPreview();
 
     // --- Folder commands ---
     // The settings sheet of the folder selected in the main window's sidebar, over that window;

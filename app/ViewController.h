@@ -22,6 +22,7 @@ class FileSystemEventManager;
 class NotesTableView;
 class Operation;
 class ProjectSettingsViewController;
+class QDialog;
 class QLabel;
 class QSplitter;
 class QVBoxLayout;
@@ -88,6 +89,8 @@ public:
     // Over the list while the selected folder is locked.
     QPointer<QLabel> lockedFolder;
     QPointer<EditTextView> editor;
+    // The sheet of a command while it is open.
+    QPointer<QDialog> alert;
     // The folder settings sheet opened last.
     std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 
