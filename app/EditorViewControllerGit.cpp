@@ -46,12 +46,6 @@ void showGitError(const WindowRef &window, const QString &text) {
     });
 }
 
-QString errorText(const std::exception &error) {
-    if (const auto *git = dynamic_cast<const GitError *>(&error))
-        return git->associatedValue();
-    return QString::fromUtf8(error.what());
-}
-
 // The git queue's mark that an operation runs, for the pull check's stuck-queue test.
 class OperationDateMark {
 public:
@@ -76,7 +70,7 @@ void runRevision(Project &folder, const std::optional<QString> &message, const W
         if (error.kind() != GitError::Kind::noAddedFiles)
             showGitError(window, error.associatedValue());
     } catch (const std::exception &error) {
-        showGitError(window, errorText(error));
+        showGitError(window, GitError::textOf(error));
     }
 }
 
@@ -97,14 +91,14 @@ bool autoSaveBeforeRestore(Project &folder, const WindowRef &window) {
         showGitError(window, error.associatedValue());
         return false;
     } catch (const std::exception &error) {
-        showGitError(window, errorText(error));
+        showGitError(window, GitError::textOf(error));
         return false;
     }
     // The commit holds the text; a failed pull or push is shown but does not stop the restore.
     try {
         folder.shareRevision();
     } catch (const std::exception &error) {
-        showGitError(window, errorText(error));
+        showGitError(window, GitError::textOf(error));
     }
     return true;
 }

@@ -1,9 +1,6 @@
 // Writing a note's text to its files: queued saves, synchronous saves and the writer.
 #include "core/Business/Note.h"
 
-#include <chrono>
-#include <thread>
-
 #include "core/Business/Storage.h"
 #include "core/CodeBlockDetector.h"
 #include "core/Extensions/AttributedStringAttachments.h"

@@ -14,12 +14,6 @@
 
 namespace {
 
-QString errorText(const std::exception &error) {
-    if (const auto *git = dynamic_cast<const GitError *>(&error))
-        return git->associatedValue();
-    return QString::fromUtf8(error.what());
-}
-
 // The last pull error printed per folder: a failing pull repeats every few seconds, its line
 // does not.
 std::mutex &printedLock() {
@@ -67,7 +61,7 @@ void Storage::pullAll(bool) {
                                  + QLocale().toString(now, QStringLiteral("yyyy-MM-dd HH:mm")));
             notePullError(*folder, std::nullopt);
         } catch (const std::exception &error) {
-            const QString text = errorText(error);
+            const QString text = GitError::textOf(error);
             folder->setGitStatus(text);
             notePullError(*folder, text);
         }
@@ -88,7 +82,7 @@ void Storage::snapshotGitProjects() {
             folder->pull();
             folder->push();
         } catch (const std::exception &error) {
-            Log::line(errorText(error));
+            Log::line(GitError::textOf(error));
         }
     }
 }
