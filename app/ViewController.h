@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class Commit;
 class EditTextView;
 class EditorSplitView;
 class FileSystemEventManager;
@@ -62,6 +63,14 @@ public:
     static std::atomic<bool> gitQueueBusy;
     static std::optional<QDateTime> gitQueueOperationDate();
     static void setGitQueueOperationDate(const std::optional<QDateTime> &date);
+    // Clears the date only while it is still the one an operation set when it started, so an
+    // abandoned operation ending late leaves the new queue's date alone.
+    static void clearGitQueueOperationDate(const QDateTime &started);
+    // Gives up on a queue whose operation hangs: the running operation is marked cancelled and
+    // left to end, and git work goes to a new queue from now on.
+    static void restartGitQueue();
+    // The commit of the last note restore; the next text change ends the series. Main thread.
+    static std::shared_ptr<const Commit> prevCommit;
 
     // The content view; the window takes it over.
     QWidget *view() const { return m_view; }
