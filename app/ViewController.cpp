@@ -173,18 +173,20 @@ void ViewController::stopBackgroundWork() {
         notesTableView->stopBackgroundWork();
 }
 
-// --- File events: until the list inserts and removes rows itself, those rebuild the list. ---
+// --- File events ---
 
 bool ViewController::hasNoteRows() const {
     return notesTableView && notesTableView->countNotes() > 0;
 }
 
-void ViewController::insertRows(const QList<std::shared_ptr<Note>> &) {
-    updateTable({});
+void ViewController::insertRows(const QList<std::shared_ptr<Note>> &notes) {
+    if (notesTableView)
+        notesTableView->insertRows(notes);
 }
 
-void ViewController::removeRows(const QList<std::shared_ptr<Note>> &, bool) {
-    updateTable({});
+void ViewController::removeRows(const QList<std::shared_ptr<Note>> &notes, bool animated) {
+    if (notesTableView)
+        notesTableView->removeRows(notes, animated);
 }
 
 void ViewController::reloadRow(const std::shared_ptr<Note> &note) {
