@@ -130,6 +130,18 @@ void SidebarOutlineView::expansionChanged(const QModelIndex &index, bool expande
         storage.saveProjectsExpandState();
 }
 
+std::optional<int> SidebarOutlineView::separatorPosition(const QString &name) const {
+    const auto &items = m_model.sidebarItems();
+    if (!items)
+        return std::nullopt;
+    for (qsizetype at = 0; at < items->size(); ++at) {
+        const auto *item = std::get_if<std::shared_ptr<SidebarItem>>(&items->at(at));
+        if (item && (*item)->type == SidebarItemType::Separator && (*item)->name == name)
+            return int(at);
+    }
+    return std::nullopt;
+}
+
 QModelIndexList SidebarOutlineView::selectedRowsInOrder() const {
     return SidebarModel::inOrder(selectionModel()->selectedRows());
 }

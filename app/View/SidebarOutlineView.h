@@ -256,6 +256,8 @@ protected:
 
 private:
     void buildFolderMenu();
+    // The top-level index of the first separator of that name.
+    std::optional<int> separatorPosition(const QString &name) const;
     void deleteProjects(QList<std::shared_ptr<Project>> projects);
     // Runs `next` once the folder is dealt with (after its sheet, for a folder on the disk).
     void deleteProject(const std::shared_ptr<Project> &project, const std::function<void()> &next);

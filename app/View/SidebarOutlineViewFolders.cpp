@@ -33,15 +33,7 @@ std::shared_ptr<Project> rowParent(const Project &folder, const std::shared_ptr<
 } // namespace
 
 std::optional<int> SidebarOutlineView::getProjectsSeparatorPosition() const {
-    const auto &items = sidebarItems();
-    if (!items)
-        return std::nullopt;
-    for (qsizetype at = 0; at < items->size(); ++at) {
-        const auto *item = std::get_if<std::shared_ptr<SidebarItem>>(&items->at(at));
-        if (item && (*item)->type == SidebarItemType::Separator && (*item)->name == QLatin1String("projects"))
-            return int(at);
-    }
-    return std::nullopt;
+    return separatorPosition(QStringLiteral("projects"));
 }
 
 int SidebarOutlineView::countProjects() const {

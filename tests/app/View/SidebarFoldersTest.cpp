@@ -295,6 +295,19 @@ TEST_F(SidebarFolders, RootsAreAddedOnceAndUnlinkedWithoutTheirNeighbours) {
     settle(50);
     EXPECT_EQ(model().rowCount(), rows);
 
+    // A root inside a folder of the library is a top-level row only.
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/Books/.private")));
+    {
+        FolderPanelAnswerer panel(root() + QStringLiteral("/Books/.private"));
+        outline().addRoot();
+        ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral(".private")).isValid(); }));
+    }
+    EXPECT_FALSE(row(QStringLiteral(".private")).parent().isValid());
+    outline().expand(row(QStringLiteral("Books")));
+    EXPECT_FALSE(childLabels(row(QStringLiteral("Books"))).contains(QStringLiteral(".private")));
+    outline().reloadSidebar();
+    EXPECT_FALSE(childLabels(row(QStringLiteral("Books"))).contains(QStringLiteral(".private")));
+
     ASSERT_TRUE(row(QStringLiteral("Sub")).isValid());
     selectAlone(QStringLiteral("Roots"));
     outline().deleteSelected(nullptr);
