@@ -5,6 +5,7 @@
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarModel.h"
 #include "app/View/SidebarOutlineView.h"
+#include "app/View/SidebarSplitView.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
@@ -202,6 +203,22 @@ TEST_F(SidebarFolders, RowsFollowFoldersMadeAndRemovedOnDisk) {
     EXPECT_TRUE(controller().search->text().isEmpty());
     EXPECT_EQ(outline().selectedRow().row(), 0);
     EXPECT_FALSE(outline().selectedRow().parent().isValid());
+}
+
+TEST_F(SidebarFolders, WithTheSidebarHiddenRowsComeBackAtTheNextReload) {
+    SidebarSplitView &split = *controller().sidebarSplitView;
+    const QList<int> sizes = split.sizes();
+    split.setSizes({0, sizes.at(0) + sizes.at(1)});
+    ASSERT_FALSE(ViewController::isVisibleSidebar());
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/Hidden sidebar")));
+    ASSERT_TRUE(waitUntil([] { return folder("/Hidden sidebar") != nullptr; }));
+    settle(50);
+    EXPECT_FALSE(row(QStringLiteral("Hidden sidebar")).isValid());
+
+    split.setSizes(sizes);
+    ASSERT_TRUE(ViewController::isVisibleSidebar());
+    outline().reloadSidebar();
+    EXPECT_TRUE(row(QStringLiteral("Hidden sidebar")).isValid());
 }
 
 TEST_F(SidebarFolders, SelectingANoteBringsItsFolderIntoView) {
