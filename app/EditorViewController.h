@@ -62,8 +62,8 @@ public:
 
     // --- New notes ---
     // An empty name takes a new untitled name; without a folder name the note goes into the
-    // folder selected in the main window's sidebar, else the default folder. Selected in the
-    // main list (or opened in a window of its own); none when no folder takes it.
+    // folder selected in the main window's sidebar, else the default folder; selected in the
+    // main list once it is rebuilt (no note window yet). None when no folder takes it.
     std::shared_ptr<Note> createNote(const QString &name, const QString &content,
                                      const std::optional<QString> &folderName, bool openInNewWindow);
 
