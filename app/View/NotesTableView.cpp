@@ -1,5 +1,6 @@
 #include "app/View/NotesTableView.h"
 
+#include "app/View/ClickableTextField.h"
 #include "app/View/NoteCellView.h"
 #include "app/View/NoteListSettings.h"
 #include "app/ViewController.h"
