@@ -81,7 +81,8 @@ public:
     // already or is no note folder (hidden, "Trash", attachment folders, inside a TextBundle),
     // judged by the path components below the root that holds it.
     std::optional<QList<std::shared_ptr<Project>>> insert(const QUrl &url, bool bookmark, bool cacheOnly);
-    // Sets every folder's parent and children from the paths; children by priority.
+    // Sets every folder's parent and children from the paths; children by priority. A
+    // bookmarked root stays a root even inside another folder of the library.
     void loadProjectRelations();
     // Unregisters the folder and its own notes (not those of its subfolders).
     void removeBy(const std::shared_ptr<Project> &project);
@@ -96,6 +97,9 @@ public:
     // The folder whose URL is `url` without its last component.
     std::shared_ptr<Project> findParent(const QUrl &url) const;
     QList<std::shared_ptr<Project>> getNonSystemProjects() const;
+    // The folders that are neither the default folder nor a trash and show in the sidebar,
+    // in registry order.
+    QList<std::shared_ptr<Project>> getAvailableProjects() const;
     // Bookmarked roots and children of the default folder, by priority, then lower-cased label.
     QList<std::shared_ptr<Project>> getSidebarProjects() const;
     // By URL path, ascending.
@@ -104,6 +108,18 @@ public:
     QStringList getProjectPaths() const;
     // Folders whose settings name a git origin.
     QList<std::shared_ptr<Project>> getGitProjects() const;
+    // The git work of the scheduled backups over the folders that name a remote, one after the
+    // other; for the git queue.
+    // Pulls each; success leaves a dated line as its git status, a failure its error's text,
+    // printed when it is not the one printed for that folder last. `force` has no effect.
+    void pullAll(bool force = false);
+    // Commits, pulls and pushes each folder that has a repository; the first error ends that
+    // folder's turn and is printed (nothing to commit included, so an unchanged folder is
+    // neither pulled nor pushed).
+    void snapshotGitProjects();
+    // Records each folder's clean state, or the text of the error that kept its repository shut
+    // as its git status.
+    void checkGitState();
     // "Keys" in the application data folder, mode 0700, created when missing (a failure is ignored).
     static std::optional<QUrl> getGitKeysDir();
     // The registered folder that directly holds the file at `url`; null when there is none.
