@@ -4,6 +4,7 @@
 #include "app/View/MPreviewPage.h"
 #include "app/View/MPreviewView.h"
 #include "core/Business/PreviewPageScripts.h"
+#include "core/Extensions/VariantNumber.h"
 #include "core/UserDataService.h"
 #include "platform/Log.h"
 
@@ -12,31 +13,16 @@
 #include <QVBoxLayout>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-bool isNumber(const QVariant &value) {
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return std::isfinite(value.toDouble());
-    default:
-        return false;
-    }
-}
-
 std::optional<int> wholeNumber(const QVariant &value) {
-    if (!isNumber(value))
+    const std::optional<double> number = variantNumber(value);
+    if (!number || *number != std::floor(*number) || std::fabs(*number) > 1e9)
         return std::nullopt;
-    const double number = value.toDouble();
-    if (number != std::floor(number) || std::fabs(number) > 1e9)
-        return std::nullopt;
-    return static_cast<int>(number);
+    return static_cast<int>(*number);
 }
 
 // A thrown script error comes back as { error }, so it can be told from an answer.
@@ -175,20 +161,17 @@ void MPreviewContainerView::getSelectedText(std::function<void(const std::option
 }
 
 void MPreviewContainerView::findNext() {
-    if (totalMatches < 1)
-        return;
-    run(PreviewPageScripts::next(), [this](const QVariant &value) {
-        if (const std::optional<int> index = wholeNumber(value)) {
-            currentMatchIndex = *index;
-            findPanel->updateStatus(currentMatchIndex, totalMatches);
-        }
-    });
+    moveToMatch(PreviewPageScripts::next());
 }
 
 void MPreviewContainerView::findPrevious() {
+    moveToMatch(PreviewPageScripts::previous());
+}
+
+void MPreviewContainerView::moveToMatch(const QString &script) {
     if (totalMatches < 1)
         return;
-    run(PreviewPageScripts::previous(), [this](const QVariant &value) {
+    run(script, [this](const QVariant &value) {
         if (const std::optional<int> index = wholeNumber(value)) {
             currentMatchIndex = *index;
             findPanel->updateStatus(currentMatchIndex, totalMatches);
@@ -217,15 +200,16 @@ void MPreviewContainerView::getScrollState(
                                        const QVariantMap state = value.toMap();
                                        const QVariant x = state.value(QStringLiteral("x"));
                                        const QVariant y = state.value(QStringLiteral("y"));
-                                       if (!isNumber(x) || !isNumber(y)) {
+                                       const std::optional<double> px = variantNumber(x);
+                                       const std::optional<double> py = variantNumber(y);
+                                       if (!px || !py) {
                                            completion(std::nullopt, std::nullopt);
                                            return;
                                        }
-                                       const QVariant line = state.value(QStringLiteral("line"));
                                        std::optional<int> sourceLine;
-                                       if (isNumber(line))
-                                           sourceLine = static_cast<int>(std::clamp(line.toDouble(), -1e9, 1e9));
-                                       completion(QPointF(x.toDouble(), y.toDouble()), sourceLine);
+                                       if (const std::optional<double> line = variantNumber(state.value(QStringLiteral("line"))))
+                                           sourceLine = static_cast<int>(std::clamp(*line, -1e9, 1e9));
+                                       completion(QPointF(*px, *py), sourceLine);
                                    });
 }
 

@@ -62,6 +62,8 @@ public:
 private:
     void setupFindPanel();
     void setupLayout();
+    // Next or previous: the page answers the new current match's number.
+    void moveToMatch(const QString &script);
     // Runs a script in our world; the answer reaches `answer` only while this container lives.
     void run(const QString &script, std::function<void(const QVariant &)> answer = {});
 };

@@ -1,7 +1,7 @@
 #include "core/Business/PreviewPageScripts.h"
 
-#include <array>
-#include <charconv>
+#include "core/Extensions/DoubleFormatting.h"
+
 #include <cmath>
 
 namespace {
@@ -159,22 +159,12 @@ QString PreviewPageScripts::scrollState() {
 }
 
 QString PreviewPageScripts::restoreScrollPosition(double x, double y) {
+    // Not a number or infinite would be no script literal at all.
+    const auto number = [](double value) { return printedDouble(std::isfinite(value) ? value : 0.0); };
     return QStringLiteral("restorePreviewScrollPosition(") + number(x) + QStringLiteral(", ") + number(y) +
            QStringLiteral(");");
 }
 
 QString PreviewPageScripts::restoreSourceLine(int line) {
     return QStringLiteral("scrollToSourceLine(") + QString::number(line) + QStringLiteral(");");
-}
-
-QString PreviewPageScripts::number(double value) {
-    // Not a number or infinite would be no script literal at all.
-    if (!std::isfinite(value))
-        return QStringLiteral("0.0");
-    std::array<char, 64> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    QString text = error == std::errc() ? QString::fromLatin1(buffer.data(), end - buffer.data()) : QStringLiteral("0");
-    if (!text.contains(u'.') && !text.contains(u'e'))
-        text += QStringLiteral(".0");
-    return text;
 }

@@ -30,7 +30,4 @@ public:
     // Coordinates always with a fractional part: "restorePreviewScrollPosition(12.0, 0.5);".
     static QString restoreScrollPosition(double x, double y);
     static QString restoreSourceLine(int line);
-
-    // A double as a script literal: its shortest exact form, with ".0" when it is whole.
-    static QString number(double value);
 };

@@ -2,11 +2,11 @@
 
 #include "core/Business/Note.h"
 #include "core/Business/PreviewTasks.h"
+#include "core/Extensions/VariantNumber.h"
 
 #include <QVariantMap>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -28,21 +28,10 @@ qsizetype endOfLine(const QString &text, qsizetype line) {
 }
 
 std::optional<int> wholeNumber(const QVariant &value) {
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong: {
-        const double number = value.toDouble();
-        if (!std::isfinite(number))
-            return std::nullopt;
-        return static_cast<int>(std::clamp(number, -1e9, 1e9));
-    }
-    default:
+    const std::optional<double> number = variantNumber(value);
+    if (!number)
         return std::nullopt;
-    }
+    return static_cast<int>(std::clamp(*number, -1e9, 1e9));
 }
 
 } // namespace

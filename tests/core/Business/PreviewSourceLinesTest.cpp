@@ -5,6 +5,8 @@
 
 #include <QVariantMap>
 
+#include <cmath>
+
 using namespace NoteTestSupport;
 
 namespace {
@@ -117,7 +119,7 @@ TEST(PreviewPageScriptsTest, TextsPutIntoScripts) {
               QStringLiteral("a\\\\b\\'c\\\"d\\ne\\rf\\u2028g\\u2029h"));
     EXPECT_EQ(PreviewPageScripts::restoreScrollPosition(12, 0.5), QStringLiteral("restorePreviewScrollPosition(12.0, 0.5);"));
     EXPECT_EQ(PreviewPageScripts::restoreScrollPosition(0, 120.25), QStringLiteral("restorePreviewScrollPosition(0.0, 120.25);"));
-    EXPECT_EQ(PreviewPageScripts::restoreScrollPosition(-3, 1e21), QStringLiteral("restorePreviewScrollPosition(-3.0, 1e+21);"));
+    EXPECT_EQ(PreviewPageScripts::restoreScrollPosition(-3, std::nan("")), QStringLiteral("restorePreviewScrollPosition(-3.0, 0.0);"));
     EXPECT_EQ(PreviewPageScripts::restoreSourceLine(35), QStringLiteral("scrollToSourceLine(35);"));
 }
 
