@@ -1,7 +1,7 @@
 #include "app/View/MPreviewContainerView.h"
 #include "app/View/MPreviewPage.h"
 #include "app/View/MPreviewView.h"
-#include "bench/support/MarkdownFixtures.h"
+#include "bench/support/PreviewBenchSupport.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/PreviewPage.h"
@@ -25,6 +25,9 @@
 // counting the matches without marking them.
 namespace {
 
+using PreviewBenchSupport::bestSeconds;
+using PreviewBenchSupport::record;
+
 const QString term = QStringLiteral("th");
 
 struct Fixture {
@@ -35,44 +38,8 @@ struct Fixture {
 };
 
 Fixture &fixture() {
-    static Fixture made = [] {
-        Fixture fresh;
-        auto folder = std::make_shared<Project>(QUrl::fromLocalFile(TestEnvironment::makeTempDir(QStringLiteral("bench"))));
-        const QString path = folder->url.toLocalFile() + QStringLiteral("/Long.md");
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            std::abort();
-        file.write(oneMegabyteNote().toUtf8());
-        file.close();
-        fresh.note = std::make_shared<Note>(QUrl::fromLocalFile(path), folder);
-        fresh.note->load(true);
-        return fresh;
-    }();
+    static Fixture made{PreviewBenchSupport::oneMegabyteNoteOnDisk(), nullptr, 0, 0};
     return made;
-}
-
-std::map<std::string, double> &bestSeconds() {
-    static std::map<std::string, double> best;
-    return best;
-}
-
-template <typename Done>
-void spin(Done done) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1);
-    loop.exec();
-}
-
-void record(benchmark::State &state, const std::string &name, double seconds) {
-    state.SetIterationTime(seconds);
-    auto [it, inserted] = bestSeconds().emplace(name, seconds);
-    if (!inserted && seconds < it->second)
-        it->second = seconds;
 }
 
 void ensureContainer() {
@@ -83,7 +50,7 @@ void ensureContainer() {
     shown.container = std::make_unique<MPreviewContainerView>(nullptr, shown.note, [&shown] { ++shown.loads; }, false);
     shown.container->resize(900, 700);
     shown.container->show();
-    spin([&] { return shown.loads > 0; });
+    PreviewBenchSupport::spinUntil([&] { return shown.loads > 0; });
 }
 
 void countingWalk(benchmark::State &state) {
@@ -105,7 +72,7 @@ void countingWalk(benchmark::State &state) {
             shown.matches = value.toInt();
             answered = true;
         });
-        spin([&] { return answered; });
+        PreviewBenchSupport::spinUntil([&] { return answered; });
         record(state, "floor", std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     }
 }
@@ -117,7 +84,7 @@ void keystrokeSearch(benchmark::State &state) {
         shown.container->totalMatches = -1;
         const auto begin = std::chrono::steady_clock::now();
         shown.container->performSearch(term);
-        spin([&] { return shown.container->totalMatches != -1; });
+        PreviewBenchSupport::spinUntil([&] { return shown.container->totalMatches != -1; });
         record(state, "search", std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     }
 }
