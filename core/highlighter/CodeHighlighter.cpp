@@ -7,6 +7,7 @@
 #include "core/highlighter/KeywordMatcher.h"
 #include "core/highlighter/LanguageRegistrations.h"
 #include "core/highlighter/ProtectedRanges.h"
+#include "core/highlighter/UnitPairs.h"
 
 #include <QHash>
 
@@ -38,15 +39,16 @@ bool isFenceWordTrimmed(QChar c) {
 }
 
 // The matches of one mode within the search range, in the order found, each handed to `found`.
+// `pieces`, when given, are those of the range's text.
 template <typename Found>
 void searchMode(const Mode &mode, const QString &text, TextRange searchRange, const ProtectedRanges &protectedRanges,
-                Found found) {
+                const UnitPairs *pieces, Found found) {
     const TextRange range = clampedToText(searchRange, text.size());
     qsizetype pos = range.location;
     const qsizetype hi = range.upperBound();
     const RegularExpression *begin = mode.beginRegex();
     const RegularExpression *end = mode.endRegex();
-    if (!begin)
+    if (!begin || (pieces && !mode.beginMayMatchIn(*pieces)))
         return;
     // A line comment leaves its line feed to the next line.
     const bool endsBeforeLineFeed = mode.scope == u"comment" && mode.end == u"\n";
@@ -220,6 +222,7 @@ QList<Match> CodeHighlighter::processLanguage(const LanguageDefinition &language
 void CodeHighlighter::collectMatches(const LanguageDefinition &language, const QString &text, QList<Match> &result) const {
     ProtectedRanges protectedRanges;
     const TextRange whole(0, text.size());
+    const UnitPairs pieces(text);
     std::vector<TextRange> protectedByMode;
     for (const Mode &mode : language.contains) {
         if (!mode.scope)
@@ -228,7 +231,7 @@ void CodeHighlighter::collectMatches(const LanguageDefinition &language, const Q
         // A mode's own matches never overlap, so those it protects shut out none of its later
         // ones: they join the protected ranges once the mode is done.
         protectedByMode.clear();
-        searchMode(mode, text, whole, protectedRanges, [&](TextRange range) {
+        searchMode(mode, text, whole, protectedRanges, &pieces, [&](TextRange range) {
             if (protectedRanges.overlaps(range))
                 return;
             if (protecting)
@@ -252,7 +255,7 @@ QList<Match> CodeHighlighter::processMode(const Mode &mode, const QString &text,
     QList<Match> result;
     if (!mode.scope)
         return result;
-    searchMode(mode, text, searchRange, ProtectedRanges(protectedRanges),
+    searchMode(mode, text, searchRange, ProtectedRanges(protectedRanges), nullptr,
                [&](TextRange range) { result.append(Match(range, *mode.scope, text)); });
     return result;
 }

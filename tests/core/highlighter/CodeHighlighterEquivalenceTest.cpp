@@ -6,6 +6,8 @@
 #include "core/RegularExpression.h"
 #include "core/highlighter/CodeHighlighter.h"
 #include "core/highlighter/PatternReach.h"
+#include "core/highlighter/PatternSyntax.h"
+#include "core/highlighter/UnitPairs.h"
 #include "tests/core/highlighter/FixtureLanguages.h"
 #include "tests/core/highlighter/LanguageSamples.h"
 
@@ -392,6 +394,63 @@ TEST(CodeHighlighterEquivalence, PatternReach) {
         if (reach) {
             EXPECT_EQ(reach->forward, c.expected->forward) << c.pattern;
             EXPECT_EQ(reach->backward, c.expected->backward) << c.pattern;
+        }
+    }
+}
+
+TEST(CodeHighlighterEquivalence, TextsEveryMatchHolds) {
+    struct Case {
+        const char *pattern;
+        std::optional<QStringList> expected;
+    };
+    const Case cases[] = {
+        {"/\\*", QStringList{"/*"}},
+        {"\\bsubgraph\\s+([a-z]+)", QStringList{"subgraph"}},
+        {"^\\s*(?:graph|pie)\\b", QStringList{"graph", "pie"}},
+        {"-.->|-x", QStringList{"->", "-x"}},          // the longer piece of a branch
+        {"rgba?\\(", QStringList{"rgb"}},
+        {"(?:ab){2,}c", QStringList{"abab"}},
+        {"x\\Q*+\\E", QStringList{"x*+"}},
+        {"#\\d*[aA]", QStringList{"#"}},
+        {"a(?=bc)", QStringList{"a"}},                  // a look-ahead's text is not the match's
+        {"(?:foo)?bar", QStringList{"bar"}},
+        {"\\b\\d+\\b", std::nullopt},
+        {"foo|\\d", std::nullopt},                      // one branch holds no text
+        {"(?i)select", std::nullopt},                   // case turned off
+        {"a(?i:b)", std::nullopt},
+        {"\\x41", std::nullopt},
+        {"(a)\\1", std::nullopt},                     // not read at all
+    };
+    for (const Case &c : cases) {
+        const auto syntax = PatternSyntax::read(QString::fromUtf8(c.pattern));
+        EXPECT_EQ(syntax ? syntax->requiredTexts : std::nullopt, c.expected) << c.pattern;
+    }
+
+    // On every table's samples and random code each begin match holds one of its texts, and the
+    // pieces of a text never deny one of its own parts.
+    const CodeHighlighter highlighter;
+    std::mt19937 random(11108);
+    for (const Table &table : everyTable(highlighter)) {
+        const QStringList fragments = fragmentsOf(*table.definition);
+        QStringList texts{sampleOf(table.id).repeated(2), QStringLiteral("\u00E9x\u0301\u4E2D")};
+        for (int i = 0; i < 25; ++i)
+            texts.append(randomCode(fragments, random, 40));
+        for (const Mode &mode : table.definition->contains) {
+            if (!mode.begin || !mode.beginRegex())
+                continue;
+            const auto syntax = PatternSyntax::read(*mode.begin);
+            if (!syntax || !syntax->requiredTexts)
+                continue;
+            for (const QString &text : texts) {
+                const UnitPairs pieces(text);
+                for (const RegexMatch &match : mode.beginRegex()->matches(text, TextRange(0, text.size()))) {
+                    const QString matched = text.mid(match.range().location, match.range().length);
+                    ASSERT_TRUE(std::any_of(syntax->requiredTexts->cbegin(), syntax->requiredTexts->cend(),
+                                            [&](const QString &needed) { return matched.contains(needed); }))
+                        << qPrintable(table.id) << " " << qPrintable(*mode.begin) << ": " << qPrintable(matched);
+                    ASSERT_TRUE(pieces.mayHold(matched)) << qPrintable(matched);
+                }
+            }
         }
     }
 }
