@@ -12,9 +12,13 @@
 #include <QHash>
 
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
+// Read by every styling on any thread; written only by registrations.
 struct Registry {
+    std::shared_mutex lock;
     QHash<QString, std::shared_ptr<const LanguageDefinition>> languages; // lower-cased id -> table
     QHash<QString, QString> aliases;                                     // lower-cased alias -> id
 };
@@ -105,12 +109,14 @@ CodeHighlighter::FenceStyling CodeHighlighter::FenceStyling::standalone() {
 CodeHighlighter::CodeHighlighter(const Options &options)
     : m_options(options), m_renderer(options.style), m_fenceStyling(FenceStyling::standalone()),
       m_constructs(std::make_shared<ConstructIndex>()) {
-    if (registry().languages.isEmpty())
-        registerBuiltInLanguages(*this);
+    static std::once_flag builtIn;
+    std::call_once(builtIn, [this] { registerBuiltInLanguages(*this); });
 }
 
 QStringList CodeHighlighter::getLanguages() const {
-    return registry().languages.keys();
+    Registry &shared = registry();
+    const std::shared_lock lock(shared.lock);
+    return shared.languages.keys();
 }
 
 void CodeHighlighter::updateStyle(const HighlightStyle &style) {
@@ -123,6 +129,7 @@ void CodeHighlighter::registerLanguage(const QString &id, std::shared_ptr<const 
         return;
     const QString key = id.toLower();
     Registry &shared = registry();
+    const std::unique_lock lock(shared.lock);
     shared.languages.insert(key, definition);
     if (definition->aliases) {
         for (const QString &alias : *definition->aliases)
@@ -132,7 +139,8 @@ void CodeHighlighter::registerLanguage(const QString &id, std::shared_ptr<const 
 
 std::shared_ptr<const LanguageDefinition> CodeHighlighter::getLanguage(const QString &name) const {
     const QString key = name.toLower();
-    const Registry &shared = registry();
+    Registry &shared = registry();
+    const std::shared_lock lock(shared.lock);
     if (auto found = shared.languages.value(key))
         return found;
     const auto alias = shared.aliases.constFind(key);
