@@ -62,8 +62,16 @@ void searchMode(const Mode &mode, const QString &text, TextRange searchRange, co
     std::optional<RegularExpression::Searcher> endSearch;
     if (end)
         endSearch.emplace(*end, text);
+    const AsciiWordRule *wordRule = mode.beginWordRule();
+    const auto firstBegin = [&](TextRange within) -> std::optional<TextRange> {
+        if (wordRule) {
+            if (const auto known = wordRule->firstMatch(text, within))
+                return *known;
+        }
+        return beginSearch.firstRange(within);
+    };
     while (pos < hi) {
-        const auto match = beginSearch.firstRange(TextRange(pos, hi - pos));
+        const auto match = firstBegin(TextRange(pos, hi - pos));
         if (!match)
             break;
         const qsizetype s = match->location;

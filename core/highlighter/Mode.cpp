@@ -16,6 +16,7 @@ Mode::Mode(std::optional<QString> scope, std::optional<QString> begin, std::opti
         if (_beginRegex) {
             if (const auto syntax = PatternSyntax::read(*this->begin))
                 _beginTexts = syntax->requiredTexts;
+            _beginWordRule = AsciiWordRule::of(*this->begin);
         }
     }
     if (this->end)

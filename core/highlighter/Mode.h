@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/highlighter/AsciiWordRule.h"
 #include "core/highlighter/KeywordClass.h"
 
 #include <QList>
@@ -35,10 +36,13 @@ public:
     // False when the begin pattern surely finds nothing in the text: every match needs a piece
     // of text the text lacks. Far cheaper than a pass of the engine over a block.
     bool beginMayMatchIn(const UnitPairs &text) const;
+    // The begin pattern's direct matcher, for patterns of its one form; null for all others.
+    const AsciiWordRule *beginWordRule() const { return _beginWordRule ? &*_beginWordRule : nullptr; }
 
 private:
     std::shared_ptr<const RegularExpression> _beginRegex;
     std::shared_ptr<const RegularExpression> _endRegex;
     // Texts one of which every begin match holds; none when the pattern does not tell.
     std::optional<QStringList> _beginTexts;
+    std::optional<AsciiWordRule> _beginWordRule;
 };

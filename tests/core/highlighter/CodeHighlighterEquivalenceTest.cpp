@@ -4,6 +4,7 @@
 // same attributes and the same widened ranges.
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/RegularExpression.h"
+#include "core/highlighter/AsciiWordRule.h"
 #include "core/highlighter/CodeHighlighter.h"
 #include "core/highlighter/PatternReach.h"
 #include "core/highlighter/PatternSyntax.h"
@@ -453,4 +454,38 @@ TEST(CodeHighlighterEquivalence, TextsEveryMatchHolds) {
             }
         }
     }
+}
+
+// The identifier rule matched directly must find what the engine finds, or leave it to the
+// engine: on ASCII, letters, marks the boundary looks through, format characters and ranges
+// that start or end inside words.
+TEST(CodeHighlighterEquivalence, WordRuleAsTheEngine) {
+    const char *const patterns[] = {"\\b[a-zA-Z][a-zA-Z0-9_-]*\\b", "\\b[a-zA-Z][a-zA-Z0-9-+*/_<>=!?]*\\b",
+                                    "\\b[A-Z][a-zA-Z0-9_]*\\b", "\\b[-+][0-9]*\\b"};
+    const QStringList pieces{"a", "Z", "q", "_", "7", "-", "+", "*", "!", " ", "\n", "(", "\u00E9", "\u0301",
+                             "\u00AD", "\u4E2D", "ab", "X1", "--"};
+    std::mt19937 random(11110);
+    for (const char *pattern : patterns) {
+        const auto rule = AsciiWordRule::of(QString::fromUtf8(pattern));
+        ASSERT_TRUE(rule.has_value()) << pattern;
+        const RegularExpression engine(QString::fromUtf8(pattern), RegularExpression::Option::anchorsMatchLines);
+        qsizetype answered = 0;
+        for (int i = 0; i < 3000; ++i) {
+            QString text;
+            for (int k = int(random() % 12); k >= 0; --k)
+                text += pieces.at(qsizetype(random() % pieces.size()));
+            const qsizetype start = qsizetype(random() % (text.size() + 1));
+            const TextRange range(start, qsizetype(random() % (text.size() - start + 1)));
+            const auto known = rule->firstMatch(text, range);
+            if (!known)
+                continue;
+            ++answered;
+            const auto found = engine.firstMatch(text, range);
+            ASSERT_EQ(*known, found ? std::optional<TextRange>(found->range()) : std::nullopt)
+                << pattern << ": " << qPrintable(text) << " from " << range.location;
+        }
+        EXPECT_GT(answered, 1000) << pattern;
+    }
+    for (const char *other : {"\\b[a-z]+\\b", "\\b[a-z][a-z]*", "[a-z][a-z]*\\b", "\\b[a-z][[a-z]]*\\b"})
+        EXPECT_FALSE(AsciiWordRule::of(QString::fromUtf8(other)).has_value()) << other;
 }
