@@ -41,26 +41,69 @@ std::optional<std::array<bool, 128>> membersOf(const QString &set) {
     return members;
 }
 
+// The literal text of a pattern's tail: plain ASCII characters and escaped punctuation only.
+std::optional<QString> literalOf(QStringView pattern) {
+    static const QString special = QStringLiteral("\\^$.|?*+()[]{}");
+    QString text;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        char16_t c = pattern[i].unicode();
+        if (c == u'\\' && i + 1 < pattern.size()) {
+            c = pattern[++i].unicode();
+            if (c >= 0x80 || QChar::isLetterOrNumber(c) || QChar::isSpace(c))
+                return std::nullopt;
+        } else if (c < 0x21 || c >= 0x7F || special.contains(QChar{c})) {
+            return std::nullopt;
+        }
+        text += QChar{c};
+    }
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
 } // namespace
 
 std::optional<AsciiWordRule> AsciiWordRule::of(const QString &pattern) {
-    static const QString start = QStringLiteral("\\b");
-    static const QString end = QStringLiteral("*\\b");
-    if (!pattern.startsWith(start) || !pattern.endsWith(end))
-        return std::nullopt;
-    const auto first = setAt(pattern, start.size());
+    static const QString boundary = QStringLiteral("\\b");
+    static const QString spaces = QStringLiteral("\\s*");
+    AsciiWordRule rule;
+    rule.m_leadingBoundary = pattern.startsWith(boundary);
+    qsizetype at = rule.m_leadingBoundary ? boundary.size() : 0;
+    const auto first = setAt(pattern, at);
     if (!first)
         return std::nullopt;
-    const auto rest = setAt(pattern, start.size() + first->size());
-    if (!rest || start.size() + first->size() + rest->size() + end.size() != pattern.size())
+    at += first->size();
+    const auto rest = setAt(pattern, at);
+    if (!rest)
         return std::nullopt;
+    at += rest->size();
+    if (at >= pattern.size() || pattern.at(at) != u'*')
+        return std::nullopt;
+    const QStringView tail = QStringView(pattern).sliced(at + 1);
+    if (tail != boundary || !rule.m_leadingBoundary) {
+        if (!tail.startsWith(spaces))
+            return std::nullopt;
+        const auto after = literalOf(tail.sliced(spaces.size()));
+        if (!after)
+            return std::nullopt;
+        rule.m_after = *after;
+    }
     const auto firstMembers = membersOf(*first);
     const auto restMembers = membersOf(*rest);
-    if (!firstMembers || !restMembers)
+    const auto spaceMembers = membersOf(QStringLiteral("[\\s]"));
+    if (!firstMembers || !restMembers || !spaceMembers)
         return std::nullopt;
-    AsciiWordRule rule;
     rule.m_first = *firstMembers;
     rule.m_rest = *restMembers;
+    rule.m_space = *spaceMembers;
+    if (!rule.m_after.isEmpty()) {
+        // Only then does the engine's backing off never find the text earlier.
+        const char16_t opening = rule.m_after.front().unicode();
+        if (rule.m_rest[opening] || rule.m_space[opening])
+            return std::nullopt;
+        for (char16_t c = 0; c < 128; ++c) {
+            if (rule.m_rest[c] && rule.m_space[c])
+                return std::nullopt;
+        }
+    }
     return rule;
 }
 
@@ -70,25 +113,42 @@ std::optional<std::optional<TextRange>> AsciiWordRule::firstMatch(QStringView te
     // The range is the whole text: nothing before its start, nothing after its end.
     const QStringView view = text.mid(range.location, std::min(range.length, text.size() - range.location));
     const qsizetype n = view.size();
+    const auto isAsciiIn = [&](const std::array<bool, 128> &set, qsizetype at) {
+        return view[at].unicode() < 0x80 && set[view[at].unicode()];
+    };
     for (qsizetype p = 0; p < n; ++p) {
         const char16_t c = view[p].unicode();
-        // A non-ASCII character may be a letter, a mark the boundary looks through, or a format
-        // character: the engine decides. Those before p were all ASCII.
+        // A non-ASCII character may be a letter, a mark the boundary looks through, a format
+        // character or a space: the engine decides. Those before p were all ASCII.
         if (c >= 0x80)
             return std::nullopt;
-        if (!m_first[c] || isWordCharacter(c) == (p > 0 && isWordCharacter(view[p - 1].unicode())))
+        if (!m_first[c])
+            continue;
+        if (m_leadingBoundary && isWordCharacter(c) == (p > 0 && isWordCharacter(view[p - 1].unicode())))
             continue;
         qsizetype q = p + 1;
-        while (q < n && view[q].unicode() < 0x80 && m_rest[view[q].unicode()])
+        while (q < n && isAsciiIn(m_rest, q))
             ++q;
         if (q < n && view[q].unicode() >= 0x80)
             return std::nullopt;
-        // The longest run that ends on a boundary, as the engine backs off.
-        for (qsizetype e = q; e > p; --e) {
-            const bool wordAfter = e < n && isWordCharacter(view[e].unicode());
-            if (isWordCharacter(view[e - 1].unicode()) != wordAfter)
-                return std::optional<TextRange>(TextRange(range.location + p, e - p));
+        if (m_after.isEmpty()) {
+            // The longest run that ends on a boundary, as the engine backs off.
+            for (qsizetype e = q; e > p; --e) {
+                const bool wordAfter = e < n && isWordCharacter(view[e].unicode());
+                if (isWordCharacter(view[e - 1].unicode()) != wordAfter)
+                    return std::optional<TextRange>(TextRange(range.location + p, e - p));
+            }
+            continue;
         }
+        qsizetype r = q;
+        while (r < n && isAsciiIn(m_space, r))
+            ++r;
+        if (r < n && view[r].unicode() >= 0x80)
+            return std::nullopt;
+        if (view.sliced(r).startsWith(m_after))
+            return std::optional<TextRange>(TextRange(range.location + p, r + m_after.size() - p));
+        // An attempt inside this identifier reaches the same spaces and the same text: it fails too.
+        p = q - 1;
     }
     return std::optional<TextRange>();
 }

@@ -8,10 +8,14 @@
 #include <array>
 #include <optional>
 
-// A begin pattern of the form \b[first][rest]*\b, the tables' rule for whole identifiers, matched
-// directly where the text is ASCII: the engine pays a setup and two boundary checks for each of
-// the thousands of words in a block. Finds what the engine finds, searching the range as the
-// whole text; where a non-ASCII character could change the answer it gives no answer.
+// A begin pattern of the tables' identifier forms, matched directly where the text is ASCII:
+//   \b[first][rest]*\b          a whole identifier;
+//   (\b)?[first][rest]*\s*text  an identifier before spaces and a text that can neither go on
+//                               the identifier nor be a space (an arrow, a parenthesis).
+// The engine pays a setup and boundary checks for each of the thousands of words in a block,
+// and tries the second form again at every letter of a word. Finds what the engine finds,
+// searching the range as the whole text; where a non-ASCII character could change the answer
+// it gives no answer.
 class AsciiWordRule {
 public:
     // None unless the pattern has exactly that form.
@@ -23,7 +27,11 @@ public:
 private:
     AsciiWordRule() = default;
 
-    // Membership of each ASCII character, as the engine reads the two sets.
+    // Membership of each ASCII character, as the engine reads the sets.
     std::array<bool, 128> m_first{};
     std::array<bool, 128> m_rest{};
+    std::array<bool, 128> m_space{};
+    bool m_leadingBoundary = true;
+    // Empty for the whole-identifier form.
+    QString m_after;
 };

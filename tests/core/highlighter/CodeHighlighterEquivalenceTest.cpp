@@ -456,14 +456,15 @@ TEST(CodeHighlighterEquivalence, TextsEveryMatchHolds) {
     }
 }
 
-// The identifier rule matched directly must find what the engine finds, or leave it to the
-// engine: on ASCII, letters, marks the boundary looks through, format characters and ranges
-// that start or end inside words.
+// The identifier rules matched directly must find what the engine finds, or leave it to the
+// engine: on ASCII, letters, marks the boundary looks through, format characters, non-ASCII
+// spaces and ranges that start or end inside words.
 TEST(CodeHighlighterEquivalence, WordRuleAsTheEngine) {
     const char *const patterns[] = {"\\b[a-zA-Z][a-zA-Z0-9_-]*\\b", "\\b[a-zA-Z][a-zA-Z0-9-+*/_<>=!?]*\\b",
-                                    "\\b[A-Z][a-zA-Z0-9_]*\\b", "\\b[-+][0-9]*\\b"};
-    const QStringList pieces{"a", "Z", "q", "_", "7", "-", "+", "*", "!", " ", "\n", "(", "\u00E9", "\u0301",
-                             "\u00AD", "\u4E2D", "ab", "X1", "--"};
+                                    "\\b[A-Z][a-zA-Z0-9_]*\\b", "\\b[-+][0-9]*\\b",
+                                    "[a-zA-Z_][a-zA-Z0-9_]*\\s*=>", "\\b[a-zA-Z_][a-zA-Z0-9_]*\\s*\\("};
+    const QStringList pieces{"a", "Z", "q", "_", "7", "-", "+", "*", "!", " ", "\n", "(", "=>", "=", "\t",
+                             "\u00E9", "\u0301", "\u00AD", "\u00A0", "\u4E2D", "ab", "X1", "--"};
     std::mt19937 random(11110);
     for (const char *pattern : patterns) {
         const auto rule = AsciiWordRule::of(QString::fromUtf8(pattern));
@@ -486,6 +487,8 @@ TEST(CodeHighlighterEquivalence, WordRuleAsTheEngine) {
         }
         EXPECT_GT(answered, 1000) << pattern;
     }
-    for (const char *other : {"\\b[a-z]+\\b", "\\b[a-z][a-z]*", "[a-z][a-z]*\\b", "\\b[a-z][[a-z]]*\\b"})
+    // Forms whose backing off could find the text inside the identifier or the spaces stay the engine's.
+    for (const char *other : {"\\b[a-z]+\\b", "\\b[a-z][a-z]*", "[a-z][a-z]*\\b", "\\b[a-z][[a-z]]*\\b",
+                              "[a-z][a-z=]*\\s*=>", "[a-z][a-z]*\\s* x", "[a-z][a-z ]*\\s*=", "[a-z][a-z]*\\s*\\d"})
         EXPECT_FALSE(AsciiWordRule::of(QString::fromUtf8(other)).has_value()) << other;
 }
