@@ -70,13 +70,14 @@ void searchMode(const Mode &mode, const QString &text, TextRange searchRange, co
         }
         return beginSearch.firstRange(within);
     };
+    ProtectedRanges::Walk protectedWalk(protectedRanges);
     while (pos < hi) {
         const auto match = firstBegin(TextRange(pos, hi - pos));
         if (!match)
             break;
         const qsizetype s = match->location;
         const qsizetype e = match->upperBound();
-        if (const auto inside = protectedRanges.containing(s)) {
+        if (const auto inside = protectedWalk.containing(s)) {
             pos = inside->upperBound();
             continue;
         }
@@ -247,8 +248,9 @@ void CodeHighlighter::collectMatches(const LanguageDefinition &language, const Q
         // A mode's own matches never overlap, so those it protects shut out none of its later
         // ones: they join the protected ranges once the mode is done.
         protectedByMode.clear();
+        ProtectedRanges::Walk protectedWalk(protectedRanges);
         searchMode(mode, text, whole, protectedRanges, &pieces, [&](TextRange range) {
-            if (protectedRanges.overlaps(range))
+            if (protectedWalk.overlaps(range))
                 return;
             if (protecting)
                 protectedByMode.push_back(range);
