@@ -78,13 +78,25 @@ std::optional<AsciiWordRule> AsciiWordRule::of(const QString &pattern) {
     if (at >= pattern.size() || pattern.at(at) != u'*')
         return std::nullopt;
     const QStringView tail = QStringView(pattern).sliced(at + 1);
-    if (tail != boundary || !rule.m_leadingBoundary) {
+    static const QString lookahead = QStringLiteral("\\b(?=\\s*");
+    if (tail.startsWith(lookahead) && tail.endsWith(u')')) {
+        QStringView texts = tail.sliced(lookahead.size(), tail.size() - lookahead.size() - 1);
+        if (texts.startsWith(u"(?:") && texts.endsWith(u')'))
+            texts = texts.sliced(3, texts.size() - 4);
+        for (const QStringView text : texts.split(u'|')) {
+            const auto after = literalOf(text);
+            if (!after)
+                return std::nullopt;
+            rule.m_after.append(*after);
+        }
+    } else if (tail != boundary || !rule.m_leadingBoundary) {
         if (!tail.startsWith(spaces))
             return std::nullopt;
         const auto after = literalOf(tail.sliced(spaces.size()));
         if (!after)
             return std::nullopt;
-        rule.m_after = *after;
+        rule.m_after.append(*after);
+        rule.m_takesAfter = true;
     }
     const auto firstMembers = membersOf(*first);
     const auto restMembers = membersOf(*rest);
@@ -95,10 +107,12 @@ std::optional<AsciiWordRule> AsciiWordRule::of(const QString &pattern) {
     rule.m_rest = *restMembers;
     rule.m_space = *spaceMembers;
     if (!rule.m_after.isEmpty()) {
-        // Only then does the engine's backing off never find the text earlier.
-        const char16_t opening = rule.m_after.front().unicode();
-        if (rule.m_rest[opening] || rule.m_space[opening])
-            return std::nullopt;
+        // Only then does the engine's backing off never find a text earlier.
+        for (const QString &after : std::as_const(rule.m_after)) {
+            const char16_t opening = after.front().unicode();
+            if (rule.m_rest[opening] || rule.m_space[opening])
+                return std::nullopt;
+        }
         for (char16_t c = 0; c < 128; ++c) {
             if (rule.m_rest[c] && rule.m_space[c])
                 return std::nullopt;
@@ -145,9 +159,16 @@ std::optional<std::optional<TextRange>> AsciiWordRule::firstMatch(QStringView te
             ++r;
         if (r < n && view[r].unicode() >= 0x80)
             return std::nullopt;
-        if (view.sliced(r).startsWith(m_after))
-            return std::optional<TextRange>(TextRange(range.location + p, r + m_after.size() - p));
-        // An attempt inside this identifier reaches the same spaces and the same text: it fails too.
+        // The look-ahead form also needs the identifier to end on a boundary.
+        const bool ends = m_takesAfter ||
+                          isWordCharacter(view[q - 1].unicode()) != (q < n && isWordCharacter(view[q].unicode()));
+        const QStringView rest = view.sliced(r);
+        for (const QString &after : m_after) {
+            if (ends && rest.startsWith(after))
+                return std::optional<TextRange>(
+                    TextRange(range.location + p, (m_takesAfter ? r + after.size() : q) - p));
+        }
+        // An attempt inside this identifier reaches the same spaces and the same texts: it fails too.
         p = q - 1;
     }
     return std::optional<TextRange>();

@@ -3,6 +3,7 @@
 #include "core/TextRange.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <array>
@@ -11,7 +12,8 @@
 // A begin pattern of the tables' identifier forms, matched directly where the text is ASCII:
 //   \b[first][rest]*\b          a whole identifier;
 //   (\b)?[first][rest]*\s*text  an identifier before spaces and a text that can neither go on
-//                               the identifier nor be a space (an arrow, a parenthesis).
+//                               the identifier nor be a space (an arrow, a parenthesis);
+//   (\b)?[first][rest]*\b(?=\s*(?:text|text...))  a whole identifier followed by such a text.
 // The engine pays a setup and boundary checks for each of the thousands of words in a block,
 // and tries the second form again at every letter of a word. Finds what the engine finds,
 // searching the range as the whole text; where a non-ASCII character could change the answer
@@ -32,6 +34,8 @@ private:
     std::array<bool, 128> m_rest{};
     std::array<bool, 128> m_space{};
     bool m_leadingBoundary = true;
-    // Empty for the whole-identifier form.
-    QString m_after;
+    // The texts after the identifier and its spaces; none for the whole-identifier form.
+    QStringList m_after;
+    // Whether the match takes the spaces and the text, or only looks ahead at them.
+    bool m_takesAfter = false;
 };

@@ -462,21 +462,28 @@ TEST(CodeHighlighterEquivalence, TextsEveryMatchHolds) {
 TEST(CodeHighlighterEquivalence, WordRuleAsTheEngine) {
     const char *const patterns[] = {"\\b[a-zA-Z][a-zA-Z0-9_-]*\\b", "\\b[a-zA-Z][a-zA-Z0-9-+*/_<>=!?]*\\b",
                                     "\\b[A-Z][a-zA-Z0-9_]*\\b", "\\b[-+][0-9]*\\b",
-                                    "[a-zA-Z_][a-zA-Z0-9_]*\\s*=>", "\\b[a-zA-Z_][a-zA-Z0-9_]*\\s*\\("};
-    const QStringList pieces{"a", "Z", "q", "_", "7", "-", "+", "*", "!", " ", "\n", "(", "=>", "=", "\t",
+                                    "[a-zA-Z_][a-zA-Z0-9_]*\\s*=>", "\\b[a-zA-Z_][a-zA-Z0-9_]*\\s*\\(",
+                                    "\\b[a-zA-Z_][a-zA-Z0-9_]*\\b(?=\\s*(?:=|<-))", "[a-z][a-z!]*\\b(?=\\s*=>)"};
+    const QStringList pieces{"a", "Z", "q", "_", "7", "-", "+", "*", "!", " ", "\n", "(", "=>", "=", "<-", "\t",
                              "\u00E9", "\u0301", "\u00AD", "\u00A0", "\u4E2D", "ab", "X1", "--"};
     std::mt19937 random(11110);
     for (const char *pattern : patterns) {
         const auto rule = AsciiWordRule::of(QString::fromUtf8(pattern));
         ASSERT_TRUE(rule.has_value()) << pattern;
         const RegularExpression engine(QString::fromUtf8(pattern), RegularExpression::Option::anchorsMatchLines);
+        // Texts where the engine backs off an identifier, then random ones.
+        const QStringList fixed{"a!=>", "ab! =>", "a!(", "ab\t=>x", "x <-", "Ab_1 (", "a\u00A0=>", "a\u0301 ="};
         qsizetype answered = 0;
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 3000 + int(fixed.size()); ++i) {
             QString text;
             for (int k = int(random() % 12); k >= 0; --k)
                 text += pieces.at(qsizetype(random() % pieces.size()));
-            const qsizetype start = qsizetype(random() % (text.size() + 1));
-            const TextRange range(start, qsizetype(random() % (text.size() - start + 1)));
+            qsizetype start = qsizetype(random() % (text.size() + 1));
+            TextRange range(start, qsizetype(random() % (text.size() - start + 1)));
+            if (i < fixed.size()) {
+                text = fixed.at(i);
+                range = TextRange(0, text.size());
+            }
             const auto known = rule->firstMatch(text, range);
             if (!known)
                 continue;
@@ -489,6 +496,7 @@ TEST(CodeHighlighterEquivalence, WordRuleAsTheEngine) {
     }
     // Forms whose backing off could find the text inside the identifier or the spaces stay the engine's.
     for (const char *other : {"\\b[a-z]+\\b", "\\b[a-z][a-z]*", "[a-z][a-z]*\\b", "\\b[a-z][[a-z]]*\\b",
-                              "[a-z][a-z=]*\\s*=>", "[a-z][a-z]*\\s* x", "[a-z][a-z ]*\\s*=", "[a-z][a-z]*\\s*\\d"})
+                              "[a-z][a-z=]*\\s*=>", "[a-z][a-z]*\\s* x", "[a-z][a-z ]*\\s*=", "[a-z][a-z]*\\s*\\d",
+                              "\\b[a-z][a-z=]*\\b(?=\\s*=)", "\\b[a-z][a-z]*\\b(?=\\s*(?:=|a))"})
         EXPECT_FALSE(AsciiWordRule::of(QString::fromUtf8(other)).has_value()) << other;
 }
