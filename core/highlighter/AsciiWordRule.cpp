@@ -65,6 +65,14 @@ std::optional<AsciiWordRule> AsciiWordRule::of(const QString &pattern) {
     static const QString boundary = QStringLiteral("\\b");
     static const QString spaces = QStringLiteral("\\s*");
     AsciiWordRule rule;
+    if (const auto only = setAt(pattern, 0); only && only->size() == pattern.size()) {
+        const auto members = membersOf(*only);
+        if (!members)
+            return std::nullopt;
+        rule.m_first = *members;
+        rule.m_single = true;
+        return rule;
+    }
     rule.m_leadingBoundary = pattern.startsWith(boundary);
     qsizetype at = rule.m_leadingBoundary ? boundary.size() : 0;
     const auto first = setAt(pattern, at);
@@ -138,6 +146,8 @@ std::optional<std::optional<TextRange>> AsciiWordRule::firstMatch(QStringView te
             return std::nullopt;
         if (!m_first[c])
             continue;
+        if (m_single)
+            return std::optional<TextRange>(TextRange(range.location + p, 1));
         if (m_leadingBoundary && isWordCharacter(c) == (p > 0 && isWordCharacter(view[p - 1].unicode())))
             continue;
         qsizetype q = p + 1;

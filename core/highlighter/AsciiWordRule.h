@@ -13,7 +13,8 @@
 //   \b[first][rest]*\b          a whole identifier;
 //   (\b)?[first][rest]*\s*text  an identifier before spaces and a text that can neither go on
 //                               the identifier nor be a space (an arrow, a parenthesis);
-//   (\b)?[first][rest]*\b(?=\s*(?:text|text...))  a whole identifier followed by such a text.
+//   (\b)?[first][rest]*\b(?=\s*(?:text|text...))  a whole identifier followed by such a text;
+//   [first]                     one punctuation character of a set.
 // The engine pays a setup and boundary checks for each of the thousands of words in a block,
 // and tries the second form again at every letter of a word. Finds what the engine finds,
 // searching the range as the whole text; where a non-ASCII character could change the answer
@@ -38,4 +39,6 @@ private:
     QStringList m_after;
     // Whether the match takes the spaces and the text, or only looks ahead at them.
     bool m_takesAfter = false;
+    // The one-character form.
+    bool m_single = false;
 };

@@ -463,8 +463,9 @@ TEST(CodeHighlighterEquivalence, WordRuleAsTheEngine) {
     const char *const patterns[] = {"\\b[a-zA-Z][a-zA-Z0-9_-]*\\b", "\\b[a-zA-Z][a-zA-Z0-9-+*/_<>=!?]*\\b",
                                     "\\b[A-Z][a-zA-Z0-9_]*\\b", "\\b[-+][0-9]*\\b",
                                     "[a-zA-Z_][a-zA-Z0-9_]*\\s*=>", "\\b[a-zA-Z_][a-zA-Z0-9_]*\\s*\\(",
-                                    "\\b[a-zA-Z_][a-zA-Z0-9_]*\\b(?=\\s*(?:=|<-))", "[a-z][a-z!]*\\b(?=\\s*=>)"};
-    const QStringList pieces{"a", "Z", "q", "_", "7", "-", "+", "*", "!", " ", "\n", "(", "=>", "=", "<-", "\t",
+                                    "\\b[a-zA-Z_][a-zA-Z0-9_]*\\b(?=\\s*(?:=|<-))", "[a-z][a-z!]*\\b(?=\\s*=>)",
+                                    "[{}\\[\\],:]"};
+    const QStringList pieces{"a", "Z", "q", "_", "7", "-", "+", "*", "!", " ", "\n", "(", "=>", "=", "<-", "\t", "{", "]", ",",
                              "\u00E9", "\u0301", "\u00AD", "\u00A0", "\u4E2D", "ab", "X1", "--"};
     std::mt19937 random(11110);
     for (const char *pattern : patterns) {
