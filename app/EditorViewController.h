@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUndoStack>
 
+#include <memory>
+#include <optional>
+
 class EditTextView;
+class Note;
 class QWidget;
 
 // The controller behind every note editor: the main window's and each note window's. Holds the
@@ -27,6 +32,25 @@ public:
     virtual void initView();
     // The editor takes the focus only when it shows a note as text that is not a locked pack.
     void focusEditArea();
+    // Shows the editor's note again; `force` goes on to the editor's fill. Nothing without a note.
+    void refillEditArea(bool force);
     // After the editor's split view resized its panes.
     virtual void viewDidResize();
+
+    // What commands act on: the main list's selection; none without a main window.
+    std::optional<QList<std::shared_ptr<Note>>> getSelectedNotes() const;
+    // Asks for the master password and unlocks the notes. Stand-in until locking lands:
+    // asks nothing, unlocks nothing.
+    virtual void unLock(const QList<std::shared_ptr<Note>> &notes);
+
+    // --- Printing ---
+    // The "Print" command: with any note selected, prints the note this editor shows.
+    void printNotes(QObject *sender);
+    // This editor's note as a page built for paper; nothing without a note.
+    void printMarkdownPreview();
+
+    // --- Folder commands ---
+    // The settings sheet of the folder selected in the main window's sidebar, over that window;
+    // nothing opens without a selected folder.
+    void openProjectViewSettings();
 };

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainWindowController.h"
+#include "app/Preferences/ProjectSettingsViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
@@ -54,7 +55,7 @@ ViewController *ViewController::shared() {
 std::shared_ptr<OperationQueue> ViewController::gitQueue() {
     const std::lock_guard lock(g_gitLock);
     if (!g_gitQueue)
-        g_gitQueue = std::make_shared<OperationQueue>(QStringLiteral("gitQueue"));
+        g_gitQueue = std::make_shared<OperationQueue>(QStringLiteral("gitQueue"), 1);
     return g_gitQueue;
 }
 
@@ -119,6 +120,9 @@ void ViewController::buildView() {
 
 void ViewController::stopBackgroundWork() {
     m_terminating = true;
+    // Its waiting searches would start rebuilds.
+    if (search)
+        search->stopBackgroundWork();
     m_stagesQueue.cancelAllOperations();
     searchQueue.cancelAllOperations();
     m_stagesQueue.waitUntilAllOperationsAreFinished();
@@ -183,9 +187,15 @@ void ViewController::removeRows(const QList<std::shared_ptr<Project>> &projects,
         sidebarOutlineView->removeRows(projects, animatedNotes);
 }
 
-void ViewController::insertTags(const std::shared_ptr<Note> &) {}
+void ViewController::insertTags(const std::shared_ptr<Note> &note) {
+    if (sidebarOutlineView)
+        sidebarOutlineView->insertTags(note);
+}
 
-void ViewController::removeTags(const QStringList &) {}
+void ViewController::removeTags(const QStringList &tags) {
+    if (sidebarOutlineView)
+        sidebarOutlineView->removeTags(tags);
+}
 
 std::shared_ptr<Project> ViewController::getSelectedProject() const {
     return sidebarOutlineView ? sidebarOutlineView->getSelectedProject() : nullptr;
@@ -193,7 +203,12 @@ std::shared_ptr<Project> ViewController::getSelectedProject() const {
 
 void ViewController::reloadItem(const std::shared_ptr<Project> &) {}
 
-void ViewController::refillEditors(const std::shared_ptr<Note> &) {}
+void ViewController::refillEditors(const std::shared_ptr<Note> &note) {
+    for (EditTextView *view : AppDelegate::getEditTextViews()) {
+        if (view && view->note == note)
+            view->fill(note, false, true);
+    }
+}
 
 void ViewController::clearEditor() {
     if (editor)

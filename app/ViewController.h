@@ -20,6 +20,8 @@ class EditorSplitView;
 class FileSystemEventManager;
 class NotesTableView;
 class Operation;
+class ProjectSettingsViewController;
+class QDialog;
 class QLabel;
 class QSplitter;
 class QVBoxLayout;
@@ -78,6 +80,10 @@ public:
     // Over the list while the selected folder is locked.
     QPointer<QLabel> lockedFolder;
     QPointer<EditTextView> editor;
+    // The sheet of a command while it is open.
+    QPointer<QDialog> alert;
+    // The folder settings sheet opened last.
+    std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 
     // --- Start-up ---
     // Once: set-up, the file watcher, then the library comes in from its caches off the main
@@ -108,6 +114,8 @@ public:
     void updateTable(const std::function<void()> &completion = {}) override;
     void preLoadNoteTitles(const std::shared_ptr<Project> &project);
     void updateNotesCounter();
+    // The list takes the focus with its selected row alone, or its first row, selected and shown.
+    void focusTable();
 
     // --- Window events ---
     void checkSidebarConstraint();
