@@ -189,7 +189,6 @@ std::vector<AttributedString::Run> AttributedString::flattenedRuns() const {
     return runs;
 }
 
-// Replaces the clamped range by text whose runs (covering text, in order) are given.
 // QString::replace with another length builds a whole new string; removing and inserting move
 // only the units after the range, in place: a keystroke in a long note copies no megabytes.
 void AttributedString::replaceText(TextRange range, const QString &text) {
@@ -203,6 +202,7 @@ void AttributedString::replaceText(TextRange range, const QString &text) {
         m_text.insert(range.location, text);
 }
 
+// Replaces the clamped range by text whose runs (covering text, in order) are given.
 void AttributedString::replaceRuns(TextRange range, QString text, std::vector<Run> runs) {
     const qsizetype delta = text.length() - range.length;
     moveEditedAttributes(range, text.length());

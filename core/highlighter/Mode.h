@@ -36,7 +36,7 @@ public:
     // False when the begin pattern surely finds nothing in the text: every match needs a piece
     // of text the text lacks. Far cheaper than a pass of the engine over a block.
     bool beginMayMatchIn(const UnitPairs &text) const;
-    // The begin pattern's direct matcher, for patterns of its one form; null for all others.
+    // The begin pattern's direct matcher, for the forms it knows; null for all other patterns.
     const AsciiWordRule *beginWordRule() const { return _beginWordRule ? &*_beginWordRule : nullptr; }
 
 private:
