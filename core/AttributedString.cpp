@@ -42,7 +42,7 @@ Attributes withoutAbsent(Attributes attributes) {
 
 namespace {
 // Runs per chunk: a chunk splits in halves beyond twice this.
-constexpr std::size_t chunkRuns = 32;
+constexpr std::size_t chunkRuns = 64;
 }
 
 AttributedString::AttributedString(const QString &text, const Attributes &attributes) : m_text(text) {
