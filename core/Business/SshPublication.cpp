@@ -1,0 +1,103 @@
+#include "core/Business/SshPublication.h"
+
+#include "core/Business/ShellQuote.h"
+#include "platform/Log.h"
+#include "platform/PathContainment.h"
+#include "platform/SshError.h"
+#include "platform/SshSession.h"
+
+#include <QFileInfo>
+
+namespace {
+
+SshStep command(const QString &text, bool required = true) {
+    SshStep step;
+    step.command = text;
+    step.required = required;
+    return step;
+}
+
+SshStep upload(const QString &local, const QString &remote, bool required) {
+    SshStep step;
+    step.kind = SshStep::Kind::upload;
+    step.local = local;
+    step.remote = remote;
+    step.mode = 0644;
+    step.required = required;
+    return step;
+}
+
+bool isWebAddress(const QString &path) {
+    return path.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
+        || path.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
+}
+
+}
+
+bool SshPublication::isUsableFolderName(const QString &name) {
+    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+std::optional<SshPublication> SshPublication::make(const Input &input) {
+    if (!isUsableFolderName(input.latinName))
+        return std::nullopt;
+    SshPublication publication;
+    publication.m_folder = input.remoteRoot + input.latinName + QLatin1Char('/');
+    publication.m_address = QUrl(input.webRoot + input.latinName + QLatin1Char('/'));
+    const QString folder = publication.m_folder;
+    QList<SshStep> &steps = publication.m_steps;
+    steps << command(QStringLiteral("mkdir -p ") + shellQuote(folder));
+    steps << SshStep{SshStep::Kind::openSftp, {}, {}, {}, 0, true};
+    steps << command(QStringLiteral("rm -r ") + shellQuote(folder + QStringLiteral("index.html")));
+    steps << upload(input.page, folder + QStringLiteral("index.html"), true);
+    steps << upload(input.archive, folder + input.latinName + QStringLiteral(".zip"), false);
+    bool imagesFolder = false;
+    for (const AttachmentDetails &attachment : input.attachments) {
+        if (isWebAddress(attachment.path) || !attachment.url.isLocalFile())
+            continue;
+        const QString local = attachment.url.toLocalFile();
+        const QString name = QFileInfo(local).fileName();
+        if (!isUsableFolderName(name) || !PathContainment::isSameOrInside(local, input.noteFolder))
+            continue;
+        if (!imagesFolder) {
+            steps << command(QStringLiteral("mkdir -p ") + shellQuote(folder + QStringLiteral("i")));
+            imagesFolder = true;
+        }
+        steps << upload(local, folder + QStringLiteral("i/") + name, false);
+    }
+    return publication;
+}
+
+std::optional<QList<SshStep>> SshPublication::removal(const QString &uploadPath) {
+    // Only the one final "/" of a folder path: "R//" names R itself.
+    QString path = uploadPath;
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const QString last = path.section(QLatin1Char('/'), -1);
+    if (!isUsableFolderName(last) || path == last)
+        return std::nullopt;
+    return QList<SshStep>{command(QStringLiteral("rm -r ") + shellQuote(uploadPath))};
+}
+
+void SshPublication::run(SshSession &session, const QList<SshStep> &steps) {
+    for (const SshStep &step : steps) {
+        try {
+            switch (step.kind) {
+            case SshStep::Kind::command:
+                session.run(step.command);
+                break;
+            case SshStep::Kind::openSftp:
+                session.openSftp();
+                break;
+            case SshStep::Kind::upload:
+                session.upload(step.local, step.remote, step.mode);
+                break;
+            }
+        } catch (const SshError &error) {
+            Log::line(QStringLiteral("SSH: ") + error.description());
+            if (step.required)
+                throw;
+        }
+    }
+}
