@@ -6,6 +6,7 @@
 #include "platform/SshError.h"
 #include "platform/SshSession.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -78,6 +79,23 @@ std::optional<QList<SshStep>> SshPublication::removal(const QString &uploadPath)
     if (!isUsableFolderName(last) || path == last)
         return std::nullopt;
     return QList<SshStep>{command(QStringLiteral("rm -r ") + shellQuote(uploadPath))};
+}
+
+std::optional<QList<SshStep>> SshPublication::resourceInstall(const QString &resources, const QString &remoteRoot) {
+    QList<SshStep> uploads;
+    for (const QString &folder : {QStringLiteral("js"), QStringLiteral("fonts")}) {
+        const QDir local(resources + QLatin1Char('/') + folder);
+        if (!local.exists() || !local.isReadable())
+            return std::nullopt;
+        for (const QString &name : local.entryList(QDir::Files, QDir::Name))
+            uploads << upload(local.filePath(name), remoteRoot + folder + QLatin1Char('/') + name, false);
+    }
+    QList<SshStep> steps{command(QStringLiteral("mkdir -p ") + shellQuote(remoteRoot + QStringLiteral("js/"))),
+                         command(QStringLiteral("mkdir -p ") + shellQuote(remoteRoot + QStringLiteral("fonts/"))),
+                         SshStep{SshStep::Kind::openSftp, {}, {}, {}, 0, true}};
+    steps << uploads;
+    steps << upload(resources + QStringLiteral("/main.css"), remoteRoot + QStringLiteral("main.css"), true);
+    return steps;
 }
 
 void SshPublication::run(SshSession &session, const QList<SshStep> &steps) {

@@ -42,6 +42,11 @@ public:
     QUrl address() const { return m_address; }
     const QList<SshStep> &steps() const { return m_steps; }
 
+    // The page resources the published pages load from the server: "js/", "fonts/" and
+    // "main.css" at the top of the remote folder, readable by all and writable by the owner only.
+    // Nothing when a local resource folder cannot be listed.
+    static std::optional<QList<SshStep>> resourceInstall(const QString &resources, const QString &remoteRoot);
+
     // Runs the steps in order; throws SshError for the first required one that fails.
     static void run(SshSession &session, const QList<SshStep> &steps);
 
