@@ -12,7 +12,6 @@
 #include "core/OperationQueue.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/Log.h"
-#include "platform/PrivateTempFolder.h"
 #include "platform/SshError.h"
 #include "platform/SshSession.h"
 
@@ -128,20 +127,17 @@ void EditorViewController::uploadToOwnServer() {
     const std::shared_ptr<Note> note = getCurrentNote();
     if (!note)
         return;
-    PrivateTempFolder::removeSubfolder(PreviewPage::uploadFolderName);
-    const std::optional<QString> pageFolder = PrivateTempFolder::subfolder(PreviewPage::uploadFolderName);
-    if (!pageFolder)
-        return;
-    const std::optional<QUrl> page = PreviewPage::buildPage(*note, QUrl::fromLocalFile(*pageFolder), true, false);
+    const std::optional<QUrl> page = PreviewPage::buildUploadPage(*note);
     if (!page)
         return;
+    const QString pageFolder = QFileInfo(page->toLocalFile()).absolutePath();
     const std::optional<QString> remoteRoot = UserDefaultsManagement::sftpPath();
     const std::optional<QString> webRoot = UserDefaultsManagement::sftpWeb();
     if (!remoteRoot || !webRoot)
         return;
     const QString latinName = note->getLatinName();
     const std::optional<SshPublication> publication = SshPublication::make(
-        {latinName, *remoteRoot, *webRoot, page->toLocalFile(), *pageFolder + u'/' + latinName + QStringLiteral(".zip"),
+        {latinName, *remoteRoot, *webRoot, page->toLocalFile(), pageFolder + u'/' + latinName + QStringLiteral(".zip"),
          getImagesAndFiles(note->content()), noteFolder(*note)});
     if (!publication) {
         uploadError(tr("This note's name cannot be used as a folder on the server"));

@@ -11,23 +11,6 @@
 
 namespace {
 
-SshStep command(const QString &text, bool required = true) {
-    SshStep step;
-    step.command = text;
-    step.required = required;
-    return step;
-}
-
-SshStep upload(const QString &local, const QString &remote, bool required) {
-    SshStep step;
-    step.kind = SshStep::Kind::upload;
-    step.local = local;
-    step.remote = remote;
-    step.mode = 0644;
-    step.required = required;
-    return step;
-}
-
 bool isWebAddress(const QString &path) {
     return path.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
         || path.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
@@ -48,11 +31,11 @@ std::optional<SshPublication> SshPublication::make(const Input &input) {
     publication.m_address = QUrl(input.webRoot + input.latinName + QLatin1Char('/'));
     const QString folder = publication.m_folder;
     QList<SshStep> &steps = publication.m_steps;
-    steps << command(QStringLiteral("mkdir -p ") + shellQuote(folder));
-    steps << SshStep{SshStep::Kind::openSftp, {}, {}, {}, 0, true};
-    steps << command(QStringLiteral("rm -r ") + shellQuote(folder + QStringLiteral("index.html")));
-    steps << upload(input.page, folder + QStringLiteral("index.html"), true);
-    steps << upload(input.archive, folder + input.latinName + QStringLiteral(".zip"), false);
+    steps << SshStep::remoteCommand(QStringLiteral("mkdir -p ") + shellQuote(folder));
+    steps << SshStep::sftpSession();
+    steps << SshStep::remoteCommand(QStringLiteral("rm -r ") + shellQuote(folder + QStringLiteral("index.html")));
+    steps << SshStep::upload(input.page, folder + QStringLiteral("index.html"), true);
+    steps << SshStep::upload(input.archive, folder + input.latinName + QStringLiteral(".zip"), false);
     bool imagesFolder = false;
     for (const AttachmentDetails &attachment : input.attachments) {
         if (isWebAddress(attachment.path) || !attachment.url.isLocalFile())
@@ -62,10 +45,10 @@ std::optional<SshPublication> SshPublication::make(const Input &input) {
         if (!isUsableFolderName(name) || !PathContainment::isSameOrInside(local, input.noteFolder))
             continue;
         if (!imagesFolder) {
-            steps << command(QStringLiteral("mkdir -p ") + shellQuote(folder + QStringLiteral("i")));
+            steps << SshStep::remoteCommand(QStringLiteral("mkdir -p ") + shellQuote(folder + QStringLiteral("i")));
             imagesFolder = true;
         }
-        steps << upload(local, folder + QStringLiteral("i/") + name, false);
+        steps << SshStep::upload(local, folder + QStringLiteral("i/") + name, false);
     }
     return publication;
 }
@@ -78,7 +61,7 @@ std::optional<QList<SshStep>> SshPublication::removal(const QString &uploadPath)
     const QString last = path.section(QLatin1Char('/'), -1);
     if (!isUsableFolderName(last) || path == last)
         return std::nullopt;
-    return QList<SshStep>{command(QStringLiteral("rm -r ") + shellQuote(uploadPath))};
+    return QList<SshStep>{SshStep::remoteCommand(QStringLiteral("rm -r ") + shellQuote(uploadPath))};
 }
 
 std::optional<QList<SshStep>> SshPublication::resourceInstall(const QString &resources, const QString &remoteRoot) {
@@ -88,13 +71,13 @@ std::optional<QList<SshStep>> SshPublication::resourceInstall(const QString &res
         if (!local.exists() || !local.isReadable())
             return std::nullopt;
         for (const QString &name : local.entryList(QDir::Files, QDir::Name))
-            uploads << upload(local.filePath(name), remoteRoot + folder + QLatin1Char('/') + name, false);
+            uploads << SshStep::upload(local.filePath(name), remoteRoot + folder + QLatin1Char('/') + name, false);
     }
-    QList<SshStep> steps{command(QStringLiteral("mkdir -p ") + shellQuote(remoteRoot + QStringLiteral("js/"))),
-                         command(QStringLiteral("mkdir -p ") + shellQuote(remoteRoot + QStringLiteral("fonts/"))),
-                         SshStep{SshStep::Kind::openSftp, {}, {}, {}, 0, true}};
+    QList<SshStep> steps{SshStep::remoteCommand(QStringLiteral("mkdir -p ") + shellQuote(remoteRoot + QStringLiteral("js/"))),
+                         SshStep::remoteCommand(QStringLiteral("mkdir -p ") + shellQuote(remoteRoot + QStringLiteral("fonts/"))),
+                         SshStep::sftpSession()};
     steps << uploads;
-    steps << upload(resources + QStringLiteral("/main.css"), remoteRoot + QStringLiteral("main.css"), true);
+    steps << SshStep::upload(resources + QStringLiteral("/main.css"), remoteRoot + QStringLiteral("main.css"), true);
     return steps;
 }
 

@@ -17,23 +17,15 @@
 
 namespace {
 
-SshStep cmd(const QString &text, bool required = true) {
-    SshStep step;
-    step.command = text;
-    step.required = required;
-    return step;
+SshStep cmd(const QString &text) {
+    return SshStep::remoteCommand(text);
 }
 
 SshStep put(const QString &local, const QString &remote, bool required) {
-    SshStep step;
-    step.kind = SshStep::Kind::upload;
-    step.local = local;
-    step.remote = remote;
-    step.required = required;
-    return step;
+    return SshStep::upload(local, remote, required);
 }
 
-const SshStep sftp{SshStep::Kind::openSftp, {}, {}, {}, 0, true};
+const SshStep sftp = SshStep::sftpSession();
 
 SshPublication::Input input(const QString &name, QList<AttachmentDetails> attachments = {}) {
     return {name, QStringLiteral("/srv/www/"), QStringLiteral("https://example.test/n/"), QStringLiteral("/tmp/Upload/index.html"),
