@@ -20,6 +20,7 @@ class QWidget;
 // The controller behind every note editor: the main window's and each note window's. Holds the
 // editor's views and its undo stack; the editing commands build on it.
 class SshSession;
+struct SshLogin;
 class OperationQueue;
 
 class EditorViewController : public QObject {
@@ -95,10 +96,10 @@ public:
     std::shared_ptr<Note> getCurrentNote() const;
     // A critical alert over this editor's window, "Web publishing error" with the message.
     void showAlert(const QString &message);
-    // The own server's session from the settings, connected and logged in; nothing after a
-    // failure, which the editor shows with uploadError. Runs on the SSH queue, so the editor is
-    // only reached through the main thread.
-    static std::unique_ptr<SshSession> getSSHResource(const QPointer<EditorViewController> &editor);
+    // The own server's session, connected and logged in; nothing after a failure, which the
+    // editor shows with uploadError. Runs on the SSH queue with the login read on the main
+    // thread, so the editor is only reached through the main thread.
+    static std::unique_ptr<SshSession> getSSHResource(const SshLogin &login, const QPointer<EditorViewController> &editor);
     // A critical alert over this editor's window: the text, "Upload error" below it.
     void uploadError(const QString &text);
     // Own-server jobs run one at a time: two for one note would interleave "rm" and uploads.

@@ -16,8 +16,8 @@
 #include "platform/SshSession.h"
 
 #include <QClipboard>
-#include <QFileInfo>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -60,9 +60,10 @@ OperationQueue &EditorViewController::sshQueue() {
     return queue;
 }
 
-std::unique_ptr<SshSession> EditorViewController::getSSHResource(const QPointer<EditorViewController> &editor) {
+std::unique_ptr<SshSession> EditorViewController::getSSHResource(const SshLogin &login,
+                                                                 const QPointer<EditorViewController> &editor) {
     try {
-        return SshLogin::fromSettings().open();
+        return login.open();
     } catch (const SshError &error) {
         Log::line(QStringLiteral("SSH: ") + error.description());
         showUploadError(editor, error.description());
@@ -145,8 +146,9 @@ void EditorViewController::uploadToOwnServer() {
     }
     QGuiApplication::clipboard()->setText(publication->address().toString());
 
-    sshQueue().addOperation([self = QPointer<EditorViewController>(this), note, publication = *publication] {
-        const std::unique_ptr<SshSession> session = getSSHResource(self);
+    sshQueue().addOperation([self = QPointer<EditorViewController>(this), login = SshLogin::fromSettings(), note,
+                             publication = *publication] {
+        const std::unique_ptr<SshSession> session = getSSHResource(login, self);
         if (!session)
             return;
         try {
@@ -174,8 +176,9 @@ void EditorViewController::removeFromOwnServer() {
         uploadError(tr("This note's name cannot be used as a folder on the server"));
         return;
     }
-    sshQueue().addOperation([self = QPointer<EditorViewController>(this), note, steps = *steps] {
-        const std::unique_ptr<SshSession> session = getSSHResource(self);
+    sshQueue().addOperation([self = QPointer<EditorViewController>(this), login = SshLogin::fromSettings(), note,
+                             steps = *steps] {
+        const std::unique_ptr<SshSession> session = getSSHResource(login, self);
         if (!session)
             return;
         try {
