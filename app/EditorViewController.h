@@ -19,6 +19,10 @@ class QWidget;
 
 // The controller behind every note editor: the main window's and each note window's. Holds the
 // editor's views and its undo stack; the editing commands build on it.
+class SshSession;
+struct SshLogin;
+class OperationQueue;
+
 class EditorViewController : public QObject {
     Q_OBJECT
 public:
@@ -92,6 +96,16 @@ public:
     std::shared_ptr<Note> getCurrentNote() const;
     // A critical alert over this editor's window, "Web publishing error" with the message.
     void showAlert(const QString &message);
+    // The own server's session, connected and logged in; nothing after a failure, which the
+    // editor shows with uploadError. Runs on the SSH queue with the login read on the main
+    // thread, so the editor is only reached through the main thread.
+    static std::unique_ptr<SshSession> getSSHResource(const SshLogin &login, const QPointer<EditorViewController> &editor);
+    // A critical alert over this editor's window: the text, "Upload error" below it.
+    void uploadError(const QString &text);
+    // Own-server jobs run one at a time: two for one note would interleave "rm" and uploads.
+    static OperationQueue &sshQueue();
+    void uploadToOwnServer();
+    void removeFromOwnServer();
 
     // --- Scheduled git backups and revisions (EditorViewControllerGit.cpp) ---
     QTimer snapshotsTimer;
