@@ -95,6 +95,7 @@ TextStorage::TextStorage(Layout layout) : m_document(std::make_unique<QTextDocum
 }
 
 TextStorage::~TextStorage() {
+    setUndoStack(nullptr);
     // The document's signals must not reach a storage being destroyed.
     QObject::disconnect(m_document.get(), nullptr, m_document.get(), nullptr);
 }
@@ -183,7 +184,12 @@ void TextStorage::followDocument(int position, int removed) {
     const qsizetype delta = newLength - oldLength;
 
     if (const AttributedString *pending = std::exchange(m_pendingInsertion, nullptr)) {
+        const bool recording = isRecording();
+        const AttributedString before = recording ? TextObjectFormat::contentOf(m_mirror, m_pendingRange) : AttributedString();
         m_mirror.replaceCharacters(m_pendingRange, *pending);
+        if (recording)
+            recordEdit(m_pendingRange.location, before, TextObjectFormat::contentOf(*pending, TextRange(0, pending->length())));
+        m_userEdited = true;
         edited(EditAction::editedCharacters, TextRange(m_pendingRange.location, pending->length()), delta);
         return;
     }
@@ -224,7 +230,12 @@ void TextStorage::followDocument(int position, int removed) {
         if (!content.isEmpty())
             inserted.addAttributes(content, TextRange(i, 1));
     }
+    const bool recording = isRecording();
+    const AttributedString before = recording ? TextObjectFormat::contentOf(m_mirror, replaced) : AttributedString();
     m_mirror.replaceCharacters(replaced, inserted);
+    if (recording)
+        recordEdit(replaced.location, before, TextObjectFormat::contentOf(inserted, TextRange(0, inserted.length())));
+    m_userEdited = true;
     clearStrayObjectFormats(TextRange(replaced.location, insertedLength));
     edited(EditAction::editedCharacters, TextRange(start, newEnd - start), delta);
 }
@@ -380,8 +391,11 @@ void TextStorage::processEditing() {
             --m_reportingDepth;
         }
     }
-    if (m_reportingDepth == 0)
-        drawPending();
+    if (m_reportingDepth > 0)
+        return;
+    drawPending();
+    if (std::exchange(m_userEdited, false) && m_userEditHandler)
+        m_userEditHandler();
 }
 
 void TextStorage::drawPending() {

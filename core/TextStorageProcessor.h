@@ -25,6 +25,11 @@ public:
 
     void setNoteProvider(NoteProvider provider) { m_note = std::move(provider); }
     const CodeBlockDetector &detector() const { return m_detector; }
+    // Forgets the blocks of the text before, so none of another note's blocks survive a load.
+    void resetCodeBlockDetector() {
+        m_detector = CodeBlockDetector();
+        m_blocks.reset();
+    }
 
     void textStorageDidProcessEditing(TextStorage &textStorage, TextStorage::EditActions editedMask,
                                       TextRange editedRange, qsizetype delta) override;
