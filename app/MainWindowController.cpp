@@ -18,7 +18,7 @@ MainWindowController::MainWindowController()
     : m_window(std::make_unique<MainWindow>()), m_viewController(std::make_shared<ViewController>()) {
     m_window->setCentralWidget(m_viewController->view());
     m_undoGroup.addStack(&notesListUndoManager);
-    m_undoGroup.addStack(&m_viewController->editorUndoManager);
+    m_undoGroup.addStack(m_viewController->editorUndoManager());
     MainMenu::build(*m_window, m_undoGroup);
     windowDidLoad();
 }
@@ -66,6 +66,11 @@ void MainWindowController::windowDidLoad() {
 
     connect(qApp, &QApplication::focusChanged, this, &MainWindowController::updateUndoStack);
     connect(m_viewController->editor, &EditTextView::editableChanged, this, &MainWindowController::updateUndoStack);
+    // Each note shown brings its own history.
+    connect(m_viewController.get(), &EditorViewController::editorUndoManagerChanged, this, [this] {
+        m_undoGroup.addStack(m_viewController->editorUndoManager());
+        updateUndoStack();
+    });
     updateUndoStack();
 }
 
@@ -103,7 +108,7 @@ QUndoStack *MainWindowController::windowWillReturnUndoManager() {
     const bool inEditor = focused && focused->window() == m_window.get()
         && qobject_cast<const EditTextView *>(focused) && !qobject_cast<const NotesTableView *>(focused);
     if (inEditor && editor && editor->isEditable())
-        return &m_viewController->editorUndoManager;
+        return m_viewController->editorUndoManager();
     return &notesListUndoManager;
 }
 

@@ -18,6 +18,7 @@
 class EditTextView;
 class EditorSplitView;
 class FileSystemEventManager;
+class QLabel;
 class NotesTableView;
 class Operation;
 class QSplitter;
@@ -57,7 +58,7 @@ public:
     static void setGitQueueOperationDate(const std::optional<QDateTime> &date);
 
     // The content view; the window takes it over.
-    QWidget *view() const { return m_view; }
+    QWidget *view() const override { return m_view; }
 
     // --- Fields ---
     std::unique_ptr<FileSystemEventManager> fsManager;
@@ -74,6 +75,8 @@ public:
     QPointer<SearchTextField> search;
     QPointer<NotesTableView> notesTableView;
     QPointer<EditTextView> editor;
+    // Over the editor while it shows no note or a locked one.
+    QPointer<QLabel> nonSelectedLabel;
 
     // --- Start-up ---
     // Once: set-up, the file watcher, then the library comes in from its caches off the main
