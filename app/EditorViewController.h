@@ -1,36 +1,54 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 #include <QUndoStack>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class EditTextView;
 class Note;
 class QAbstractScrollArea;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QWidget;
+class ViewController;
 
 // The controller behind every note editor: the main window's and each note window's. Holds the
-// editor's views, its timers and the undo history of the note it shows; the editing commands
-// build on it.
+// editor's views, its timers and the undo history of the note it shows, and reacts to each
+// edit: the note is saved, the search marks go, the undo group closes after a pause.
+//
+// Split by role: EditorViewController.cpp (fields, set-up, selection lookups, edits, titles,
+// focus, refresh and close), EditorViewControllerWindows.cpp (note windows),
+// EditorViewControllerPreview.cpp, EditorViewControllerShare.cpp, EditorViewControllerLock.cpp.
 class EditorViewController : public QObject {
     Q_OBJECT
 public:
+    enum class ProgressState { none, incomplete, done };
+
     explicit EditorViewController(QObject *parent = nullptr);
     ~EditorViewController() override;
 
     // The controller whose content fills this window: the main window's or a note window's;
     // null for any other window.
     static EditorViewController *contentViewController(const QWidget *window);
+    // The main window's controller; null while there is none.
+    static ViewController *mainViewController();
 
     // The controller's content; its window is the editor's window.
     virtual QWidget *view() const { return nullptr; }
 
-    // --- Views, set by the subclass before initView() ---
+    // --- Fields ---
+    // The alert a command or a password prompt is showing.
+    QPointer<QMessageBox> alert;
+    ProgressState noteLoading = ProgressState::none;
+    // Views, set by the subclass before initView().
     QPointer<EditTextView> vcEditor;
     // The note's title above the editor.
     QPointer<QLineEdit> vcTitleLabel;
@@ -38,38 +56,83 @@ public:
     QPointer<QLabel> vcNonSelectedLabel;
     // What holds the editor's text; the page of a previewed note is laid over it.
     QPointer<QAbstractScrollArea> vcEditorScrollView;
-
-    // --- Timers; each exists from the start, so stopping one is always safe ---
-    // Breaks the typing undo group after a pause.
+    // Renders a shown page again after resizing has paused.
+    QTimer previewResizeTimer;
+    // Refreshes the list rows of edited notes; the main window's controller restarts it.
+    QTimer rowUpdaterTimer;
+    // Ends the typing undo group after 30 s without edits, then every 30 s.
     QTimer breakUndoTimer;
+    QTimer snapshotsTimer;
+    std::optional<int> lastSnapshot;
+    QTimer pullTimer;
+    // The master-password prompt.
+    QPointer<QLineEdit> encPassword;
+    QPointer<QLineEdit> encVerifyPassword;
+    std::function<void(const QString &)> encCompletionHandler;
 
     // The undo history the window offers while the editor is focused and editable: the shown
     // note's own, or this controller's until a note is shown.
     QUndoStack *editorUndoManager() const;
     void setEditorUndoManager(QUndoStack *stack);
 
-    // Set-up once the view references are set.
+    // --- Set-up ---
+    // The edit callback and the text-checking settings for the editor; once the views are set.
     virtual void initView();
-    // The editor takes the focus only when it shows a note as text that is not encrypted.
-    void focusEditArea();
-    // After the editor's split view resized its panes.
-    virtual void viewDidResize();
 
-    // --- Titles ---
+    // --- What commands act on: the key window's note(s) ---
+    // A note window's note; the main list's selection; none for any other window.
+    std::optional<QList<std::shared_ptr<Note>>> getSelectedNotes() const;
+    std::shared_ptr<Note> getSelectedNote() const;
+    // The focus lies in the editor's page.
+    bool isPreviewFocused() const;
+
+    // --- Edits ---
+    // After each edit the user made in the editor.
+    void textDidChange();
+    // Text typed after this is undone separately from the text before it.
+    void breakUndo();
+
+    // --- Reloading, titles and focus ---
+    // Fills the editor again from its note; `force` renders a shown page again.
+    void refillEditArea(bool force);
     // The note's folder path (and its name, unless that is a UUID) in the title field and the
     // window title.
     void updateTitle(const std::shared_ptr<Note> &note);
     // The application's display name in both.
     void dropTitle();
-
+    // The editor takes the focus unless it shows a page or an encrypted note.
+    void focusEditArea();
     // Scrolls the editor to the note's saved place and ends the load's scroll lock.
     void restoreScrollPosition();
+
+    // --- Every open editor of a note ---
+    // Fills each editor that shows the note again, with the matching lock icon, and focuses it.
+    void reloadAllOpenedWindows(const std::shared_ptr<Note> &note);
+    // Closes every note window that shows the note; never the main window.
+    void closeAllOpenedWindows(const std::shared_ptr<Note> &note);
+
+    // --- Note windows ---
+    // Opens the note in a window of its own; a saved frame is taken 0.1 s after opening.
+    void openInNewWindow(const std::shared_ptr<Note> &note, const std::optional<QRect> &frame, bool preview);
+
+    // --- Preview ---
+    // After the editor's pane resized: a shown page renders again once resizing pauses.
+    virtual void viewDidResize();
+    void togglePreview(QObject *sender);
+
+    // --- Sharing and locking ---
+    void shareSheet(QObject *sender);
+    void toggleNotesLock(QObject *sender);
 
 signals:
     // The undo history to offer changed: another note was shown.
     void editorUndoManagerChanged();
 
 private:
+    void updateLastEditedStatus();
+    bool isOpenedInNewWindow() const;
+    void reloadPreview();
+
     QUndoStack m_ownUndoManager;
     QPointer<QUndoStack> m_editorUndoManager;
 };

@@ -5,6 +5,7 @@
 #include "app/Helpers/FrameAutosave.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
+#include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
@@ -113,6 +114,15 @@ QUndoStack *MainWindowController::windowWillReturnUndoManager() {
 }
 
 void MainWindowController::updateUndoStack() {
+    const QWidget *focused = QApplication::focusWidget();
+    const QWidget *window = focused ? focused->window() : QApplication::activeWindow();
+    if (const auto *note = qobject_cast<const NoteViewController *>(EditorViewController::contentViewController(window))) {
+        QUndoStack *stack = note->windowWillReturnUndoManager();
+        if (stack)
+            m_undoGroup.addStack(stack);
+        m_undoGroup.setActiveStack(stack);
+        return;
+    }
     m_undoGroup.setActiveStack(windowWillReturnUndoManager());
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class Commit;
 class EditTextView;
 class EditorSplitView;
 class FileSystemEventManager;
@@ -65,6 +66,8 @@ public:
     bool isPreLoaded = false;
     Storage &storage;
     bool isEditorStateLocked = false;
+    // The commit a note's history was last checked out at; every edit clears it.
+    std::shared_ptr<Commit> prevCommit;
     bool restoreEditorFocusAfterWake = false;
 
     // --- Views ---

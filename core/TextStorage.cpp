@@ -110,6 +110,8 @@ void TextStorage::setAttributedString(const AttributedString &text) {
     const qsizetype oldLength = m_mirror.length();
     m_mirror = text;
     m_mirror.takeEditedAttributesRanges();
+    // A loaded text may carry marks; the next removal looks once.
+    m_mayHoldHighlight = true;
     {
         // The mirror already is the new text. The document keeps quiet while it takes it, so no
         // block is drawn twice; every block gets its formats before the layout hears of the change.
@@ -139,6 +141,10 @@ void TextStorage::replaceCharacters(TextRange range, const AttributedString &tex
     const TextRange replaced = clampedTo(range, m_mirror.length());
     if (replaced.isEmpty() && text.isEmpty())
         return;
+    if (!m_mayHoldHighlight)
+        text.forEachRun(TextRange(0, text.length()), [this](const AttributedString::Attributes &attributes, TextRange) {
+            noteHighlightIn(attributes);
+        });
     m_pendingInsertion = &text;
     m_pendingRange = replaced;
     QTextCursor cursor(m_document.get());
@@ -222,6 +228,7 @@ void TextStorage::followDocument(int position, int removed) {
     }
 
     AttributedString inserted(fresh.mid(prefix, insertedLength), m_typingAttributes);
+    noteHighlightIn(m_typingAttributes);
     for (qsizetype i = 0; i < insertedLength; ++i) {
         if (inserted.string().at(i) != QChar::ObjectReplacementCharacter)
             continue;
@@ -324,13 +331,21 @@ void TextStorage::endEditing() {
         processEditing();
 }
 
+void TextStorage::noteHighlightIn(const AttributedString::Attributes &attributes) {
+    if (attributes.contains(AttributedStringKey::highlight))
+        m_mayHoldHighlight = true;
+}
+
 void TextStorage::addAttribute(const QString &key, const QVariant &value, TextRange range) {
+    if (key == AttributedStringKey::highlight)
+        m_mayHoldHighlight = true;
     beginEditing();
     m_mirror.addAttribute(key, value, range);
     endEditing();
 }
 
 void TextStorage::addAttributes(const AttributedString::Attributes &attributes, TextRange range) {
+    noteHighlightIn(attributes);
     beginEditing();
     m_mirror.addAttributes(attributes, range);
     endEditing();
@@ -343,6 +358,7 @@ void TextStorage::removeAttribute(const QString &key, TextRange range) {
 }
 
 void TextStorage::setAttributes(const AttributedString::Attributes &attributes, TextRange range) {
+    noteHighlightIn(attributes);
     beginEditing();
     m_mirror.setAttributes(attributes, range);
     endEditing();

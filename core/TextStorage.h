@@ -175,6 +175,9 @@ private:
     TextRange m_pendingRange;
 
     Concealment m_concealment;
+    // False only while no search mark can be in the text: then removing marks costs nothing.
+    bool m_mayHoldHighlight = false;
+    void noteHighlightIn(const AttributedString::Attributes &attributes);
 
     QList<TextRange> m_toDraw;
     QVariant m_lastStyle;

@@ -2,6 +2,7 @@
 
 #include "app/EditorViewController.h"
 #include "app/MainWindowController.h"
+#include "app/NoteViewController.h"
 #include "app/AppDelegate.h"
 #include "app/View/NotesTableView.h"
 #include "app/ViewController.h"
@@ -111,8 +112,9 @@ void EditTextView::configure() {
     setViewportMargins(margins.left(), verticalInset, margins.right(), verticalInset);
     setReadOnly(true);
 
-    const EditorViewController *controller = getEVC();
-    const bool noteWindow = controller && !qobject_cast<const ViewController *>(controller);
+    // A note window lays out contiguously; its controller is set before it configures.
+    const bool noteWindow = qobject_cast<const NoteViewController *>(editorViewController.data()) ||
+                            qobject_cast<const NoteViewController *>(getEVC());
     m_allowsNonContiguousLayout = !noteWindow && UserDefaultsManagement::nonContiguousLayout();
 
     m_defaultParagraphStyle = ParagraphStyle();

@@ -286,8 +286,8 @@ public:
 
     // --- Saving ---
     QString getFileName() const { return m_fileName; }
-    // Queues a write of a copy of `attributed` on the library's plain writer and returns at
-    // once; a locked encrypted note is never written. The note is blocked until its last queued
+    // Makes a copy of `attributed` the note's text and queues its write on the library's plain
+    // writer, returning at once; a locked encrypted note is never written. The note is blocked until its last queued
     // write has ended and settled. A newer save of the same note replaces its waiting write;
     // waiting writes of other notes are kept.
     void saveAttributed(const AttributedString &attributed);

@@ -1,0 +1,6 @@
+// Locking and unlocking encrypted notes.
+#include "app/EditorViewController.h"
+
+void EditorViewController::toggleNotesLock(QObject *) {
+    // Asking for the master password and unlocking come with the locking commands.
+}
