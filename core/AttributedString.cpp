@@ -4,6 +4,7 @@
 #include "core/Extensions/LineRange.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <utility>
 
@@ -20,6 +21,8 @@ bool sameValue(const QVariant &a, const QVariant &b) {
 }
 
 bool sameAttributes(const Attributes &a, const Attributes &b) {
+    if (a.isSharedWith(b))
+        return true;
     if (a.size() != b.size())
         return false;
     for (auto i = a.cbegin(), j = b.cbegin(); i != a.cend(); ++i, ++j) {
@@ -211,6 +214,14 @@ void AttributedString::replaceRuns(TextRange range, QString text, std::vector<Ru
         }
     }
 
+    spliceRuns(range, std::move(runs));
+    m_text.replace(range.location, range.length, text);
+    coalesce(range.location, range.location + text.length());
+}
+
+// The runs over range (of the text as it is) become `runs`, put into the chunk where the range
+// starts; the characters stay as they are.
+void AttributedString::spliceRuns(TextRange range, std::vector<Run> runs) {
     splitAt(range.location);
     splitAt(range.upperBound());
     Place place = range.location < length() ? placeAt(range.location) : endPlace();
@@ -249,8 +260,71 @@ void AttributedString::replaceRuns(TextRange range, QString text, std::vector<Ru
         splitLargeChunk(place.chunk);
     }
     refreshStarts(place.chunk == 0 ? 0 : place.chunk - 1);
-    m_text.replace(range.location, range.length, text);
-    coalesce(range.location, range.location + text.length());
+}
+
+void AttributedString::restyle(TextRange range, const QStringList &removed, const std::vector<Restyling> &spans) {
+    const TextRange r = clamped(range);
+    if (r.isEmpty())
+        return;
+    noteEditedAttributes(r);
+
+    // Neighbouring spans over runs of one shared attribute set give a few distinct results,
+    // made once each: the last ones made are kept with what they were made from.
+    struct Made {
+        bool filled = false;
+        Attributes from;
+        const Attributes *added = nullptr;
+        Attributes result;
+    };
+    std::array<Made, 16> made;
+    std::size_t nextMade = 0;
+    const auto edited = [&](const Attributes &from, const Attributes *added) {
+        for (const Made &m : made) {
+            if (m.filled && m.added == added && m.from.isSharedWith(from))
+                return m.result;
+        }
+        Attributes result = from;
+        for (const QString &key : removed) {
+            if (result.contains(key))
+                result.remove(key);
+        }
+        if (added) {
+            for (auto it = added->cbegin(); it != added->cend(); ++it) {
+                if (it.value().isValid())
+                    result.insert(it.key(), it.value());
+                else if (result.contains(it.key()))
+                    result.remove(it.key());
+            }
+        }
+        made[nextMade] = Made{true, from, added, result};
+        nextMade = (nextMade + 1) % made.size();
+        return result;
+    };
+
+    // The new runs over the range, from the old ones and the spans, then put in at once.
+    std::vector<Run> fresh;
+    std::size_t span = 0;
+    qsizetype spanEnd = r.location + (spans.empty() ? r.length : spans.front().length);
+    Place place = placeAt(r.location);
+    for (qsizetype at = r.location; at < r.upperBound();) {
+        while (spanEnd <= at && span < spans.size()) {
+            ++span;
+            spanEnd += span < spans.size() ? spans[span].length : r.upperBound() - spanEnd;
+        }
+        const Attributes *added = span < spans.size() ? spans[span].added : nullptr;
+        const qsizetype runStop = place.start + runAt(place).length;
+        const qsizetype stop = std::min({runStop, spanEnd, r.upperBound()});
+        Attributes attributes = edited(runAt(place).attributes, added);
+        if (!fresh.empty() && sameAttributes(fresh.back().attributes, attributes))
+            fresh.back().length += stop - at;
+        else
+            fresh.push_back(Run{stop - at, std::move(attributes)});
+        at = stop;
+        if (at >= runStop)
+            advance(place);
+    }
+    spliceRuns(r, std::move(fresh));
+    coalesce(r.location, r.upperBound());
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
@@ -54,6 +55,17 @@ public:
     void addAttributes(const Attributes &attributes, TextRange range);
     void setAttributes(const Attributes &attributes, TextRange range);
     void removeAttribute(const QString &key, TextRange range);
+
+    // One span of a restyle: its length and the attributes added over it (as addAttributes
+    // adds them), or none.
+    struct Restyling {
+        qsizetype length = 0;
+        const Attributes *added = nullptr;
+    };
+    // Leaves the text as removeAttribute for each key of `removed` over range, then addAttributes
+    // of each span over its part of range (the spans in order from the range's start) would,
+    // in one pass over the runs: a code block's thousands of coloured spans are set at once.
+    void restyle(TextRange range, const QStringList &removed, const std::vector<Restyling> &spans);
 
     // Visits the longest runs of key inside range (cut to range), absent runs included with an
     // invalid value. The visitor may edit this string inside the run it was given; the visit
@@ -136,6 +148,7 @@ private:
     void coalesce(qsizetype from, qsizetype to);
     void editAttributes(TextRange range, const std::function<void(Attributes &)> &edit);
     void replaceRuns(TextRange range, QString text, std::vector<Run> runs);
+    void spliceRuns(TextRange range, std::vector<Run> runs);
     std::vector<Run> flattenedRuns() const;
     void noteEditedAttributes(TextRange range);
     void moveEditedAttributes(TextRange replaced, qsizetype insertedLength);

@@ -279,6 +279,14 @@ void EditTextView::save() {
         note->saveAttributed(m_textStorage->attributedString());
 }
 
+void EditTextView::performTextFinderAction(int tag) {
+    // The find bar itself comes with the editor's find commands; its shown state is kept here.
+    if (tag == 1 || tag == 12)
+        m_findBarVisible = true;
+    else if (tag == 11)
+        m_findBarVisible = false;
+}
+
 // --- Insets ---
 
 double EditTextView::getInsetWidth() const {

@@ -139,6 +139,9 @@ public:
     void lockEncryptedView();
     // Empties the editor, forgets the note and shows "None Selected".
     void clear();
+    // The find bar over the text; text-finder action 1 (or 12) shows it, 11 hides it.
+    bool isFindBarVisible() const { return m_findBarVisible; }
+    void performTextFinderAction(int tag);
     // The mode alone; the caller reloads.
     void changePreviewState(bool state) { m_preview = state; }
     // Flips the mode and stores it in the shown note.
@@ -212,6 +215,7 @@ private:
 
     std::unique_ptr<TextStorage> m_textStorage;
     bool m_preview = false;
+    bool m_findBarVisible = false;
     bool m_ownLayout = false;
     bool m_configured = false;
     bool m_allowsNonContiguousLayout = true;

@@ -30,7 +30,9 @@ AttachmentNoteContext attachmentContext(const Note &note) {
 
 // Links become attachments and task markers checkboxes, as the editor shows them.
 AttributedString withAttachments(AttributedString text, const Note &note) {
-    loadImagesAndFiles(text, attachmentContext(note));
+    // Every link to an attachment begins with "![": most notes have none, and need no search.
+    if (text.string().contains(QStringLiteral("![")))
+        loadImagesAndFiles(text, attachmentContext(note));
     loadTasks(text);
     return text;
 }

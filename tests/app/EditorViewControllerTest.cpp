@@ -263,7 +263,8 @@ TEST_F(EditorViewControllerTest, FocusGoesToAnEditableTextOnly) {
     controller().focusEditArea();
     EXPECT_EQ(QApplication::focusWidget(), controller().search.data()) << "an encrypted note";
 
-    controller().notesTableView->select(listed);
+    controller().notesTableView->setSelected(listed);
+    ASSERT_TRUE(waitUntil([&] { return controller().notesTableView->getSelectedNote() == listed; }));
     editor().fill(listed, false, false);
     editor().setReadOnly(true);
     controller().nonSelectedLabel->show();

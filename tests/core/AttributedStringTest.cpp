@@ -334,7 +334,45 @@ TEST_P(RandomEdits, MatchACharacterModel) {
         const qsizetype hi = std::clamp<qsizetype>(range.location + std::max<qsizetype>(range.length, 0), lo, n);
         const QString k = pick(0, 1) ? key : other;
         const QVariant value = pick(1, 2);
-        switch (pick(0, 5)) {
+        switch (pick(0, 6)) {
+        case 4: {
+            // A restyle leaves what its removals and then its spans' additions would, over a
+            // few characters or over many runs.
+            const TextRange restyled = pick(0, 1) ? range : TextRange(lo, pick(0, 600));
+            const qsizetype from = std::clamp<qsizetype>(restyled.location, 0, n);
+            const qsizetype to = std::clamp<qsizetype>(restyled.location + std::max<qsizetype>(restyled.length, 0), from, n);
+            QStringList removed;
+            if (pick(0, 1))
+                removed.append(key);
+            if (pick(0, 1))
+                removed.append(other);
+            std::vector<Attributes> looks(3);
+            looks[0].insert(key, 1);
+            looks[1].insert(other, 2);
+            looks[1].insert(key, QVariant()); // an invalid value removes the key
+            looks[2].insert(key, 2);
+            looks[2].insert(other, 1);
+            std::vector<AttributedString::Restyling> spans;
+            for (int count = pick(0, restyled.length > 8 ? 200 : 4); count > 0; --count)
+                spans.push_back({pick(0, 3), pick(0, 3) == 3 ? nullptr : &looks[std::size_t(pick(0, 2))]});
+            s.restyle(restyled, removed, spans);
+            for (qsizetype i = from; i < to; ++i)
+                for (const QString &gone : removed)
+                    model[std::size_t(i)].remove(gone);
+            qsizetype at = from;
+            for (const auto &span : spans) {
+                for (qsizetype i = at; i < std::min(at + span.length, to) && span.added; ++i) {
+                    for (auto it = span.added->cbegin(); it != span.added->cend(); ++it) {
+                        if (it.value().isValid())
+                            model[std::size_t(i)].insert(it.key(), it.value());
+                        else
+                            model[std::size_t(i)].remove(it.key());
+                    }
+                }
+                at += span.length;
+            }
+            break;
+        }
         case 0:
             s.addAttribute(k, value, range);
             for (qsizetype i = lo; i < hi; ++i)
