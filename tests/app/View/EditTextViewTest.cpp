@@ -418,13 +418,30 @@ TEST_F(EditTextViewTest, TheSpellingItemStoresItsNewStateAndSwitchesChecking) {
 }
 
 TEST_F(EditTextViewTest, Screenshot) {
-    const auto note = noteWith(QStringLiteral("Garden.md"),
+    // Chosen in the list, as a user opens a note.
+    const auto in = NoteTestSupport::registeredFolder();
+    const auto note = noteWith(in, QStringLiteral("Garden.md"),
                                "# Garden plan\n\nThis spring the **tomatoes** go by the *south* wall.\n\n"
                                "## To do\n\n- Dig the beds\n- Order `seed` catalogue\n\n"
                                "```python\nprint(\"water daily\")\n```\n\n> Patience is a garden tool.\n");
-    editor().fill(note, false, false);
+    const auto others = {noteWith(in, QStringLiteral("Books.md"), "# Books\n\nTo read this winter.\n"),
+                         noteWith(in, QStringLiteral("Trip.md"), "# Trip\n\nTrain at nine.\n")};
+    Storage::shared().add(note);
+    for (const auto &other : others)
+        Storage::shared().add(other);
+    controller().buildSearchQuery();
+    controller().updateTable();
+    ASSERT_TRUE(waitUntil([&] { return controller().notesTableView->getIndex(note).has_value(); })) << controller().notesTableView->countNotes();
+    controller().notesTableView->setSelected(note);
+    ASSERT_TRUE(waitUntil([&] { return editor().note == note; }));
     focusEditor(Qt::TabFocusReason);
     placeCaret(20);
     settle(200);
     EditorTestSupport::shoot(*window().window(), QStringLiteral("editor"));
+
+    controller().notesTableView->selectRowIndexes({}, false);
+    Storage::shared().removeBy({note});
+    for (const auto &other : others)
+        Storage::shared().removeBy({other});
+    controller().updateTable();
 }
