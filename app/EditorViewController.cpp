@@ -14,13 +14,14 @@
 #include "core/TextStorage.h"
 #include "core/UserDefaultsManagement.h"
 
-#include <QToolButton>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -125,6 +126,23 @@ bool EditorViewController::isPreviewFocused() const {
         return false;
     const QWidget *focused = content->window()->focusWidget();
     return focused && (focused == page || page->isAncestorOf(focused));
+}
+
+// Text-finder actions: 1 shows the find bar, 11 hides it.
+void EditorViewController::textFinder(QAction *sender) {
+    const EditorViewController *key = contentViewController(QApplication::activeWindow());
+    EditTextView *editor = key ? key->vcEditor.data() : nullptr;
+    if (!sender || !editor || !editor->note)
+        return;
+    // A shown page is searched by its own find bar, which comes with the page container.
+    if (editor->markdownView)
+        return;
+    editor->performTextFinderAction(sender->data().toInt());
+}
+
+void EditorViewController::cancelTextSearch() {
+    if (vcEditor)
+        vcEditor->performTextFinderAction(11);
 }
 
 // --- Edits ---

@@ -12,6 +12,7 @@
 #include <optional>
 
 class EditTextView;
+class QAction;
 class Note;
 class QAbstractScrollArea;
 class QLabel;
@@ -85,6 +86,11 @@ public:
     std::shared_ptr<Note> getSelectedNote() const;
     // The focus lies in the editor's page.
     bool isPreviewFocused() const;
+    // A find command from a menu item, whose data is the text-finder action; it goes to the
+    // key window's editor.
+    void textFinder(QAction *sender);
+    // Hides the editor's find bar.
+    void cancelTextSearch();
 
     // --- Edits ---
     // After each edit the user made in the editor.

@@ -12,6 +12,7 @@
 #include "core/TextUndoStack.h"
 #include "tests/app/View/EditorTestSupport.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -225,6 +226,14 @@ TEST_F(EditorViewControllerTest, CommandsActOnTheKeyWindowsNotes) {
     activate(window.window());
     EXPECT_EQ(controller().getSelectedNotes(), QList<std::shared_ptr<Note>>{own});
     EXPECT_EQ(window.getSelectedNote(), own);
+    // Find commands go to the key window's editor, whichever controller gets them.
+    QAction find;
+    find.setData(1);
+    controller().textFinder(&find);
+    EXPECT_TRUE(window.editor->isFindBarVisible());
+    EXPECT_FALSE(editor().isFindBarVisible());
+    window.cancelTextSearch();
+    EXPECT_FALSE(window.editor->isFindBarVisible());
 
     activate(EditorTestSupport::MainWindowFixture::window().window());
     EXPECT_EQ(window.getSelectedNotes(), selected);

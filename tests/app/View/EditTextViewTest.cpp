@@ -226,6 +226,11 @@ TEST_F(EditTextViewTest, PreviewStateAndThePendingSourceLine) {
                     "its reuse and the forced reload are tested with it";
 }
 
+TEST_F(EditTextViewTest, TheCountersFollowTheShownNote) {
+    GTEST_SKIP() << "the main window's word and character counters are not built yet: a load shows the "
+                    "note's counts and clear() empties them once they are";
+}
+
 TEST_F(EditTextViewTest, AMarkdownNoteKeepsItsOwnColours) {
     const auto note = noteWith(QStringLiteral("Colours.md"), "text\n");
     editor().fill(note, false, false);
