@@ -18,6 +18,7 @@
 class EditorViewController;
 class Note;
 class QAction;
+class QLabel;
 class QTimer;
 class Storage;
 class TextStorage;
@@ -208,6 +209,9 @@ private:
     void updateFocusPolicy();
     void loadMarkdownWebView(const std::shared_ptr<Note> &note, bool force);
     void removePreviewContainer();
+    void emptyEditor();
+    // The label over the editor, showing `text`; null without one.
+    QLabel *showPlaceholder(const QString &text);
     // Undo and redo keys go to the note's history.
     bool handleUndoKey(QKeyEvent *event);
     void scrollToLocation(qsizetype location);

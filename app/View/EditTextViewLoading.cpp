@@ -57,15 +57,11 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
 
     EditorViewController *controller = editorViewController;
     const bool locked = isLockedPack(*shown);
-    if (QLabel *label = controller ? controller->vcNonSelectedLabel.data() : nullptr) {
+    if (locked) {
+        showPlaceholder(tr("Locked"));
+    } else if (QLabel *label = controller ? controller->vcNonSelectedLabel.data() : nullptr) {
         label->hide();
-        if (locked) {
-            label->setText(tr("Locked"));
-            label->show();
-            label->raise();
-        } else {
-            label->setText(tr("None Selected"));
-        }
+        label->setText(tr("None Selected"));
     }
     note = shown;
     UserDefaultsManagement::setLastSelectedURL(shown->url());
@@ -128,37 +124,37 @@ void EditTextView::removePreviewContainer() {
     markdownView = nullptr;
 }
 
-void EditTextView::lockEncryptedView() {
+// No text, no page, nothing to type into.
+void EditTextView::emptyEditor() {
     if (m_textStorage) {
         m_textStorage->setUndoStack(nullptr);
         m_textStorage->setAttributedString(AttributedString());
     }
     removePreviewContainer();
     setReadOnly(true);
-    updateFocusPolicy();
-    if (editorViewController && editorViewController->vcNonSelectedLabel) {
-        QLabel *label = editorViewController->vcNonSelectedLabel;
-        label->setText(tr("Locked"));
+}
+
+QLabel *EditTextView::showPlaceholder(const QString &text) {
+    QLabel *label = editorViewController ? editorViewController->vcNonSelectedLabel.data() : nullptr;
+    if (label) {
+        label->setText(text);
         label->show();
         label->raise();
     }
+    return label;
+}
+
+void EditTextView::lockEncryptedView() {
+    emptyEditor();
+    updateFocusPolicy();
+    showPlaceholder(tr("Locked"));
 }
 
 void EditTextView::clear() {
-    if (m_textStorage) {
-        m_textStorage->setUndoStack(nullptr);
-        m_textStorage->setAttributedString(AttributedString());
-    }
-    removePreviewContainer();
-    setReadOnly(true);
+    emptyEditor();
     window()->setWindowTitle(AppDelegate::appTitle());
-    if (editorViewController && editorViewController->vcNonSelectedLabel) {
-        QLabel *label = editorViewController->vcNonSelectedLabel;
-        label->setText(tr("None Selected"));
-        label->show();
-        label->raise();
+    if (showPlaceholder(tr("None Selected")))
         editorViewController->dropTitle();
-    }
     note.reset();
     updateFocusPolicy();
     // The counters are emptied by the main window's counters, once they exist.
