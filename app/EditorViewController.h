@@ -126,6 +126,11 @@ public:
     virtual void viewDidResize();
     void togglePreview(QObject *sender);
 
+    // --- Folder commands ---
+    // The settings sheet of the folder selected in the main window's sidebar, over that window;
+    // nothing opens without a selected folder.
+    void openProjectViewSettings();
+
     // --- Sharing and locking ---
     void shareSheet(QObject *sender);
     void toggleNotesLock(QObject *sender);

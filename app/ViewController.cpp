@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainWindowController.h"
+#include "app/Preferences/ProjectSettingsViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
@@ -54,7 +55,7 @@ ViewController *ViewController::shared() {
 std::shared_ptr<OperationQueue> ViewController::gitQueue() {
     const std::lock_guard lock(g_gitLock);
     if (!g_gitQueue)
-        g_gitQueue = std::make_shared<OperationQueue>(QStringLiteral("gitQueue"));
+        g_gitQueue = std::make_shared<OperationQueue>(QStringLiteral("gitQueue"), 1);
     return g_gitQueue;
 }
 
@@ -125,6 +126,9 @@ void ViewController::buildView() {
 
 void ViewController::stopBackgroundWork() {
     m_terminating = true;
+    // Its waiting searches would start rebuilds.
+    if (search)
+        search->stopBackgroundWork();
     m_stagesQueue.cancelAllOperations();
     searchQueue.cancelAllOperations();
     m_stagesQueue.waitUntilAllOperationsAreFinished();

@@ -19,9 +19,9 @@ class Commit;
 class EditTextView;
 class EditorSplitView;
 class FileSystemEventManager;
-class QLabel;
 class NotesTableView;
 class Operation;
+class ProjectSettingsViewController;
 class QLabel;
 class QSplitter;
 class QVBoxLayout;
@@ -84,6 +84,8 @@ public:
     QPointer<EditTextView> editor;
     // Over the editor while it shows no note or a locked one.
     QPointer<QLabel> nonSelectedLabel;
+    // The folder settings sheet opened last.
+    std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 
     // --- Start-up ---
     // Once: set-up, the file watcher, then the library comes in from its caches off the main
@@ -114,6 +116,8 @@ public:
     void updateTable(const std::function<void()> &completion = {}) override;
     void preLoadNoteTitles(const std::shared_ptr<Project> &project);
     void updateNotesCounter();
+    // The list takes the focus with its selected row alone, or its first row, selected and shown.
+    void focusTable();
 
     // --- Window events ---
     void checkSidebarConstraint();

@@ -84,6 +84,12 @@ void SidebarOutlineView::buildFolderMenu() {
         action->setObjectName(menuId + QLatin1String(item.suffix));
         action->setEnabled(false);
     }
+    if (QAction *options = m_folderMenu->findChild<QAction *>(menuId + QStringLiteral(".options"))) {
+        connect(options, &QAction::triggered, this, [] {
+            if (ViewController *controller = ViewController::shared())
+                controller->openProjectViewSettings();
+        });
+    }
 }
 
 void SidebarOutlineView::setSidebarItems(std::optional<QList<SidebarEntry>> items) {
@@ -251,6 +257,9 @@ void SidebarOutlineView::contextMenuEvent(QContextMenuEvent *event) {
         scrollTo(index);
     }
     setFocus(Qt::PopupFocusReason);
+    // A folder or a system row: the settings of what it shows.
+    if (QAction *options = m_folderMenu->findChild<QAction *>(m_folderMenu->objectName() + QStringLiteral(".options")))
+        options->setEnabled(getSelectedProject() != nullptr);
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard
                           ? viewport()->mapToGlobal(visualRect(index).bottomLeft())
                           : event->globalPos();

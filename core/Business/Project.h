@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -231,8 +232,14 @@ public:
     std::shared_ptr<Repository> cloneRepository();
     // Deletes the git directory (not one that belongs to another folder) and the commits cache.
     void removeRepository(GitProgress *progress = nullptr);
+    // Any thread.
     std::optional<QString> getGitOrigin() const;
     bool isGitOriginExist() const;
+    // The settings views change the remote and the key on the main thread while git work may
+    // read them on the git queue, so both go through these (an empty origin is stored as none).
+    // Readers on the main thread need no lock.
+    void setGitOrigin(const std::optional<QString> &origin);
+    void setGitPrivateKey(const std::optional<QByteArray> &key);
     std::optional<Branch> getLocalBranch(Repository &repository) const;
     // "Quirnel App" and the address set at build time.
     static Signature getSign();
@@ -305,6 +312,9 @@ private:
 
     // The folder's private key lives in the secret store (the archive says so).
     bool m_privateKeyStored = false;
+    // Guards settings.gitOrigin and the key bytes between their writers on the main thread and
+    // the git work reading them.
+    mutable std::mutex m_gitSettingsLock;
 };
 
 // Hash of the folder's URL, matching operator==.
