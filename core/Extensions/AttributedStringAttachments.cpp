@@ -81,7 +81,8 @@ AttributedString unloadImagesAndFiles(const AttributedString &text) {
             if (!value.isValid())
                 return;
             const std::optional<AttachmentDetails> meta = getMeta(text, run.location);
-            if (!meta)
+            // Bytes not stored yet have no path: "![]()" would replace the picture by nothing.
+            if (!meta || meta->path.isEmpty())
                 return;
             const QString title = addingPercentEncoding(meta->title, PercentEncodingSet::urlPathAllowed).value_or(meta->title);
             const QString path = addingPercentEncoding(meta->path, PercentEncodingSet::urlPathAllowed).value_or(meta->path);

@@ -22,7 +22,8 @@ AttributedString makeAttachmentString(const QUrl &url, const QString &title = {}
 LoadedAttachments loadImagesAndFiles(AttributedString &text, const AttachmentNoteContext &note);
 
 // A copy in which every image or file attachment is "![title](path)" again, both encoded
-// for a URL path. The text itself is unchanged.
+// for a URL path; one whose bytes are not stored yet (no path) is left as it is. The text
+// itself is unchanged.
 AttributedString unloadImagesAndFiles(const AttributedString &text);
 
 // Tasks first, then images and files.
