@@ -1,9 +1,10 @@
 #include "app/View/EditTextView.h"
 
+#include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
 #include "app/MainWindowController.h"
 #include "app/NoteViewController.h"
-#include "app/AppDelegate.h"
+#include "app/View/LayoutManager.h"
 #include "app/View/NotesTableView.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTimer>
 
 #include <algorithm>
@@ -92,16 +92,10 @@ void EditTextView::initTextStorage() {
 }
 
 void EditTextView::installLayout() {
-    QTextDocument *document = m_textStorage->document();
-    // Until the editor has a layout of its own, the document's standard one lays out the text.
-    document->setDocumentLayout(nullptr);
-    document->documentLayout();
-    m_ownLayout = false;
-    document->setDocumentMargin(0);
-    QTextFrameFormat frame = document->rootFrame()->frameFormat();
-    frame.setLeftMargin(lineFragmentPadding);
-    frame.setRightMargin(lineFragmentPadding);
-    document->rootFrame()->setFrameFormat(frame);
+    m_layoutManager = LayoutManager::install(*m_textStorage);
+    m_layoutManager->setProcessor(textStorageProcessor.get());
+    m_layoutManager->setLineFragmentPadding(lineFragmentPadding);
+    m_textStorage->document()->setDocumentMargin(0);
 }
 
 void EditTextView::configure() {
@@ -130,6 +124,8 @@ void EditTextView::applyTextDefaults() {
         return;
     const QFont font = UserDefaultsManagement::noteFont();
     m_textStorage->document()->setDefaultFont(font);
+    if (m_layoutManager)
+        m_layoutManager->setAllowsNonContiguousLayout(m_allowsNonContiguousLayout);
     AttributedString::Attributes typing = m_textStorage->typingAttributes();
     typing.insert(Key::paragraphStyle, QVariant::fromValue(m_defaultParagraphStyle));
     typing.insert(Key::font, font);
@@ -137,10 +133,8 @@ void EditTextView::applyTextDefaults() {
 }
 
 void EditTextView::invalidateLayout() {
-    if (!m_textStorage)
-        return;
-    QTextDocument *document = m_textStorage->document();
-    document->markContentsDirty(0, document->characterCount());
+    if (m_layoutManager && m_textStorage)
+        m_layoutManager->invalidateLayout(TextRange(0, m_textStorage->length()));
 }
 
 // --- Text, selection and concealment ---
@@ -197,15 +191,9 @@ void EditTextView::selectionDidChange() {
     if (selection == previous)
         return;
     const QList<TextRange> blocks = note ? note->codeBlockRangesCache().value_or(QList<TextRange>()) : QList<TextRange>();
-    if (m_ownLayout && m_textStorage) {
-        // An empty line is laid out taller while the caret stands on it.
-        const QString &text = m_textStorage->string();
-        QTextDocument *document = m_textStorage->document();
-        for (const TextRange &caret : {previous, selection}) {
-            if (caret.isEmpty() && caret.location < text.size() && text.at(caret.location) == u'\n')
-                document->markContentsDirty(int(caret.location), 1);
-        }
-    }
+    // An empty line is laid out taller while the caret stands on it.
+    if (m_layoutManager)
+        m_layoutManager->setSelectedRange(selection);
     // Code blocks the selection touches are drawn without their background.
     if (touchedBlocks(blocks, previous) != touchedBlocks(blocks, selection))
         viewport()->update();

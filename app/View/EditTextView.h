@@ -16,6 +16,7 @@
 #include <optional>
 
 class EditorViewController;
+class LayoutManager;
 class Note;
 class QAction;
 class QLabel;
@@ -220,7 +221,8 @@ private:
     std::unique_ptr<TextStorage> m_textStorage;
     bool m_preview = false;
     bool m_findBarVisible = false;
-    bool m_ownLayout = false;
+    // Owned by the document.
+    LayoutManager *m_layoutManager = nullptr;
     bool m_configured = false;
     bool m_allowsNonContiguousLayout = true;
     bool m_handlingMouseDown = false;

@@ -10,6 +10,7 @@
 #include "tests/app/View/EditorTestSupport.h"
 #include "tests/support/StandardOutputCapture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QLabel>
 #include <QPaintEvent>
@@ -347,9 +348,20 @@ TEST_F(EditTextViewTest, ACodeBlockRepaintsTheViewOnlyWhenTheCaretEntersOrLeaves
     EXPECT_TRUE(repaintsWholeView([] { placeCaret(2); })) << "out of the block";
 }
 
+// A second empty line in a row is drawn low, except while the caret stands on it.
 TEST_F(EditTextViewTest, EmptyLinesUnderTheCaretAreLaidOutAgain) {
-    GTEST_SKIP() << "empty lines change height under the caret only in the editor's own layout, "
-                    "which is not installed yet";
+    editor().fill(noteWith(QStringLiteral("Gaps.md"), "top\n\n\n\nend\n"), false, false);
+    focusEditor(Qt::TabFocusReason);
+    placeCaret(0);
+    settle(50);
+    const QTextBlock blank = editor().document()->findBlockByNumber(2);
+    const auto height = [&] { return editor().document()->documentLayout()->blockBoundingRect(blank).height(); };
+    const qreal collapsed = height();
+
+    placeCaret(blank.position());
+    EXPECT_GT(height(), collapsed) << "under the caret";
+    placeCaret(0);
+    EXPECT_EQ(height(), collapsed) << "left behind";
 }
 
 TEST_F(EditTextViewTest, EachNoteKeepsItsOwnUndoHistoryWithoutStyling) {
