@@ -1,5 +1,5 @@
 #include "app/MainWindowController.h"
-#include "app/NoteViewController.h"
+#include "app/EditorViewController.h"
 #include "app/View/EditTextView.h"
 #include "bench/support/BenchLibrary.h"
 #include "bench/support/MarkdownFixtures.h"
@@ -21,9 +21,10 @@
 #include <memory>
 #include <mutex>
 
-// One keystroke's edit callback on the 1 MB note in a note window, with 200 search marks in
-// the text and without, beside the note's save of the same text alone. The writer is held in
-// its pause meanwhile, so no write competes with the figures.
+// One keystroke's edit callback on the 1 MB note in an editor set up as the main window's (the
+// one whose fills mark search hits), with 200 search marks in the text and without, beside the
+// note's save of the same text alone. The writer is held in its pause meanwhile, so no write
+// competes with the figures.
 namespace {
 
 using namespace BenchLibrary;
@@ -64,10 +65,17 @@ struct Window {
             file.write(oneMegabyteNote().toUtf8());
         file.close();
         note = std::make_shared<Note>(QUrl::fromLocalFile(file.fileName()), std::make_shared<Project>(QUrl::fromLocalFile(folder)));
-        window.initWindow();
-        window.editor->fill(note, false, false);
+        // Set up as the main window sets up its editor: only its fills mark search hits.
+        editor.resize(900, 800);
+        editor.initTextStorage();
+        editor.editorViewController = &controller;
+        controller.vcEditor = &editor;
+        editor.configure();
+        controller.initView();
+        editor.show();
+        editor.fill(note, false, false);
     }
-    TextStorage &text() { return *window.editor->textStorage(); }
+    TextStorage &text() { return *editor.textStorage(); }
     // As the search field marks its hits, spread over the text.
     void mark() {
         TextStorage &storage = text();
@@ -82,7 +90,8 @@ struct Window {
     }
 
     MainWindowController main;
-    NoteViewController window;
+    EditorViewController controller;
+    EditTextView editor;
     std::shared_ptr<Note> note;
 };
 
@@ -96,7 +105,7 @@ void callback(benchmark::State &state, bool marked, const std::string &name) {
             window.mark();
         QElapsedTimer clock;
         clock.start();
-        window.window.textDidChange();
+        window.controller.textDidChange();
         keepBest(name, elapsed(clock));
 
         clock.restart();
