@@ -20,7 +20,6 @@
 #include "platform/Log.h"
 
 #include <QElapsedTimer>
-#include <QItemSelectionModel>
 #include <QLocale>
 #include <QScreen>
 #include <QSplitter>
@@ -94,14 +93,6 @@ void ViewController::configureDelegates() {
     search->vcDelegate = this;
     sidebarOutlineView->viewDelegate = this;
     notesTableView->viewDelegate = this;
-    // The editor shows the one selected note; several or none leave it empty.
-    connect(notesTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        const auto selected = notesTableView->getSelectedNotes();
-        if (selected && selected->size() == 1)
-            editor->fill(selected->first(), true, false);
-        else
-            editor->clear();
-    });
     // Dividers are saved once dragging has paused, and when the window goes.
     m_splitViewsSaving.setSingleShot(true);
     m_splitViewsSaving.setInterval(500);
