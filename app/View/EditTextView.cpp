@@ -39,7 +39,8 @@ bool isLineEnd(QChar c) {
 
 } // namespace
 
-EditTextView::EditTextView(QWidget *parent) : QTextEdit(parent), storage(Storage::shared()) {
+EditTextView::EditTextView(QWidget *parent)
+    : QTextEdit(parent), storage(Storage::shared()), imagesLoaderQueue(TextStorageProcessor::makeImagesLoaderQueue()) {
     setObjectName(QStringLiteral("editor"));
     setReadOnly(true);
     // Rich text from outside comes in as what the clipboard commands make of it.
@@ -69,6 +70,7 @@ void EditTextView::initTextStorage() {
     disconnect(this, &QTextEdit::textChanged, this, nullptr);
 
     textStorageProcessor = std::make_unique<TextStorageProcessor>();
+    textStorageProcessor->setImagesLoaderQueue(imagesLoaderQueue.get());
     textStorageProcessor->setNoteProvider([view = QPointer<EditTextView>(this)]() -> std::shared_ptr<Note> {
         return view ? view->note : nullptr;
     });

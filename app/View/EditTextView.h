@@ -78,8 +78,8 @@ public:
     // This editor holds the edit made last among the open editors.
     bool isLastEdited = false;
     QPointer<QAction> previewMathJax;
-    // Inline images are decoded here, three at once.
-    OperationQueue imagesLoaderQueue{QStringLiteral("imagesLoaderQueue"), 3};
+    // Inline images are decoded here, three at once; lent to the edit pipeline.
+    std::unique_ptr<OperationQueue> imagesLoaderQueue;
     // The tag scan refreshes the cached attributes of the notes it scanned here.
     OperationQueue attributesCachingQueue{QStringLiteral("attributesCachingQueue")};
     bool updatingConcealedSyntax = false;

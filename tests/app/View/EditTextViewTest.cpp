@@ -5,6 +5,7 @@
 #include "app/View/SearchTextField.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/NamedColors.h"
+#include "core/TextAttachment.h"
 #include "core/TextStorage.h"
 #include "core/TextUndoStack.h"
 #include "tests/app/View/EditorTestSupport.h"
@@ -230,6 +231,22 @@ TEST_F(EditTextViewTest, PreviewStateAndThePendingSourceLine) {
 TEST_F(EditTextViewTest, TheCountersFollowTheShownNote) {
     GTEST_SKIP() << "the main window's word and character counters are not built yet: a load shows the "
                     "note's counts and clear() empties them once they are";
+}
+
+// The editor lends its queue to the pipeline: a note's pictures are decoded and shown.
+TEST_F(EditTextViewTest, InlinePicturesAreDecodedOnTheEditorsQueue) {
+    const auto in = EditorTestSupport::folder();
+    QDir(in->url.toLocalFile()).mkpath(QStringLiteral("i"));
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(in->url.toLocalFile() + QStringLiteral("/i/dot.png")));
+    editor().fill(noteWith(in, QStringLiteral("Picture.md"), "Look:\n![](i/dot.png)\n"), false, false);
+    const qsizetype at = text().string().indexOf(QChar::ObjectReplacementCharacter);
+    ASSERT_GE(at, 0);
+    const auto attachment = text().attributedString().attribute(Key::attachment, at).value<TextAttachmentRef>();
+    ASSERT_TRUE(attachment);
+    EXPECT_TRUE(waitUntil([&] { return !attachment->image.isNull(); }));
+    EXPECT_EQ(attachment->bounds.size(), QSizeF(120, 80));
 }
 
 TEST_F(EditTextViewTest, AMarkdownNoteKeepsItsOwnColours) {
