@@ -12,12 +12,12 @@
 #include <optional>
 
 class EditTextView;
-class QAction;
 class Note;
 class QAbstractScrollArea;
+class QAction;
+class QDialog;
 class QLabel;
 class QLineEdit;
-class QMessageBox;
 class QWidget;
 class ViewController;
 
@@ -27,7 +27,8 @@ class ViewController;
 //
 // Split by role: EditorViewController.cpp (fields, set-up, selection lookups, edits, titles,
 // focus, refresh and close), EditorViewControllerWindows.cpp (note windows),
-// EditorViewControllerPreview.cpp, EditorViewControllerShare.cpp, EditorViewControllerLock.cpp.
+// EditorViewControllerPreview.cpp, EditorViewControllerShare.cpp, EditorViewControllerLock.cpp,
+// EditorViewControllerPrint.cpp, EditorViewControllerFolders.cpp.
 class EditorViewController : public QObject {
     Q_OBJECT
 public:
@@ -46,8 +47,8 @@ public:
     virtual QWidget *view() const { return nullptr; }
 
     // --- Fields ---
-    // The alert a command or a password prompt is showing.
-    QPointer<QMessageBox> alert;
+    // The sheet a command or a password prompt is showing.
+    QPointer<QDialog> alert;
     ProgressState noteLoading = ProgressState::none;
     // Views, set by the subclass before initView().
     QPointer<EditTextView> vcEditor;
@@ -126,6 +127,12 @@ public:
     virtual void viewDidResize();
     void togglePreview(QObject *sender);
 
+    // --- Printing ---
+    // The "Print" command: with any note selected, prints the note this editor shows.
+    void printNotes(QObject *sender);
+    // This editor's note as a page built for paper; nothing without a note.
+    void printMarkdownPreview();
+
     // --- Folder commands ---
     // The settings sheet of the folder selected in the main window's sidebar, over that window;
     // nothing opens without a selected folder.
@@ -134,6 +141,9 @@ public:
     // --- Sharing and locking ---
     void shareSheet(QObject *sender);
     void toggleNotesLock(QObject *sender);
+    // Asks for the master password and unlocks the notes. Stand-in until locking lands:
+    // asks nothing, unlocks nothing.
+    virtual void unLock(const QList<std::shared_ptr<Note>> &notes);
 
 signals:
     // The undo history to offer changed: another note was shown.

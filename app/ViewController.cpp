@@ -193,9 +193,15 @@ void ViewController::removeRows(const QList<std::shared_ptr<Project>> &projects,
         sidebarOutlineView->removeRows(projects, animatedNotes);
 }
 
-void ViewController::insertTags(const std::shared_ptr<Note> &) {}
+void ViewController::insertTags(const std::shared_ptr<Note> &note) {
+    if (sidebarOutlineView)
+        sidebarOutlineView->insertTags(note);
+}
 
-void ViewController::removeTags(const QStringList &) {}
+void ViewController::removeTags(const QStringList &tags) {
+    if (sidebarOutlineView)
+        sidebarOutlineView->removeTags(tags);
+}
 
 std::shared_ptr<Project> ViewController::getSelectedProject() const {
     return sidebarOutlineView ? sidebarOutlineView->getSelectedProject() : nullptr;
@@ -203,7 +209,12 @@ std::shared_ptr<Project> ViewController::getSelectedProject() const {
 
 void ViewController::reloadItem(const std::shared_ptr<Project> &) {}
 
-void ViewController::refillEditors(const std::shared_ptr<Note> &) {}
+void ViewController::refillEditors(const std::shared_ptr<Note> &note) {
+    for (EditTextView *view : AppDelegate::getEditTextViews()) {
+        if (view && view->note == note)
+            view->fill(note, false, true);
+    }
+}
 
 void ViewController::clearEditor() {
     if (editor)

@@ -51,7 +51,11 @@ SidebarOutlineView::SidebarOutlineView(QWidget *parent) : QTreeView(parent), sto
     setSelectionModel(m_selection);
     plain->deleteLater();
     connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!m_reloading)
+        if (m_reloading)
+            return;
+        if (m_updateDepth > 0)
+            m_selectionChangedInUpdate = true;
+        else
             outlineViewSelectionDidChange();
     });
     m_cells = new SidebarCellView(this);
@@ -150,8 +154,6 @@ void SidebarOutlineView::insertRows(const QList<std::shared_ptr<Project>> &proje
 }
 
 void SidebarOutlineView::removeRows(const QList<std::shared_ptr<Project>> &, bool) {}
-
-void SidebarOutlineView::loadAllTags() {}
 
 void SidebarOutlineView::toggleFolderLock(QAction *) {
     // Encrypting, locking and unlocking folders come with the folder encryption commands.

@@ -300,9 +300,11 @@ public:
     std::optional<std::pair<QString, QUrl>> save(const QByteArray &data, const std::optional<QString> &preferredName);
     // Writes the current text as it is, attachments and checkboxes included.
     bool saveSimple();
-    // Renames the tag in the text (the empty text removes it), then saves.
-    void replace(const QString &tag, const QString &with);
-    void deleteTag(const QString &tag);
+    // Renames the tag "#name" and the tags below it where the text counts them as tags (not in
+    // code), then saves; the empty text removes each such mark whole. An unloaded note is read
+    // first. A note whose text stays the same is not written; true when it changed.
+    bool replace(const QString &tag, const QString &with);
+    bool deleteTag(const QString &tag);
     // What a write sets on the text file: the last edit as modification date, and the existing
     // file's creation date and permission bits (else the note's creation date).
     NoteFileAttributes getFileAttributes() const;
