@@ -168,24 +168,6 @@ void EditTextView::setTypingAttributes(const AttributedString::Attributes &attri
         m_textStorage->setTypingAttributes(attributes);
 }
 
-namespace {
-
-// The code blocks the selection meets, in their order; a caret meets the block it stands in
-// or at either end of.
-QList<TextRange> touchedBlocks(const QList<TextRange> &blocks, TextRange selection) {
-    QList<TextRange> touched;
-    for (const TextRange &block : blocks) {
-        const bool meets = selection.isEmpty()
-                               ? block.location <= selection.location && selection.location <= block.upperBound()
-                               : block.intersects(selection);
-        if (meets)
-            touched.append(block);
-    }
-    return touched;
-}
-
-} // namespace
-
 // Qt tells of a selection only after it changed: the one before is kept here.
 void EditTextView::selectionDidChange() {
     const TextRange selection = selectedRange();
@@ -197,7 +179,8 @@ void EditTextView::selectionDidChange() {
     if (m_layoutManager)
         m_layoutManager->setSelectedRange(selection);
     // Code blocks the selection touches are drawn without their background.
-    if (touchedBlocks(blocks, previous) != touchedBlocks(blocks, selection))
+    if (NotesTextProcessor::touchedCodeBlocks(blocks, previous) !=
+        NotesTextProcessor::touchedCodeBlocks(blocks, selection))
         viewport()->update();
     typingAttributesFollowSelection(selection);
     refreshConcealedSyntax();
