@@ -155,7 +155,7 @@ void EditorViewController::textDidChange() {
     if (!main)
         return;
     // The next history checkout commits what was typed first.
-    main->prevCommit.reset();
+    ViewController::prevCommit.reset();
     if (editor->isEditable()) {
         const std::shared_ptr<Note> note = editor->note;
         note->setIsBlocked(true);

@@ -11,8 +11,10 @@
 #include <memory>
 #include <optional>
 
+class Commit;
 class EditTextView;
 class Note;
+class Project;
 class QAbstractScrollArea;
 class QAction;
 class QDialog;
@@ -64,7 +66,9 @@ public:
     QTimer rowUpdaterTimer;
     // Ends the typing undo group after 30 s without edits, then every 30 s.
     QTimer breakUndoTimer;
+    // The scheduled git backups.
     QTimer snapshotsTimer;
+    // The minute of the hour of the last queued snapshot.
     std::optional<int> lastSnapshot;
     QTimer pullTimer;
     // The master-password prompt.
@@ -138,12 +142,44 @@ public:
     // nothing opens without a selected folder.
     void openProjectViewSettings();
 
-    // --- Sharing and locking ---
-    void shareSheet(QObject *sender);
+    // --- Locking ---
     void toggleNotesLock(QObject *sender);
     // Asks for the master password and unlocks the notes. Stand-in until locking lands:
     // asks nothing, unlocks nothing.
     virtual void unLock(const QList<std::shared_ptr<Note>> &notes);
+
+    // --- Sharing and publishing ---
+    // The share menu for the editor's note, under `sender`; nothing without a note.
+    void shareSheet(QWidget *sender);
+    // "Web", "Copy Plain Text" and "Copy HTML" in front of the proposed services, owned by
+    // `owner`; only the proposed ones when the app's images are missing.
+    QList<QAction *> sharingServicePicker(QObject *owner, const QList<QAction *> &proposed = {});
+    // The note's Markdown, tasks and attachments written out, as plain text.
+    void saveTextAtClipboard();
+    // The HTML of that Markdown, as plain text; the clipboard stays as it was when none comes.
+    void saveHtmlAtClipboard();
+    // Publish the editor's note as a web page, or remove that page, by the chosen route.
+    void uploadWebNote();
+    void removeWebNote();
+    std::shared_ptr<Note> getCurrentNote() const;
+    // A critical alert over this editor's window, "Web publishing error" with the message.
+    void showAlert(const QString &message);
+
+    // --- Scheduled git backups and revisions (EditorViewControllerGit.cpp) ---
+    // Their timers and bookkeeping are the fields snapshotsTimer, pullTimer and lastSnapshot.
+    // Both (re)start their timer unless backups are manual; repeated calls leave one running.
+    void scheduleSnapshots();
+    void schedulePull();
+    void stopPull();
+    // The timers' actions: they only decide and queue git work.
+    void makeFullSnapshot();
+    void pull();
+    // The versioned folder of the selected note, else of the selected folder, else the default one.
+    std::shared_ptr<Project> getGitProject() const;
+    void saveRevision();
+    // Restores the note of this editor from the commit; the first restore of a series saves a
+    // revision of its current state first.
+    void checkoutRevision(const std::shared_ptr<const Commit> &commit);
 
 signals:
     // The undo history to offer changed: another note was shown.

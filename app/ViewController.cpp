@@ -1,6 +1,7 @@
 #include "app/ViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/Helpers/ImageAsset.h"
 #include "app/MainWindowController.h"
 #include "app/Preferences/ProjectSettingsViewController.h"
 #include "app/View/EditTextView.h"
@@ -16,17 +17,25 @@
 #include "share/SharedInboxImport.h"
 #include "share/SharedInboxListener.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <mutex>
+#include <vector>
 
 namespace {
 std::mutex g_gitLock;
 std::shared_ptr<OperationQueue> g_gitQueue;
 std::optional<QDateTime> g_gitQueueOperationDate;
+// Queues given up on while their operation still ran: kept, since destroying one waits for it.
+std::vector<std::shared_ptr<OperationQueue>> g_abandonedGitQueues;
 }
+
+std::shared_ptr<const Commit> ViewController::prevCommit;
 
 std::atomic<bool> ViewController::gitQueueBusy{false};
 
@@ -69,6 +78,24 @@ void ViewController::setGitQueueOperationDate(const std::optional<QDateTime> &da
     g_gitQueueOperationDate = date;
 }
 
+void ViewController::clearGitQueueOperationDate(const QDateTime &started) {
+    const std::lock_guard lock(g_gitLock);
+    if (g_gitQueueOperationDate == started)
+        g_gitQueueOperationDate.reset();
+}
+
+void ViewController::restartGitQueue() {
+    const std::lock_guard lock(g_gitLock);
+    if (g_gitQueue) {
+        // Its libgit2 callbacks see the mark and end the call; what waits behind it runs later,
+        // and skips any git directory the abandoned operation still holds.
+        g_gitQueue->cancelRunningOperations();
+        g_abandonedGitQueues.push_back(std::move(g_gitQueue));
+    }
+    g_gitQueue = std::make_shared<OperationQueue>(QStringLiteral("gitQueue"), 1);
+    g_gitQueueOperationDate.reset();
+}
+
 // The window's three panes: the sidebar, then the note list under its search field, then the
 // editor, with a divider between each.
 void ViewController::buildView() {
@@ -93,7 +120,19 @@ void ViewController::buildView() {
     m_notesLayout->setContentsMargins(0, 0, 0, 0);
     m_notesLayout->setSpacing(0);
     search = new SearchTextField(notesListCustomView);
-    m_notesLayout->addWidget(search);
+    // Pending: the share button moves to the editor's title bar when that bar is built.
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(0, 0, 4, 0);
+    searchRow->addWidget(search, 1);
+    shareButton = new QToolButton(notesListCustomView);
+    shareButton->setObjectName(QStringLiteral("shareButton"));
+    shareButton->setIcon(ImageAsset::icon(QStringLiteral("share")));
+    shareButton->setToolTip(tr("Share"));
+    shareButton->setAutoRaise(true);
+    // Like a menu button, it opens on mouse down.
+    connect(shareButton, &QToolButton::pressed, this, [this] { shareSheet(shareButton); });
+    searchRow->addWidget(shareButton);
+    m_notesLayout->addLayout(searchRow);
     // The sidebar's first row lines up with the list's.
     sidebar->headerView->setFixedHeight(search->sizeHint().height() + 2 * SearchTextField::headerVerticalPadding);
     // The list of a locked folder is empty: the label stands at its top instead.

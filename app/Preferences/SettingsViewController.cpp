@@ -251,6 +251,12 @@ void SettingsViewController::addGitOperation(std::function<void(Project &, GitPr
                     view->updateButtons(view->gitProject && view->gitProject->isActiveGit);
             });
         });
+        const std::optional<GitDirectoryLock> held = folder->lockGitDirectory();
+        if (!held) {
+            if (reporter)
+                reporter->send(tr("The repository is still busy with earlier git work"));
+            return;
+        }
         work(*folder, reporter.get());
     });
 }

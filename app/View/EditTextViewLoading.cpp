@@ -64,7 +64,9 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
         label->setText(tr("None Selected"));
     }
     note = shown;
-    UserDefaultsManagement::setLastSelectedURL(shown->url());
+    // After a settings reset the relaunch starts from none.
+    if (const AppDelegate *delegate = AppDelegate::shared(); !delegate || !delegate->settingsWereReset())
+        UserDefaultsManagement::setLastSelectedURL(shown->url());
     if (controller)
         controller->updateTitle(shown);
 

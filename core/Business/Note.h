@@ -291,6 +291,8 @@ public:
     // write has ended and settled. A newer save of the same note replaces its waiting write;
     // waiting writes of other notes are kept.
     void saveAttributed(const AttributedString &attributed);
+    // Blocks until the note's queued write has ended; never call it on the library's writer.
+    void waitForPendingWrite();
     // Writes `content` now, as Markdown, under the write lock; on success the note is registered.
     void saveContent(const AttributedString &content);
     // Writes the current text as Markdown; true when written.

@@ -20,7 +20,9 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -105,6 +107,19 @@ void Note::saveAttributed(const AttributedString &attributed) {
         setIsBlocked(true);
     }
     storage.plainWriter.addOperation(operation);
+}
+
+void Note::waitForPendingWrite() {
+    for (;;) {
+        std::shared_ptr<Operation> pending;
+        {
+            const std::lock_guard lock(m_pendingWriteLock);
+            pending = m_pendingWrite;
+        }
+        if (!pending || pending->isFinished())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void Note::saveContent(const AttributedString &content) {

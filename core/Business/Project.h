@@ -5,6 +5,7 @@
 #include "core/Business/NotesDiff.h"
 #include "core/Business/ProjectSettings.h"
 #include "core/Git/CommitsCache.h"
+#include "core/Git/GitDirectoryLock.h"
 #include "core/Git/RepositoryAction.h"
 
 #include <QDateTime>
@@ -254,6 +255,8 @@ public:
     void push(GitProgress *progress = nullptr);
     // Commit, then pull and push when there is a remote; a remote without the branch gets it pushed.
     void saveRevision(const std::optional<QString> &commitMessage = std::nullopt);
+    // The pull and push of a revision whose commit is made.
+    void shareRevision();
     // Runs the action; none on success, else the text to show.
     std::optional<QString> gitDo(RepositoryAction action, GitProgress *progress = nullptr);
 
@@ -276,6 +279,14 @@ public:
     // --- Git status and commits cache ---
     // Sets `gitStatus` on the main thread, whichever thread the git work runs on.
     void setGitStatus(const QString &status);
+    // Sets `isCleanGit` the same way.
+    void setCleanGit(bool clean);
+    // Opens the repository and records whether its work tree is clean (ignored and untracked
+    // files count as changes); answers it. Throws GitError.
+    bool checkGitState();
+    // The folder's git directory for the length of one folder operation; none, with a printed
+    // line, while an abandoned operation still works in it.
+    std::optional<GitDirectoryLock> lockGitDirectory() const;
     // For GitProgress: writes this folder's git status while the folder lives.
     std::function<void(const QString &)> gitStatusWriter();
     // Gives every commit reachable from HEAD that has no entry in the commits cache its entry,
