@@ -137,6 +137,23 @@ public:
     // This editor's note as a page built for paper; nothing without a note.
     void printMarkdownPreview();
 
+    // --- Master password ---
+    // Asks for the master password on a sheet over this editor's window and hands it to
+    // `completion` on the main thread; with `forEncrypt` it is typed twice and must match and
+    // not be empty. Cancelling calls nothing.
+    virtual void getMasterPassword(bool forEncrypt, const std::function<void(const QString &)> &completion);
+
+    // --- Note windows ---
+    // Closes every note window that shows the note; never the main window.
+    void closeAllOpenedWindows(const std::shared_ptr<Note> &note);
+
+    // --- New notes ---
+    // An empty name takes a new untitled name; without a folder name the note goes into the
+    // folder selected in the main window's sidebar, else the default folder; selected in the
+    // main list once it is rebuilt (no note window yet). None when no folder takes it.
+    std::shared_ptr<Note> createNote(const QString &name, const QString &content,
+                                     const std::optional<QString> &folderName, bool openInNewWindow);
+
     // --- Folder commands ---
     // The settings sheet of the folder selected in the main window's sidebar, over that window;
     // nothing opens without a selected folder.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class ClickableTextField;
 class Commit;
 class EditTextView;
 class EditorSplitView;
@@ -88,8 +89,8 @@ public:
     QPointer<QWidget> notesListCustomView;
     QPointer<SearchTextField> search;
     QPointer<NotesTableView> notesTableView;
-    // Over the list while the selected folder is locked.
-    QPointer<QLabel> lockedFolder;
+    // Over the list while the selected folder is locked; a click asks for the password.
+    QPointer<ClickableTextField> lockedFolder;
     QPointer<EditTextView> editor;
     // Over the editor while it shows no note or a locked one.
     QPointer<QLabel> nonSelectedLabel;
@@ -129,6 +130,10 @@ public:
     void updateNotesCounter();
     // The list takes the focus with its selected row alone, or its first row, selected and shown.
     void focusTable();
+    // Empties the search field and the editor and lists the sidebar's selection unfiltered;
+    // with `shouldBecomeFirstResponder` the search field takes the focus and the tag rows are
+    // built again once the list is on screen, before `completion`.
+    void cleanSearchAndEditArea(bool shouldBecomeFirstResponder, const std::function<void()> &completion);
 
     // --- Publishing service ---
     // Publishes the note, or updates it when it has an identifier. The completion gets the
