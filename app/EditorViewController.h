@@ -143,10 +143,6 @@ public:
     // not be empty. Cancelling calls nothing.
     virtual void getMasterPassword(bool forEncrypt, const std::function<void(const QString &)> &completion);
 
-    // --- Note windows ---
-    // Closes every note window that shows the note; never the main window.
-    void closeAllOpenedWindows(const std::shared_ptr<Note> &note);
-
     // --- New notes ---
     // An empty name takes a new untitled name; without a folder name the note goes into the
     // folder selected in the main window's sidebar, else the default folder; selected in the
