@@ -90,6 +90,8 @@ public:
     // A reset in the settings window deleted these: the termination steps write none of them back.
     void didResetCaches();
     void didResetSettings();
+    // From a settings reset until the relaunch nothing writes a setting back.
+    bool settingsWereReset() const { return m_settingsWereReset; }
 
     // Asks whether to move the notes from one root folder to another; moves them on "Yes".
     void promptToMoveDatabase(const QUrl &from, const QUrl &to, const QString &messageText);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -13,44 +14,126 @@
 class Commit;
 class EditTextView;
 class Note;
-class QAction;
 class Project;
+class QAbstractScrollArea;
+class QAction;
+class QDialog;
+class QLabel;
+class QLineEdit;
 class QWidget;
-
-// The controller behind every note editor: the main window's and each note window's. Holds the
-// editor's views and its undo stack; the editing commands build on it.
+class ViewController;
 class SshSession;
 struct SshLogin;
 class OperationQueue;
 
+// The controller behind every note editor: the main window's and each note window's. Holds the
+// editor's views, its timers and the undo history of the note it shows, and reacts to each
+// edit: the note is saved, the search marks go, the undo group closes after a pause.
+//
+// Split by role: EditorViewController.cpp (fields, set-up, selection lookups, edits, titles,
+// focus, refresh and close), EditorViewControllerWindows.cpp (note windows),
+// EditorViewControllerPreview.cpp, EditorViewControllerShare.cpp, EditorViewControllerLock.cpp,
+// EditorViewControllerPrint.cpp, EditorViewControllerFolders.cpp, EditorViewControllerGit.cpp,
+// EditorViewControllerPublishing.cpp, EditorViewControllerPassword.cpp, EditorViewControllerNotes.cpp.
 class EditorViewController : public QObject {
     Q_OBJECT
 public:
+    enum class ProgressState { none, incomplete, done };
+
     explicit EditorViewController(QObject *parent = nullptr);
     ~EditorViewController() override;
 
-    // Set by the subclass before initView().
+    // The controller whose content fills this window: the main window's or a note window's;
+    // null for any other window.
+    static EditorViewController *contentViewController(const QWidget *window);
+    // The main window's controller; null while there is none.
+    static ViewController *mainViewController();
+
+    // The controller's content; its window is the editor's window.
+    virtual QWidget *view() const { return nullptr; }
+
+    // --- Fields ---
+    // The sheet a command or a password prompt is showing.
+    QPointer<QDialog> alert;
+    ProgressState noteLoading = ProgressState::none;
+    // Views, set by the subclass before initView().
     QPointer<EditTextView> vcEditor;
-    QPointer<QWidget> vcNonSelectedLabel;
+    // The note's title above the editor.
+    QPointer<QLineEdit> vcTitleLabel;
+    // Laid over the editor while it shows no note ("None Selected") or a locked one ("Locked").
+    QPointer<QLabel> vcNonSelectedLabel;
+    // What holds the editor's text; the page of a previewed note is laid over it.
+    QPointer<QAbstractScrollArea> vcEditorScrollView;
+    // Renders a shown page again after resizing has paused.
+    QTimer previewResizeTimer;
+    // Refreshes the list rows of edited notes; the main window's controller restarts it.
+    QTimer rowUpdaterTimer;
+    // Ends the typing undo group after 30 s without edits, then every 30 s.
+    QTimer breakUndoTimer;
+    // The scheduled git backups.
+    QTimer snapshotsTimer;
+    // The minute of the hour of the last queued snapshot.
+    std::optional<int> lastSnapshot;
+    QTimer pullTimer;
+    // The master-password prompt.
+    QPointer<QLineEdit> encPassword;
+    QPointer<QLineEdit> encVerifyPassword;
+    std::function<void(const QString &)> encCompletionHandler;
 
-    // This editor's edits, kept across the notes it shows; the window hands it out while the
-    // editor is focused and editable.
-    QUndoStack editorUndoManager;
+    // The undo history the window offers while the editor is focused and editable: the shown
+    // note's own, or this controller's until a note is shown.
+    QUndoStack *editorUndoManager() const;
+    void setEditorUndoManager(QUndoStack *stack);
 
-    // Set-up once the view references are set.
+    // --- Set-up ---
+    // The edit callback and the text-checking settings for the editor; once the views are set.
     virtual void initView();
-    // The editor takes the focus only when it shows a note as text that is not a locked pack.
-    void focusEditArea();
-    // Shows the editor's note again; `force` goes on to the editor's fill. Nothing without a note.
-    void refillEditArea(bool force);
-    // After the editor's split view resized its panes.
-    virtual void viewDidResize();
 
-    // What commands act on: the main list's selection; none without a main window.
+    // --- What commands act on: the key window's note(s) ---
+    // A note window's note; the main list's selection; none for any other window.
     std::optional<QList<std::shared_ptr<Note>>> getSelectedNotes() const;
-    // Asks for the master password and unlocks the notes. Stand-in until locking lands:
-    // asks nothing, unlocks nothing.
-    virtual void unLock(const QList<std::shared_ptr<Note>> &notes);
+    std::shared_ptr<Note> getSelectedNote() const;
+    // The focus lies in the editor's page.
+    bool isPreviewFocused() const;
+    // A find command from a menu item, whose data is the text-finder action; it goes to the
+    // key window's editor.
+    void textFinder(QAction *sender);
+    // Hides the editor's find bar.
+    void cancelTextSearch();
+
+    // --- Edits ---
+    // After each edit the user made in the editor.
+    void textDidChange();
+    // Text typed after this is undone separately from the text before it.
+    void breakUndo();
+
+    // --- Reloading, titles and focus ---
+    // Fills the editor again from its note; `force` renders a shown page again.
+    void refillEditArea(bool force);
+    // The note's folder path (and its name, unless that is a UUID) in the title field and the
+    // window title.
+    void updateTitle(const std::shared_ptr<Note> &note);
+    // The application's display name in both.
+    void dropTitle();
+    // The editor takes the focus unless it shows a page or an encrypted note.
+    void focusEditArea();
+    // Scrolls the editor to the note's saved place and ends the load's scroll lock.
+    void restoreScrollPosition();
+
+    // --- Every open editor of a note ---
+    // Fills each editor that shows the note again, with the matching lock icon, and focuses it.
+    void reloadAllOpenedWindows(const std::shared_ptr<Note> &note);
+    // Closes every note window that shows the note; never the main window.
+    void closeAllOpenedWindows(const std::shared_ptr<Note> &note);
+
+    // --- Note windows ---
+    // Opens the note in a window of its own; a saved frame is taken 0.1 s after opening.
+    void openInNewWindow(const std::shared_ptr<Note> &note, const std::optional<QRect> &frame, bool preview);
+
+    // --- Preview ---
+    // After the editor's pane resized: a shown page renders again once resizing pauses.
+    virtual void viewDidResize();
+    void togglePreview(QObject *sender);
 
     // --- Printing ---
     // The "Print" command: with any note selected, prints the note this editor shows.
@@ -64,10 +147,6 @@ public:
     // not be empty. Cancelling calls nothing.
     virtual void getMasterPassword(bool forEncrypt, const std::function<void(const QString &)> &completion);
 
-    // --- Note windows ---
-    // Closes every note window that shows the note; never the main window.
-    void closeAllOpenedWindows(const std::shared_ptr<Note> &note);
-
     // --- New notes ---
     // An empty name takes a new untitled name; without a folder name the note goes into the
     // folder selected in the main window's sidebar, else the default folder; selected in the
@@ -79,6 +158,12 @@ public:
     // The settings sheet of the folder selected in the main window's sidebar, over that window;
     // nothing opens without a selected folder.
     void openProjectViewSettings();
+
+    // --- Locking ---
+    void toggleNotesLock(QObject *sender);
+    // Asks for the master password and unlocks the notes. Stand-in until locking lands:
+    // asks nothing, unlocks nothing.
+    virtual void unLock(const QList<std::shared_ptr<Note>> &notes);
 
     // --- Sharing and publishing ---
     // The share menu for the editor's note, under `sender`; nothing without a note.
@@ -108,10 +193,7 @@ public:
     void removeFromOwnServer();
 
     // --- Scheduled git backups and revisions (EditorViewControllerGit.cpp) ---
-    QTimer snapshotsTimer;
-    QTimer pullTimer;
-    // The minute of the hour of the last queued snapshot.
-    std::optional<int> lastSnapshot;
+    // Their timers and bookkeeping are the fields snapshotsTimer, pullTimer and lastSnapshot.
     // Both (re)start their timer unless backups are manual; repeated calls leave one running.
     void scheduleSnapshots();
     void schedulePull();
@@ -125,4 +207,16 @@ public:
     // Restores the note of this editor from the commit; the first restore of a series saves a
     // revision of its current state first.
     void checkoutRevision(const std::shared_ptr<const Commit> &commit);
+
+signals:
+    // The undo history to offer changed: another note was shown.
+    void editorUndoManagerChanged();
+
+private:
+    void updateLastEditedStatus();
+    bool isOpenedInNewWindow() const;
+    void reloadPreview();
+
+    QUndoStack m_ownUndoManager;
+    QPointer<QUndoStack> m_editorUndoManager;
 };

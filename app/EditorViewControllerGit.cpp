@@ -241,8 +241,8 @@ void EditorViewController::saveRevision() {
     field->setFocus();
 }
 
-// Pending: the editor's textDidChange(), once it lands, ends a series of restores with
-// `ViewController::prevCommit.reset();` so the next restore saves the edited text first.
+// An edit ends a series of restores (textDidChange() clears prevCommit), so the next restore
+// saves the edited text first.
 void EditorViewController::checkoutRevision(const std::shared_ptr<const Commit> &commit) {
     ViewController *main = ViewController::shared();
     EditTextView *editor = vcEditor.data();

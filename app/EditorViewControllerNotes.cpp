@@ -1,7 +1,6 @@
-// New notes, and the note windows of a note.
+// New notes.
 #include "app/EditorViewController.h"
 
-#include "app/AppDelegate.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
@@ -10,13 +9,6 @@
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
-
-void EditorViewController::closeAllOpenedWindows(const std::shared_ptr<Note> &note) {
-    for (const QPointer<EditorViewController> &controller : AppDelegate::noteWindows) {
-        if (controller && controller != this && controller->vcEditor && controller->vcEditor->note == note)
-            controller->vcEditor->window()->close();
-    }
-}
 
 std::shared_ptr<Note> EditorViewController::createNote(const QString &name, const QString &content,
                                                        const std::optional<QString> &folderName, bool openInNewWindow) {

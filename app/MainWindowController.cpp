@@ -5,6 +5,7 @@
 #include "app/Helpers/FrameAutosave.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
+#include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
@@ -18,7 +19,7 @@ MainWindowController::MainWindowController()
     : m_window(std::make_unique<MainWindow>()), m_viewController(std::make_shared<ViewController>()) {
     m_window->setCentralWidget(m_viewController->view());
     m_undoGroup.addStack(&notesListUndoManager);
-    m_undoGroup.addStack(&m_viewController->editorUndoManager);
+    m_undoGroup.addStack(m_viewController->editorUndoManager());
     MainMenu::build(*m_window, m_undoGroup);
     windowDidLoad();
 }
@@ -66,6 +67,11 @@ void MainWindowController::windowDidLoad() {
 
     connect(qApp, &QApplication::focusChanged, this, &MainWindowController::updateUndoStack);
     connect(m_viewController->editor, &EditTextView::editableChanged, this, &MainWindowController::updateUndoStack);
+    // Each note shown brings its own history.
+    connect(m_viewController.get(), &EditorViewController::editorUndoManagerChanged, this, [this] {
+        m_undoGroup.addStack(m_viewController->editorUndoManager());
+        updateUndoStack();
+    });
     updateUndoStack();
 }
 
@@ -103,11 +109,20 @@ QUndoStack *MainWindowController::windowWillReturnUndoManager() {
     const bool inEditor = focused && focused->window() == m_window.get()
         && qobject_cast<const EditTextView *>(focused) && !qobject_cast<const NotesTableView *>(focused);
     if (inEditor && editor && editor->isEditable())
-        return &m_viewController->editorUndoManager;
+        return m_viewController->editorUndoManager();
     return &notesListUndoManager;
 }
 
 void MainWindowController::updateUndoStack() {
+    const QWidget *focused = QApplication::focusWidget();
+    const QWidget *window = focused ? focused->window() : QApplication::activeWindow();
+    if (const auto *note = qobject_cast<const NoteViewController *>(EditorViewController::contentViewController(window))) {
+        QUndoStack *stack = note->windowWillReturnUndoManager();
+        if (stack)
+            m_undoGroup.addStack(stack);
+        m_undoGroup.setActiveStack(stack);
+        return;
+    }
     m_undoGroup.setActiveStack(windowWillReturnUndoManager());
 }
 

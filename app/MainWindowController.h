@@ -41,9 +41,11 @@ public:
     void windowDidExitFullScreen();
     // A double click on the window's title area (or the sidebar's header strip).
     void handleTitleBarDoubleClick();
+    // The group's active history follows the focus: the main window's rule, or a note
+    // window's own history.
+    void updateUndoStack();
 
 private:
-    void updateUndoStack();
     void saveFrame();
 
     // Declared first: the content goes before the window that holds its views.

@@ -150,6 +150,12 @@ void ViewController::buildView() {
 
     editor = new EditTextView(splitView);
     splitView->addWidget(editor);
+    nonSelectedLabel = new QLabel(tr("None Selected"), editor);
+    nonSelectedLabel->setObjectName(QStringLiteral("nonSelectedLabel"));
+    nonSelectedLabel->setAlignment(Qt::AlignCenter);
+    nonSelectedLabel->setForegroundRole(QPalette::PlaceholderText);
+    // Clicks reach the editor under it.
+    nonSelectedLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // Widening the window widens the editor; the sidebar and the list keep their widths.
     sidebarSplitView->setStretchFactor(0, 0);

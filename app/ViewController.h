@@ -24,7 +24,6 @@ class FileSystemEventManager;
 class NotesTableView;
 class Operation;
 class ProjectSettingsViewController;
-class QDialog;
 class QLabel;
 class QNetworkAccessManager;
 class QSplitter;
@@ -74,7 +73,7 @@ public:
     static std::shared_ptr<const Commit> prevCommit;
 
     // The content view; the window takes it over.
-    QWidget *view() const { return m_view; }
+    QWidget *view() const override { return m_view; }
 
     // --- Fields ---
     std::unique_ptr<FileSystemEventManager> fsManager;
@@ -93,10 +92,10 @@ public:
     // Over the list while the selected folder is locked; a click asks for the password.
     QPointer<ClickableTextField> lockedFolder;
     QPointer<EditTextView> editor;
+    // Over the editor while it shows no note or a locked one.
+    QPointer<QLabel> nonSelectedLabel;
     // Opens the share menu for the editor's note.
     QPointer<QToolButton> shareButton;
-    // The sheet of a command while it is open.
-    QPointer<QDialog> alert;
     // The folder settings sheet opened last.
     std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 

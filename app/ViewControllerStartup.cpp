@@ -121,6 +121,8 @@ void ViewController::configureEditor() {
     editor->editorViewController = this;
     editor->viewDelegate = this;
     vcEditor = editor;
+    vcEditorScrollView = editor;
+    vcNonSelectedLabel = nonSelectedLabel;
     initView();
     // Pages take the main editor's margin; without a main window there is none.
     PreviewPage::setMainEditorProvider([]() -> std::optional<double> {

@@ -341,8 +341,9 @@ void AttributedString::restyle(TextRange range, const QStringList &removed, cons
 }
 
 namespace {
-// Past this many separate edited ranges one range over all of them serves as well.
-constexpr qsizetype editedRangesKept = 16;
+// Past this many separate edited ranges one range over all of them serves as well. Scattered
+// edits (search marks over a long note) stay apart below it, so only their blocks are redrawn.
+constexpr qsizetype editedRangesKept = 1024;
 
 void normalize(QList<TextRange> &ranges) {
     std::sort(ranges.begin(), ranges.end(), [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
@@ -361,10 +362,24 @@ void normalize(QList<TextRange> &ranges) {
 
 void AttributedString::noteEditedAttributes(TextRange range) {
     // Styling edits the same stretch many times over: most edits fall inside the last range.
-    if (!m_editedAttributes.isEmpty() && m_editedAttributes.last().contains(range))
+    QList<TextRange> &ranges = m_editedAttributes;
+    if (!ranges.isEmpty() && ranges.last().contains(range))
         return;
-    m_editedAttributes.append(range);
-    normalize(m_editedAttributes);
+    // The ranges are sorted and apart: the new one joins those it meets, in one pass.
+    const auto before = [](const TextRange &kept, qsizetype location) { return kept.upperBound() < location; };
+    const qsizetype first = std::lower_bound(ranges.cbegin(), ranges.cend(), range.location, before) - ranges.cbegin();
+    qsizetype last = first;
+    TextRange joined = range;
+    while (last < ranges.size() && ranges.at(last).location <= joined.upperBound())
+        joined = joined.unionWith(ranges.at(last++));
+    if (first == last) {
+        ranges.insert(first, joined);
+    } else {
+        ranges[first] = joined;
+        ranges.remove(first + 1, last - first - 1);
+    }
+    if (ranges.size() > editedRangesKept)
+        ranges = {ranges.first().unionWith(ranges.last())};
 }
 
 // Keeps the edited ranges on the same characters: after the replaced range they move, over it

@@ -21,6 +21,8 @@ const QHash<QString, Variants> &table() {
         {QStringLiteral("link"), {QColor(0x0A, 0x62, 0xC9), QColor(0x5A, 0xA9, 0xF8)}},
         // Search hits in the editor.
         {QStringLiteral("highlight"), {QColor(0xFF, 0xE5, 0x6B), QColor(0x8A, 0x6E, 0x12)}},
+        // Behind a note window's title bar and editor.
+        {QStringLiteral("mainBackground"), {QColor(0xFF, 0xFF, 0xFF), QColor(0x1E, 0x1F, 0x22)}},
         {QStringLiteral("divider"), {QColor(0xD8, 0xD8, 0xD8), QColor(0x3A, 0x3A, 0x3A)}},
     };
     return colors;

@@ -143,6 +143,9 @@ public:
     // detector finds them.
     static bool refreshConcealedSyntax(TextStorage &textStorage, TextRange selection,
                                        const QList<TextRange> &codeBlockRanges, bool isFocused);
+    // The code blocks the selection touches, in their order: those it meets, or for a caret
+    // the one it stands in or at either end of.
+    static QList<TextRange> touchedCodeBlocks(const QList<TextRange> &codeBlockRanges, TextRange selection);
 
     // Account lines (label, colon, value) and rule lines of whole paragraphs, outside code blocks.
     static void highlightAccountLines(AttributedString &attributedString, TextRange paragraphRange,

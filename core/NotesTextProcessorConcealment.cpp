@@ -54,13 +54,7 @@ QList<TextRange> merged(QList<TextRange> ranges) {
 
 } // namespace
 
-bool NotesTextProcessor::refreshConcealedSyntax(TextStorage &textStorage, TextRange selection,
-                                                const QList<TextRange> &codeBlockRanges, bool isFocused) {
-    const AttributedString &text = textStorage.attributedString();
-    if (selection.location < 0 || selection.length < 0 || text.length() < selection.upperBound())
-        return false;
-    const bool hide = UserDefaultsManagement::hideMarkdownSyntax();
-    const TextRange caret = text.paragraphRange(selection);
+QList<TextRange> NotesTextProcessor::touchedCodeBlocks(const QList<TextRange> &codeBlockRanges, TextRange selection) {
     QList<TextRange> touched;
     // The blocks are in text order and disjoint: only those from the first one ending at or
     // after the selection's start can hold it.
@@ -73,6 +67,17 @@ bool NotesTextProcessor::refreshConcealedSyntax(TextStorage &textStorage, TextRa
         if (holds)
             touched.append(*block);
     }
+    return touched;
+}
+
+bool NotesTextProcessor::refreshConcealedSyntax(TextStorage &textStorage, TextRange selection,
+                                                const QList<TextRange> &codeBlockRanges, bool isFocused) {
+    const AttributedString &text = textStorage.attributedString();
+    if (selection.location < 0 || selection.length < 0 || text.length() < selection.upperBound())
+        return false;
+    const bool hide = UserDefaultsManagement::hideMarkdownSyntax();
+    const TextRange caret = text.paragraphRange(selection);
+    const QList<TextRange> touched = touchedCodeBlocks(codeBlockRanges, selection);
 
     TextStorage::Concealment &state = textStorage.concealment();
     const bool everything = !state.known || state.focused != isFocused || state.hidesSyntax != hide;

@@ -3,6 +3,7 @@
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/TextAttachment.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -66,4 +67,21 @@ AttributedString::Attributes TextObjectFormat::withoutContent(AttributedString::
     for (const QString &key : contentKeys())
         attributes.remove(key);
     return attributes;
+}
+
+AttributedString TextObjectFormat::contentOf(const AttributedString &text, TextRange range) {
+    const qsizetype start = std::clamp<qsizetype>(range.location, 0, text.length());
+    const qsizetype end = std::clamp<qsizetype>(range.upperBound(), start, text.length());
+    AttributedString result(text.string().mid(start, end - start));
+    text.forEachRun(TextRange(start, end - start), [&](const AttributedString::Attributes &attributes, TextRange run) {
+        AttributedString::Attributes content;
+        for (const QString &key : contentKeys()) {
+            const auto found = attributes.constFind(key);
+            if (found != attributes.cend())
+                content.insert(key, *found);
+        }
+        if (!content.isEmpty())
+            result.addAttributes(content, TextRange(run.location - start, run.length));
+    });
+    return result;
 }

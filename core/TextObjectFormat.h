@@ -32,4 +32,7 @@ public:
     // The content attributes an object format carries; none for another format.
     static AttributedString::Attributes attributes(const QTextFormat &format);
     static AttributedString::Attributes withoutContent(AttributedString::Attributes attributes);
+    // The characters of the range with their content attributes alone: what an edit must put
+    // back for the text to be the same, presentation left to the restyle.
+    static AttributedString contentOf(const AttributedString &text, TextRange range);
 };

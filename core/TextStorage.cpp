@@ -95,6 +95,7 @@ TextStorage::TextStorage(Layout layout) : m_document(std::make_unique<QTextDocum
 }
 
 TextStorage::~TextStorage() {
+    setUndoStack(nullptr);
     // The document's signals must not reach a storage being destroyed.
     QObject::disconnect(m_document.get(), nullptr, m_document.get(), nullptr);
 }
@@ -119,6 +120,8 @@ void TextStorage::setAttributedString(const AttributedString &text) {
     const qsizetype oldLength = m_mirror.length();
     m_mirror = text;
     m_mirror.takeEditedAttributesRanges();
+    // A loaded text may carry marks; the next removal looks once.
+    m_mayHoldHighlight = true;
     {
         // The mirror already is the new text. The document keeps quiet while it takes it, so no
         // block is drawn twice; every block gets its formats before the layout hears of the change.
@@ -148,6 +151,10 @@ void TextStorage::replaceCharacters(TextRange range, const AttributedString &tex
     const TextRange replaced = clampedTo(range, m_mirror.length());
     if (replaced.isEmpty() && text.isEmpty())
         return;
+    if (!m_mayHoldHighlight)
+        text.forEachRun(TextRange(0, text.length()), [this](const AttributedString::Attributes &attributes, TextRange) {
+            noteHighlightIn(attributes);
+        });
     m_pendingInsertion = &text;
     m_pendingRange = replaced;
     QTextCursor cursor(m_document.get());
@@ -193,7 +200,12 @@ void TextStorage::followDocument(int position, int removed) {
     const qsizetype delta = newLength - oldLength;
 
     if (const AttributedString *pending = std::exchange(m_pendingInsertion, nullptr)) {
+        const bool recording = isRecording();
+        const AttributedString before = recording ? TextObjectFormat::contentOf(m_mirror, m_pendingRange) : AttributedString();
         m_mirror.replaceCharacters(m_pendingRange, *pending);
+        if (recording)
+            recordEdit(m_pendingRange.location, before, TextObjectFormat::contentOf(*pending, TextRange(0, pending->length())));
+        m_userEdited = true;
         edited(EditAction::editedCharacters, TextRange(m_pendingRange.location, pending->length()), delta);
         return;
     }
@@ -226,6 +238,7 @@ void TextStorage::followDocument(int position, int removed) {
     }
 
     AttributedString inserted(fresh.mid(prefix, insertedLength), m_typingAttributes);
+    noteHighlightIn(m_typingAttributes);
     for (qsizetype i = 0; i < insertedLength; ++i) {
         if (inserted.string().at(i) != QChar::ObjectReplacementCharacter)
             continue;
@@ -234,7 +247,12 @@ void TextStorage::followDocument(int position, int removed) {
         if (!content.isEmpty())
             inserted.addAttributes(content, TextRange(i, 1));
     }
+    const bool recording = isRecording();
+    const AttributedString before = recording ? TextObjectFormat::contentOf(m_mirror, replaced) : AttributedString();
     m_mirror.replaceCharacters(replaced, inserted);
+    if (recording)
+        recordEdit(replaced.location, before, TextObjectFormat::contentOf(inserted, TextRange(0, inserted.length())));
+    m_userEdited = true;
     clearStrayObjectFormats(TextRange(replaced.location, insertedLength));
     edited(EditAction::editedCharacters, TextRange(start, newEnd - start), delta);
 }
@@ -323,13 +341,21 @@ void TextStorage::endEditing() {
         processEditing();
 }
 
+void TextStorage::noteHighlightIn(const AttributedString::Attributes &attributes) {
+    if (attributes.contains(AttributedStringKey::highlight))
+        m_mayHoldHighlight = true;
+}
+
 void TextStorage::addAttribute(const QString &key, const QVariant &value, TextRange range) {
+    if (key == AttributedStringKey::highlight)
+        m_mayHoldHighlight = true;
     beginEditing();
     m_mirror.addAttribute(key, value, range);
     endEditing();
 }
 
 void TextStorage::addAttributes(const AttributedString::Attributes &attributes, TextRange range) {
+    noteHighlightIn(attributes);
     beginEditing();
     m_mirror.addAttributes(attributes, range);
     endEditing();
@@ -342,6 +368,7 @@ void TextStorage::removeAttribute(const QString &key, TextRange range) {
 }
 
 void TextStorage::setAttributes(const AttributedString::Attributes &attributes, TextRange range) {
+    noteHighlightIn(attributes);
     beginEditing();
     m_mirror.setAttributes(attributes, range);
     endEditing();
@@ -390,8 +417,11 @@ void TextStorage::processEditing() {
             --m_reportingDepth;
         }
     }
-    if (m_reportingDepth == 0)
-        drawPending();
+    if (m_reportingDepth > 0)
+        return;
+    drawPending();
+    if (std::exchange(m_userEdited, false) && m_userEditHandler)
+        m_userEditHandler();
 }
 
 void TextStorage::drawPending() {

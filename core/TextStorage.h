@@ -9,7 +9,9 @@
 #include <QVariant>
 #include <QList>
 #include <QTextOption>
+#include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +19,7 @@ class QAbstractTextDocumentLayout;
 class QTextCursor;
 class QTextDocument;
 class TextStorageHighlighter;
+class TextUndoStack;
 
 // The editor's text: a QTextDocument and its attributed mirror, equal unit for unit (a block
 // separator of the document is a line end of the mirror, an attachment character is an object
@@ -114,6 +117,21 @@ public:
     };
     Concealment &concealment() { return m_concealment; }
 
+    // --- Undo ---
+    // Character edits other than loads become steps of this stack (none: nothing is recorded),
+    // and its undo and redo replay here: restyled like any edit, never recorded again.
+    void setUndoStack(TextUndoStack *stack);
+    TextUndoStack *undoStack() const;
+    // Edits made while typing join the typing step before them, until coalescing is broken.
+    void setTyping(bool typing) { m_typing = typing; }
+    bool isTyping() const { return m_typing; }
+    void breakUndoCoalescing();
+    // Runs after each processed character edit that was not a load: typing, inserted text,
+    // undo and redo. Styling and loads never run it.
+    void setUserEditHandler(std::function<void()> handler) { m_userEditHandler = std::move(handler); }
+    // Runs after an undo or redo put text back, with the range it put back.
+    void setReplayHandler(std::function<void(TextRange)> handler) { m_replayHandler = std::move(handler); }
+
     // --- Paragraph styles and the search highlight (attribute edits like the others) ---
     // The editor's paragraph style on the paragraphs the range touches (none: all), with
     // hanging indents for list items, quotes, numbered items and tasks.
@@ -130,6 +148,13 @@ public:
 
 private:
     class FormatWrite;
+    friend class TextEditCommand;
+    friend class TextUndoStack;
+
+    void recordEdit(qsizetype location, const AttributedString &removed, const AttributedString &inserted);
+    void replayEdit(TextRange range, const AttributedString &text);
+    void forgetUndoStack(const TextUndoStack *stack);
+    bool isRecording() const;
 
     void documentChanged(int position, int removed, int added);
     void followDocument(int position, int removed);
@@ -158,12 +183,22 @@ private:
     TextRange m_pendingRange;
 
     Concealment m_concealment;
+    // False only while no search mark can be in the text: then removing marks costs nothing.
+    bool m_mayHoldHighlight = false;
+    void noteHighlightIn(const AttributedString::Attributes &attributes);
 
     QList<TextRange> m_toDraw;
     QVariant m_lastStyle;
     QTextBlockFormat m_lastBlockFormat;
     bool m_loading = false;
     int m_reportingDepth = 0;
+
+    QPointer<TextUndoStack> m_undoStack;
+    bool m_typing = false;
+    bool m_replaying = false;
+    bool m_userEdited = false;
+    std::function<void()> m_userEditHandler;
+    std::function<void(TextRange)> m_replayHandler;
 
     int m_editingDepth = 0;
     EditActions m_editedMask;

@@ -119,6 +119,8 @@ void TextStorage::highlightKeyword(const QString &search) {
     }
     const QList<RegexMatch> found = regex.matches(m_mirror.string(), TextRange(0, textLength));
     const QColor marked = highlightColor();
+    if (!found.isEmpty())
+        m_mayHoldHighlight = true;
     beginEditing();
     for (const RegexMatch &match : found) {
         const TextRange hit = match.range();
@@ -134,6 +136,10 @@ void TextStorage::highlightKeyword(const QString &search) {
 }
 
 void TextStorage::removeHighlight() {
+    // Every edit removes the marks: with none in the text, the whole text is not looked at.
+    if (!m_mayHoldHighlight)
+        return;
+    m_mayHoldHighlight = false;
     beginEditing();
     m_mirror.enumerateAttribute(Key::highlight, TextRange(0, length()), [&](const QVariant &value, TextRange run, bool &) {
         if (!value.isValid())

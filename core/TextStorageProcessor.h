@@ -35,6 +35,11 @@ public:
     void setNoteProvider(NoteProvider provider) { m_note = std::move(provider); }
     std::shared_ptr<Note> note() const { return m_note ? m_note() : nullptr; }
     const CodeBlockDetector &detector() const { return m_detector; }
+    // Forgets the blocks of the text before, so none of another note's blocks survive a load.
+    void resetCodeBlockDetector() {
+        m_detector = CodeBlockDetector();
+        m_blocks.reset();
+    }
 
     void textStorageDidProcessEditing(TextStorage &textStorage, TextStorage::EditActions editedMask,
                                       TextRange editedRange, qsizetype delta) override;

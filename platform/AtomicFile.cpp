@@ -206,4 +206,8 @@ void write(const QString &path, const QByteArray &data, unsigned int mode) {
     writeFile(path, data, static_cast<mode_t>(mode & 07777), Durability::synced);
 }
 
+bool isTemporaryName(const QString &fileName) {
+    return fileName.startsWith(u'.') && fileName.endsWith(QLatin1String(".tmp"));
+}
+
 } // namespace AtomicFile

@@ -16,4 +16,7 @@ enum class Durability { synced, unsynced };
 void write(const QString &path, const QByteArray &data, Durability durability = Durability::synced);
 // The same for a file that has exactly `mode` from the moment it exists, replaced or new (key files).
 void write(const QString &path, const QByteArray &data, unsigned int mode);
+// The name of a temporary file that a write makes beside its target: watchers of a folder
+// see it come and go and must not take it for a file of its own.
+bool isTemporaryName(const QString &fileName);
 }

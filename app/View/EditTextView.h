@@ -1,59 +1,232 @@
 #pragma once
 
+#include "core/AttributedString.h"
+#include "core/OperationQueue.h"
+#include "core/ParagraphStyle.h"
+#include "core/TextRange.h"
+
+#include <QColor>
+#include <QPointF>
 #include <QPointer>
 #include <QTextEdit>
+#include <QUuid>
 
+#include <array>
 #include <memory>
+#include <optional>
 
 class EditorViewController;
+class LayoutManager;
 class Note;
+class QAction;
+class QLabel;
+class QTimer;
+class Storage;
+class TextStorage;
+class TextStorageProcessor;
 class ViewController;
 
-// The editor of one note. Without a note it is empty and read-only.
+// The editing surface of every note editor: the main window's and each note window's. Its
+// document is the text storage's, which the edit pipeline keeps styled; it shows a note as
+// text or as its page, empty or locked, and keeps each note's own undo history.
+//
+// Split by role: EditTextView.cpp (set-up, selection, concealment, settings),
+// EditTextViewFocus.cpp, EditTextViewLoading.cpp, EditTextViewUndo.cpp.
 class EditTextView : public QTextEdit {
     Q_OBJECT
 public:
-    explicit EditTextView(QWidget *parent = nullptr);
+    // The switches of text checking while typing, each kept in its own setting.
+    enum class TextChecking {
+        grammarChecking,
+        continuousSpellChecking,
+        smartInsertDelete,
+        automaticSpellingCorrection,
+        automaticQuoteSubstitution,
+        automaticDataDetection,
+        automaticLinkDetection,
+        automaticTextReplacement,
+        automaticDashSubstitution,
+    };
+    static constexpr int textCheckingCount = 9;
 
-    std::shared_ptr<Note> note;
+    explicit EditTextView(QWidget *parent = nullptr);
+    ~EditTextView() override;
+
+    // --- Fields ---
+    // The controller of the window that holds this editor.
     QPointer<EditorViewController> editorViewController;
+    // The text storage's delegate; made by initTextStorage().
+    std::unique_ptr<TextStorageProcessor> textStorageProcessor;
+    // The note shown.
+    std::shared_ptr<Note> note;
     // The main window's controller when this is the main window's editor.
     QPointer<ViewController> viewDelegate;
-    // The preview of the note, whose page takes the focus while it is shown; none until a
-    // preview is made.
+    Storage &storage;
+    static constexpr double caretWidth = 2;
+    // The pending tag scan.
+    QPointer<QTimer> tagsTimer;
+    // The page of the note while it is shown as preview; laid over the text.
     QPointer<QWidget> markdownView;
+    // The source line the next finished page load scrolls to.
+    std::optional<int> pendingPreviewSourceLine;
+    // The text's scroll position while the page is shown.
+    std::optional<QPointF> editorScrollPositionBeforePreview;
+    // Marks the one pending restoration of the page's scroll position.
+    std::optional<QUuid> previewScrollRestorationID;
+    // The next focus keeps the scroll position instead of scrolling to the selection; once.
+    bool preserveScrollPositionOnNextFocus = false;
+    // This editor holds the edit made last among the open editors.
+    bool isLastEdited = false;
+    QPointer<QAction> previewMathJax;
+    // Inline images are decoded here, three at once; lent to the edit pipeline.
+    std::unique_ptr<OperationQueue> imagesLoaderQueue;
+    // The tag scan refreshes the cached attributes of the notes it scanned here.
+    OperationQueue attributesCachingQueue{QStringLiteral("attributesCachingQueue")};
+    bool updatingConcealedSyntax = false;
+    // While the mouse selects, hidden syntax stays as it is.
+    bool selectingWithMouse = false;
+    // True while a load is under way: the scroll position is not recorded meanwhile.
+    bool isScrollPositionSaverLocked = false;
+    bool dragDetected = false;
+    bool suppressCompletion = false;
+    bool forceSystemAutocomplete = false;
+    bool isSystemCompletionSession = false;
 
+    // --- Set-up ---
+    TextStorage *textStorage() const { return m_textStorage.get(); }
+    // The text storage, its pipeline and its layout; once, before configure().
     void initTextStorage();
-    // Applies the appearance settings.
+    // The view settings: insets, read-only until a load, layout, paragraph style, note font.
     void configure();
-    // Shows the note: its text, or its locked state. `highlight` marks the current search
-    // terms; without `force` a note already shown is left as it is.
-    void fill(const std::shared_ptr<Note> &note, bool highlight, bool force);
-    // Shows nothing: no text, no note, read-only.
-    void clear();
+    // Lays out the whole text again.
+    void invalidateLayout();
+    // Whether the layout may leave blocks out of sight unlaid; never in a note window.
+    bool allowsNonContiguousLayout() const { return m_allowsNonContiguousLayout; }
+    const ParagraphStyle &defaultParagraphStyle() const { return m_defaultParagraphStyle; }
+
+    // --- Text, selection and concealment ---
+    TextRange selectedRange() const;
+    void setSelectedRange(TextRange range);
+    // What typed text gets.
+    AttributedString::Attributes typingAttributes() const;
+    void setTypingAttributes(const AttributedString::Attributes &attributes);
+    // Shows the Markdown syntax of the caret's paragraph, hides it elsewhere, and cleans the
+    // typing attributes.
+    void refreshConcealedSyntax();
+    // A mouse press inside this editor is being handled (or gave it the focus).
+    bool isMouseDownInsideEditor() const { return m_handlingMouseDown; }
+    // This view is its window's focus widget, focused or not: the window's first responder.
+    bool isFirstResponder() const;
+    // The window's focus widget is an editor, this one or another.
+    bool hasFocus() const;
+
+    // --- Notes and controllers ---
     // The note selected in the main window's list.
     std::shared_ptr<Note> getSelectedNote() const;
-    // The find bar over the text; text-finder action 1 shows it, 11 hides it.
+    // Typing may change this note here: not a locked pack, not while the page is shown.
+    bool isEditable(const Note &note) const;
+    bool isEditable() const { return !isReadOnly(); }
+    // The controller of this view's window; the caller knows it is an editor window.
+    EditorViewController *getVC() const;
+    // The same, null when the window has none.
+    EditorViewController *getEVC() const;
+    // Queues a write of the whole text to the shown note.
+    void save();
+
+    // --- Loading ---
+    // Shows the note: its text, or its page in preview; locked notes show "Locked". With
+    // `highlight` the search text is marked; `force` renders a page already shown again.
+    void fill(const std::shared_ptr<Note> &note, bool highlight, bool force);
+    // Empties the editor and shows "Locked"; the note stays.
+    void lockEncryptedView();
+    // Empties the editor, forgets the note and shows "None Selected".
+    void clear();
+    // The find bar over the text; text-finder action 1 (or 12) shows it, 11 hides it.
     bool isFindBarVisible() const { return m_findBarVisible; }
     void performTextFinderAction(int tag);
-    bool isEditable() const { return !isReadOnly(); }
-    bool isPreviewEnabled() const { return m_previewEnabled; }
-    // The mode alone; the note's own state is left as it is.
-    void changePreviewState(bool enabled) { m_previewEnabled = enabled; }
+    // The mode alone; the caller reloads.
+    void changePreviewState(bool state) { m_preview = state; }
+    // Flips the mode and stores it in the shown note.
+    void togglePreviewState();
+    bool isPreviewEnabled() const { return m_preview; }
     void disablePreviewEditorAndNote();
-    void scrollToCursor() { ensureCursorVisible(); }
+    void saveSelectedRange();
+    // Selects the note's saved range when it still fits the text.
+    void loadSelectedRange(bool scrollToSelection);
+    // Scrolls to the caret's place of now, 0.1 s later.
+    void scrollToCursor();
+    // Only a note that is not Markdown takes it; Markdown brings its own colours.
+    void setEditorTextColor(const QColor &color);
+    // The search field's text, without a selected completion tail.
+    QString getSearchText() const;
+
+    // --- Insets ---
     // The horizontal text inset: a column of "lineWidth" centred in the editor, or the margin.
     double getInsetWidth() const;
     // Applies it, after the editor's width may have changed.
     void updateTextContainerInset();
 
+    // --- Undo ---
+    // The next typed text is a step of its own.
+    void breakUndoCoalescing();
+
+    // --- Text checking ---
+    bool isTextCheckingEnabled(TextChecking kind) const { return m_textChecking[std::size_t(kind)]; }
+    void setTextCheckingEnabled(TextChecking kind, bool enabled);
+    // From a menu item these also store the new state (on when the item showed off).
+    void toggleContinuousSpellChecking(QAction *sender);
+    void toggleGrammarChecking(QAction *sender);
+    void toggleAutomaticSpellingCorrection(QAction *sender);
+    void toggleSmartInsertDelete(QAction *sender);
+    void toggleAutomaticQuoteSubstitution(QAction *sender);
+    void toggleAutomaticDataDetection(QAction *sender);
+    void toggleAutomaticLinkDetection(QAction *sender);
+    void toggleAutomaticTextReplacement(QAction *sender);
+    void toggleAutomaticDashSubstitution(QAction *sender);
+
 signals:
     void editableChanged();
+    // After each edit the user made: typing, inserted text, undo and redo; never loads or styling.
+    void textDidChange();
 
 protected:
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    bool m_previewEnabled = false;
+    // The one place the document's layout is chosen.
+    void installLayout();
+    void applyTextDefaults();
+    void selectionDidChange();
+    // As the text system does: typed text continues the look of the text before the caret.
+    void typingAttributesFollowSelection(TextRange selection);
+    void toggleTextChecking(TextChecking kind, QAction *sender);
+    // Locked notes never take the focus.
+    void updateFocusPolicy();
+    void loadMarkdownWebView(const std::shared_ptr<Note> &note, bool force);
+    void removePreviewContainer();
+    void emptyEditor();
+    // The label over the editor, showing `text`; null without one.
+    QLabel *showPlaceholder(const QString &text);
+    // Undo and redo keys go to the note's history.
+    bool handleUndoKey(QKeyEvent *event);
+    void scrollToLocation(qsizetype location);
+    void textWasReplayed(TextRange range);
+
+    std::unique_ptr<TextStorage> m_textStorage;
+    bool m_preview = false;
     bool m_findBarVisible = false;
+    // Owned by the document.
+    LayoutManager *m_layoutManager = nullptr;
+    bool m_configured = false;
+    bool m_allowsNonContiguousLayout = true;
+    bool m_handlingMouseDown = false;
+    TextRange m_previousSelection;
+    ParagraphStyle m_defaultParagraphStyle;
+    std::array<bool, textCheckingCount> m_textChecking{};
 };

@@ -13,6 +13,7 @@
 #include "core/MainQueue.h"
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileWatcher.h"
 #include "platform/Log.h"
 #include "platform/NullFileVersionProvider.h"
@@ -115,6 +116,9 @@ void FileSystemEventManager::route(const FileWatcherEvent &event) {
         handleDirEvents(event);
         return;
     }
+    // Our own saves pass through a hidden file beside the note; it is never a note itself.
+    if (AtomicFile::isTemporaryName(lastPathComponent(url)))
+        return;
     if (lastPathComponent(url) == QLatin1String(".encrypt")) {
         loadEncryptionStatus(url);
         return;

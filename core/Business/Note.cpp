@@ -5,7 +5,11 @@
 #include "core/Business/Storage.h"
 #include "core/Extensions/SearchFolding.h"
 #include "core/Extensions/UrlPaths.h"
+#include "core/TextUndoStack.h"
 #include "core/UserDefaultsManagement.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -51,6 +55,21 @@ Note::Note(const QUrl &url, std::shared_ptr<Project> with, std::optional<QDateTi
       m_creationDate(inUtc(created.value_or(QDateTime::currentDateTimeUtc()))),
       m_modifiedLocalAt(inUtc(modified.value_or(QDateTime::currentDateTimeUtc()))) {
     parseURL(false);
+}
+
+Note::~Note() {
+    // The last owner may let go on a worker; the history belongs to the main thread.
+    if (m_undoManager && m_undoManager->thread() != QThread::currentThread())
+        m_undoManager.release()->deleteLater();
+}
+
+TextUndoStack &Note::undoManager() {
+    if (!m_undoManager) {
+        m_undoManager = std::make_unique<TextUndoStack>();
+        if (const QCoreApplication *app = QCoreApplication::instance())
+            m_undoManager->moveToThread(app->thread());
+    }
+    return *m_undoManager;
 }
 
 Note::Note(const NoteMeta &meta, std::shared_ptr<Project> project)

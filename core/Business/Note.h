@@ -30,6 +30,7 @@
 class Commit;
 class Operation;
 class Project;
+class TextUndoStack;
 struct Revision;
 
 // One note of the library: a flat text file, a TextBundle folder or an encrypted pack, with its
@@ -52,6 +53,7 @@ public:
     // A note from its folder's notes cache.
     Note(const NoteMeta &meta, std::shared_ptr<Project> project);
 
+    ~Note();
     Note(const Note &) = delete;
     Note &operator=(const Note &) = delete;
 
@@ -145,6 +147,9 @@ public:
     void setScrollOffset(const std::optional<double> &value) { m_scrollOffset = value; }
     std::optional<QList<TextRange>> codeBlockRangesCache() const { return m_codeBlockRangesCache; }
     void setCodeBlockRangesCache(const std::optional<QList<TextRange>> &value) { m_codeBlockRangesCache = value; }
+    // The note's own undo history, kept across the editors and loads that show it. Made on
+    // first use; main thread only.
+    TextUndoStack &undoManager();
 
     // --- Identity and the cache record ---
     // The two paths are equal as text; nothing is resolved.
@@ -281,8 +286,8 @@ public:
 
     // --- Saving ---
     QString getFileName() const { return m_fileName; }
-    // Queues a write of a copy of `attributed` on the library's plain writer and returns at
-    // once; a locked encrypted note is never written. The note is blocked until its last queued
+    // Makes a copy of `attributed` the note's text and queues its write on the library's plain
+    // writer, returning at once; a locked encrypted note is never written. The note is blocked until its last queued
     // write has ended and settled. A newer save of the same note replaces its waiting write;
     // waiting writes of other notes are kept.
     void saveAttributed(const AttributedString &attributed);
@@ -458,6 +463,7 @@ private:
     std::optional<int> m_scrollPosition;
     std::optional<double> m_scrollOffset;
     std::optional<QList<TextRange>> m_codeBlockRangesCache;
+    std::unique_ptr<TextUndoStack> m_undoManager;
 
     // Guards m_content and m_tags.
     mutable std::mutex m_dataLock;

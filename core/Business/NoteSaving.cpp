@@ -74,6 +74,9 @@ void Note::saveAttributed(const AttributedString &attributed) {
     if (container() == NoteContainer::encryptedTextPack)
         return;
     const AttributedString copy = attributed;
+    // The note holds the edit at once: an editor filled again before the write runs shows it,
+    // and its next save carries it on.
+    setContent(copy);
     setModifiedLocalAt(QDateTime::currentDateTimeUtc());
 
     const std::weak_ptr<Note> weak = weak_from_this();

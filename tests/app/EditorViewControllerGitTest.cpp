@@ -173,6 +173,8 @@ TEST_F(EditorGit, restoresMakeOneAutoSaveCommitPerSeriesAndTheTextTypedLastIsInI
     writeFile(rootPath(), QStringLiteral("Shopping.md"), "# Shopping\n\nVersion two\n");
     root()->commit(QStringLiteral("two"));
     const auto two = head();
+    // Shown as text: a page would leave the editor's text empty.
+    controller()->editor->changePreviewState(false);
     controller()->editor->fill(note, false, true);
 
     // Typed just before the restore: its waiting write reaches the auto-save commit.

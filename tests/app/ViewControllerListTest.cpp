@@ -134,7 +134,7 @@ TEST(ViewControllerList, UndoFollowsTheListAndAnEditableEditor) {
     int listUndone = 0;
     int editorUndone = 0;
     controller.notesListUndoManager.push(new Step(listUndone));
-    content.editorUndoManager.push(new Step(editorUndone));
+    content.editorUndoManager()->push(new Step(editorUndone));
 
     content.notesTableView->setFocus();
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == content.notesTableView; }));
@@ -145,7 +145,7 @@ TEST(ViewControllerList, UndoFollowsTheListAndAnEditableEditor) {
     content.editor->setReadOnly(false);
     content.editor->setFocus();
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == content.editor; }));
-    EXPECT_EQ(controller.windowWillReturnUndoManager(), &content.editorUndoManager);
+    EXPECT_EQ(controller.windowWillReturnUndoManager(), content.editorUndoManager());
     undo->trigger();
     EXPECT_EQ(editorUndone, 1);
 

@@ -244,6 +244,25 @@ TEST(AttributedString, EnumerationGoesOnAfterAnEditedRun) {
     EXPECT_TRUE(t.isEmpty());
 }
 
+// Edits far apart stay apart, so only their stretches are drawn again; those that meet join.
+TEST(AttributedString, EditedRangesJoinOnlyWhereTheyMeet) {
+    AttributedString text(QString(10000, u'x'));
+    text.takeEditedAttributesRanges();
+    // Out of order, as a search marks and unmarks its hits.
+    for (qsizetype at : {5000, 100, 9000, 2000, 7000, 3000, 8000, 4000, 6000, 1000, 500, 1500, 2500, 3500, 4500,
+                         5500, 6500, 7500, 8500, 9500})
+        text.addAttribute(QStringLiteral("mark"), true, TextRange(at, 4));
+    text.addAttribute(QStringLiteral("mark"), true, TextRange(102, 10)); // overlaps 100..104
+    text.addAttribute(QStringLiteral("mark"), true, TextRange(112, 3));  // touches it
+    const QList<TextRange> edited = text.takeEditedAttributesRanges();
+    ASSERT_EQ(edited.size(), 20);
+    EXPECT_EQ(edited.first(), TextRange(100, 15));
+    EXPECT_EQ(edited.at(1), TextRange(500, 4));
+    EXPECT_EQ(edited.last(), TextRange(9500, 4));
+    for (qsizetype i = 1; i < edited.size(); ++i)
+        EXPECT_LT(edited.at(i - 1).upperBound(), edited.at(i).location) << i;
+}
+
 TEST(AttributedString, SubstringKeepsAttributes) {
     const AttributedString s = make(QStringLiteral("abcdef"), QStringLiteral("aabbcc"));
     EXPECT_EQ(s.attributedSubstring(TextRange(1, 4)), make(QStringLiteral("bcde"), QStringLiteral("abbc")));

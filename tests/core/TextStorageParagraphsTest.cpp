@@ -9,7 +9,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <QTextCursor>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace Key = AttributedStringKey;
 
@@ -143,6 +148,40 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"TwoQuotesLookForTwoQuotes", "say \"\" now", "\"\"", {{4, 2}}},
                       SearchCase{"MetacharactersAreLiteral", "a.b axb", "a.b", {{0, 3}}}),
     [](const ::testing::TestParamInfo<SearchCase> &info) { return std::string(info.param.name); });
+
+// Removal skips the text while it cannot hold a mark; every way a mark gets in is seen.
+TEST(SearchHighlight, MarksThatCameInAnyWayAreRemoved) {
+    UserDefaultsManagement::setSearchHighlight(true);
+    const auto marked = [](const TextStorage &storage) {
+        for (qsizetype i = 0; i < storage.length(); ++i) {
+            if (storage.attributedString().attribute(Key::highlight, i).isValid())
+                return true;
+        }
+        return false;
+    };
+    AttributedString carrying(QStringLiteral("milk"));
+    carrying.addAttribute(Key::highlight, QVariant::fromValue(nullptr), TextRange(0, 4));
+    const std::vector<std::pair<const char *, std::function<void(TextStorage &)>>> ways = {
+        {"loaded", [&](TextStorage &s) { s.setAttributedString(carrying); }},
+        {"inserted", [&](TextStorage &s) { s.replaceCharacters(TextRange(0, 0), carrying); }},
+        {"typed with the mark's look",
+         [&](TextStorage &s) {
+             s.setTypingAttributes(carrying.attributes(0));
+             QTextCursor(s.document()).insertText(QStringLiteral("x"));
+         }},
+        {"added", [](TextStorage &s) { s.addAttribute(Key::highlight, QVariant::fromValue(nullptr), TextRange(0, 2)); }},
+    };
+    for (const auto &[name, way] : ways) {
+        SCOPED_TRACE(name);
+        TextStorage storage;
+        storage.setAttributedString(AttributedString(QStringLiteral("plain text")));
+        storage.removeHighlight();
+        way(storage);
+        ASSERT_TRUE(marked(storage));
+        storage.removeHighlight();
+        EXPECT_FALSE(marked(storage));
+    }
+}
 
 TEST(SearchHighlight, OffWithTheSetting) {
     UserDefaultsManagement::setSearchHighlight(false);

@@ -103,7 +103,8 @@ TEST_F(NoteListSelection, OneSelectedNoteIsShownSeveralOrNoneEmptyTheEditor) {
     click(0);
     EXPECT_EQ(editor().note, first);
     EXPECT_TRUE(editor().isPreviewEnabled());
-    EXPECT_EQ(editor().toPlainText(), first->contentString());
+    // The page stands in for the text.
+    EXPECT_TRUE(editor().toPlainText().isEmpty());
 
     // A change closes the find bar.
     editor().performTextFinderAction(1);
@@ -111,6 +112,7 @@ TEST_F(NoteListSelection, OneSelectedNoteIsShownSeveralOrNoneEmptyTheEditor) {
     click(1);
     EXPECT_EQ(editor().note, second);
     EXPECT_FALSE(editor().isPreviewEnabled());
+    EXPECT_EQ(editor().toPlainText(), second->contentString());
     EXPECT_FALSE(editor().isFindBarVisible());
 
     click(0, Qt::ShiftModifier);

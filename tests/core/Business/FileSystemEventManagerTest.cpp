@@ -239,6 +239,17 @@ TEST_F(FileSystemEventManagerTest, OwnSaveIsNeverReloaded) {
     EXPECT_TRUE(views->tagsInserted.isEmpty());
 }
 
+// A save writes a hidden text file beside the note and renames it over the note; a watcher
+// that sees it meanwhile must not list it.
+TEST_F(FileSystemEventManagerTest, ASavesTemporaryFileIsNoNote) {
+    startManager();
+    const QString temporary = root + QStringLiteral("/.mine.md.3q9jzhd4jef.tmp");
+    writeAt(temporary, "typed here", 1'700'000'000, 0);
+    settle();
+    EXPECT_EQ(Storage::shared().getBy(QUrl::fromLocalFile(temporary), false), nullptr);
+    EXPECT_TRUE(views->inserted.isEmpty());
+}
+
 TEST_F(FileSystemEventManagerTest, OutsideRenameRemovesTheOldNoteAndImportsTheNewPath) {
     const auto note = existingNote("before.md", "text", 1'700'000'000);
     ASSERT_TRUE(note);

@@ -100,6 +100,9 @@ TEST_F(NoteSaving, QueuedSavesCoalescePerNote) {
     b->saveAttributed(AttributedString(QStringLiteral("b2")));
     a->saveAttributed(AttributedString(QStringLiteral("a2")));
     EXPECT_TRUE(b->isBlocked());
+    // While its write waits the note already holds the newest text: an editor filled again
+    // from it now shows it.
+    EXPECT_EQ(a->contentString(), QStringLiteral("a2"));
 
     gate.releaseAll();
     Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();

@@ -1,0 +1,62 @@
+// Opening a note in a window of its own.
+#include "app/EditorViewController.h"
+
+#include "app/AppDelegate.h"
+#include "app/Helpers/TitleBarIcons.h"
+#include "app/MainWindowController.h"
+#include "app/NoteViewController.h"
+#include "app/View/EditTextView.h"
+#include "core/Business/Note.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int frameDelay = 100;
+
+bool liesOnAScreen(const QRect &frame) {
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return std::any_of(screens.cbegin(), screens.cend(), [&](const QScreen *screen) { return screen->geometry().intersects(frame); });
+}
+
+} // namespace
+
+void EditorViewController::openInNewWindow(const std::shared_ptr<Note> &note, const std::optional<QRect> &frame, bool preview) {
+    if (!note)
+        return;
+    // The note windows go with the main window; without one, each goes when it is closed.
+    MainWindowController *main = AppDelegate::mainWindowController;
+    auto *controller = new NoteViewController(main);
+    QWidget *window = controller->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    controller->initWindow();
+
+    EditTextView *editor = controller->editor;
+    editor->changePreviewState(preview);
+    editor->fill(note, false, false);
+    if (note->isEncryptedAndLocked()) {
+        controller->lockUnlockButton->setIcon(TitleBarIcons::lock(true));
+        controller->toggleNotesLock(this);
+    } else {
+        controller->lockUnlockButton->setIcon(TitleBarIcons::lock(false));
+    }
+    AppDelegate::noteWindows.prepend(controller);
+    if (main) {
+        // The window's own history is offered while its editor has the focus.
+        connect(controller, &EditorViewController::editorUndoManagerChanged, main, &MainWindowController::updateUndoStack);
+        connect(editor, &EditTextView::editableChanged, main, &MainWindowController::updateUndoStack);
+    }
+
+    QTimer::singleShot(frameDelay, controller, [controller, frame] {
+        // A frame saved on a screen that is gone keeps the centred one.
+        if (frame && liesOnAScreen(*frame))
+            controller->window()->setGeometry(*frame);
+        if (controller->editor)
+            controller->editor->setFocus(Qt::OtherFocusReason);
+    });
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QIcon>
+
+// The icons of the title bar's buttons: the desktop's theme icons, else the app's own.
+struct TitleBarIcons {
+    static QIcon share();
+    static QIcon preview();
+    // The closed lock while the note is locked, else the open one.
+    static QIcon lock(bool locked);
+};

@@ -1,0 +1,136 @@
+#include "app/NoteViewController.h"
+
+#include "app/AppDelegate.h"
+#include "app/Helpers/TitleBarIcons.h"
+#include "app/View/EditTextView.h"
+#include "core/NamedColors.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+NoteViewController::NoteViewController(QObject *parent) : EditorViewController(parent) {
+    buildWindow();
+}
+
+NoteViewController::~NoteViewController() {
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+QWidget *NoteViewController::view() const {
+    return m_window.get();
+}
+
+// The window's views, made in code: the title bar over the editor, the label over the editor.
+void NoteViewController::buildWindow() {
+    m_window = std::make_unique<QWidget>(nullptr, Qt::Window);
+    m_window->setObjectName(QStringLiteral("noteWindow"));
+    m_window->installEventFilter(this);
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    titleBarView = new QWidget(m_window.get());
+    titleBarView->setObjectName(QStringLiteral("titleBarView"));
+    auto *bar = new QHBoxLayout(titleBarView);
+    bar->setContentsMargins(12, 6, 8, 6);
+    titleLabel = new QLineEdit(titleBarView);
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    titleLabel->setFrame(false);
+    titleLabel->setReadOnly(true);
+    titleLabel->setFocusPolicy(Qt::ClickFocus);
+    bar->addWidget(titleLabel, 1);
+    const auto button = [this, bar](const QString &name, const QIcon &icon, const QString &tip) {
+        auto *made = new QToolButton(titleBarView);
+        made->setObjectName(name);
+        made->setIcon(icon);
+        made->setToolTip(tip);
+        made->setAutoRaise(true);
+        made->setFocusPolicy(Qt::NoFocus);
+        bar->addWidget(made);
+        return made;
+    };
+    shareButton = button(QStringLiteral("shareButton"), TitleBarIcons::share(), tr("Share"));
+    previewButton = button(QStringLiteral("previewButton"), TitleBarIcons::preview(), tr("Preview"));
+    lockUnlockButton = button(QStringLiteral("lockUnlockButton"), TitleBarIcons::lock(false), tr("Lock"));
+    previewButton->setCheckable(true);
+    connect(shareButton, &QToolButton::clicked, this, [this] { shareSheet(shareButton); });
+    connect(previewButton, &QToolButton::clicked, this, [this] { togglePreview(previewButton); });
+    connect(lockUnlockButton, &QToolButton::clicked, this, [this] { toggleNotesLock(lockUnlockButton); });
+    layout->addWidget(titleBarView);
+
+    editor = new EditTextView(m_window.get());
+    editorScrollView = editor.data();
+    layout->addWidget(editor, 1);
+    nonSelectedLabel = new QLabel(tr("None Selected"), editor);
+    nonSelectedLabel->setObjectName(QStringLiteral("nonSelectedLabel"));
+    nonSelectedLabel->setAlignment(Qt::AlignCenter);
+    nonSelectedLabel->setForegroundRole(QPalette::PlaceholderText);
+    nonSelectedLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    nonSelectedLabel->hide();
+}
+
+void NoteViewController::initWindow() {
+    QWidget *window = m_window.get();
+    // The title text itself is not shown over the title bar's own; the desktop decorates it.
+    window->setWindowTitle(QStringLiteral("New note"));
+    QPalette colours = window->palette();
+    if (const auto background = NamedColors::color(QStringLiteral("mainBackground")))
+        colours.setColor(QPalette::Window, *background);
+    window->setPalette(colours);
+    window->setAutoFillBackground(true);
+    if (const QScreen *screen = window->screen()) {
+        // Centred on its own screen: that screen's origin counts.
+        const QRect area = screen->geometry();
+        window->setGeometry(area.x() + (area.width() - defaultWidth) / 2, area.y() + (area.height() - defaultHeight) / 2,
+                            defaultWidth, defaultHeight);
+        window->show();
+    }
+
+    editor->initTextStorage();
+    editor->editorViewController = this;
+    editor->configure();
+    vcEditor = editor;
+    vcTitleLabel = titleLabel;
+    vcNonSelectedLabel = nonSelectedLabel;
+    vcEditorScrollView = editorScrollView;
+    editor->updateTextContainerInset();
+    initView();
+}
+
+void NoteViewController::windowDidResize() {
+    if (editor)
+        editor->updateTextContainerInset();
+    viewDidResize();
+}
+
+void NoteViewController::windowWillClose() {
+    // Only this window leaves the list: another window of the same note stays listed, so it is
+    // still refreshed, locked and saved with the others.
+    AppDelegate::noteWindows.removeIf([this](const QPointer<EditorViewController> &entry) { return entry == this; });
+}
+
+QUndoStack *NoteViewController::windowWillReturnUndoManager() const {
+    const QWidget *focused = m_window->focusWidget();
+    if (qobject_cast<const EditTextView *>(focused) && editor && editor->isEditable())
+        return editorUndoManager();
+    return nullptr;
+}
+
+bool NoteViewController::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_window.get()) {
+        if (event->type() == QEvent::Resize) {
+            windowDidResize();
+        } else if (event->type() == QEvent::Close) {
+            windowWillClose();
+            deleteLater();
+        }
+    }
+    return EditorViewController::eventFilter(watched, event);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/EditorViewController.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class EditTextView;
+class QAbstractScrollArea;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QUndoStack;
+class QWidget;
+
+// The controller of a note opened in a window of its own: a title bar with the note's title and
+// the share, preview and lock buttons over the editor. It owns its window; closing the window
+// ends the controller.
+class NoteViewController : public EditorViewController {
+    Q_OBJECT
+public:
+    // Builds the window, not yet shown or set up.
+    explicit NoteViewController(QObject *parent = nullptr);
+    ~NoteViewController() override;
+
+    QWidget *view() const override;
+    QWidget *window() const { return m_window.get(); }
+
+    // --- The window's views ---
+    QPointer<QToolButton> shareButton;
+    QPointer<QToolButton> previewButton;
+    QPointer<QToolButton> lockUnlockButton;
+    QPointer<QLineEdit> titleLabel;
+    QPointer<EditTextView> editor;
+    QPointer<QAbstractScrollArea> editorScrollView;
+    QPointer<QWidget> titleBarView;
+    QPointer<QLabel> nonSelectedLabel;
+
+    // Title, background, a centred 800 x 600 frame on its screen, then the editor.
+    void initWindow();
+    // The text keeps its margins and a shown page renders again once resizing pauses.
+    void windowDidResize();
+    // This window leaves the list of note windows.
+    void windowWillClose();
+    // The note's history while an editable editor of this window has the focus; none otherwise.
+    QUndoStack *windowWillReturnUndoManager() const;
+
+    static constexpr int defaultWidth = 800;
+    static constexpr int defaultHeight = 600;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWindow();
+
+    std::unique_ptr<QWidget> m_window;
+};

@@ -1,0 +1,231 @@
+// Putting a note into the editor, emptying and locking it, and the preview state.
+#include "app/View/EditTextView.h"
+
+#include "app/AppDelegate.h"
+#include "app/EditorViewController.h"
+#include "app/MainWindowController.h"
+#include "app/View/SearchTextField.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Extensions/AttributedStringKey.h"
+#include "core/TextStorage.h"
+#include "core/TextStorageProcessor.h"
+#include "core/TextUndoStack.h"
+#include "core/UserDefaultsManagement.h"
+#include "platform/Log.h"
+
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+constexpr int scrollToCursorDelay = 100;
+
+bool isLockedPack(const Note &note) {
+    return note.container() == NoteContainer::encryptedTextPack;
+}
+
+} // namespace
+
+void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool force) {
+    if (!shown)
+        return;
+    isScrollPositionSaverLocked = true;
+    if (note != shown) {
+        pendingPreviewSourceLine.reset();
+        editorScrollPositionBeforePreview.reset();
+        previewScrollRestorationID.reset();
+        preserveScrollPositionOnNextFocus = false;
+    }
+    if (!shown->isLoaded())
+        shown->load(true);
+    // The word and character counters come with the main window's counters.
+
+    TextStorage *text = m_textStorage.get();
+    if (text) {
+        // The history stays with the note that was shown; emptying the text is no edit of it.
+        text->setUndoStack(nullptr);
+        text->setAttributedString(AttributedString());
+        invalidateLayout();
+    }
+    // There is no activity to hand over to other devices here.
+    if (viewDelegate)
+        viewDelegate->breakUndoTimer.stop();
+    // What a drop may bring is decided when it comes.
+
+    EditorViewController *controller = editorViewController;
+    const bool locked = isLockedPack(*shown);
+    if (locked) {
+        showPlaceholder(tr("Locked"));
+    } else if (QLabel *label = controller ? controller->vcNonSelectedLabel.data() : nullptr) {
+        label->hide();
+        label->setText(tr("None Selected"));
+    }
+    note = shown;
+    // After a settings reset the relaunch starts from none.
+    if (const AppDelegate *delegate = AppDelegate::shared(); !delegate || !delegate->settingsWereReset())
+        UserDefaultsManagement::setLastSelectedURL(shown->url());
+    if (controller)
+        controller->updateTitle(shown);
+
+    // A note whose file could not be read must not be typed into: its next save would replace
+    // a file the editor never read.
+    const bool unreadable = !locked && !shown->isLoaded();
+    if (unreadable)
+        Log::line(QStringLiteral("The note could not be read and is shown empty, not editable: ") +
+                  shown->url().toLocalFile());
+    setReadOnly(unreadable || !isEditable(*shown));
+    updateFocusPolicy();
+    if (controller)
+        controller->setEditorUndoManager(&shown->undoManager());
+    if (text)
+        text->setTypingAttributes({{AttributedStringKey::font, UserDefaultsManagement::noteFont()}});
+
+    if (isPreviewEnabled()) {
+        loadMarkdownWebView(shown, force);
+        return;
+    }
+    removePreviewContainer();
+    if (!text)
+        return;
+
+    AttributedString content;
+    if (!unreadable && !locked) {
+        content = shown->content();
+        if (shown->isMarkdown() && textStorageProcessor)
+            textStorageProcessor->resetCodeBlockDetector();
+    }
+    text->setAttributedString(content);
+    text->setUndoStack(&shown->undoManager());
+    if (highlight)
+        text->highlightKeyword(getSearchText());
+    if (controller)
+        controller->restoreScrollPosition();
+}
+
+void EditTextView::loadMarkdownWebView(const std::shared_ptr<Note> &shown, bool) {
+    // Emptied for no note, so the pipeline leaves the note's blocks alone.
+    note.reset();
+    if (m_textStorage)
+        m_textStorage->setAttributedString(AttributedString());
+    note = shown;
+    const EditorViewController *controller = editorViewController;
+    if (!controller || !controller->vcEditorScrollView)
+        return;
+    // The page itself is drawn by the preview container, which lies over the scroll view once
+    // it exists; until then the preview shows the emptied editor.
+}
+
+void EditTextView::removePreviewContainer() {
+    if (markdownView) {
+        markdownView->hide();
+        markdownView->deleteLater();
+    }
+    markdownView = nullptr;
+}
+
+// No text, no page, nothing to type into.
+void EditTextView::emptyEditor() {
+    if (m_textStorage) {
+        m_textStorage->setUndoStack(nullptr);
+        m_textStorage->setAttributedString(AttributedString());
+    }
+    removePreviewContainer();
+    setReadOnly(true);
+}
+
+QLabel *EditTextView::showPlaceholder(const QString &text) {
+    QLabel *label = editorViewController ? editorViewController->vcNonSelectedLabel.data() : nullptr;
+    if (label) {
+        label->setText(text);
+        label->show();
+        label->raise();
+    }
+    return label;
+}
+
+void EditTextView::lockEncryptedView() {
+    emptyEditor();
+    updateFocusPolicy();
+    showPlaceholder(tr("Locked"));
+}
+
+void EditTextView::clear() {
+    emptyEditor();
+    window()->setWindowTitle(AppDelegate::appTitle());
+    if (showPlaceholder(tr("None Selected")))
+        editorViewController->dropTitle();
+    note.reset();
+    updateFocusPolicy();
+    // The counters are emptied by the main window's counters, once they exist.
+}
+
+void EditTextView::togglePreviewState() {
+    m_preview = !m_preview;
+    if (note)
+        note->setPreviewState(m_preview);
+}
+
+void EditTextView::disablePreviewEditorAndNote() {
+    m_preview = false;
+    if (note)
+        note->setPreviewState(false);
+}
+
+void EditTextView::saveSelectedRange() {
+    if (note)
+        note->setSelectedRange(selectedRange());
+}
+
+void EditTextView::loadSelectedRange(bool scrollToSelection) {
+    if (!m_textStorage || !note)
+        return;
+    const std::optional<TextRange> saved = note->getSelectedRange();
+    if (!saved || saved->location < 0 || saved->length < 0 || saved->upperBound() > m_textStorage->length())
+        return;
+    setSelectedRange(*saved);
+    if (scrollToSelection)
+        scrollToCursor();
+}
+
+void EditTextView::scrollToCursor() {
+    const qsizetype location = selectedRange().location;
+    QTimer::singleShot(scrollToCursorDelay, this, [this, location] { scrollToLocation(location); });
+}
+
+// Brings the place into sight, as little scrolling as it takes.
+void EditTextView::scrollToLocation(qsizetype location) {
+    QTextCursor cursor(document());
+    cursor.setPosition(int(std::clamp<qsizetype>(location, 0, document()->characterCount() - 1)));
+    const QRect place = cursorRect(cursor);
+    const QRect visible = viewport()->rect();
+    QScrollBar *bar = verticalScrollBar();
+    if (place.top() < visible.top())
+        bar->setValue(bar->value() + place.top() - visible.top());
+    else if (place.bottom() > visible.bottom())
+        bar->setValue(bar->value() + place.bottom() - visible.bottom());
+}
+
+void EditTextView::setEditorTextColor(const QColor &color) {
+    if (!note || note->isMarkdown())
+        return;
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, color);
+    setPalette(colours);
+}
+
+QString EditTextView::getSearchText() const {
+    const MainWindowController *main = AppDelegate::mainWindowController;
+    const ViewController *controller = main ? main->viewController() : nullptr;
+    const SearchTextField *field = controller ? controller->search.data() : nullptr;
+    if (!field)
+        return {};
+    const QString text = field->text();
+    // While typed into, a selected tail is the suggested completion, not what was typed.
+    const bool edited = field->window()->focusWidget() == field;
+    if (edited && field->hasSelectedText() && field->selectionStart() >= 0)
+        return text.left(field->selectionStart());
+    return text;
+}

@@ -1,0 +1,402 @@
+#include "app/AppDelegate.h"
+#include "app/EditorViewController.h"
+#include "app/Helpers/TitleBarIcons.h"
+#include "app/NoteViewController.h"
+#include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SearchTextField.h"
+#include "core/Extensions/AttributedStringKey.h"
+#include "core/Git/Commit.h"
+#include "core/Git/OID.h"
+#include "core/TextStorage.h"
+#include "core/TextUndoStack.h"
+#include "tests/app/View/EditorTestSupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QThread>
+#include <QUuid>
+
+#include <atomic>
+
+namespace Key = AttributedStringKey;
+using AppTestSupport::settle;
+using AppTestSupport::waitUntil;
+using EditorTestSupport::folder;
+using EditorTestSupport::noteWith;
+
+namespace {
+
+class EditorViewControllerTest : public EditorTestSupport::MainWindowFixture {
+protected:
+    void TearDown() override {
+        for (const QPointer<EditorViewController> &controller : QList(AppDelegate::noteWindows)) {
+            if (auto *window = qobject_cast<NoteViewController *>(controller.data()))
+                window->window()->close();
+        }
+        settle(50);
+        ASSERT_TRUE(AppDelegate::noteWindows.isEmpty());
+        Storage::shared().setWriterPause({});
+        MainWindowFixture::TearDown();
+    }
+
+    // The note window opened last, once its deferred focus step has run.
+    static NoteViewController &open(const std::shared_ptr<Note> &note, bool preview = false) {
+        controller().openInNewWindow(note, std::nullopt, preview);
+        auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
+        EXPECT_NE(window, nullptr);
+        settle(150);
+        return *window;
+    }
+    static void activate(QWidget *window) {
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
+    }
+    static void type(EditTextView &editor, const QString &keys) {
+        activate(editor.window());
+        editor.setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(&editor, keys);
+    }
+    static QImage image(const QIcon &icon) { return icon.pixmap(16, 16).toImage(); }
+};
+
+// Counts the writes of the plain writer: each write pauses once after it.
+struct WriteCounter {
+    std::atomic<int> writes = 0;
+    WriteCounter() {
+        Storage::shared().setWriterPause([this] { ++writes; });
+    }
+    ~WriteCounter() { Storage::shared().setWriterPause({}); }
+    void settled() { Storage::shared().plainWriter.waitUntilAllOperationsAreFinished(); }
+};
+
+} // namespace
+
+TEST_F(EditorViewControllerTest, AnEditSavesMarksClearsAndRestartsTheUndoTimer) {
+    struct Case {
+        const char *name;
+        bool mainWindow;
+        bool editable;
+        bool saves;
+        bool timer;
+    };
+    const QList<Case> cases = {
+        {"without a main window", false, true, false, false},
+        {"read-only", true, false, false, true},
+        {"editable", true, true, true, true},
+    };
+    UserDefaultsManagement::setSearchHighlight(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto note = noteWith(QStringLiteral("Edited.md"), "milk and honey\n");
+        editor().fill(note, false, false);
+        TextStorage &text = *editor().textStorage();
+        const QColor before(Qt::cyan);
+        text.addAttribute(Key::backgroundColor, before, TextRange(0, 2));
+        text.highlightKeyword(QStringLiteral("milk"));
+        text.highlightKeyword(QStringLiteral("honey"));
+        editor().setReadOnly(!c.editable);
+        controller().breakUndoTimer.stop();
+        controller().prevCommit = std::make_shared<Commit>(nullptr, CommitPointer(), OID());
+        for (EditTextView *other : AppDelegate::getEditTextViews())
+            other->isLastEdited = true;
+
+        WriteCounter counter;
+        MainWindowController *main = AppDelegate::mainWindowController;
+        if (!c.mainWindow)
+            AppDelegate::mainWindowController = nullptr;
+        text.replaceCharacters(TextRange(text.length() - 1, 0), QStringLiteral("!"));
+        AppDelegate::mainWindowController = main;
+        counter.settled();
+
+        EXPECT_EQ(counter.writes, c.saves ? 1 : 0);
+        EXPECT_EQ(NoteTestSupport::readAll(note->url().toLocalFile()),
+                  c.saves ? QByteArray("milk and honey!\n") : QByteArray("milk and honey\n"));
+        EXPECT_EQ(controller().breakUndoTimer.isActive(), c.timer);
+        if (c.timer) {
+            EXPECT_EQ(controller().breakUndoTimer.interval(), 30000);
+        }
+        EXPECT_EQ(controller().prevCommit == nullptr, c.mainWindow);
+        const AttributedString &styled = text.attributedString();
+        EXPECT_EQ(styled.attribute(Key::highlight, 0).isValid(), !c.saves);
+        if (c.saves) {
+            EXPECT_EQ(styled.attribute(Key::backgroundColor, 0).value<QColor>(), before);
+            EXPECT_FALSE(styled.attribute(Key::backgroundColor, 3).isValid());
+            EXPECT_FALSE(styled.attribute(Key::highlight, 10).isValid());
+            EXPECT_TRUE(editor().isLastEdited);
+            for (EditTextView *other : AppDelegate::getEditTextViews())
+                EXPECT_EQ(other->isLastEdited, other == &editor());
+        }
+        controller().prevCommit.reset();
+    }
+}
+
+TEST_F(EditorViewControllerTest, AnEditRefilledBeforeItsWriteRunsIsStillShown) {
+    // Each write waits a while, as the writer does after every write.
+    Storage::shared().setWriterPause([] { QThread::msleep(300); });
+    const auto note = noteWith(QStringLiteral("Quick.md"), "one\n");
+    editor().fill(note, false, false);
+    editor().setSelectedRange(TextRange(3, 0));
+    type(editor(), QStringLiteral(" two"));
+    type(editor(), QStringLiteral(" three"));
+    controller().refillEditArea(false);
+    EXPECT_EQ(editor().textStorage()->string(), QStringLiteral("one two three\n"));
+    Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(NoteTestSupport::readAll(note->url().toLocalFile()), "one two three\n");
+}
+
+TEST_F(EditorViewControllerTest, APauseEndsTheTypingStepUnlessThePageOrNothingEditableIsShown) {
+    struct Case {
+        const char *name;
+        std::function<void()> during;
+        std::function<void()> after;
+        const char *afterOneUndo;
+    };
+    const QList<Case> cases = {
+        {"typing", [] {}, [] {}, "abc"},
+        {"shown as a page", [] { editor().changePreviewState(true); }, [] { editor().changePreviewState(false); }, ""},
+        {"read-only", [] { editor().setReadOnly(true); }, [] { editor().setReadOnly(false); }, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto note = noteWith(QStringLiteral("Pause.md"), "");
+        editor().fill(note, false, false);
+        type(editor(), QStringLiteral("abc"));
+        c.during();
+        controller().breakUndo();
+        c.after();
+        type(editor(), QStringLiteral("def"));
+        ASSERT_EQ(editor().textStorage()->string(), QStringLiteral("abcdef"));
+        QTest::keyClick(&editor(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(editor().textStorage()->string(), QString::fromUtf8(c.afterOneUndo));
+    }
+}
+
+TEST_F(EditorViewControllerTest, TitlesShowTheFolderPathAndTheName) {
+    const auto notes = folder(QStringLiteral("Notes"));
+    const auto work = folder(QStringLiteral("Work"), notes);
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    NoteViewController &window = open(noteWith(work, uuid + QStringLiteral(".md"), "x\n"));
+    EXPECT_EQ(window.titleLabel->text(), QStringLiteral("Notes \u203A Work"));
+    EXPECT_EQ(window.window()->windowTitle(), QStringLiteral("Notes \u203A Work"));
+
+    window.updateTitle(noteWith(work, QStringLiteral("Plan.md"), "x\n"));
+    EXPECT_EQ(window.titleLabel->text(), QStringLiteral("Notes \u203A Work \u203A Plan"));
+    EXPECT_EQ(window.window()->windowTitle(), window.titleLabel->text());
+
+    const QString display = QGuiApplication::applicationDisplayName();
+    const QString name = QCoreApplication::applicationName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quirnel Notes"));
+    window.dropTitle();
+    EXPECT_EQ(window.titleLabel->text(), QStringLiteral("Quirnel Notes"));
+    EXPECT_EQ(window.window()->windowTitle(), QStringLiteral("Quirnel Notes"));
+    QGuiApplication::setApplicationDisplayName(QString());
+    QCoreApplication::setApplicationName(QString());
+    window.dropTitle();
+    EXPECT_EQ(window.titleLabel->text(), QStringLiteral("Quirnel"));
+    QCoreApplication::setApplicationName(name);
+    QGuiApplication::setApplicationDisplayName(display);
+
+    // The main window has no title field yet: nothing to show.
+    controller().updateTitle(noteWith(work, QStringLiteral("Plan.md"), "x\n"));
+}
+
+TEST_F(EditorViewControllerTest, CommandsActOnTheKeyWindowsNotes) {
+    const auto in = NoteTestSupport::registeredFolder();
+    QList<std::shared_ptr<Note>> listed;
+    for (const char *name : {"One.md", "Two.md", "Three.md"})
+        listed.append(noteWith(in, QString::fromUtf8(name), "text\n"));
+    Storage::shared().add(listed);
+    controller().buildSearchQuery();
+    controller().updateTable();
+    NotesTableView &list = *controller().notesTableView;
+    QList<int> rows;
+    for (const auto &note : listed)
+        rows.append(*list.getIndex(note));
+    std::sort(rows.begin(), rows.end());
+    list.selectRowIndexes(rows, false);
+    const auto selected = list.getSelectedNotes();
+    ASSERT_TRUE(selected && selected->size() == 3);
+
+    const auto own = noteWith(QStringLiteral("Own.md"), "own\n");
+    NoteViewController &window = open(own);
+    activate(window.window());
+    EXPECT_EQ(controller().getSelectedNotes(), QList<std::shared_ptr<Note>>{own});
+    EXPECT_EQ(window.getSelectedNote(), own);
+    // Find commands go to the key window's editor, whichever controller gets them.
+    QAction find;
+    find.setData(1);
+    controller().textFinder(&find);
+    EXPECT_TRUE(window.editor->isFindBarVisible());
+    EXPECT_FALSE(editor().isFindBarVisible());
+    window.cancelTextSearch();
+    EXPECT_FALSE(window.editor->isFindBarVisible());
+
+    activate(EditorTestSupport::MainWindowFixture::window().window());
+    EXPECT_EQ(window.getSelectedNotes(), selected);
+    EXPECT_EQ(window.getSelectedNote(), selected->first());
+
+    QWidget settings;
+    settings.setWindowTitle(QStringLiteral("Settings"));
+    settings.show();
+    activate(&settings);
+    EXPECT_EQ(controller().getSelectedNotes(), std::nullopt);
+    EXPECT_EQ(controller().getSelectedNote(), nullptr);
+
+    list.selectRowIndexes({}, false);
+    Storage::shared().removeBy(listed);
+}
+
+TEST_F(EditorViewControllerTest, FocusGoesToAnEditableTextOnly) {
+    const auto in = NoteTestSupport::registeredFolder();
+    const auto listed = noteWith(in, QStringLiteral("Listed.md"), "listed\n");
+    Storage::shared().add(listed);
+    controller().buildSearchQuery();
+    controller().updateTable();
+    activate(window().window());
+    controller().search->setFocus();
+    ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == controller().search; }));
+
+    editor().changePreviewState(true);
+    editor().fill(listed, false, false);
+    controller().focusEditArea();
+    EXPECT_EQ(QApplication::focusWidget(), controller().search.data()) << "a page";
+    editor().changePreviewState(false);
+
+    const auto unlocked = noteWith(QStringLiteral("Unlocked.md"), "open now\n");
+    unlocked->setDecryptedTemporarySrc(unlocked->url());
+    editor().fill(unlocked, false, false);
+    controller().focusEditArea();
+    EXPECT_EQ(QApplication::focusWidget(), controller().search.data()) << "an encrypted note";
+
+    controller().notesTableView->setSelected(listed);
+    ASSERT_TRUE(waitUntil([&] { return controller().notesTableView->getSelectedNote() == listed; }));
+    editor().fill(listed, false, false);
+    editor().setReadOnly(true);
+    controller().nonSelectedLabel->show();
+    controller().focusEditArea();
+    EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
+    EXPECT_TRUE(editor().isEditable());
+    EXPECT_FALSE(controller().nonSelectedLabel->isVisible());
+
+    controller().notesTableView->selectRowIndexes({}, false);
+    Storage::shared().removeBy({listed});
+}
+
+TEST_F(EditorViewControllerTest, EveryEditorOfANoteIsRefilledOrClosedTogether) {
+    const auto shared = noteWith(QStringLiteral("Shared.md"), "before\n");
+    const auto other = noteWith(QStringLiteral("Other.md"), "other\n");
+    editor().fill(shared, false, false);
+    NoteViewController &first = open(shared);
+    NoteViewController &second = open(shared);
+    NoteViewController &unrelated = open(other);
+    EXPECT_EQ(AppDelegate::noteWindows.size(), 3);
+    EXPECT_EQ(AppDelegate::noteWindows.at(1).data(), &second) << "newest first";
+
+    shared->setContent(AttributedString(QStringLiteral("after\n")));
+    other->setContent(AttributedString(QStringLiteral("changed meanwhile\n")));
+    controller().reloadAllOpenedWindows(shared);
+    for (EditTextView *shown : {&editor(), first.editor.data(), second.editor.data()})
+        EXPECT_EQ(shown->textStorage()->string(), QStringLiteral("after\n"));
+    EXPECT_EQ(unrelated.editor->textStorage()->string(), QStringLiteral("other\n"));
+    EXPECT_EQ(image(first.lockUnlockButton->icon()), image(TitleBarIcons::lock(false)));
+
+    // Locked now: each window of the note shows the closed lock.
+    shared->setContainer(NoteContainer::encryptedTextPack);
+    controller().reloadAllOpenedWindows(shared);
+    for (NoteViewController *window : {&first, &second})
+        EXPECT_EQ(image(window->lockUnlockButton->icon()), image(TitleBarIcons::lock(true)));
+    EXPECT_EQ(image(unrelated.lockUnlockButton->icon()), image(TitleBarIcons::lock(false)));
+    shared->setContainer(NoteContainer::none);
+
+    controller().closeAllOpenedWindows(shared);
+    settle(50);
+    EXPECT_EQ(AppDelegate::noteWindows.size(), 1);
+    EXPECT_EQ(AppDelegate::noteWindows.first().data(), &unrelated);
+    EXPECT_TRUE(EditorTestSupport::MainWindowFixture::window().window()->isVisible());
+}
+
+TEST_F(EditorViewControllerTest, ClosingOneWindowOfANoteLeavesTheOtherListed) {
+    const auto note = noteWith(QStringLiteral("Twice.md"), "first\n");
+    NoteViewController &older = open(note);
+    NoteViewController &newer = open(note);
+    newer.window()->close();
+    settle(50);
+    ASSERT_EQ(AppDelegate::noteWindows.size(), 1);
+    EXPECT_EQ(AppDelegate::noteWindows.first().data(), &older);
+    note->setContent(AttributedString(QStringLiteral("second\n")));
+    controller().reloadAllOpenedWindows(note);
+    EXPECT_EQ(older.editor->textStorage()->string(), QStringLiteral("second\n"));
+}
+
+TEST_F(EditorViewControllerTest, EachNoteWindowUndoesOnlyItsOwnEdits) {
+    NoteViewController &one = open(noteWith(QStringLiteral("One.md"), "one"));
+    NoteViewController &two = open(noteWith(QStringLiteral("Two.md"), "two"));
+    EXPECT_FALSE(one.editor->allowsNonContiguousLayout()) << "a note window lays out contiguously";
+    one.editor->setSelectedRange(TextRange(3, 0));
+    type(*one.editor, QStringLiteral(" more"));
+    two.editor->setSelectedRange(TextRange(3, 0));
+    type(*two.editor, QStringLiteral(" also"));
+
+    activate(one.window());
+    one.editor->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == one.editor; }));
+    EXPECT_EQ(window().undoGroup().activeStack(), one.editorUndoManager());
+    window().undoGroup().undo();
+    EXPECT_EQ(one.editor->textStorage()->string(), QStringLiteral("one"));
+    EXPECT_EQ(two.editor->textStorage()->string(), QStringLiteral("two also"));
+
+    // With the title field focused the window offers no undo.
+    one.titleLabel->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == one.titleLabel; }));
+    EXPECT_EQ(one.windowWillReturnUndoManager(), nullptr);
+    EXPECT_EQ(window().undoGroup().activeStack(), nullptr);
+}
+
+TEST_F(EditorViewControllerTest, AResizeKeepsTheMarginsAndRendersOnlyAShownPage) {
+    UserDefaultsManagement::setLineWidth(500);
+    NoteViewController &window = open(noteWith(QStringLiteral("Resized.md"), "text\n"));
+    window.window()->resize(1000, 600);
+    settle(50);
+    EXPECT_EQ(window.editor->viewport()->geometry().left(), int(window.editor->getInsetWidth()));
+    EXPECT_EQ(window.editor->getInsetWidth(), (window.editor->width() - 500) / 2.0);
+    EXPECT_FALSE(window.previewResizeTimer.isActive()) << "text shown";
+
+    window.editor->changePreviewState(true);
+    window.window()->resize(900, 600);
+    EXPECT_TRUE(window.previewResizeTimer.isActive());
+    EXPECT_EQ(window.previewResizeTimer.interval(), 100);
+    UserDefaultsManagement::setLineWidth(1000);
+}
+
+TEST_F(EditorViewControllerTest, AnEditedNoteWhoseFolderVanishedReportsItsWriteError) {
+    const auto gone = folder();
+    const auto note = noteWith(gone, QStringLiteral("Gone.md"), "text\n");
+    editor().fill(note, false, false);
+    QDir(gone->url.toLocalFile()).removeRecursively();
+    editor().setSelectedRange(TextRange(4, 0));
+    type(editor(), QStringLiteral("!"));
+    EXPECT_EQ(editor().textStorage()->string(), QStringLiteral("text!\n"));
+    Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(note->lastSaveError().has_value());
+}
+
+TEST_F(EditorViewControllerTest, TheListFollowsEdits) {
+    GTEST_SKIP() << "the note list does not follow edits row by row yet: an edit leaves the list's order to the next "
+                    "rebuild";
+}
+
+TEST_F(EditorViewControllerTest, Screenshot) {
+    const auto notes = folder(QStringLiteral("Notes"));
+    const auto note = noteWith(folder(QStringLiteral("Recipes"), notes), QStringLiteral("Bread.md"),
+                               "# Country bread\n\nA **slow** loaf with a *crisp* crust.\n\n"
+                               "## Steps\n\n1. Mix flour and water\n2. Rest for `30` minutes\n3. Fold, then bake\n\n"
+                               "> Good bread takes time.\n");
+    NoteViewController &window = open(note);
+    window.editor->setSelectedRange(TextRange(20, 0));
+    settle(200);
+    EditorTestSupport::shoot(*window.window(), QStringLiteral("note-window"));
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/MainWindow.h"
+#include "app/MainWindowController.h"
+#include "app/View/EditTextView.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Business/Storage.h"
+#include "core/Extensions/UrlPaths.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/core/Business/NoteTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace EditorTestSupport {
+
+// A fixture with one real main window for the test suite: loaded, its start-up stages done,
+// active, showing no note between tests.
+class MainWindowFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        UserDefaultsManagement::setShowWelcome(false);
+        s_window = std::make_unique<MainWindowController>();
+        bool finished = false;
+        QObject::connect(s_window->viewController(), &ViewController::backgroundStagesFinished, [&] { finished = true; });
+        s_window->showWindow();
+        s_window->window()->resize(1100, 700);
+        EXPECT_TRUE(AppTestSupport::waitUntil([&] { return finished; }));
+        QApplication::setActiveWindow(s_window->window());
+    }
+    static void TearDownTestSuite() { s_window.reset(); }
+    void TearDown() override {
+        editor().clear();
+        editor().changePreviewState(false);
+    }
+
+    static MainWindowController &window() { return *s_window; }
+    static ViewController &controller() { return *s_window->viewController(); }
+    static EditTextView &editor() { return *s_window->viewController()->editor; }
+
+    static inline std::unique_ptr<MainWindowController> s_window;
+};
+
+// A folder of notes on disk that the library does not list, so nothing else reacts to them.
+inline std::shared_ptr<Project> folder(const QString &label = {}, std::shared_ptr<Project> parent = nullptr) {
+    const QString path = TestEnvironment::makeTempDir();
+    return std::make_shared<Project>(QUrl::fromLocalFile(path), label.isEmpty() ? std::nullopt : std::optional(label),
+                                     false, std::move(parent));
+}
+
+inline std::shared_ptr<Note> noteWith(const std::shared_ptr<Project> &in, const QString &fileName, const QByteArray &text) {
+    const QUrl url = appendingPathComponent(in->url, fileName);
+    NoteTestSupport::writeFile(url.toLocalFile(), text);
+    return std::make_shared<Note>(url, in);
+}
+
+inline std::shared_ptr<Note> noteWith(const QString &fileName, const QByteArray &text) {
+    return noteWith(folder(), fileName, text);
+}
+
+// The window's screenshot under the build folder.
+inline void shoot(QWidget &widget, const QString &name) {
+    const QString folder = QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(widget.grab().save(folder + u'/' + name + QStringLiteral(".png")));
+}
+
+} // namespace EditorTestSupport
