@@ -133,8 +133,8 @@ public:
                                              bool completely = false,
                                              const std::function<void(const std::optional<RemovedUrls> &)> &completion = {});
     // Registers the note file that appeared at `url` (read with its tags and dates); null when
-    // nothing is there, a note has the URL already, no folder holds it or a TextBundle is not
-    // complete yet.
+    // nothing is there, a note has the URL already (letter case counts), no folder holds it or a
+    // TextBundle is not complete yet.
     std::shared_ptr<Note> importNote(const QUrl &url);
 
     // Lookups; where several notes match, the first in registration order.

@@ -58,7 +58,7 @@ void Storage::loadNotesContent() {
 std::shared_ptr<Note> Storage::importNote(const QUrl &url) {
     if (!existsAt(url.toLocalFile()))
         return nullptr;
-    if (getBy(url, false))
+    if (getBy(url))
         return nullptr;
     const auto folder = getProjectByNote(url);
     if (!folder)
