@@ -82,6 +82,10 @@ public:
     std::optional<QList<std::shared_ptr<Project>>> insert(const QUrl &url, bool bookmark, bool cacheOnly);
     // Sets every folder's parent and children from the paths; children by priority.
     void loadProjectRelations();
+    // Held while the folders' `child` lists are changed or read, so no reader sees one change.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> lockFolderTree() const {
+        return std::unique_lock(projectsLock);
+    }
     // Unregisters the folder and its own notes (not those of its subfolders).
     void removeBy(const std::shared_ptr<Project> &project);
 

@@ -169,6 +169,9 @@ void Storage::removeBy(const std::shared_ptr<Project> &project) {
         projectPaths.remove(standardizedPath(folder->url));
         return true;
     });
+    // Left in its parent's list, it would stand in for a folder registered at its path again.
+    for (const auto &folder : projects)
+        folder->child.removeIf([&](const std::shared_ptr<Project> &child) { return child->url == url; });
 }
 
 std::shared_ptr<Project> Storage::getDefaultTrash() const {
