@@ -227,3 +227,30 @@ TEST_F(NoteSaving, MarkdownSaveAndSimpleSave) {
     note->deleteTag(QStringLiteral("#goal"));
     EXPECT_EQ(readAll(note->url().toLocalFile()), " and #planets");
 }
+
+// Read and saved again without an edit, a note is the same file byte for byte; an edit
+// elsewhere leaves each link as it was written.
+TEST_F(NoteSaving, ImageLinksAreWrittenBackAsTheFileHadThem) {
+    const QString base = folder->url.toLocalFile();
+    writeFile(base + QStringLiteral("/i/p.png"), "png");
+    writeFile(base + QStringLiteral("/i/my photo.png"), "png");
+    const char *texts[] = {
+        "![alt text](i/p.png \"t\")",
+        "Start ![My photo](i/my%20photo.png) and ![](i/p.png 'single')\n",
+        "- [ ] pack ![a b] (i/p.png  \"two words\" )\n- [x] done ![x](files/missing.pdf)\n",
+        "![caf\xC3\xA9](i/my%20photo.png \"\xC3\xBC\") ![web](https://x.org/a.png \"w\")",
+    };
+    int index = 0;
+    for (const char *text : texts) {
+        const QString path = base + QStringLiteral("/links ") + QString::number(index++) + QStringLiteral(".md");
+        writeFile(path, text);
+        const auto note = std::make_shared<Note>(QUrl::fromLocalFile(path), folder);
+        note->load(false);
+        ASSERT_TRUE(note->save());
+        EXPECT_EQ(readAll(path), QByteArray(text)) << "untouched: " << text;
+
+        note->modifyContent([](AttributedString &content) { content.insert(AttributedString(QStringLiteral("New line\n")), 0); });
+        note->saveContent(note->content());
+        EXPECT_EQ(readAll(path), "New line\n" + QByteArray(text)) << "edited: " << text;
+    }
+}
