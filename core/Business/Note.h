@@ -456,4 +456,7 @@ private:
     std::shared_ptr<Operation> m_pendingEncryption;
     // The unlocked copy holds text the pack does not have yet; under writeLock.
     bool m_packOutdated = false;
+    // Deleted for good (under writeLock): its waiting writes are dropped and no write runs again.
+    bool m_removed = false;
+    void dropPendingWrites();
 };

@@ -11,55 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-
 #include <sys/stat.h>
 
 using namespace NoteTestSupport;
 
 namespace {
-
-// Stands in for the writer's one-second pause: each pause waits until the test lets it end.
-class PauseGate {
-public:
-    PauseGate() {
-        Storage::shared().setWriterPause([this] {
-            std::unique_lock lock(m_mutex);
-            const int mine = ++m_entered;
-            m_changed.notify_all();
-            m_changed.wait(lock, [&] { return m_released >= mine; });
-        });
-    }
-    ~PauseGate() {
-        releaseAll();
-        Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
-        Storage::shared().setWriterPause(nullptr);
-    }
-    PauseGate(const PauseGate &) = delete;
-    PauseGate &operator=(const PauseGate &) = delete;
-
-    // Blocks until `count` writes have ended and are pausing (or have paused).
-    void waitForPauses(int count) {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_entered >= count; });
-    }
-    void releaseAll() {
-        const std::lock_guard lock(m_mutex);
-        m_released = 1 << 30;
-        m_changed.notify_all();
-    }
-    int pauses() {
-        const std::lock_guard lock(m_mutex);
-        return m_entered;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_entered = 0;
-    int m_released = 0;
-};
 
 std::shared_ptr<Note> newNote(const std::shared_ptr<Project> &folder, const char *name,
                               NoteContainer container = NoteContainer::none) {
