@@ -5,20 +5,13 @@
 #include "platform/KeyValueStore.h"
 #include "platform/LibsecretSecretStore.h"
 #include "platform/StandardFolders.h"
+#include "tests/support/PrivateSessionBus.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusError>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
 
 #include <gtest/gtest.h>
-#include <csignal>
 #include <cstdlib>
 
 // The real secret service: the desktop's keyring daemon on a private session bus of our own.
@@ -59,69 +52,21 @@ TEST(LibsecretSecretStoreWithoutBus, ReportsTheServiceMissingAndKeepsNothingInCl
 class LibsecretSecretStoreTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-        const QString dbus = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (keyring.isEmpty() || dbus.isEmpty()) {
+        if (!PrivateSessionBus::isInstalled() || !PrivateSessionBus::isKeyringInstalled()) {
             skipReason = "gnome-keyring-daemon or dbus-daemon is not installed (scripts/install-deps installs them)";
             return;
         }
-        QProcess bus;
-        bus.start(dbus, {QStringLiteral("--session"), QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
-                         QStringLiteral("--print-pid=1")});
-        if (!bus.waitForFinished(10000) || bus.exitCode() != 0) {
-            setupError = "dbus-daemon did not start: " + bus.readAllStandardError().toStdString();
+        bus = std::make_unique<PrivateSessionBus>();
+        if (bus->address().isEmpty() || !bus->startKeyring("throwaway-test-password")) {
+            setupError = bus->error();
             return;
         }
-        const QList<QByteArray> lines = bus.readAllStandardOutput().trimmed().split('\n');
-        if (lines.size() < 2) {
-            setupError = "dbus-daemon printed no address and pid";
-            return;
-        }
-        busAddress = lines[0].trimmed();
-        busPid = lines[1].trimmed().toLongLong();
-        // For this process only; the keyring daemon gets it through its own environment.
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.constData(), 1);
-
-        daemon = std::make_unique<QProcess>();
-        daemon->setProgram(keyring);
-        daemon->setArguments({QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                              QStringLiteral("--components=secrets")});
-        daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon->start();
-        if (!daemon->waitForStarted(10000)) {
-            setupError = "gnome-keyring-daemon did not start";
-            return;
-        }
-        daemon->write("throwaway-test-password"); // unlocks (creates) the login keyring
-        daemon->waitForBytesWritten(5000);        // no event loop runs here to write it later
-        daemon->closeWriteChannel();
-
-        // Wait until the daemon owns the service name, so the bus never auto-starts another one.
-        QDBusConnection connection = QDBusConnection::connectToBus(QString::fromLatin1(busAddress),
-                                                                   QStringLiteral("quirnel-test-probe"));
-        QElapsedTimer timer;
-        timer.start();
-        while (!connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value()) {
-            if (timer.elapsed() > 15000) {
-                setupError = "the keyring daemon did not register org.freedesktop.secrets on " +
-                             busAddress.toStdString() + " (" + connection.lastError().message().toStdString() +
-                             ", daemon state " + std::to_string(daemon->state()) + ")";
-                break;
-            }
-            QThread::msleep(50);
-        }
-        QDBusConnection::disconnectFromBus(QStringLiteral("quirnel-test-probe"));
+        // For this process only; the keyring daemon got it when it started.
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8().constData(), 1);
     }
 
     static void TearDownTestSuite() {
-        if (daemon) {
-            daemon->terminate();
-            if (!daemon->waitForFinished(5000))
-                daemon->kill();
-            daemon.reset();
-        }
-        if (busPid > 0)
-            ::kill(static_cast<pid_t>(busPid), SIGTERM);
+        bus.reset();
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
@@ -149,9 +94,8 @@ protected:
 
     static inline std::string skipReason;
     static inline std::string setupError;
-    static inline QByteArray busAddress;
-    static inline qint64 busPid = 0;
-    static inline std::unique_ptr<QProcess> daemon;
+    // Also stops the daemons when the test ends without its tear-down.
+    static inline std::unique_ptr<PrivateSessionBus> bus;
 };
 
 TEST_F(LibsecretSecretStoreTest, StoresListsRenamesAndDeletesRealItems) {

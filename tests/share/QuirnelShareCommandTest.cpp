@@ -1,5 +1,6 @@
 #include "share/SharedInbox.h"
 #include "share/SharedInboxListener.h"
+#include "tests/support/PrivateSessionBus.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -8,37 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // A session bus of our own, so the signal is seen without any desktop session.
-class PrivateBus {
+class PrivateBus : public PrivateSessionBus {
 public:
-    PrivateBus() {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return;
-        m_process.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_process.waitForStarted(5000))
-            return;
-        QDeadlineTimer deadline(10000);
-        while (!m_process.canReadLine() && !deadline.hasExpired())
-            m_process.waitForReadyRead(500);
-        m_address = QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        QDBusConnection::disconnectFromBus(QStringLiteral("share-test"));
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    const QString &address() const { return m_address; }
-
-private:
-    QProcess m_process;
-    QString m_address;
+    ~PrivateBus() { QDBusConnection::disconnectFromBus(QStringLiteral("share-test")); }
 };
 
 QStringList inboxEntries() {
