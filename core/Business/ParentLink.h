@@ -24,10 +24,9 @@ public:
         const std::lock_guard lock(m_lock);
         return m_parent.lock();
     }
+    // Take it once and test what you took: the folder above may go between two reads, so there
+    // is no test for null and no `->` on the link itself.
     operator std::shared_ptr<Project>() const { return lock(); }
-    // The parent is held for the rest of the expression: `folder->parent->label`.
-    std::shared_ptr<Project> operator->() const { return lock(); }
-    explicit operator bool() const { return lock() != nullptr; }
 
     friend bool operator==(const ParentLink &link, const std::shared_ptr<Project> &project) {
         return link.lock() == project;
