@@ -93,10 +93,7 @@ void Note::refreshFoldedSearchText() const {
 }
 
 void Note::setContent(const AttributedString &value) {
-    {
-        const std::lock_guard lock(m_dataLock);
-        m_content = value;
-    }
+    assign(m_content, value);
     searchFieldsChanged();
 }
 
@@ -114,10 +111,7 @@ QStringList Note::tags() const {
 }
 
 void Note::setTags(const QStringList &value) {
-    {
-        const std::lock_guard lock(m_dataLock);
-        m_tags = value;
-    }
+    assign(m_tags, value);
     searchFieldsChanged();
 }
 

@@ -425,10 +425,13 @@ private:
         const std::lock_guard lock(m_dataLock);
         return field;
     }
+    // The new value is made and the old one freed outside the lock; inside, the two swap.
     template <typename T, typename V>
     void assign(T &field, V &&value) {
+        T next(std::forward<V>(value));
         const std::lock_guard lock(m_dataLock);
-        field = std::forward<V>(value);
+        using std::swap;
+        swap(field, next);
     }
     // Folded copies for the search filter and the buffers they were made from (under m_dataLock).
     void refreshFoldedSearchText() const;
