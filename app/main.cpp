@@ -1,9 +1,14 @@
-#include "app/MainWindow.h"
+#include "app/AppDelegate.h"
+#include "app/Helpers/LaunchArguments.h"
 #include "app/Helpers/TerminationSignals.h"
 #include "core/Business/Storage.h"
+#include "platform/PrivateTempFolder.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QDir>
 
+#include <cstdio>
 #include <unistd.h>
 
 int main(int argc, char *argv[]) {
@@ -16,13 +21,33 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Quirnel"));
     QApplication::setDesktopFileName(QStringLiteral("quirnel"));
 
-    // Unlocked copies of encrypted notes that a previous run left behind (it may have died).
+    // Before any setting is read: a later launch only hands over what it was asked to open.
+    const QStringList arguments = QApplication::arguments().mid(1);
+    SingleInstance instance;
+    switch (instance.claim(LaunchArguments::absolute(arguments, QDir::currentPath()))) {
+    case SingleInstance::Role::forwarded:
+        return 0;
+    case SingleInstance::Role::failed:
+        std::fputs("Quirnel is running but does not answer.\n", stderr);
+        return 1;
+    case SingleInstance::Role::primary:
+        break;
+    }
+
+    // Unlocked copies and other temporary files a previous run may have left behind when it died.
+    PrivateTempFolder::removeStaleContents();
     Storage::removeTempEncryptionDirectory();
 
+    AppDelegate delegate(&instance);
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::anotherLaunch);
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app, &QApplication::quit);
+    QObject::connect(&app, &QApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
 
-    MainWindow window;
-    window.show();
-    return app.exec();
+    delegate.applicationWillFinishLaunching();
+    if (!delegate.applicationDidFinishLaunching())
+        return 0;
+    if (!arguments.isEmpty())
+        delegate.application(LaunchArguments::urls(arguments, QDir::currentPath()));
+    return QApplication::exec();
 }

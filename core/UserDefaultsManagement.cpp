@@ -269,3 +269,41 @@ bool UserDefaultsManagement::setSecretText(const QString &account, const QString
     shared().remove(account);
     return true;
 }
+
+std::optional<QByteArray> UserDefaultsManagement::secretBytes(const QString &account) {
+    KeychainPasswordItem item(KeychainConfiguration::serviceName(), account, KeychainConfiguration::accessGroup());
+    try {
+        const auto decoded =
+            QByteArray::fromBase64Encoding(item.readPassword().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded)
+            return *decoded;
+        return std::nullopt;
+    } catch (const KeychainError &error) {
+        if (error.kind() != KeychainError::Kind::noPassword)
+            return std::nullopt;
+    }
+    // An older version kept it in the settings file: move it once, remove it only when moved.
+    const auto old = bytes(account);
+    if (!old)
+        return std::nullopt;
+    try {
+        item.savePassword(QString::fromLatin1(old->toBase64()));
+        shared().remove(account);
+    } catch (const KeychainError &) {
+    }
+    return old;
+}
+
+bool UserDefaultsManagement::setSecretBytes(const QString &account, const std::optional<QByteArray> &value) {
+    KeychainPasswordItem item(KeychainConfiguration::serviceName(), account, KeychainConfiguration::accessGroup());
+    try {
+        if (value)
+            item.savePassword(QString::fromLatin1(value->toBase64()));
+        else
+            item.deleteItem();
+    } catch (const KeychainError &) {
+        return false;
+    }
+    shared().remove(account);
+    return true;
+}

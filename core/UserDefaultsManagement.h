@@ -249,8 +249,10 @@ public:
     static void setLastCommitMessage(const std::optional<QString> &value);
     static std::optional<QString> gitOrigin();
     static void setGitOrigin(const std::optional<QString> &value);
+    // Kept in the secret store (account "gitPrivateKeyData"); a value an older version left in
+    // the settings file moves there once. False when the store could not take the value.
     static std::optional<QByteArray> gitPrivateKeyData();
-    static void setGitPrivateKeyData(const std::optional<QByteArray> &value);
+    static bool setGitPrivateKeyData(const std::optional<QByteArray> &value);
 
     // --- Web publishing and SFTP ---
     // The key that identifies the user to the publishing service, kept in the secret store.
@@ -346,4 +348,7 @@ private:
                             const std::optional<GlobalShortcut> &value);
     static QString secretText(const QString &account);
     [[nodiscard]] static bool setSecretText(const QString &account, const QString &value);
+    // Bytes in the secret store, as base64 text; an older clear copy of kind data moves once.
+    static std::optional<QByteArray> secretBytes(const QString &account);
+    [[nodiscard]] static bool setSecretBytes(const QString &account, const std::optional<QByteArray> &value);
 };

@@ -67,8 +67,8 @@ void UserDefaultsManagement::setGitOrigin(const std::optional<QString> &value) {
 }
 
 std::optional<QByteArray> UserDefaultsManagement::gitPrivateKeyData() {
-    return bytes(QStringLiteral("gitPrivateKeyData"));
+    return secretBytes(QStringLiteral("gitPrivateKeyData"));
 }
-void UserDefaultsManagement::setGitPrivateKeyData(const std::optional<QByteArray> &value) {
-    setBytes(QStringLiteral("gitPrivateKeyData"), value);
+bool UserDefaultsManagement::setGitPrivateKeyData(const std::optional<QByteArray> &value) {
+    return setSecretBytes(QStringLiteral("gitPrivateKeyData"), value);
 }

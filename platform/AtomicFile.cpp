@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,14 +49,14 @@ QByteArray nameOf(const QByteArray &path) {
 // The temporary file: removed again unless it was renamed into place.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const QByteArray &target) {
+    TemporaryFile(const QByteArray &target, mode_t mode) {
         const QByteArray folder = folderOf(target);
         // Short enough to stay within NAME_MAX whatever the note's name.
         const QByteArray base = nameOf(target).left(200);
         for (int attempt = 0; attempt < 100; ++attempt) {
             m_path = folder + "/." + base + '.' +
                      QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
-            m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (m_fd >= 0)
                 return;
             if (errno != EEXIST)
@@ -162,9 +163,10 @@ void syncFolder(const QByteArray &folder) {
 
 } // namespace
 
-namespace AtomicFile {
+namespace {
 
-void write(const QString &path, const QByteArray &data) {
+void writeFile(const QString &path, const QByteArray &data, std::optional<mode_t> mode,
+               AtomicFile::Durability durability) {
     const QByteArray target = resolvedTarget(QFile::encodeName(path));
     struct stat old {};
     const bool replacing = ::stat(target.constData(), &old) == 0;
@@ -173,18 +175,35 @@ void write(const QString &path, const QByteArray &data) {
         fail();
     }
 
-    TemporaryFile temporary(target);
+    TemporaryFile temporary(target, mode.value_or(0666));
+    // The umask may only take bits away; a given mode is exact.
+    if (mode && ::fchmod(temporary.fd(), *mode) != 0)
+        fail();
     writeAll(temporary.fd(), data);
     if (replacing) {
-        if (::fchmod(temporary.fd(), old.st_mode & 07777) != 0)
+        if (!mode && ::fchmod(temporary.fd(), old.st_mode & 07777) != 0)
             fail();
         copyAttributes(target, temporary.fd());
     }
-    if (::fsync(temporary.fd()) != 0)
+    const bool synced = durability == AtomicFile::Durability::synced;
+    if (synced && ::fsync(temporary.fd()) != 0)
         fail();
     temporary.close();
     temporary.renameTo(target);
-    syncFolder(folderOf(target));
+    if (synced)
+        syncFolder(folderOf(target));
+}
+
+} // namespace
+
+namespace AtomicFile {
+
+void write(const QString &path, const QByteArray &data, Durability durability) {
+    writeFile(path, data, std::nullopt, durability);
+}
+
+void write(const QString &path, const QByteArray &data, unsigned int mode) {
+    writeFile(path, data, static_cast<mode_t>(mode & 07777), Durability::synced);
 }
 
 } // namespace AtomicFile

@@ -10,5 +10,10 @@ namespace AtomicFile {
 // `path` (a symbolic link is followed, so the link stays). A replaced file's permission bits and
 // extended attributes carry over; a new file gets 0666 less the umask. Throws PosixError; the
 // old file is then untouched and no temporary file is left behind.
-void write(const QString &path, const QByteArray &data);
+// `unsynced` skips the flushes, for files made again at will (pages): readers still never see
+// half a file, but a crash may leave the old one.
+enum class Durability { synced, unsynced };
+void write(const QString &path, const QByteArray &data, Durability durability = Durability::synced);
+// The same for a file that has exactly `mode` from the moment it exists, replaced or new (key files).
+void write(const QString &path, const QByteArray &data, unsigned int mode);
 }

@@ -1,8 +1,9 @@
 #include "platform/PrivateTempFolder.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <QDir>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -12,19 +13,6 @@ QString basePath() {
     if (!runtime.isEmpty())
         return QString::fromLocal8Bit(runtime) + QStringLiteral("/quirnel");
     return QDir::tempPath() + QStringLiteral("/quirnel-") + QString::number(::getuid());
-}
-
-// Makes the folder if missing, then insists it is a real folder of ours with mode 0700.
-bool makePrivate(const QString &path) {
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
-        return false;
-    return true;
 }
 
 bool isPlainName(const QString &name) {
@@ -38,7 +26,7 @@ namespace PrivateTempFolder {
 
 std::optional<QString> path() {
     const QString base = basePath();
-    if (!makePrivate(base))
+    if (!PrivateFolder::ensure(base))
         return std::nullopt;
     return base;
 }
@@ -50,7 +38,7 @@ std::optional<QString> subfolder(const QString &name) {
     if (!base)
         return std::nullopt;
     const QString sub = *base + QLatin1Char('/') + name;
-    if (!makePrivate(sub))
+    if (!PrivateFolder::ensure(sub))
         return std::nullopt;
     return sub;
 }

@@ -1,8 +1,8 @@
+#include "bench/support/BenchLibrary.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,86 +11,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 // A library of 10,000 notes of about 2 KB in 50 folders: what a start costs from the disk and
 // from the caches, against the floor of reading every note file once.
 namespace {
 
-constexpr int folderCount = 50;
-constexpr int notesPerFolder = 200;
-
-QString &libraryRoot() {
-    static QString root;
-    return root;
-}
-
-QStringList &notePaths() {
-    static QStringList paths;
-    return paths;
-}
-
-// The best seconds per stage, for the ratios at the end: a busy machine slows single runs, not
-// the best of them.
-std::map<std::string, double> &best() {
-    static std::map<std::string, double> values;
-    return values;
-}
-
-void keepBest(const std::string &name, double seconds) {
-    const auto found = best().find(name);
-    if (found == best().end() || seconds < found->second)
-        best()[name] = seconds;
-}
-
-QByteArray noteText(int folder, int note) {
-    QByteArray text = "# Note " + QByteArray::number(folder) + "-" + QByteArray::number(note) + "\n\n";
-    text += "Some words about #topic" + QByteArray::number(note % 17) + " and a [link](https://example.org).\n\n";
-    while (text.size() < 2000)
-        text += "- an item of a list with a few more words in it, as notes have\n";
-    return text;
-}
-
-void generateLibrary() {
-    if (!libraryRoot().isEmpty())
-        return;
-    libraryRoot() = TestEnvironment::makeTempDir(QStringLiteral("library"));
-    for (int folder = 0; folder < folderCount; ++folder) {
-        const QString dir = libraryRoot() + QStringLiteral("/Folder %1").arg(folder);
-        QDir().mkpath(dir);
-        for (int note = 0; note < notesPerFolder; ++note) {
-            const QString path = dir + QStringLiteral("/Note %1.md").arg(note);
-            QFile file(path);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(noteText(folder, note));
-            notePaths().append(path);
-        }
-    }
-    UserDefaultsManagement::setCustomStoragePath(libraryRoot());
-    UserDefaultsManagement::setCrashedLastTime(false);
-    Storage::shared();
-}
-
-// Back to the registry a process has right after it was made: the default folder and the trash,
-// no notes.
-void resetRegistry() {
-    Storage &storage = Storage::shared();
-    for (const auto &project : storage.getProjects()) {
-        if (!project->isDefault && !project->isTrash)
-            storage.removeBy(project);
-        project->child.clear();
-        project->isNeededCacheValidation = false;
-        project->isReadyForCacheSaving = false;
-    }
-    storage.setNoteList({});
-}
-
-void removeCaches() {
-    for (const auto &project : Storage::shared().getProjects())
-        project->removeCache();
-    Storage::shared().removeCachedTree();
-}
+using namespace BenchLibrary;
 
 // The start-up load and the folder differences: every folder and note of the library known.
 void loadFromDisk() {
@@ -109,33 +36,14 @@ void saveCaches() {
     Storage::shared().saveProjectsCache();
 }
 
-void record(benchmark::State &state, const std::string &name, double seconds) {
-    state.SetIterationTime(seconds);
-    keepBest(name, seconds);
-}
-
-double elapsed(const QElapsedTimer &clock) {
-    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
-}
-
 void readEveryNoteOnce(benchmark::State &state) {
-    generateLibrary();
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 bytes = 0;
-        for (const QString &path : notePaths()) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                bytes += file.readAll().size();
-        }
-        benchmark::DoNotOptimize(bytes);
-        record(state, "floor", elapsed(clock));
-    }
+    generate();
+    for (auto _ : state)
+        record(state, "floor", readEveryNote());
 }
 
 void coldLoadFromDisk(benchmark::State &state) {
-    generateLibrary();
+    generate();
     for (auto _ : state) {
         resetRegistry();
         removeCaches();
@@ -151,7 +59,7 @@ void coldLoadFromDisk(benchmark::State &state) {
 }
 
 void coldLoadWithText(benchmark::State &state) {
-    generateLibrary();
+    generate();
     for (auto _ : state) {
         resetRegistry();
         removeCaches();
@@ -164,7 +72,7 @@ void coldLoadWithText(benchmark::State &state) {
 }
 
 void loadFromCaches(benchmark::State &state) {
-    generateLibrary();
+    generate();
     resetRegistry();
     removeCaches();
     loadFromDisk();
@@ -184,7 +92,7 @@ void loadFromCaches(benchmark::State &state) {
 }
 
 void reconcileAfterCacheLoad(benchmark::State &state) {
-    generateLibrary();
+    generate();
     for (auto _ : state) {
         resetRegistry();
         Storage::shared().loadInboxAndTrash();
@@ -202,20 +110,14 @@ void reconcileAfterCacheLoad(benchmark::State &state) {
 void printRatios(benchmark::State &state) {
     for (auto _ : state) {
     }
-    const auto ms = [](double seconds) { return seconds * 1000.0; };
-    const double floor = best()["floor"];
-    std::printf("\nLibrary of %d notes in %d folders (best run of each):\n", folderCount * notesPerFolder, folderCount);
-    std::printf("  floor, every note file read once:          %8.1f ms\n", ms(floor));
-    std::printf("  cold load from the disk:                    %8.1f ms  (%.2f x floor, target <= 2)\n",
-                ms(best()["disk"]), best()["disk"] / floor);
-    std::printf("  cold load from the disk with every text:    %8.1f ms  (%.2f x floor)\n", ms(best()["diskText"]),
-                best()["diskText"] / floor);
-    std::printf("  load from the caches:                       %8.1f ms  (%.2f x floor, target <= 0.25)\n",
-                ms(best()["cache"]), best()["cache"] / floor);
-    std::printf("  reconciliation after a cache load:          %8.1f ms  (%.2f x floor)\n", ms(best()["reconcile"]),
-                best()["reconcile"] / floor);
-    std::printf("  then every note's text and tags:            %8.1f ms  (%.2f x floor)\n\n",
-                ms(best()["contentOnly"]), best()["contentOnly"] / floor);
+    std::printf("\nLibrary of %d notes in %d folders (best run of each):\n", noteCount, folderCount);
+    std::printf("  %-44s %8.1f ms\n", "floor, every note file read once:", best("floor") * 1000.0);
+    printFigure("cold load from the disk:", "disk", "<= 2");
+    printFigure("cold load from the disk with every text:", "diskText");
+    printFigure("load from the caches:", "cache", "<= 0.25");
+    printFigure("reconciliation after a cache load:", "reconcile");
+    printFigure("then every note's text and tags:", "contentOnly");
+    std::printf("\n");
 }
 
 } // namespace

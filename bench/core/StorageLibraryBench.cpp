@@ -6,6 +6,7 @@
 #include "core/Business/Storage.h"
 #include "core/Extensions/SearchFolding.h"
 #include "core/Extensions/UrlPaths.h"
+#include "bench/support/BenchTiming.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QRandomGenerator>
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -92,14 +92,6 @@ void sorting(benchmark::State &state) {
         benchmark::DoNotOptimize(Storage::shared().sortNotes(notes, nullptr, query));
 }
 BENCHMARK(sorting)->Arg(0)->Arg(1)->ArgNames({"byTitle"})->Unit(benchmark::kMillisecond);
-
-template <typename Work>
-double secondsPerRun(Work work, int runs) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i)
-        work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
 
 // The whole registered library through the filter for the first letters of "question".
 void filtering(benchmark::State &state) {

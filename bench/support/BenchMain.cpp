@@ -1,12 +1,19 @@
 #include "tests/support/TestEnvironment.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
+
+#ifdef QUIRNEL_BENCH_WIDGETS
+#include <QApplication>
+using BenchApplication = QApplication;
+#else
+#include <QGuiApplication>
+using BenchApplication = QGuiApplication;
+#endif
 
 int main(int argc, char **argv) {
     TestEnvironment::prepare();
     {
-        QGuiApplication app(argc, argv);
+        BenchApplication app(argc, argv);
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv))
             return 1;

@@ -1,9 +1,9 @@
 #include "core/Business/MarkdownRendering.h"
 
 #include "core/Extensions/CharacterSets.h"
+#include "core/Extensions/DoubleFormatting.h"
 
 #include <QByteArray>
-#include <QLocale>
 #include <QStringList>
 
 #include <cmark-gfm-core-extensions.h>
@@ -49,14 +49,6 @@ qsizetype leadingRun(QStringView text, QChar character) {
     while (count < text.size() && text[count] == character)
         ++count;
     return count;
-}
-
-// The shortest form that reads back as the same value, always with a fractional part.
-QString printedDouble(double value) {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i'))
-        text += QStringLiteral(".0");
-    return text;
 }
 
 }

@@ -24,9 +24,12 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
+class Commit;
 class Operation;
 class Project;
+struct Revision;
 
 // One note of the library: a flat text file, a TextBundle folder or an encrypted pack, with its
 // folder, its loaded text, the data the lists show and the editor's view state for it.
@@ -365,6 +368,33 @@ public:
     std::optional<QUrl> getAttachmentFileUrl(const QString &name) const;
     std::optional<QUrl> getCacheForPreviewImage(const QUrl &url) const;
     void removeCacheForPreviewImages();
+
+    // --- Git history ---
+    // The folder whose repository holds the note: its own folder's, or the nearest one above.
+    std::shared_ptr<Project> getGitProject() const;
+    bool hasGitRepository() const;
+    // The note's path below its git folder (both made canonical first), as the file is spelled;
+    // none without a git folder, or when the note does not lie below it.
+    std::optional<QString> getGitPathPrefix() const;
+    // The path the commits know the note by, composed (NFC); with `history`, a TextBundle is its
+    // text file. None when the note has no path in its repository.
+    std::optional<QString> getGitPath(bool history) const;
+    // The commits that changed the note, newest first; empty without a git folder, before the
+    // folder's history was cached, or when no history can be had.
+    std::vector<Commit> getCommits() const;
+    // Puts the note's file (a TextBundle's whole folder) and its index entry back as the commit
+    // has them; nothing else changes. A commit without the note changes nothing. Failures are logged.
+    void checkout(const Commit &commit) const;
+    // The git folder's revision: commit, pull and push. Throws.
+    void saveRevision();
+    std::vector<Revision> listRevisions() const;
+    // Checks the revision out, then reads the note anew.
+    void restore(const Revision &revision);
+    // The folder of the note's revisions of the older kind; none without a history folder.
+    std::optional<QUrl> getRepositoryUrl() const;
+    void dropRevisions() const;
+    // The older kind of revisions follows a note file that moves from `src` to `dst`.
+    void moveHistory(const QUrl &src, const QUrl &dst) const;
 
 private:
     // Packs the unlocked copy into the pack again, with the note's own password only.

@@ -5,6 +5,8 @@
 #include "core/Business/NotesDiff.h"
 #include "core/Business/ParentLink.h"
 #include "core/Business/ProjectSettings.h"
+#include "core/Git/CommitsCache.h"
+#include "core/Git/RepositoryAction.h"
 
 #include <QDateTime>
 #include <QList>
@@ -14,11 +16,17 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
+class Branch;
+class GitProgress;
 class Note;
+class Repository;
+class Signature;
+class SshKeyHandler;
 class Storage;
 
 // One item directly inside a folder that counts as a note, with its file dates (the distant past
@@ -66,8 +74,10 @@ public:
     // Of an unlocked encrypted folder; memory only.
     std::optional<QString> password;
     QString settingsKey;
-    QMap<QString, QStringList> commitsCache;
+    // Per commit, the paths it changed; shared by history requests and the caching run.
+    CommitsCache commitsCache;
     bool isCleanGit = false;
+    // Main thread only; the git work sets it through setGitStatus().
     std::optional<QString> gitStatus;
     bool isActiveGit = false;
 
@@ -183,6 +193,84 @@ public:
     // The directories below the folder that may be note folders; absent when it cannot be listed.
     std::optional<QList<QUrl>> fetchAllDirectories() const;
 
+    // --- Git repository: where it lives, its state, creation, clone and removal ---
+    // The folder's git directory: with `separateRepo` on, the folder's own ".git"; else
+    // "<first four hex digits of the MD5 of the folder's path> - <label>.git" in the repositories
+    // folder, with "core.worktree" naming this folder. Empty without a repositories folder.
+    QUrl getRepositoryUrl() const;
+    // There is no cloud library on this platform.
+    bool isCloudProject() const { return false; }
+    // The repository lives apart from the folder.
+    bool isUseWorkTree() const;
+    bool useSeparateRepo() const;
+    bool hasRepository() const;
+    // This folder when its repository exists, else the nearest folder above with one; null when none.
+    std::shared_ptr<Project> getGitProject();
+    // Opens the repository; one that lives apart but whose work tree is another folder (two
+    // folders of one label and MD5 prefix) is refused. Throws GitError.
+    std::shared_ptr<Repository> getRepository();
+    RepositoryAction getRepositoryState() const;
+    // Creates the repository with its first, empty commit. A git directory already at the place
+    // is never replaced: that throws GitError. Throws GitError.
+    void initBareRepository();
+    // Clones "origin"; null when the remote is absent, empty or no address, or the clone made no
+    // git directory. Throws GitError, and RuntimeError when the key's passphrase cannot be read.
+    std::shared_ptr<Repository> cloneRepository();
+    // Deletes the git directory (not one that belongs to another folder) and the commits cache.
+    void removeRepository(GitProgress *progress = nullptr);
+    std::optional<QString> getGitOrigin() const;
+    bool isGitOriginExist() const;
+    std::optional<Branch> getLocalBranch(Repository &repository) const;
+    // "Quirnel App" and the address set at build time.
+    static Signature getSign();
+
+    // --- Git work: commit, pull, push and the git button's actions (on the git queue) ---
+    // Commits every change; nothing to commit throws noAddedFiles. Failures throw GitError.
+    void commit(const std::optional<QString> &message = std::nullopt, GitProgress *progress = nullptr);
+    // Fetches "origin" and merges its copy of the current branch; local changes in the way are
+    // committed first, then pulled again and pushed. Nothing without a remote. Throws.
+    void pull(GitProgress *progress = nullptr);
+    // Pushes the current branch to "origin"; nothing without a remote. Throws.
+    void push(GitProgress *progress = nullptr);
+    // Commit, then pull and push when there is a remote; a remote without the branch gets it pushed.
+    void saveRevision(const std::optional<QString> &commitMessage = std::nullopt);
+    // Runs the action; none on success, else the text to show.
+    std::optional<QString> gitDo(RepositoryAction action, GitProgress *progress = nullptr);
+
+    // --- SSH key of the remote ---
+    // "Keys/<settings key>" in the application data folder; none without that folder.
+    std::optional<QUrl> getSSHKeyUrl() const;
+    // Writes the key files from the settings (0600, only when their bytes changed); the private
+    // key file, or none without key bytes or when a file cannot be written.
+    std::optional<QUrl> installSSHKey();
+    // The credentials for clone, pull and push; null without a key. Throws RuntimeError when the
+    // passphrase cannot be read from the secret store.
+    std::shared_ptr<SshKeyHandler> getAuthHandler();
+    void removeSSHKey();
+    // From the secret store, empty when there is none; a passphrase an older archive still holds
+    // moves there. Throws RuntimeError with the store's error when it cannot be read.
+    QString getSSHKeyPassphrase();
+    // Stores the passphrase, or removes it for the empty text; false when the store failed.
+    bool setSSHKeyPassphrase(const QString &passphrase);
+
+    // --- Git status and commits cache ---
+    // Sets `gitStatus` on the main thread, whichever thread the git work runs on.
+    void setGitStatus(const QString &status);
+    // For GitProgress: writes this folder's git status while the folder lives.
+    std::function<void(const QString &)> gitStatusWriter();
+    // Gives every commit reachable from HEAD that has no entry in the commits cache its entry,
+    // then writes the cache file. After each commit and clone, and at start-up.
+    void cacheHistory(GitProgress *progress = nullptr);
+    // The folder that carries this folder's repository has a commits cache file: only then is a
+    // note's history offered.
+    bool hasCommitsDiffsCache();
+    // Fills an empty in-memory cache from the file.
+    void loadCommitsCache();
+    // "commitsDiff-<settings key>.cache" in the application data folder; none without that folder.
+    std::optional<QUrl> getCommitsDiffsCache() const;
+    // Deletes the file; the entries in memory stay.
+    void removeCommitsCache() const;
+
     friend bool operator==(const Project &a, const Project &b) { return a.url == b.url; }
 
 private:
@@ -192,6 +280,11 @@ private:
     // Writes `record` as this folder's archive, its secrets into the secret store; false when a
     // secret could not be stored, and then with `onlyWithSecrets` nothing is written.
     bool writeArchive(ProjectSettings &record, bool onlyWithSecrets);
+    // The clone action: clone and check out, or commit and push into an empty remote.
+    std::optional<QString> clonePush(GitProgress *progress);
+    std::optional<QString> firstPush(GitProgress *progress);
+    // The work tree a repository that lives apart names when it is not this folder.
+    std::optional<QString> foreignWorkTree(const Repository &repository) const;
 
     // The folder's private key lives in the secret store (the archive says so).
     bool m_privateKeyStored = false;

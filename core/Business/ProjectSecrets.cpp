@@ -27,6 +27,27 @@ bool ProjectSecrets::savePassphrase(const QString &passphrase) {
     }
 }
 
+std::optional<QString> ProjectSecrets::passphrase() const {
+    try {
+        return item(m_settingsKey).readPassword();
+    } catch (const KeychainError &error) {
+        if (error.kind() == KeychainError::Kind::noPassword)
+            return std::nullopt;
+        logError(error);
+        throw;
+    }
+}
+
+bool ProjectSecrets::removePassphrase() {
+    try {
+        item(m_settingsKey).deleteItem();
+        return true;
+    } catch (const KeychainError &error) {
+        logError(error);
+        return false;
+    }
+}
+
 // Key files may hold any bytes; the item keeps text, so the key is kept as base64.
 bool ProjectSecrets::savePrivateKey(const QByteArray &key) {
     try {

@@ -13,6 +13,11 @@ public:
     explicit ProjectSecrets(QString settingsKey);
 
     bool savePassphrase(const QString &passphrase);
+    // None when there is no item; any other failure of the store throws KeychainError, so that a
+    // locked store never passes for a key without passphrase.
+    std::optional<QString> passphrase() const;
+    // True also when there was nothing to remove.
+    bool removePassphrase();
     bool savePrivateKey(const QByteArray &key);
     std::optional<QByteArray> privateKey() const;
     // True also when there was nothing to remove.

@@ -107,7 +107,7 @@ public:
     QStringList getProjectPaths() const;
     // Folders whose settings name a git origin.
     QList<std::shared_ptr<Project>> getGitProjects() const;
-    // "Keys" in the application data folder, created when missing (a failure is ignored).
+    // "Keys" in the application data folder, mode 0700, created when missing (a failure is ignored).
     static std::optional<QUrl> getGitKeysDir();
     // The registered folder that directly holds the file at `url`; null when there is none.
     std::shared_ptr<Project> getProjectByNote(const QUrl &url) const;
@@ -212,14 +212,16 @@ public:
     // Folders that appeared or vanished under the default folder and the bookmarked roots; the
     // added ones are registered and linked with their notes, the removed ones stay registered.
     LibraryDiff getProjectDiffs();
-    // Reads every registered note's text and tags.
-    void loadNotesContent();
+    // Reads every registered note's text and tags; stops before the next note once `operation`
+    // is cancelled.
+    void loadNotesContent(const Operation *operation = nullptr);
     // Takes those very note objects out of the registry, in one pass.
     void removeBy(const QList<std::shared_ptr<Note>> &removed);
 
     // --- Welcome notes ---
     // On a first start (setting "welcome2026"): copies the welcome notes into a new "Welcome"
-    // folder of the default folder, registers it with its notes and remembers "1. Introduction".
+    // folder of the default folder, registers it with its notes and remembers it as
+    // welcomeProject and "1. Introduction" as welcomeNote.
     // An existing "Welcome" folder means the copy was made: nothing happens then.
     void checkWelcome();
 

@@ -6,12 +6,15 @@
 #include "platform/StandardFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 bool isAtOrBelow(const QString &path, const QString &folder) {
@@ -265,7 +268,10 @@ std::optional<QUrl> Storage::getGitKeysDir() {
     if (support.isEmpty())
         return std::nullopt;
     const QString keys = support + QStringLiteral("/Keys");
-    StandardFolders::ensure(keys);
+    // Private keys live here: nobody else may even list them.
+    StandardFolders::ensure(support);
+    ::mkdir(QFile::encodeName(keys).constData(), 0700);
+    ::chmod(QFile::encodeName(keys).constData(), 0700);
     return QUrl::fromLocalFile(keys);
 }
 

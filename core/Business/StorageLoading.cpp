@@ -3,6 +3,7 @@
 
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
+#include "core/Operation.h"
 #include "core/Extensions/UrlExtensions.h"
 #include "core/Extensions/UrlPaths.h"
 #include "platform/DirectoryEntries.h"
@@ -50,9 +51,12 @@ LibraryDiff Storage::getProjectDiffs() {
     return diff;
 }
 
-void Storage::loadNotesContent() {
-    for (const auto &note : noteList())
+void Storage::loadNotesContent(const Operation *operation) {
+    for (const auto &note : noteList()) {
+        if (operation && operation->isCancelled())
+            return;
         note->load(true);
+    }
 }
 
 std::shared_ptr<Note> Storage::importNote(const QUrl &url) {

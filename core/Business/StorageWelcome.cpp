@@ -85,6 +85,8 @@ void Storage::checkWelcome() {
 
     auto project = std::make_shared<Project>(QUrl::fromLocalFile(destination + u'/'), QStringLiteral("Welcome"));
     insertProject(project);
+    // The first list shows this folder until the sidebar's selection changes.
+    welcomeProject = project;
     welcomeNote = nullptr;
     const QList<std::shared_ptr<Note>> notes = project->loadNotes(false);
     for (const auto &note : notes)

@@ -75,3 +75,13 @@ QUrl appendingPathComponent(const QUrl &url, const QString &component) {
         return withPath(url, component);
     return withPath(url, path.endsWith(u'/') ? path + component : path + u'/' + component);
 }
+
+std::optional<QString> pathInside(const QString &folder, const QString &relative) {
+    QString base = QDir::cleanPath(folder);
+    if (!base.endsWith(u'/'))
+        base += u'/';
+    const QString path = QDir::cleanPath(base + relative);
+    if (!path.startsWith(base) || path.size() == base.size())
+        return std::nullopt;
+    return path;
+}

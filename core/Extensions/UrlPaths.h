@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 // Path pieces of a URL, with the rules file names follow everywhere in the library: a trailing
 // "/" does not count as a component, and a leading dot starts a name rather than an extension.
 
@@ -20,3 +22,7 @@ QString lastPathComponentWithoutExtension(const QUrl &url);
 
 QUrl deletingLastPathComponent(const QUrl &url);
 QUrl appendingPathComponent(const QUrl &url, const QString &component);
+
+// `relative` appended to `folder` with "." and ".." resolved, when the result lies inside the
+// folder (the folder itself does not count); absent when it climbs out. Links are not followed.
+std::optional<QString> pathInside(const QString &folder, const QString &relative);

@@ -17,6 +17,7 @@ public:
     Blob &operator=(Blob &&) noexcept;
     ~Blob();
 
+    git_blob *pointer() const { return m_blob.get(); }
     // A copy of the blob's bytes, made once.
     const QByteArray &rawContent() const;
     void setRawContent(const QByteArray &content) { m_rawContent = content; }

@@ -2,6 +2,9 @@
 
 #include "core/Git/GitPointer.h"
 
+#include <QSet>
+#include <QString>
+
 #include <memory>
 
 class Repository;
@@ -15,6 +18,9 @@ public:
     ~Diff();
 
     git_diff *pointer() const { return m_pointer.get(); }
+    // Every old and new path of its deltas (no renames are detected, so both are the same path).
+    // A failed iteration is logged as "git diff error …" and gives what was collected.
+    QSet<QString> paths() const;
 
 private:
     std::shared_ptr<Repository> m_repository;

@@ -71,20 +71,26 @@ std::shared_ptr<Repository> Repository::initAt(const QUrl &url, std::shared_ptr<
 std::shared_ptr<Repository> Repository::cloneFrom(const QUrl &from, const QUrl &at,
                                                   std::shared_ptr<RepositoryManager> manager,
                                                   AuthenticationHandler *authentication) {
+    return cloneFrom(absoluteText(from), at, std::move(manager), authentication);
+}
+
+std::shared_ptr<Repository> Repository::cloneFrom(const QString &from, const QUrl &at,
+                                                  std::shared_ptr<RepositoryManager> manager,
+                                                  AuthenticationHandler *authentication) {
     git_clone_options options;
     git_clone_options_init(&options, GIT_CLONE_OPTIONS_VERSION);
     options.checkout_opts.checkout_strategy = GIT_CHECKOUT_SAFE;
     options.checkout_opts.progress_cb = ProgressDelegate::checkoutProgressCallback;
     options.fetch_opts.callbacks.transfer_progress = ProgressDelegate::fetchProgressCallback;
     // Lives until git_clone returns.
-    RemoteCallbacks callbacks(authentication, absoluteText(from));
+    RemoteCallbacks callbacks(authentication, from);
     callbacks.install(options.fetch_opts.callbacks);
     git_repository *raw = nullptr;
-    const int result = git_clone(&raw, absoluteText(from).toUtf8().constData(), localPath(at).constData(), &options);
+    const int result = git_clone(&raw, from.toUtf8().constData(), localPath(at).constData(), &options);
     RepositoryPointer slot(raw);
     if (result != 0)
-        throw gitUnknownError(QStringLiteral("Unable to clone repository, from ") + absoluteText(from)
-                                  + QStringLiteral(" to: ") + absoluteText(at),
+        throw gitUnknownError(QStringLiteral("Unable to clone repository, from ") + from + QStringLiteral(" to: ")
+                                  + absoluteText(at),
                               result);
     return std::make_shared<Repository>(at, std::move(manager), std::move(slot));
 }

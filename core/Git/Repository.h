@@ -45,6 +45,10 @@ public:
     static std::shared_ptr<Repository> cloneFrom(const QUrl &from, const QUrl &at,
                                                  std::shared_ptr<RepositoryManager> manager,
                                                  AuthenticationHandler *authentication);
+    // The remote as its address text, which may be the short SSH form "user@host:path".
+    static std::shared_ptr<Repository> cloneFrom(const QString &from, const QUrl &at,
+                                                 std::shared_ptr<RepositoryManager> manager,
+                                                 AuthenticationHandler *authentication);
 
     const QUrl &url() const { return m_url; }
     git_repository *pointer() const { return m_pointer.get(); }

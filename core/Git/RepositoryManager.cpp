@@ -57,6 +57,12 @@ std::shared_ptr<Repository> RepositoryManager::cloneRepository(const QUrl &from,
     return Repository::cloneFrom(from, at, shared_from_this(), authentication);
 }
 
+std::shared_ptr<Repository> RepositoryManager::cloneRepository(const QString &from, const QUrl &at,
+                                                               const std::shared_ptr<GitProgress> &,
+                                                               AuthenticationHandler *authentication) {
+    return Repository::cloneFrom(from, at, shared_from_this(), authentication);
+}
+
 Signature RepositoryManager::systemSignature() {
     ConfigManager config;
     QString name = config.readString(QStringLiteral("user.name"));

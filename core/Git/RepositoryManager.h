@@ -32,6 +32,10 @@ public:
     virtual std::shared_ptr<Repository> cloneRepository(const QUrl &from, const QUrl &at,
                                                         const std::shared_ptr<GitProgress> &progress,
                                                         AuthenticationHandler *authentication);
+    // The same for a remote given as its address text ("user@host:path" included).
+    virtual std::shared_ptr<Repository> cloneRepository(const QString &from, const QUrl &at,
+                                                        const std::shared_ptr<GitProgress> &progress,
+                                                        AuthenticationHandler *authentication);
     // From "user.name" and "user.email" of the user's default git configuration.
     virtual Signature systemSignature();
 

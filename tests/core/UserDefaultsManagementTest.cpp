@@ -233,7 +233,6 @@ QJsonValue url(const char *text) {
 TEST_F(UserDefaultsManagementTest, EveryOtherKindReadsByItsRule) {
     const auto absent = std::nullopt;
     const QUrl fileUrl(QStringLiteral("file:///tmp/x"));
-    const QByteArray someBytes("\x00\x01\xff", 3);
     const QDateTime when = QDateTime::fromString(QStringLiteral("2025-03-04T05:06:07.008Z"), Qt::ISODateWithMs);
     const auto real = [](double (*get)()) { return [get] { return QVariant(get()); }; };
     const auto optionalText = [](std::optional<QString> (*get)()) { return [get] { return opt(get()); }; };
@@ -307,10 +306,6 @@ TEST_F(UserDefaultsManagementTest, EveryOtherKindReadsByItsRule) {
         {"last folder", "lastProjectUrl", absent, optionalUrl(UDM::lastProjectURL), QVariant()},
         {"last note", "lastSelectedPath", url("file:///tmp/x"), optionalUrl(UDM::lastSelectedURL), fileUrl},
         // bytes
-        {"git key data", "gitPrivateKeyData", absent, optionalBytes(UDM::gitPrivateKeyData), QVariant()},
-        {"git key data", "gitPrivateKeyData", KeyValueStore::dataValue(someBytes), optionalBytes(UDM::gitPrivateKeyData),
-         someBytes},
-        {"git key data", "gitPrivateKeyData", QJsonValue("AAH/"), optionalBytes(UDM::gitPrivateKeyData), QVariant()},
         {"sftp keys", "sftpKeysAccessData", absent, optionalBytes(UDM::sftpAccessData), QVariant()},
         {"uploads", "sftpUploadBookmarksData", absent, optionalBytes(UDM::sftpUploadBookmarksData), QVariant()},
         {"api ids", "apiBookmarksData", absent, optionalBytes(UDM::apiBookmarksData), QVariant()},
@@ -405,7 +400,6 @@ TEST_F(UserDefaultsManagementTest, WritersStoreTheirKind) {
         {"trashKey", [] { UDM::setTrashURL(std::nullopt); }, std::nullopt},
         {"recentSearches", [] { UDM::setRecentSearches(QStringList{"x"}); }, QJsonArray{"x"}},
         {"recentSearches", [] { UDM::setRecentSearches(std::nullopt); }, std::nullopt},
-        {"gitPrivateKeyData", [] { UDM::setGitPrivateKeyData(QByteArray("k")); }, KeyValueStore::dataValue("k")},
         {"font", [] { UDM::setFontName(std::nullopt); }, std::nullopt},
         {"allowTouchID", [] { UDM::setAllowTouchID(true); }, QJsonValue(true)},
         {"defaultLanguage", [] { UDM::setDefaultLanguage(3); }, QJsonValue(3)},
@@ -614,6 +608,32 @@ TEST_F(UserDefaultsManagementTest, OldSftpSecretsMoveIntoTheSecretStoreOnce) {
         EXPECT_EQ(read(), QString());
         EXPECT_EQ(secrets->count(), 0);
     }
+}
+
+// Key-file bookmarks open the folder's key files: bytes that belong in the secret store.
+TEST_F(UserDefaultsManagementTest, GitKeyDataLivesInTheSecretStore) {
+    const QString key = QStringLiteral("gitPrivateKeyData");
+    const QByteArray old("\x00\x01" "bookmark\xff", 12);
+    EXPECT_EQ(UDM::gitPrivateKeyData(), std::nullopt);
+    put(key, QStringLiteral("AAH/")); // text, not bytes
+    EXPECT_EQ(UDM::gitPrivateKeyData(), std::nullopt);
+
+    // Left in the file while the store cannot take it, moved once it can.
+    put(key, KeyValueStore::dataValue(old));
+    secrets->setFailure(SecretStore::notAvailable);
+    EXPECT_EQ(UDM::gitPrivateKeyData(), std::nullopt);
+    EXPECT_EQ(stored(key), KeyValueStore::dataValue(old));
+    secrets->setFailure(std::nullopt);
+    EXPECT_EQ(UDM::gitPrivateKeyData(), old);
+    EXPECT_FALSE(stored(key).has_value());
+    EXPECT_EQ(UDM::gitPrivateKeyData(), old);
+
+    ASSERT_TRUE(UDM::setGitPrivateKeyData(QByteArray("new\0bytes", 9)));
+    EXPECT_EQ(UDM::gitPrivateKeyData(), QByteArray("new\0bytes", 9));
+    EXPECT_FALSE(stored(key).has_value());
+    ASSERT_TRUE(UDM::setGitPrivateKeyData(std::nullopt));
+    EXPECT_EQ(UDM::gitPrivateKeyData(), std::nullopt);
+    EXPECT_EQ(secrets->count(), 0);
 }
 
 TEST_F(UserDefaultsManagementTest, UploadKeyIsMadeOnceAndKeptInTheSecretStore) {

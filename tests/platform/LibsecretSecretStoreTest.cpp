@@ -5,7 +5,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/LibsecretSecretStore.h"
 #include "platform/StandardFolders.h"
-#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/PrivateKeyring.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDirIterator>
@@ -52,23 +52,14 @@ TEST(LibsecretSecretStoreWithoutBus, ReportsTheServiceMissingAndKeepsNothingInCl
 class LibsecretSecretStoreTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!PrivateSessionBus::isInstalled() || !PrivateSessionBus::isKeyringInstalled()) {
-            skipReason = "gnome-keyring-daemon or dbus-daemon is not installed (scripts/install-deps installs them)";
-            return;
-        }
-        bus = std::make_unique<PrivateSessionBus>();
-        if (bus->address().isEmpty() || !bus->startKeyring("throwaway-test-password")) {
-            setupError = bus->error();
-            return;
-        }
-        // For this process only; the keyring daemon got it when it started.
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8().constData(), 1);
+        const std::string error = keyring.start();
+        if (keyring.missing())
+            skipReason = error;
+        else
+            setupError = error;
     }
 
-    static void TearDownTestSuite() {
-        bus.reset();
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
+    static void TearDownTestSuite() { keyring.stop(); }
 
     void SetUp() override {
         if (!skipReason.empty())
@@ -94,8 +85,7 @@ protected:
 
     static inline std::string skipReason;
     static inline std::string setupError;
-    // Also stops the daemons when the test ends without its tear-down.
-    static inline std::unique_ptr<PrivateSessionBus> bus;
+    static inline PrivateKeyring keyring;
 };
 
 TEST_F(LibsecretSecretStoreTest, StoresListsRenamesAndDeletesRealItems) {

@@ -1,6 +1,6 @@
 #include "share/SharedInbox.h"
 #include "share/SharedInboxListener.h"
-#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -13,12 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A session bus of our own, so the signal is seen without any desktop session.
-class PrivateBus : public PrivateSessionBus {
-public:
-    ~PrivateBus() { QDBusConnection::disconnectFromBus(QStringLiteral("share-test")); }
-};
 
 QStringList inboxEntries() {
     return QDir(SharedInbox::directory().toLocalFile()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -104,4 +98,6 @@ TEST(QuirnelShareCommand, WritesTextAndAttachmentClipsAndAnnouncesEach) {
     // A file that cannot be read fails the command and leaves the inbox as it was.
     EXPECT_NE(runShare({QStringLiteral("--files"), folder + QStringLiteral("/missing.png")}, bus.address()), 0);
     EXPECT_EQ(inboxEntries().size(), 3);
+    listener.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("share-test"));
 }

@@ -20,4 +20,5 @@ wait "$pid"
 rc=$?
 cat "$home/out.log"
 [ "$rc" -eq 0 ] || { echo "exit code $rc"; exit 1; }
+tail -n 1 "$home/out.log" | grep -q "^Termination end, crash status: false$" || { echo "no clean termination"; exit 1; }
 echo "started and quit cleanly"

@@ -2,6 +2,7 @@
 #include "core/Business/Project.h"
 #include "core/Business/SandboxBookmark.h"
 #include "core/Business/Storage.h"
+#include "core/Operation.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/core/Business/NoteTestSupport.h"
 
@@ -121,6 +122,12 @@ TEST(LibraryLoading, ChangesMadeWhileClosedAppearAfterAStartFromTheCaches) {
     // Unchanged notes were not read again.
     const auto unchanged = storage.getBy(QUrl::fromLocalFile(root + QStringLiteral("/a.md")));
     ASSERT_NE(unchanged, nullptr);
+    EXPECT_FALSE(unchanged->isLoaded());
+
+    // A cancelled run (a quit meanwhile) reads nothing more.
+    Operation cancelled([](Operation &) {});
+    cancelled.cancel();
+    storage.loadNotesContent(&cancelled);
     EXPECT_FALSE(unchanged->isLoaded());
 
     storage.loadNotesContent();

@@ -36,6 +36,7 @@ TEST(StorageWelcome, FirstStartCopiesTheNotesOnceNewestFirstInNameOrder) {
     const auto project = storage.getProjectBy(QUrl::fromLocalFile(welcomeFolder() + u'/'));
     ASSERT_TRUE(project);
     EXPECT_EQ(project->label, QStringLiteral("Welcome"));
+    EXPECT_EQ(storage.welcomeProject, project);
     ASSERT_TRUE(storage.welcomeNote);
     EXPECT_EQ(storage.welcomeNote->fileName(), QStringLiteral("1. Introduction"));
     EXPECT_TRUE(storage.welcomeNote->content().string().startsWith(QStringLiteral("# Welcome to Quirnel")));

@@ -76,6 +76,17 @@ inline QString makeRepository(const QStringList &files = {QStringLiteral("note.m
     return dir;
 }
 
+// Another writer of the remote: a clone of its own that commits the file and pushes "main".
+inline QString pushFromAnotherClone(const QString &bare, const QString &file, const QByteArray &content) {
+    const QString dir = TestEnvironment::makeTempDir(QStringLiteral("other"));
+    runGit(dir, {QStringLiteral("clone"), QStringLiteral("-q"), bare, QStringLiteral(".")});
+    writeFile(dir, file, content);
+    runGit(dir, {QStringLiteral("add"), QStringLiteral("-A")});
+    runGit(dir, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Theirs")});
+    runGit(dir, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+    return dir;
+}
+
 // The GitError the call throws; a failure when it throws none.
 inline GitError thrownBy(const std::function<void()> &call) {
     try {

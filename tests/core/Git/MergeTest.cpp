@@ -220,4 +220,79 @@ TEST_F(MergeTest, anEditedNoteOutlivesItsDeletionOnTheOtherSide) {
     }
 }
 
+// No markers fit into a binary file such as an encrypted pack: ours stays in place and theirs
+// lies beside it, dated by their commit, and both are in the merge commit.
+TEST_F(MergeTest, aBinaryFileChangedOnBothSidesKeepsBothVersions) {
+    const QByteArray base("PACK\0base\x01", 10);
+    const QByteArray mineBytes("PACK\0mine\x02", 10);
+    const QByteArray theirsBytes("PACK\0them\x03", 10);
+    writeFile(mine, QStringLiteral("Secret.etp"), base);
+    commitAll(mine, QStringLiteral("Pack"));
+    runGit(mine, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+    git(theirs, QStringLiteral("pull -q"));
+    writeFile(mine, QStringLiteral("Secret.etp"), mineBytes);
+    commitAll(mine, QStringLiteral("Mine"));
+    pushTheirs(QStringLiteral("Secret.etp"), theirsBytes, QStringLiteral("Theirs"));
+    pull();
+
+    const QString copy = QStringLiteral("Secret (CONFLICT 20230115T123456).etp");
+    EXPECT_EQ(git(mine, QStringLiteral("log -1 --format=%s")), QStringLiteral("Merge conflict"));
+    EXPECT_EQ(readFile(mine + QStringLiteral("/Secret.etp")), mineBytes);
+    EXPECT_EQ(readFile(mine + QLatin1Char('/') + copy), theirsBytes);
+    EXPECT_EQ(git(mine, QStringLiteral("ls-tree --name-only HEAD")).split(QLatin1Char('\n')),
+              (QStringList{copy, QStringLiteral("Secret.etp"), QStringLiteral("note.md"), QStringLiteral("other.md")}));
+    EXPECT_EQ(status(), QString());
+}
+
+// A merge that cannot be committed (here: the branch is locked) is undone, not left half done:
+// every later commit would fail in a repository that stays mid-merge.
+TEST_F(MergeTest, aFailedResolutionLeavesACleanRepositoryAndAnError) {
+    writeFile(mine, QStringLiteral("note.md"), "# Plan\nfirst line, mine\nsecond line\n");
+    const QString ours = commitAll(mine, QStringLiteral("Mine"));
+    writeFile(theirs, QStringLiteral("added.md"), "added there\n");
+    pushTheirs(QStringLiteral("note.md"), "# Plan\nfirst line, theirs\nsecond line\n", QStringLiteral("Theirs"));
+    writeFile(mine, QStringLiteral(".git/refs/heads/main.lock"), "");
+
+    const GitError error = thrownBy([&] { pull(); });
+    EXPECT_EQ(error.msg(), QStringLiteral("Unable to create commit"));
+    QFile::remove(mine + QStringLiteral("/.git/refs/heads/main.lock"));
+    EXPECT_EQ(head(), ours);
+    EXPECT_EQ(status(), QString());
+    EXPECT_EQ(readFile(mine + QStringLiteral("/note.md")), "# Plan\nfirst line, mine\nsecond line\n");
+    EXPECT_FALSE(QFileInfo::exists(mine + QStringLiteral("/added.md")));
+    EXPECT_FALSE(QFileInfo::exists(mine + QStringLiteral("/.git/MERGE_HEAD")));
+
+    pull();
+    EXPECT_EQ(git(mine, QStringLiteral("log -1 --format=%s")), QStringLiteral("Merge conflict"));
+    EXPECT_EQ(readFile(mine + QStringLiteral("/added.md")), "added there\n");
+}
+
+// Once the branch has moved, a checkout that fails (here: the index is locked) is no local
+// change to commit: branch, index and work tree go back and the failure says what happened.
+TEST_F(MergeTest, aCheckoutThatFailsAfterTheBranchMovedIsUndone) {
+    for (const bool diverged : {false, true}) {
+        SCOPED_TRACE(diverged ? "merge commit" : "fast-forward");
+        prepare();
+        if (diverged) {
+            writeFile(mine, QStringLiteral("mine.md"), "mine\n");
+            commitAll(mine, QStringLiteral("Mine"));
+        }
+        writeFile(theirs, QStringLiteral("added.md"), "added there\n");
+        pushTheirs(QStringLiteral("note.md"), "# Plan\nchanged there\n", QStringLiteral("Theirs"));
+        const QString before = head();
+        const QByteArray index = readFile(mine + QStringLiteral("/.git/index"));
+        writeFile(mine, QStringLiteral(".git/index.lock"), "");
+
+        const GitError error = thrownBy([&] { pull(); });
+        EXPECT_EQ(error.msg(), QStringLiteral("Unable to checkout to tree"));
+        EXPECT_EQ(error.code(), GIT_ELOCKED);
+        QFile::remove(mine + QStringLiteral("/.git/index.lock"));
+        EXPECT_EQ(head(), before);
+        EXPECT_EQ(readFile(mine + QStringLiteral("/.git/index")), index);
+        EXPECT_EQ(readFile(mine + QStringLiteral("/note.md")), "# Plan\nfirst line\nsecond line\n");
+        EXPECT_FALSE(QFileInfo::exists(mine + QStringLiteral("/added.md")));
+        EXPECT_EQ(status(), QString());
+    }
+}
+
 }

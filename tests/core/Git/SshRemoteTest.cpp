@@ -91,12 +91,7 @@ TEST_F(SshRemoteTest, cloneCommitPushAndFetchOverSsh) {
     origin.push(repository->currentBranch(), nullptr, &handler);
     EXPECT_EQ(runGit(bare, {QStringLiteral("rev-parse"), QStringLiteral("main")}), commit.oid().sha());
 
-    const QString other = TestEnvironment::makeTempDir(QStringLiteral("other"));
-    runGit(other, {QStringLiteral("clone"), QStringLiteral("-q"), bare, QStringLiteral(".")});
-    writeFile(other, QStringLiteral("theirs.md"), "theirs\n");
-    runGit(other, {QStringLiteral("add"), QStringLiteral("-A")});
-    runGit(other, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Theirs")});
-    runGit(other, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+    const QString other = pushFromAnotherClone(bare, QStringLiteral("theirs.md"), "theirs\n");
     origin.fetch(&handler);
     EXPECT_EQ(repository->branches().get(QStringLiteral("origin/main"), BranchType::remote).targetCommit().oid().sha(),
               runGit(other, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}));

@@ -1,0 +1,37 @@
+#include "app/Helpers/FrameAutosave.h"
+
+#include "core/UserDefaultsManagement.h"
+#include "platform/KeyValueStore.h"
+
+#include <QSplitter>
+#include <QWidget>
+
+namespace FrameAutosave {
+
+QString windowKey(const QString &name) {
+    return QStringLiteral("NSWindow Frame ") + name;
+}
+
+QString splitViewKey(const QString &name) {
+    return QStringLiteral("NSSplitView Subview Frames ") + name;
+}
+
+bool restore(QWidget &window, const QString &name) {
+    const auto saved = UserDefaultsManagement::shared().data(windowKey(name));
+    return saved && window.restoreGeometry(*saved);
+}
+
+void save(const QWidget &window, const QString &name) {
+    UserDefaultsManagement::shared().setData(windowKey(name), window.saveGeometry());
+}
+
+bool restore(QSplitter &splitView, const QString &name) {
+    const auto saved = UserDefaultsManagement::shared().data(splitViewKey(name));
+    return saved && splitView.restoreState(*saved);
+}
+
+void save(const QSplitter &splitView, const QString &name) {
+    UserDefaultsManagement::shared().setData(splitViewKey(name), splitView.saveState());
+}
+
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QSplitter;
+class QWidget;
+
+// Window frames and split-view dividers kept in the user defaults under the names the original
+// frame autosaving used ("NSWindow Frame <name>", "NSSplitView Subview Frames <name>"), so the
+// next start shows them as they were left.
+namespace FrameAutosave {
+QString windowKey(const QString &name);
+QString splitViewKey(const QString &name);
+// False when nothing usable was saved.
+bool restore(QWidget &window, const QString &name);
+void save(const QWidget &window, const QString &name);
+bool restore(QSplitter &splitView, const QString &name);
+void save(const QSplitter &splitView, const QString &name);
+}

@@ -1,0 +1,83 @@
+#include "app/MainMenu.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUndoGroup>
+
+namespace {
+
+// The text-finder actions the find items stand for.
+enum TextFinderAction {
+    showFindInterface = 1,
+    nextMatch = 2,
+    previousMatch = 3,
+    setSearchString = 7,
+    showReplaceInterface = 12,
+};
+
+QMenu *addMenu(QMenuBar &bar, const QString &title, const QString &identifier) {
+    QMenu *menu = bar.addMenu(title);
+    menu->setObjectName(identifier);
+    return menu;
+}
+
+QAction *addItem(QMenu &menu, const QString &title, const QString &identifier, const QKeySequence &shortcut = {}) {
+    QAction *item = menu.addAction(title);
+    item->setObjectName(identifier);
+    item->setShortcut(shortcut);
+    return item;
+}
+
+void addFindItem(QMenu &menu, const QString &title, const QString &identifier, TextFinderAction tag,
+                 const QKeySequence &shortcut) {
+    addItem(menu, title, identifier, shortcut)->setProperty("tag", static_cast<int>(tag));
+}
+
+}
+
+namespace MainMenu {
+
+void build(QMainWindow &window, QUndoGroup &undo) {
+    QMenuBar &bar = *window.menuBar();
+
+    QMenu *app = addMenu(bar, QCoreApplication::translate("MainMenu", "Quirnel"), QStringLiteral("quirnelMenu"));
+    QAction *quit = addItem(*app, QCoreApplication::translate("MainMenu", "Quit Quirnel"), QStringLiteral("quirnelMenu.quit"),
+                            QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    QObject::connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    addMenu(bar, QCoreApplication::translate("MainMenu", "File"), QStringLiteral("fileMenu"));
+
+    QMenu *edit = addMenu(bar, QCoreApplication::translate("MainMenu", "Edit"), QStringLiteral("editMenu"));
+    QAction *undoItem = undo.createUndoAction(edit);
+    undoItem->setObjectName(QStringLiteral("editMenu.undo"));
+    undoItem->setShortcut(QKeySequence::Undo);
+    edit->addAction(undoItem);
+    QAction *redoItem = undo.createRedoAction(edit);
+    redoItem->setObjectName(QStringLiteral("editMenu.redo"));
+    redoItem->setShortcut(QKeySequence::Redo);
+    edit->addAction(redoItem);
+    edit->addSeparator();
+    QMenu *find = edit->addMenu(QCoreApplication::translate("MainMenu", "Find"));
+    find->setObjectName(QStringLiteral("findMenu"));
+    addFindItem(*find, QCoreApplication::translate("MainMenu", "Find…"), QStringLiteral("findMenu.find"), showFindInterface,
+                QKeySequence::Find);
+    addFindItem(*find, QCoreApplication::translate("MainMenu", "Find and Replace…"), QStringLiteral("findMenu.findAndReplace"),
+                showReplaceInterface, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+    addFindItem(*find, QCoreApplication::translate("MainMenu", "Find Next"), QStringLiteral("findMenu.next"), nextMatch,
+                QKeySequence(Qt::CTRL | Qt::Key_G));
+    addFindItem(*find, QCoreApplication::translate("MainMenu", "Find Previous"), QStringLiteral("findMenu.prev"), previousMatch,
+                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
+    addFindItem(*find, QCoreApplication::translate("MainMenu", "Use Selection for Find"), QStringLiteral("findMenu.selectionToFind"),
+                setSearchString, QKeySequence(Qt::CTRL | Qt::Key_E));
+
+    addMenu(bar, QCoreApplication::translate("MainMenu", "View"), QStringLiteral("viewMenu"));
+    addMenu(bar, QCoreApplication::translate("MainMenu", "Library"), QStringLiteral("folderMenu"));
+    addMenu(bar, QCoreApplication::translate("MainMenu", "Share"), QStringLiteral("shareMenu"));
+}
+
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+class QMainWindow;
+class QUndoGroup;
+
+// The main window's menu bar. Menus and items carry their identifiers as object names, which
+// the menu validation and the commands look them up by; the find items carry the text-finder
+// action they stand for in the property "tag".
+namespace MainMenu {
+void build(QMainWindow &window, QUndoGroup &undo);
+}

@@ -1,0 +1,7 @@
+#include "app/View/SearchTextField.h"
+
+SearchTextField::SearchTextField(QWidget *parent) : QLineEdit(parent) {
+    setObjectName(QStringLiteral("search"));
+    setPlaceholderText(tr("Search or create"));
+    setClearButtonEnabled(true);
+}

@@ -1,0 +1,185 @@
+#include "app/ViewController.h"
+
+#include "app/AppDelegate.h"
+#include "app/MainWindowController.h"
+#include "app/View/EditTextView.h"
+#include "app/View/EditorSplitView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SearchTextField.h"
+#include "app/View/SidebarOutlineView.h"
+#include "core/Business/FileSystemEventManager.h"
+#include "core/Business/Storage.h"
+#include "share/SharedInboxImport.h"
+#include "share/SharedInboxListener.h"
+
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <mutex>
+
+namespace {
+std::mutex g_gitLock;
+std::shared_ptr<OperationQueue> g_gitQueue;
+std::optional<QDateTime> g_gitQueueOperationDate;
+}
+
+std::atomic<bool> ViewController::gitQueueBusy{false};
+
+ViewController::ViewController()
+    : storage(Storage::shared()),
+      m_reconciliation(m_stagesQueue, [this](const Operation &operation) { compareWithDisk(operation); }),
+      m_sharedInboxImport(m_importQueue, [](const Operation &) { SharedInboxImport::importSharedClips(); }) {
+    buildView();
+}
+
+ViewController::~ViewController() {
+    stopBackgroundWork();
+    if (isPreLoaded)
+        saveSplitViews();
+    // The watcher's callbacks use this controller's queues.
+    fsManager.reset();
+    if (m_view && !m_view->parent())
+        delete m_view;
+}
+
+ViewController *ViewController::shared() {
+    MainWindowController *main = AppDelegate::mainWindowController;
+    return main ? main->viewController() : nullptr;
+}
+
+std::shared_ptr<OperationQueue> ViewController::gitQueue() {
+    const std::lock_guard lock(g_gitLock);
+    if (!g_gitQueue)
+        g_gitQueue = std::make_shared<OperationQueue>(QStringLiteral("gitQueue"));
+    return g_gitQueue;
+}
+
+std::optional<QDateTime> ViewController::gitQueueOperationDate() {
+    const std::lock_guard lock(g_gitLock);
+    return g_gitQueueOperationDate;
+}
+
+void ViewController::setGitQueueOperationDate(const std::optional<QDateTime> &date) {
+    const std::lock_guard lock(g_gitLock);
+    g_gitQueueOperationDate = date;
+}
+
+// The window's three panes: the sidebar, then the note list under its search field, then the
+// editor, with a divider between each.
+void ViewController::buildView() {
+    m_view = new QWidget;
+    m_view->setObjectName(QStringLiteral("mainView"));
+    auto *layout = new QVBoxLayout(m_view);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    sidebarSplitView = new QSplitter(Qt::Horizontal, m_view);
+    sidebarSplitView->setObjectName(QStringLiteral("sidebarSplitView"));
+    sidebarSplitView->setHandleWidth(1);
+    layout->addWidget(sidebarSplitView);
+
+    sidebarOutlineView = new SidebarOutlineView(sidebarSplitView);
+    sidebarSplitView->addWidget(sidebarOutlineView);
+
+    splitView = new EditorSplitView(sidebarSplitView);
+    sidebarSplitView->addWidget(splitView);
+
+    notesListCustomView = new QWidget(splitView);
+    notesListCustomView->setObjectName(QStringLiteral("notesListCustomView"));
+    m_notesLayout = new QVBoxLayout(notesListCustomView);
+    m_notesLayout->setContentsMargins(0, 0, 0, 0);
+    m_notesLayout->setSpacing(0);
+    search = new SearchTextField(notesListCustomView);
+    m_notesLayout->addWidget(search);
+    notesTableView = new NotesTableView(notesListCustomView);
+    m_notesLayout->addWidget(notesTableView, 1);
+    splitView->addWidget(notesListCustomView);
+
+    editor = new EditTextView(splitView);
+    splitView->addWidget(editor);
+
+    // Widening the window widens the editor; the sidebar and the list keep their widths.
+    sidebarSplitView->setStretchFactor(0, 0);
+    sidebarSplitView->setStretchFactor(1, 1);
+    splitView->setStretchFactor(0, 0);
+    splitView->setStretchFactor(1, 1);
+}
+
+void ViewController::stopBackgroundWork() {
+    m_terminating = true;
+    m_stagesQueue.cancelAllOperations();
+    searchQueue.cancelAllOperations();
+    m_stagesQueue.waitUntilAllOperationsAreFinished();
+    searchQueue.waitUntilAllOperationsAreFinished();
+    // A running import ends with the note it writes; a waiting one is dropped.
+    m_importQueue.cancelAllOperations();
+    m_importQueue.waitUntilAllOperationsAreFinished();
+}
+
+// --- File events: until the list has row-by-row updates, a changed row rebuilds the list. ---
+
+bool ViewController::hasNoteRows() const {
+    return notesTableView && notesTableView->countNotes() > 0;
+}
+
+void ViewController::insertRows(const QList<std::shared_ptr<Note>> &) {
+    updateTable({});
+}
+
+void ViewController::removeRows(const QList<std::shared_ptr<Note>> &, bool) {
+    updateTable({});
+}
+
+void ViewController::reloadRow(const std::shared_ptr<Note> &) {
+    if (notesTableView)
+        notesTableView->reloadData();
+}
+
+void ViewController::reloadDate(const std::shared_ptr<Note> &note) {
+    reloadRow(note);
+}
+
+void ViewController::setSelected(const std::shared_ptr<Note> &note) {
+    if (!notesTableView)
+        return;
+    notesTableView->select(note);
+    if (const auto row = notesTableView->getIndex(note))
+        notesTableView->scrollTo(notesTableView->model()->index(*row, 0));
+}
+
+void ViewController::enableLockedProject() {}
+
+void ViewController::disableLockedProject() {}
+
+void ViewController::reSort(const std::shared_ptr<Note> &) {
+    updateTable({});
+}
+
+void ViewController::insertRows(const QList<std::shared_ptr<Project>> &projects) {
+    if (sidebarOutlineView)
+        sidebarOutlineView->insertRows(projects);
+}
+
+void ViewController::removeRows(const QList<std::shared_ptr<Project>> &projects, bool animatedNotes) {
+    if (sidebarOutlineView)
+        sidebarOutlineView->removeRows(projects, animatedNotes);
+}
+
+void ViewController::insertTags(const std::shared_ptr<Note> &) {}
+
+void ViewController::removeTags(const QStringList &) {}
+
+std::shared_ptr<Project> ViewController::getSelectedProject() const {
+    if (!sidebarOutlineView)
+        return nullptr;
+    const auto projects = sidebarOutlineView->getSidebarProjects();
+    return projects && !projects->isEmpty() ? projects->first() : nullptr;
+}
+
+void ViewController::reloadItem(const std::shared_ptr<Project> &) {}
+
+void ViewController::refillEditors(const std::shared_ptr<Note> &) {}
+
+void ViewController::clearEditor() {
+    if (editor)
+        editor->clear();
+}

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "app/EditorViewController.h"
+#include "app/Helpers/SerialRerun.h"
+#include "core/Business/FileEventViews.h"
+#include "core/OperationQueue.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QPointer>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class EditTextView;
+class EditorSplitView;
+class FileSystemEventManager;
+class NotesTableView;
+class Operation;
+class QSplitter;
+class QVBoxLayout;
+class QWidget;
+class SearchQuery;
+class SearchTextField;
+class SharedInboxListener;
+class SidebarOutlineView;
+class Storage;
+
+// The controller of the main window: its sidebar, note list with search field and editor. It
+// loads the library at start-up, keeps the list in step with the filter and is the file
+// watcher's view of the window.
+//
+// Background work (the start-up stages, list rebuilds, shared-inbox imports) runs on the
+// controller's own queues, which it cancels and waits for before it goes.
+class ViewController : public EditorViewController,
+                       public FileEventViews,
+                       public std::enable_shared_from_this<ViewController> {
+    Q_OBJECT
+public:
+    // Up to this many notes a rebuild asked for on the main thread happens within the call.
+    static constexpr int synchronousRebuildLimit = 2000;
+
+    // Builds the view, not yet loaded; the main window controller shows it.
+    ViewController();
+    ~ViewController() override;
+
+    // The main window's controller; null before the main window exists.
+    static ViewController *shared();
+    // The git work runs here, one operation at a time.
+    static std::shared_ptr<OperationQueue> gitQueue();
+    static std::atomic<bool> gitQueueBusy;
+    static std::optional<QDateTime> gitQueueOperationDate();
+    static void setGitQueueOperationDate(const std::optional<QDateTime> &date);
+
+    // The content view; the window takes it over.
+    QWidget *view() const { return m_view; }
+
+    // --- Fields ---
+    std::unique_ptr<FileSystemEventManager> fsManager;
+    bool isPreLoaded = false;
+    Storage &storage;
+    bool isEditorStateLocked = false;
+    bool restoreEditorFocusAfterWake = false;
+
+    // --- Views ---
+    QPointer<QSplitter> sidebarSplitView;
+    QPointer<SidebarOutlineView> sidebarOutlineView;
+    QPointer<EditorSplitView> splitView;
+    QPointer<QWidget> notesListCustomView;
+    QPointer<SearchTextField> search;
+    QPointer<NotesTableView> notesTableView;
+    QPointer<EditTextView> editor;
+
+    // --- Start-up ---
+    // Once: set-up, the file watcher, then the library comes in from its caches off the main
+    // thread, the first list, and the background stages.
+    void viewDidLoad();
+    // On every appearance: the first start's size, a saved origin once, full screen.
+    void viewDidAppear();
+    void configureSidebar();
+    void restoreSidebar();
+    static bool isVisibleNoteList();
+    static bool isVisibleSidebar();
+    // Work that arrived before the window existed, and the windows of the last run.
+    void importAndCreate();
+    void restoreOpenedWindows();
+    // The key files picked in earlier runs; `data` is a JSON object from path to path.
+    void loadBookmarks(const std::optional<QByteArray> &data);
+
+    // --- Note list ---
+    void buildSearchQuery();
+    // Any thread. Within the call on the main thread for at most synchronousRebuildLimit notes,
+    // otherwise on the search queue, where a newer rebuild supersedes the older ones. The
+    // completion runs on the main thread once a list is applied: its own, or when it was
+    // superseded, the newer one's.
+    void updateTable(const std::function<void()> &completion = {}) override;
+    void preLoadNoteTitles(const std::shared_ptr<Project> &project);
+    void updateNotesCounter();
+
+    // --- Window events ---
+    void checkSidebarConstraint();
+    void setTableRowHeight();
+    void viewDidResize() override;
+    void splitViewWillResizeSubviews();
+
+    // --- File events (FileEventViews) ---
+    bool hasNoteRows() const override;
+    void insertRows(const QList<std::shared_ptr<Note>> &notes) override;
+    void removeRows(const QList<std::shared_ptr<Note>> &notes, bool animated) override;
+    void reloadRow(const std::shared_ptr<Note> &note) override;
+    void reloadDate(const std::shared_ptr<Note> &note) override;
+    void setSelected(const std::shared_ptr<Note> &note) override;
+    void enableLockedProject() override;
+    void disableLockedProject() override;
+    void reSort(const std::shared_ptr<Note> &note) override;
+    void insertRows(const QList<std::shared_ptr<Project>> &projects) override;
+    void removeRows(const QList<std::shared_ptr<Project>> &projects, bool animatedNotes) override;
+    void insertTags(const std::shared_ptr<Note> &note) override;
+    void removeTags(const QStringList &tags) override;
+    std::shared_ptr<Project> getSelectedProject() const override;
+    void reloadItem(const std::shared_ptr<Project> &project) override;
+    void refillEditors(const std::shared_ptr<Note> &note) override;
+    void clearEditor() override;
+
+    // --- Termination ---
+    // Cancels the background stages, rebuilds and imports and waits for them; nothing new
+    // starts afterwards.
+    void stopBackgroundWork();
+
+signals:
+    // The first list is on screen; the background stages start next.
+    void firstListApplied();
+    // Stages 0 to 3 have run.
+    void backgroundStagesFinished();
+
+private:
+    void buildView();
+    void configureLayout();
+    void configureEditor();
+    void configureDelegates();
+    void configureNoteList();
+    void restoreSplitViews();
+    void saveSplitViews();
+    void observeSharedInbox();
+    void importSharedClips();
+
+    // The timed stages after the first list; each ends with its log line.
+    void preLoadProjectsData(const Operation &operation);
+    // Stages 0 and 1, also run again after the file watcher lost events; false when cancelled.
+    bool compareWithDisk(const Operation &operation);
+    void loadProjectDiffs();
+    void loadNotesDiffs(const Operation &operation);
+    void loadNotesContent(const Operation &operation);
+    void cacheNotesAttributes(const QList<std::shared_ptr<Note>> &notes, const Operation &operation);
+
+    void rebuildTable(std::function<void()> completion, bool queued);
+    std::optional<QList<std::shared_ptr<Note>>> filterNotes(const SearchQuery &query, const Operation *operation);
+    void applyTable(const QList<std::shared_ptr<Note>> &notes);
+
+    QWidget *m_view = nullptr;
+    QVBoxLayout *m_notesLayout = nullptr;
+    QTimer m_splitViewsSaving;
+
+    // Main thread only: the latest rebuild and the completions waiting for a list.
+    quint64 m_rebuildGeneration = 0;
+    QList<std::function<void()>> m_waitingCompletions;
+
+    std::unique_ptr<SharedInboxListener> m_sharedInboxListener;
+    std::atomic<bool> m_terminating{false};
+
+    // Last, so that they are waited for before anything their operations use goes.
+    OperationQueue searchQueue{QStringLiteral("searchQueue")};
+    OperationQueue m_stagesQueue{QStringLiteral("startupStages"), 1};
+    OperationQueue m_importQueue{QStringLiteral("sharedInboxImport"), 1};
+    SerialRerun m_reconciliation;
+    SerialRerun m_sharedInboxImport;
+};

@@ -1,0 +1,160 @@
+#include "app/ViewController.h"
+
+#include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SearchTextField.h"
+#include "app/View/SidebarOutlineView.h"
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Business/SearchQuery.h"
+#include "core/Business/Storage.h"
+#include "core/MainQueue.h"
+#include "core/Operation.h"
+#include "core/UserDefaultsManagement.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+void ViewController::buildSearchQuery() {
+    SearchQuery query;
+    const QString filter = search->text();
+
+    QList<std::shared_ptr<Project>> projects = sidebarOutlineView->getSidebarProjects().value_or(QList<std::shared_ptr<Project>>{});
+    if (storage.welcomeProject)
+        projects = {storage.welcomeProject};
+
+    const std::optional<QStringList> tags = sidebarOutlineView->getSidebarTags();
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    if (tags && held.testFlag(Qt::ShiftModifier) && held.testFlag(Qt::ControlModifier))
+        query.tagsModifierAnd(true);
+
+    std::optional<SidebarItemType> type;
+    for (const SidebarItemType kind : sidebarOutlineView->selectedItemTypes()) {
+        switch (kind) {
+        case SidebarItemType::All:
+        case SidebarItemType::Untagged:
+        case SidebarItemType::Todo:
+        case SidebarItemType::Trash:
+        case SidebarItemType::Inbox:
+            type = kind;
+            break;
+        default:
+            break;
+        }
+    }
+    if (projects.isEmpty() && !type) {
+        const auto topLevel = sidebarOutlineView->topLevelItemTypes();
+        const bool inboxFirst = topLevel && !topLevel->isEmpty() && topLevel->first() == SidebarItemType::Inbox;
+        type = inboxFirst && filter.isEmpty() ? SidebarItemType::Inbox : SidebarItemType::All;
+    }
+
+    query.projects = projects;
+    query.tags = tags.value_or(QStringList{});
+    query.setFilter(filter);
+    if (type)
+        query.setType(*type);
+    storage.setSearchQuery(query);
+}
+
+void ViewController::updateTable(const std::function<void()> &completion) {
+    if (!MainQueue::isMainThread()) {
+        // The stamp and the superseding of older rebuilds belong to the main thread.
+        MainQueue::async([weak = weak_from_this(), completion] {
+            if (const auto self = weak.lock())
+                self->rebuildTable(completion, true);
+        });
+        return;
+    }
+    rebuildTable(completion, false);
+}
+
+void ViewController::rebuildTable(std::function<void()> completion, bool queued) {
+    if (m_terminating)
+        return;
+    search->timestamp = QDateTime::currentMSecsSinceEpoch();
+    searchQueue.cancelAllOperations();
+    if (completion)
+        m_waitingCompletions.append(std::move(completion));
+    const quint64 generation = ++m_rebuildGeneration;
+    const SearchQuery query = storage.searchQuery();
+
+    if (!queued && storage.getNextId() <= synchronousRebuildLimit) {
+        if (const auto notes = filterNotes(query, nullptr))
+            applyTable(*notes);
+        return;
+    }
+    // The controller waits for this queue before it goes, so the operation may use it.
+    searchQueue.addOperation(std::make_shared<Operation>([this, query, generation](Operation &operation) {
+        auto notes = filterNotes(query, &operation);
+        if (!notes)
+            return;
+        MainQueue::async([weak = weak_from_this(), generation, notes = std::move(*notes)] {
+            const auto self = weak.lock();
+            // A newer rebuild takes this one's completions along.
+            if (self && generation == self->m_rebuildGeneration)
+                self->applyTable(notes);
+        });
+    }));
+}
+
+std::optional<QList<std::shared_ptr<Note>>> ViewController::filterNotes(const SearchQuery &query, const Operation *operation) {
+    for (const auto &project : query.projects)
+        preLoadNoteTitles(project);
+    const QList<std::shared_ptr<Note>> fitting = storage.filterNotes(query, operation);
+    if (operation && operation->isCancelled())
+        return std::nullopt;
+    QList<std::shared_ptr<Note>> sorted = storage.sortNotes(fitting, operation, query);
+    if (operation && operation->isCancelled())
+        return std::nullopt;
+    return sorted;
+}
+
+void ViewController::applyTable(const QList<std::shared_ptr<Note>> &notes) {
+    if (notes == notesTableView->getNoteList()) {
+        notesTableView->refreshVisibleHeaders();
+    } else {
+        if (notes.isEmpty())
+            editor->clear();
+        QList<int> rows;
+        if (const auto selected = notesTableView->getSelectedNotes()) {
+            QHash<const Note *, int> positions;
+            positions.reserve(notes.size());
+            for (int row = 0; row < notes.size(); ++row)
+                positions.insert(notes.at(row).get(), row);
+            for (const auto &note : *selected) {
+                if (const auto found = positions.constFind(note.get()); found != positions.cend())
+                    rows.append(*found);
+            }
+            std::sort(rows.begin(), rows.end());
+        }
+        notesTableView->setNoteList(notes);
+        notesTableView->reloadData();
+        notesTableView->selectRowIndexes(rows, false);
+        updateNotesCounter();
+    }
+    // A completion may rebuild again; that one's completions wait for its own list.
+    const QList<std::function<void()>> completions = std::exchange(m_waitingCompletions, {});
+    for (const auto &completion : completions)
+        completion();
+}
+
+void ViewController::preLoadNoteTitles(const std::shared_ptr<Project> &project) {
+    if (!project)
+        return;
+    const bool byTitle = UserDefaultsManagement::sort() == SortBy::title || project->settings.sortBy == SortBy::title;
+    if (!byTitle || !project->settings.isFirstLineAsTitle())
+        return;
+    for (const auto &note : storage.noteList()) {
+        if (!note->project() || note->project()->url != project->url)
+            continue;
+        if (!note->isLoaded())
+            note->load(true);
+        note->loadPreviewInfo();
+    }
+}
+
+void ViewController::updateNotesCounter() {
+    // The counters below the list show the selected and listed rows once they exist.
+}

@@ -1,0 +1,316 @@
+#include "app/ViewController.h"
+
+#include "app/Helpers/FrameAutosave.h"
+#include "app/View/EditTextView.h"
+#include "app/View/EditorSplitView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SearchTextField.h"
+#include "app/View/SidebarOutlineView.h"
+#include "core/Business/FileSystemEventManager.h"
+#include "core/Business/Note.h"
+#include "core/Business/NotesDiff.h"
+#include "core/Business/PreviewPage.h"
+#include "core/Business/Project.h"
+#include "core/Business/Storage.h"
+#include "core/MainQueue.h"
+#include "core/Operation.h"
+#include "core/UserDefaultsManagement.h"
+#include "platform/Log.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QScreen>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString sidebarSplitViewName = QStringLiteral("SidebarSplitView");
+const QString editorSplitViewName = QStringLiteral("EditorSplitView");
+
+// Seconds in the shortest form that reads back as the same value.
+QString seconds(const QElapsedTimer &clock) {
+    return QString::number(static_cast<double>(clock.nsecsElapsed()) / 1e9, 'g', QLocale::FloatingPointShortest);
+}
+
+int firstPaneSize(const QSplitter &splitter) {
+    const QList<int> sizes = splitter.sizes();
+    return sizes.isEmpty() ? 0 : sizes.first();
+}
+
+// The first pane at `size`, the rest to the others.
+void setFirstPane(QSplitter &splitter, int size) {
+    const int total = splitter.orientation() == Qt::Horizontal ? splitter.width() : splitter.height();
+    splitter.setSizes({size, std::max(total - size - splitter.handleWidth(), 1)});
+}
+
+}
+
+void ViewController::viewDidLoad() {
+    if (isPreLoaded)
+        return;
+    isPreLoaded = true;
+
+    configureDelegates();
+    configureLayout();
+    configureEditor();
+
+    storage.checkWelcome();
+    fsManager = std::make_unique<FileSystemEventManager>(storage, shared_from_this());
+    fsManager->setReconciliation([this] {
+        if (!m_terminating)
+            m_reconciliation.request();
+    });
+    fsManager->start();
+
+    loadBookmarks(UserDefaultsManagement::sftpAccessData());
+    loadBookmarks(UserDefaultsManagement::gitPrivateKeyData());
+    checkSidebarConstraint();
+    gitQueue()->setMaxConcurrentOperationCount(1);
+
+    // The library comes in from its caches off the main thread; the first list follows there.
+    m_stagesQueue.addOperation(std::make_shared<Operation>([this, weak = weak_from_this()](Operation &operation) {
+        storage.loadInboxAndTrash();
+        storage.restoreUploadPaths();
+        if (operation.isCancelled())
+            return;
+        MainQueue::async([weak] {
+            const auto self = weak.lock();
+            if (!self || self->m_terminating)
+                return;
+            self->buildSearchQuery();
+            self->configureSidebar();
+            self->configureNoteList();
+            self->observeSharedInbox();
+        });
+    }));
+}
+
+void ViewController::configureDelegates() {
+    search->vcDelegate = this;
+    sidebarOutlineView->viewDelegate = this;
+    notesTableView->viewDelegate = this;
+    // Dividers are saved once dragging has paused, and when the window goes.
+    m_splitViewsSaving.setSingleShot(true);
+    m_splitViewsSaving.setInterval(500);
+    connect(&m_splitViewsSaving, &QTimer::timeout, this, [this] { saveSplitViews(); });
+    connect(sidebarSplitView, &QSplitter::splitterMoved, this, [this] {
+        splitViewWillResizeSubviews();
+        m_splitViewsSaving.start();
+    });
+    connect(splitView, &QSplitter::splitterMoved, &m_splitViewsSaving, qOverload<>(&QTimer::start));
+}
+
+void ViewController::configureLayout() {
+    m_notesLayout->setContentsMargins(0, SearchTextField::headerVerticalPadding, 0, 0);
+    m_notesLayout->setSpacing(SearchTextField::headerVerticalPadding);
+    editor->configure();
+    setTableRowHeight();
+    restoreSplitViews();
+    if (UserDefaultsManagement::horizontalOrientation())
+        splitView->setOrientation(Qt::Vertical);
+    if (firstPaneSize(*splitView) < 10)
+        setFirstPane(*splitView, 300);
+}
+
+void ViewController::configureEditor() {
+    editor->initTextStorage();
+    editor->editorViewController = this;
+    editor->viewDelegate = this;
+    vcEditor = editor;
+    initView();
+    // Pages take the main editor's margin; without a main window there is none.
+    PreviewPage::setMainEditorProvider([]() -> std::optional<double> {
+        const ViewController *main = shared();
+        if (!main || !main->editor)
+            return std::nullopt;
+        return main->editor->getInsetWidth();
+    });
+}
+
+void ViewController::configureNoteList() {
+    updateTable([weak = weak_from_this()] {
+        MainQueue::async([weak] {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            if (const std::shared_ptr<Note> welcome = self->storage.welcomeNote) {
+                welcome->setPreviewState(true);
+                self->notesTableView->select(welcome);
+                self->storage.welcomeNote = nullptr;
+            }
+            self->restoreOpenedWindows();
+            self->importAndCreate();
+            emit self->firstListApplied();
+            if (self->m_terminating)
+                return;
+            self->m_stagesQueue.addOperation(
+                std::make_shared<Operation>([raw = self.get()](Operation &operation) { raw->preLoadProjectsData(operation); }));
+        });
+    });
+}
+
+void ViewController::importAndCreate() {
+    // Opened files and addresses that arrived before the list existed are carried out by the
+    // address routes; the delegate keeps them until then.
+}
+
+void ViewController::restoreOpenedWindows() {
+    // The window-state file of the last run is read back together with the note windows.
+}
+
+void ViewController::preLoadProjectsData(const Operation &operation) {
+    if (!compareWithDisk(operation))
+        return;
+
+    QElapsedTimer clock;
+    clock.start();
+    loadNotesContent(operation);
+    if (operation.isCancelled())
+        return;
+    Log::line(QStringLiteral("2. Tags loading finished in ") + seconds(clock) + QStringLiteral(" seconds"));
+
+    clock.restart();
+    const QList<std::shared_ptr<Note>> notes = storage.noteList();
+    cacheNotesAttributes(notes, operation);
+    if (operation.isCancelled())
+        return;
+    Log::line(QStringLiteral("3. Notes attributes cache for ") + QString::number(notes.size()) + QStringLiteral(" notes in ")
+              + seconds(clock) + QStringLiteral(" seconds"));
+
+    MainQueue::async([weak = weak_from_this()] {
+        if (const auto self = weak.lock())
+            emit self->backgroundStagesFinished();
+    });
+}
+
+bool ViewController::compareWithDisk(const Operation &operation) {
+    QElapsedTimer clock;
+    clock.start();
+    loadProjectDiffs();
+    if (operation.isCancelled())
+        return false;
+    Log::line(QStringLiteral("0. Projects diff loading finished in ") + seconds(clock) + QStringLiteral(" seconds"));
+
+    clock.restart();
+    loadNotesDiffs(operation);
+    if (operation.isCancelled())
+        return false;
+    Log::line(QStringLiteral("1. Notes diff loading finished in ") + seconds(clock) + QStringLiteral(" seconds"));
+    return true;
+}
+
+// Stage 0: folders that appeared or went while the app was closed.
+void ViewController::loadProjectDiffs() {
+    const LibraryDiff diff = storage.getProjectDiffs();
+    MainQueue::async([weak = weak_from_this(), diff] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        self->removeRows(diff.removed, true);
+        self->insertRows(diff.added);
+        self->notesTableView->doVisualChanges(NotesDiff{diff.removedNotes, diff.addedNotes, {}});
+    });
+}
+
+// Stage 1: every folder's cached notes against its files, then the watcher over all folders.
+void ViewController::loadNotesDiffs(const Operation &operation) {
+    for (const auto &project : storage.getProjects()) {
+        if (operation.isCancelled())
+            return;
+        notesTableView->doVisualChanges(project->checkNotesCacheDiff(false));
+    }
+    fsManager->restart();
+    storage.migrationAPIIds();
+}
+
+// Stage 2: every note's text and tags.
+void ViewController::loadNotesContent(const Operation &operation) {
+    storage.loadNotesContent(&operation);
+    if (operation.isCancelled())
+        return;
+    MainQueue::async([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        if (self->storage.isCrashedLastTime && !UserDefaultsManagement::showWelcome())
+            self->restoreSidebar();
+        UserDefaultsManagement::setShowWelcome(false);
+        self->sidebarOutlineView->loadAllTags();
+    });
+}
+
+// Stage 3: every note styled ahead of its first showing.
+void ViewController::cacheNotesAttributes(const QList<std::shared_ptr<Note>> &notes, const Operation &operation) {
+    for (const auto &note : notes) {
+        if (operation.isCancelled())
+            return;
+        // The one place where the notes' styling caches are to be filled (`Note::cache()`, once
+        // notes style themselves). It may run while the note is typed into: the cache must be
+        // committed only while the text is still the one it was made from.
+        static_cast<void>(note);
+    }
+}
+
+void ViewController::viewDidAppear() {
+    QWidget *window = m_view->window();
+    if (UserDefaultsManagement::isFirstLaunch()) {
+        window->resize(1200, window->height());
+        if (const QScreen *screen = window->screen())
+            window->move(screen->availableGeometry().center() - window->rect().center());
+        if (QLayout *layout = window->layout())
+            layout->activate();
+        setFirstPane(*sidebarSplitView, 200);
+        setFirstPane(*splitView, 300);
+        UserDefaultsManagement::setSidebarTableWidth(200);
+        UserDefaultsManagement::setNotesTableWidth(300);
+        UserDefaultsManagement::setIsFirstLaunch(false);
+    }
+    const auto x = UserDefaultsManagement::lastScreenX();
+    const auto y = UserDefaultsManagement::lastScreenY();
+    if (x && y) {
+        window->move(*x, *y);
+        UserDefaultsManagement::setLastScreenX(std::nullopt);
+        UserDefaultsManagement::setLastScreenY(std::nullopt);
+    }
+    if (UserDefaultsManagement::fullScreen())
+        window->setWindowState(window->windowState() ^ Qt::WindowFullScreen);
+}
+
+void ViewController::configureSidebar() {
+    if (!isVisibleSidebar())
+        return;
+    restoreSidebar();
+    // The last selected row is selected again once the sidebar lists its rows.
+}
+
+void ViewController::restoreSidebar() {
+    // The sidebar's rows and the folders' expansion come with the sidebar's own list.
+}
+
+bool ViewController::isVisibleNoteList() {
+    const ViewController *main = shared();
+    if (!main || !main->splitView)
+        return false;
+    const QWidget *pane = main->splitView->widget(0);
+    const int size = UserDefaultsManagement::horizontalOrientation() ? pane->height() : pane->width();
+    return size != 0 && !main->splitView->shouldHideDivider();
+}
+
+bool ViewController::isVisibleSidebar() {
+    const ViewController *main = shared();
+    return main && main->sidebarSplitView && firstPaneSize(*main->sidebarSplitView) != 0;
+}
+
+void ViewController::restoreSplitViews() {
+    FrameAutosave::restore(*sidebarSplitView, sidebarSplitViewName);
+    FrameAutosave::restore(*splitView, editorSplitViewName);
+}
+
+void ViewController::saveSplitViews() {
+    m_splitViewsSaving.stop();
+    if (sidebarSplitView)
+        FrameAutosave::save(*sidebarSplitView, sidebarSplitViewName);
+    if (splitView)
+        FrameAutosave::save(*splitView, editorSplitViewName);
+}

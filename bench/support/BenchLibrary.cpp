@@ -1,0 +1,121 @@
+#include "bench/support/BenchLibrary.h"
+
+#include "core/Business/Project.h"
+#include "core/Business/Storage.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+QString g_root;
+QStringList g_notePaths;
+std::map<std::string, double> g_best;
+
+QByteArray noteText(int folder, int note) {
+    QByteArray text = "# Note " + QByteArray::number(folder) + "-" + QByteArray::number(note) + "\n\n";
+    text += "Some words about #topic" + QByteArray::number(note % 17) + " and a [link](https://example.org).\n\n";
+    while (text.size() < 2000)
+        text += "- an item of a list with a few more words in it, as notes have\n";
+    return text;
+}
+
+}
+
+namespace BenchLibrary {
+
+void generate() {
+    if (!g_root.isEmpty())
+        return;
+    g_root = TestEnvironment::makeTempDir(QStringLiteral("library"));
+    for (int folder = 0; folder < folderCount; ++folder) {
+        const QString dir = g_root + QStringLiteral("/Folder %1").arg(folder);
+        QDir().mkpath(dir);
+        for (int note = 0; note < notesPerFolder; ++note) {
+            const QString path = dir + QStringLiteral("/Note %1.md").arg(note);
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(noteText(folder, note));
+            g_notePaths.append(path);
+        }
+    }
+    UserDefaultsManagement::setCustomStoragePath(g_root);
+    UserDefaultsManagement::setCrashedLastTime(false);
+    Storage::shared();
+}
+
+const QString &root() {
+    return g_root;
+}
+
+const QStringList &notePaths() {
+    return g_notePaths;
+}
+
+double readEveryNote() {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 bytes = 0;
+    for (const QString &path : g_notePaths) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll().size();
+    }
+    benchmark::DoNotOptimize(bytes);
+    return elapsed(clock);
+}
+
+void resetRegistry() {
+    Storage &storage = Storage::shared();
+    for (const auto &project : storage.getProjects()) {
+        if (!project->isDefault && !project->isTrash)
+            storage.removeBy(project);
+        project->child.clear();
+        project->isNeededCacheValidation = false;
+        project->isReadyForCacheSaving = false;
+    }
+    storage.setNoteList({});
+}
+
+void removeCaches() {
+    for (const auto &project : Storage::shared().getProjects())
+        project->removeCache();
+    Storage::shared().removeCachedTree();
+}
+
+void keepBest(const std::string &name, double seconds) {
+    const auto found = g_best.find(name);
+    if (found == g_best.end() || seconds < found->second)
+        g_best[name] = seconds;
+}
+
+double best(const std::string &name) {
+    const auto found = g_best.find(name);
+    return found == g_best.end() ? 0.0 : found->second;
+}
+
+double elapsed(const QElapsedTimer &clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+void record(benchmark::State &state, const std::string &name, double seconds) {
+    state.SetIterationTime(seconds);
+    keepBest(name, seconds);
+}
+
+void printFigure(const char *label, const std::string &name, const char *target) {
+    const double floor = best("floor");
+    const double seconds = best(name);
+    if (target)
+        std::printf("  %-44s %8.1f ms  (%.2f x floor, target %s)\n", label, seconds * 1000.0, seconds / floor, target);
+    else
+        std::printf("  %-44s %8.1f ms  (%.2f x floor)\n", label, seconds * 1000.0, seconds / floor);
+}
+
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class Note;
+
+// Every page that shows a note (the live preview, the printed page, the published web page):
+// the page template of the page resources filled with the note's HTML, fonts, colours and code
+// theme; the note's local files brought beside the page; page folders made from the resources.
+// Called on the main thread: it reads the settings, the appearance and the main editor.
+class PreviewPage {
+public:
+    PreviewPage() = delete;
+
+    // The main window's editor as the pages need it: its horizontal text inset, absent while
+    // the main window has no editor. Set by the main window; without one there is no editor.
+    using MainEditorProvider = std::function<std::optional<double>()>;
+    static void setMainEditorProvider(MainEditorProvider provider);
+    static std::optional<double> mainEditorInset();
+
+    // Page folders, each a subfolder of the private temporary folder.
+    static const QString previewFolderName; // "wkPreview"
+    static const QString printFolderName;   // "Print"
+    static const QString uploadFolderName;  // "Upload"
+
+    // The page resources "MPreview.bundle": <executable dir>/../share/quirnel/MPreview.bundle,
+    // absent when that is no folder.
+    static std::optional<QString> resourceFolder();
+    // Pages made from other resources (a test's); nullopt goes back to the installed ones.
+    static void setResourceFolder(const std::optional<QString> &folder);
+
+    // --- The page ---
+
+    // The template "index.html" with its eight placeholders filled. A web path that is not
+    // empty makes a web page: light code theme, the web wrapper around the HTML. Absent when the
+    // resources or the template cannot be read; callers keep the page they have.
+    static std::optional<QString> htmlFromTemplate(const QString &html, const std::optional<QString> &webPath,
+                                                   bool print, const std::optional<QString> &archivePath,
+                                                   const Note *note);
+    // The style element with the note's fonts, line heights, image width, tag colour, editor
+    // margin and code theme, from "<style>" to "</style>".
+    static QString getPreviewStyle(bool print, bool forceLightTheme);
+    // The MathJax block when "mathJaxPreview" is on, else empty.
+    static QString getMathJaxJS();
+    // A published page's body: the HTML as an article, a footer with a link to the note's ZIP
+    // file (`archivePath`, beside the page).
+    static QString webWrapper(const QString &html, const QString &archivePath);
+    // The note font's family as the style names it: hidden system names (a leading ".") as
+    // "Helvetica Neue".
+    static QString styleFontFamily(const QString &family);
+
+    // --- Assembly ---
+
+    // Where relative image and file addresses of the note lead: a TextBundle's own folder,
+    // else the folder that holds the note.
+    static QUrl imagesFolder(const Note &note);
+    // Image tags of the note's other files become placards with the file's name and size
+    // (with `showButton`), or lose their source; nothing changes without a main editor.
+    static QString loadAttachments(const QString &html, const Note &note, bool showButton);
+    // Copies the local images inside `imagesStorage` to the same relative places inside the
+    // page folder `at` and rewrites their tags; addresses for a web page point under "i/".
+    static QString loadImages(const QUrl &imagesStorage, const QString &html, const QUrl &at, bool web);
+    // Fills the page folder from the resources (unless it holds "index.html" and "main.css")
+    // and writes the page as its "index.html"; answers that file, absent without resources.
+    static std::optional<QUrl> createTemporaryBundle(const QString &pageHTMLString, const QUrl &at);
+    // The whole page of one note into the page folder; a web page also gets the note's ZIP file.
+    static std::optional<QUrl> buildPage(const Note &note, const QUrl &at, bool web, bool print);
+};

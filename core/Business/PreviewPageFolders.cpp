@@ -1,0 +1,109 @@
+#include "core/Business/PreviewPage.h"
+
+#include "core/Business/MarkdownRendering.h"
+#include "core/Business/Note.h"
+#include "core/UserDefaultsManagement.h"
+#include "platform/AtomicFile.h"
+#include "platform/DirectoryEntries.h"
+#include "platform/FileMove.h"
+#include "platform/Log.h"
+#include "platform/PosixError.h"
+#include "platform/ZipArchive.h"
+#include "platform/ZipArchiveError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The page resources copied into the page folder. Links stay links (the code themes, the
+// highlighter, MathJax and the code font are Debian's files); "css" and "js" are replaced as a
+// whole, and removing them removes links, never what they point to. Entries already there stay.
+void copyResources(const QString &resources, const QString &pageFolder) {
+    QStringList entries;
+    try {
+        entries = directoryEntries(resources);
+    } catch (const PosixError &error) {
+        Log::line(error.localizedDescription());
+        return;
+    }
+    for (const QString &entry : entries) {
+        const QString target = pageFolder + u'/' + entry;
+        try {
+            if (entry == QLatin1String("css") || entry == QLatin1String("js"))
+                FileMove::removeItem(target);
+        } catch (const PosixError &) {
+        }
+        try {
+            FileMove::copyItem(resources + u'/' + entry, target);
+        } catch (const PosixError &) {
+        }
+    }
+}
+
+// The note as a ZIP file: a bundle with its folder as the one top entry, a flat file alone.
+void zipNote(const Note &note, const QString &archive) {
+    const QString source = note.getURL().toLocalFile();
+    try {
+        if (QFileInfo(source).isDir())
+            ZipArchive::zipFolder(source, archive, true);
+        else
+            ZipArchive::zipFiles({source}, archive);
+    } catch (const ZipArchiveError &error) {
+        Log::line(QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace
+
+std::optional<QUrl> PreviewPage::createTemporaryBundle(const QString &pageHTMLString, const QUrl &at) {
+    const std::optional<QString> resources = resourceFolder();
+    if (!resources)
+        return std::nullopt;
+    const QString pageFolder = QDir::cleanPath(at.toLocalFile());
+    QDir().mkpath(pageFolder);
+
+    const QString index = pageFolder + QStringLiteral("/index.html");
+    // A folder from an earlier page keeps its resources: only the page and its images change.
+    if (!QFileInfo::exists(index) || !QFileInfo::exists(pageFolder + QStringLiteral("/main.css")))
+        copyResources(*resources, pageFolder);
+
+    // The page is written inside the folder, never through a link out of it.
+    if (QFileInfo(index).isSymLink())
+        QFile::remove(index);
+    try {
+        AtomicFile::write(index, pageHTMLString.toUtf8(), AtomicFile::Durability::unsynced);
+    } catch (const PosixError &) {
+    }
+    return QUrl::fromLocalFile(index);
+}
+
+std::optional<QUrl> PreviewPage::buildPage(const Note &note, const QUrl &at, bool web, bool print) {
+    const std::optional<QString> rendered =
+        renderMarkdownHTML(note.getPrettifiedContent(), !web && !print, !web);
+    if (!rendered)
+        return std::nullopt;
+    QString html = *rendered;
+    const QUrl images = imagesFolder(note);
+
+    std::optional<QString> archiveName;
+    std::optional<QString> webPath;
+    if (web) {
+        archiveName = note.getLatinName() + QStringLiteral(".zip");
+        QDir().mkpath(at.toLocalFile());
+        zipNote(note, QDir(at.toLocalFile()).filePath(*archiveName));
+        webPath = UserDefaultsManagement::customWebServer() ? UserDefaultsManagement::sftpWeb().value_or(QString())
+                                                            : UserDefaultsManagement::webPath();
+    }
+
+    html = loadAttachments(html, note, !web && !print);
+    const std::optional<QList<QUrl>> imageUrl = note.imageUrl();
+    if (imageUrl && !imageUrl->isEmpty())
+        html = loadImages(images, html, at, web);
+
+    const std::optional<QString> page = htmlFromTemplate(html, webPath, print, archiveName, &note);
+    if (!page)
+        return std::nullopt;
+    return createTemporaryBundle(*page, at);
+}

@@ -1,0 +1,71 @@
+// Presentation of a note's page: highlighted code, the table of contents, task lists.
+(function () {
+    'use strict';
+
+    function highlightCode() {
+        if (typeof hljs === 'undefined')
+            return;
+        document.querySelectorAll('pre code').forEach(function (block) {
+            hljs.highlightBlock(block);
+        });
+    }
+
+    function headingId(heading, used) {
+        if (heading.id)
+            return heading.id;
+        var base = heading.textContent.trim().toLowerCase()
+            .replace(/[^\p{L}\p{N}\s-]/gu, '').replace(/\s+/g, '-') || 'section';
+        var id = base;
+        for (var n = 1; used[id] || document.getElementById(id); n++)
+            id = base + '-' + n;
+        used[id] = true;
+        heading.id = id;
+        return id;
+    }
+
+    // The headings as nested lists, each level one list deeper than the one above it.
+    function fillTableOfContents() {
+        var toc = document.getElementById('toc');
+        if (!toc)
+            return;
+        var root = document.createElement('ul');
+        var stack = [{ level: 0, list: root }];
+        var used = {};
+        document.querySelectorAll('h1, h2, h3, h4, h5, h6').forEach(function (heading) {
+            var level = Number(heading.tagName.substring(1));
+            while (stack.length > 1 && stack[stack.length - 1].level >= level)
+                stack.pop();
+            var list = stack[stack.length - 1].list;
+            var item = document.createElement('li');
+            var link = document.createElement('a');
+            link.href = '#' + encodeURIComponent(headingId(heading, used));
+            link.textContent = heading.textContent;
+            item.appendChild(link);
+            list.appendChild(item);
+            var sublist = document.createElement('ul');
+            item.appendChild(sublist);
+            stack.push({ level: level, list: sublist });
+        });
+        root.querySelectorAll('ul').forEach(function (list) {
+            if (!list.firstChild)
+                list.remove();
+        });
+        toc.replaceChildren(root);
+    }
+
+    function markTaskLists() {
+        document.querySelectorAll('li > input[type="checkbox"]').forEach(function (box) {
+            var item = box.parentElement;
+            if (item.parentElement && item.parentElement.tagName === 'UL')
+                item.parentElement.classList.add('cb');
+            if (box.checked)
+                item.classList.add('done');
+        });
+    }
+
+    document.addEventListener('DOMContentLoaded', function () {
+        highlightCode();
+        fillTableOfContents();
+        markTaskLists();
+    });
+})();

@@ -1,0 +1,30 @@
+// Typesets the page's math with the MathJax 2.7 beside this file (js/mathjax). The page's
+// settings block names the inline delimiters; display math is "$$" and "\[ \]".
+(function () {
+    'use strict';
+
+    var page = window.MathJax || {};
+    var inline = (page.tex && page.tex.inlineMath) || [['\\(', '\\)']];
+    var here = document.currentScript ? document.currentScript.src : '';
+    var folder = here.substring(0, here.lastIndexOf('/') + 1);
+
+    // MathJax 2 takes a plain object in window.MathJax as its settings when it loads.
+    window.MathJax = {
+        showProcessingMessages: false,
+        messageStyle: 'none',
+        showMathMenu: false,
+        showMathMenuMSIE: false,
+        menuSettings: { zoom: 'None', context: 'Browser' },
+        tex2jax: {
+            inlineMath: inline,
+            displayMath: [['$$', '$$'], ['\\[', '\\]']],
+            processEscapes: true
+        },
+        CommonHTML: { linebreaks: { automatic: true } }
+    };
+
+    var script = document.createElement('script');
+    script.src = folder + 'mathjax/MathJax.js?config=TeX-MML-AM_CHTML';
+    script.async = true;
+    document.head.appendChild(script);
+})();

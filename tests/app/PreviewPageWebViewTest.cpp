@@ -1,0 +1,187 @@
+#include "core/Business/Note.h"
+#include "core/Business/PreviewPage.h"
+#include "core/Business/Project.h"
+#include "core/Business/Storage.h"
+#include "core/UserDataService.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const char *const sampleNote = R"md(# Trip notes
+
+| Day | Place   | Hours |
+|-----|---------|------:|
+| 1   | Harbour | 3.5   |
+| 2   | Hills   | 6     |
+
+```swift
+func greet(name: String) -> String {
+    let count = 3 // times
+    return "Hello, \(name)"
+}
+```
+
+The area of a circle is $\pi r^2$, and
+
+$$\int_0^1 x^2 dx = \frac{1}{3}$$
+)md";
+
+// Raw HTML of a note that tries to run code in the page: a script element, an event handler
+// and a script from a data address. Each would set a marker.
+const char *const hostileNote = R"md(# Hostile
+
+<script>window.noteScript = true;</script>
+
+<img src="missing.png" onerror="window.noteHandler = true">
+
+<script src="data:text/javascript,window.dataScript=true"></script>
+
+Still **rendered**.
+)md";
+
+// Real pages in a real web view: built from real notes into page folders of the build tree's
+// page resources, loaded from their files.
+class PreviewPageWebViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PreviewPage::resourceFolder());
+        UserDefaultsManagement::setFirstLineAsTitle(false);
+        UserDefaultsManagement::setMathJaxPreview(true);
+        UserDefaultsManagement::setCodeTheme(EditorTheme::github);
+        PreviewPage::setMainEditorProvider([] { return std::optional<double>(10); });
+        folder = std::make_shared<Project>(QUrl::fromLocalFile(TestEnvironment::makeTempDir(QStringLiteral("notes"))));
+    }
+    void TearDown() override {
+        PreviewPage::setMainEditorProvider({});
+        UserDataService::instance().setIsDark(false);
+    }
+
+    std::shared_ptr<Note> note(const char *name, const char *text) {
+        const QString path = folder->url.toLocalFile() + u'/' + QLatin1String(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        auto made = std::make_shared<Note>(QUrl::fromLocalFile(path), folder);
+        made->load(false);
+        return made;
+    }
+
+    // The note's preview page in a view of its own, loaded.
+    std::unique_ptr<QWebEngineView> show(const Note &shown, bool dark) {
+        UserDataService::instance().setIsDark(dark);
+        const QString at = TestEnvironment::makeTempDir(QStringLiteral("page"));
+        const std::optional<QUrl> index = PreviewPage::buildPage(shown, QUrl::fromLocalFile(at), false, false);
+        EXPECT_TRUE(index);
+        auto view = std::make_unique<QWebEngineView>();
+        view->resize(640, 760);
+        view->show();
+        QEventLoop loop;
+        bool ok = false;
+        QObject::connect(view.get(), &QWebEngineView::loadFinished, &loop, [&](bool finished) {
+            ok = finished;
+            loop.quit();
+        });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        view->load(index.value_or(QUrl()));
+        loop.exec();
+        EXPECT_TRUE(ok) << "page did not load";
+        return view;
+    }
+
+    static QVariant evaluate(QWebEngineView &view, const QString &script) {
+        QVariant result;
+        QEventLoop loop;
+        view.page()->runJavaScript(script, [&](const QVariant &value) {
+            result = value;
+            loop.quit();
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return result;
+    }
+
+    // Polls until the expression is true or the time is up.
+    static bool waitFor(QWebEngineView &view, const QString &expression, int milliseconds = 20000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            if (evaluate(view, QStringLiteral("!!(") + expression + u')').toBool())
+                return true;
+            QEventLoop pause;
+            QTimer::singleShot(100, &pause, &QEventLoop::quit);
+            pause.exec();
+        }
+        return false;
+    }
+
+    std::shared_ptr<Project> folder;
+};
+
+const QString mathTypeset = QStringLiteral(
+    "window.MathJax && MathJax.Hub && MathJax.Hub.queue.pending === 0 && "
+    "document.querySelectorAll('.MathJax_CHTML').length === 2");
+
+TEST_F(PreviewPageWebViewTest, PageRendersCodeAndMathLightAndDark) {
+    const auto trip = note("Trip.md", sampleNote);
+    std::unique_ptr<QWebEngineView> light = show(*trip, false);
+    std::unique_ptr<QWebEngineView> dark = show(*trip, true);
+    for (QWebEngineView *view : {light.get(), dark.get()}) {
+        EXPECT_TRUE(waitFor(*view, QStringLiteral("document.querySelectorAll('pre code .hljs-keyword').length >= 3")))
+            << "highlight.js did not run";
+        EXPECT_TRUE(waitFor(*view, mathTypeset)) << "MathJax did not typeset";
+        EXPECT_EQ(evaluate(*view, QStringLiteral("document.querySelectorAll('table td').length")).toInt(), 6);
+    }
+    EXPECT_EQ(evaluate(*light, QStringLiteral("document.body.className")).toString(), QStringLiteral("macos "));
+    EXPECT_EQ(evaluate(*dark, QStringLiteral("document.body.className")).toString(), QStringLiteral("macos darkmode"));
+    // The dark page draws code with the editor's dark GitHub colours.
+    EXPECT_EQ(evaluate(*dark, QStringLiteral("getComputedStyle(document.querySelector('pre code .hljs-keyword')).color"))
+                  .toString(),
+              QStringLiteral("rgb(255, 123, 114)"));
+
+    // Let the fonts settle, then both pages side by side.
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+    const QImage left = light->grab().toImage();
+    const QImage right = dark->grab().toImage();
+    QImage both(left.width() + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
+    both.fill(Qt::gray);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, left);
+    painter.drawImage(left.width(), 0, right);
+    painter.end();
+    const QString shots = QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots");
+    QDir().mkpath(shots);
+    EXPECT_TRUE(both.save(shots + QStringLiteral("/preview-page.png")));
+}
+
+TEST_F(PreviewPageWebViewTest, NoteScriptsNeverRun) {
+    const auto hostile = note("Hostile.md", hostileNote);
+    std::unique_ptr<QWebEngineView> view = show(*hostile, false);
+    // The page's own scripts ran, so the policy let them in.
+    EXPECT_TRUE(waitFor(*view, QStringLiteral("typeof hljs === 'object' && window.MathJax && MathJax.Hub")));
+    EXPECT_TRUE(waitFor(*view, QStringLiteral("document.querySelector('img[src=\"missing.png\"]').complete")));
+    EXPECT_EQ(evaluate(*view, QStringLiteral("document.querySelector('strong').textContent")).toString(),
+              QStringLiteral("rendered"));
+    EXPECT_EQ(evaluate(*view, QStringLiteral("[window.noteScript, window.noteHandler, window.dataScript].map(String).join()"))
+                  .toString(),
+              QStringLiteral("undefined,undefined,undefined"));
+}
+
+} // namespace

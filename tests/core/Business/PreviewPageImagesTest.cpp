@@ -1,0 +1,192 @@
+#include "core/Business/MarkdownRendering.h"
+#include "core/Business/Note.h"
+#include "core/Business/PreviewPage.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/core/Business/NoteTestSupport.h"
+#include "tests/support/MediaFixtures.h"
+
+#include <QImage>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace NoteTestSupport;
+
+namespace {
+
+// A folder of notes with images and files, a page folder beside it, and the user's own image
+// "victim.jpg" in the folder above both, which an escaping address would reach.
+class PreviewPageImagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = TestEnvironment::makeTempDir(QStringLiteral("images"));
+        folder = std::make_shared<Project>(QUrl::fromLocalFile(root + QStringLiteral("/notes")));
+        notes = root + QStringLiteral("/notes");
+        page = root + QStringLiteral("/page");
+        writeFile(notes + QStringLiteral("/i/photo 1.jpg"), MediaFixtures::jpegWithOrientation(QSize(8, 4), 6));
+        writeFile(notes + QStringLiteral("/i/plain.jpg"), MediaFixtures::jpegWithOrientation(QSize(8, 4), 1));
+        writeFile(notes + QStringLiteral("/i/a&b.jpg"), MediaFixtures::jpegWithOrientation(QSize(8, 4), 3));
+        writeFile(notes + QStringLiteral("/i/q\"x.jpg"), MediaFixtures::jpegWithOrientation(QSize(8, 4), 8));
+        writeFile(notes + QStringLiteral("/files/doc.pdf"), QByteArray(2048, 'p'));
+        writeFile(notes + QStringLiteral("/files/a\"b.pdf"), QByteArray(10, 'p'));
+        writeFile(notes + QStringLiteral("/files/clip.mp4"), QByteArray(10, 'v'));
+        writeFile(root + QStringLiteral("/victim.jpg"), MediaFixtures::jpegWithOrientation(QSize(8, 4), 2));
+        writeFile(root + QStringLiteral("/secret.pdf"), QByteArray(10, 's'));
+        PreviewPage::setMainEditorProvider([] { return std::optional<double>(10); });
+    }
+    void TearDown() override { PreviewPage::setMainEditorProvider({}); }
+
+    std::shared_ptr<Note> flatNote(const QList<QUrl> &attachments = {}) {
+        writeFile(notes + QStringLiteral("/n.md"), "text");
+        auto note = std::make_shared<Note>(QUrl::fromLocalFile(notes + QStringLiteral("/n.md")), folder);
+        if (!attachments.isEmpty())
+            note->setAttachments(attachments);
+        return note;
+    }
+    QString images(const QString &html, bool web) {
+        return PreviewPage::loadImages(QUrl::fromLocalFile(notes), html, QUrl::fromLocalFile(page), web);
+    }
+
+    QString root, notes, page;
+    std::shared_ptr<Project> folder;
+};
+
+TEST_F(PreviewPageImagesTest, LocalImagesAreCopiedAndRewritten) {
+    struct Case {
+        const char *tag;
+        const char *preview; // nullptr: the tag stays as it is in both modes
+        const char *web;
+        const char *copy;    // the copy in the page folder, if any
+    };
+    const Case cases[] = {
+        {"<img src=\"i/photo%201.jpg\" alt=\"p\" />",
+         "<img data-orientation=\"6\" class=\"quirnel-preview\" src=\"i/photo%201.jpg\" alt=\"p\" />",
+         "<img data-orientation=\"6\" class=\"quirnel-preview\" src=\"i/photo 1.jpg\" alt=\"p\" />", "i/photo 1.jpg"},
+        {"<img src=\"/i/plain.jpg\" alt=\"\" />", "<img data-orientation=\"0\" class=\"quirnel-preview\" src=\"i/plain.jpg\" alt=\"\" />",
+         "<img data-orientation=\"0\" class=\"quirnel-preview\" src=\"i/plain.jpg\" alt=\"\" />", "i/plain.jpg"},
+        // The renderer writes "&" as a character reference; the file has the character.
+        {"<img src=\"i/a&amp;b.jpg\" alt=\"\" />", "<img data-orientation=\"3\" class=\"quirnel-preview\" src=\"i/a&amp;b.jpg\" alt=\"\" />",
+         "<img data-orientation=\"3\" class=\"quirnel-preview\" src=\"i/a&amp;b.jpg\" alt=\"\" />", "i/a&b.jpg"},
+        // A quotation mark in a file name stays inside the attribute.
+        {"<img src=\"i/q%22x.jpg\" alt=\"\" />", "<img data-orientation=\"8\" class=\"quirnel-preview\" src=\"i/q%22x.jpg\" alt=\"\" />",
+         "<img data-orientation=\"8\" class=\"quirnel-preview\" src=\"i/q&quot;x.jpg\" alt=\"\" />", "i/q\"x.jpg"},
+        // Raw HTML keeps what stands before its source.
+        {"<img width=\"90\" src=\"i/plain.jpg\">", "<img data-orientation=\"0\" class=\"quirnel-preview\" width=\"90\" src=\"i/plain.jpg\">",
+         "<img data-orientation=\"0\" class=\"quirnel-preview\" width=\"90\" src=\"i/plain.jpg\">", "i/plain.jpg"},
+        {"<img src=\"i/missing.jpg\" alt=\"\" />", "<img data-orientation=\"0\" class=\"quirnel-preview\" src=\"i/missing.jpg\" alt=\"\" />",
+         "<img data-orientation=\"0\" class=\"quirnel-preview\" src=\"i/missing.jpg\" alt=\"\" />", nullptr},
+        {"<img src=\"https://x.org/a.jpg\" alt=\"\" />", nullptr, nullptr, nullptr},
+        {"<img src=\"files/doc.pdf\" alt=\"\" />", nullptr, nullptr, nullptr},
+        {"<img src=\"../victim.jpg\" alt=\"\" />", nullptr, nullptr, nullptr},
+        {"<img src=\"i/../../victim.jpg\" alt=\"\" />", nullptr, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        for (const bool web : {false, true}) {
+            SCOPED_TRACE(std::string(c.tag) + (web ? " (web)" : " (preview)"));
+            QDir(page).removeRecursively();
+            const QString tag = QString::fromUtf8(c.tag);
+            const QString html = QStringLiteral("<p>") + tag + QStringLiteral(" and ") + tag + QStringLiteral("</p>\n");
+            const char *expected = web ? c.web : c.preview;
+            const QString rewritten = expected ? QString::fromUtf8(expected) : tag;
+            EXPECT_EQ(images(html, web), QStringLiteral("<p>") + rewritten + QStringLiteral(" and ") + rewritten +
+                                             QStringLiteral("</p>\n"));
+            if (c.copy) {
+                EXPECT_EQ(readAll(page + u'/' + QString::fromUtf8(c.copy)), readAll(notes + u'/' + QString::fromUtf8(c.copy)));
+            }
+            const QStringList copied = QDir(page + QStringLiteral("/i")).entryList(QDir::Files);
+            EXPECT_EQ(copied.size(), c.copy ? 1 : 0) << copied.join(u',').toStdString();
+        }
+    }
+    // Nothing outside the page folder was written or removed.
+    EXPECT_EQ(readAll(root + QStringLiteral("/victim.jpg")), MediaFixtures::jpegWithOrientation(QSize(8, 4), 2));
+    QStringList left = QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    left.removeAll(QStringLiteral("page"));
+    EXPECT_EQ(left, QStringList({QStringLiteral("notes"), QStringLiteral("secret.pdf"), QStringLiteral("victim.jpg")}));
+}
+
+TEST_F(PreviewPageImagesTest, OrientationOfEachExifValue) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        writeFile(notes + QStringLiteral("/i/o%1.jpg").arg(orientation),
+                  MediaFixtures::jpegWithOrientation(QSize(6, 3), orientation));
+        const QString html = images(QStringLiteral("<img src=\"i/o%1.jpg\" />").arg(orientation), false);
+        // Upright reads as 0 whether or not the file says so.
+        EXPECT_TRUE(html.startsWith(QStringLiteral("<img data-orientation=\"%1\"").arg(orientation == 1 ? 0 : orientation)))
+            << html.toStdString();
+    }
+    writeFile(notes + QStringLiteral("/i/bad.jpg"), "not a picture");
+    EXPECT_TRUE(images(QStringLiteral("<img src=\"i/bad.jpg\" />"), false).startsWith(QStringLiteral("<img data-orientation=\"0\"")));
+}
+
+TEST_F(PreviewPageImagesTest, TextBundleAssets) {
+    const QString bundle = notes + QStringLiteral("/B.textbundle");
+    writeFile(bundle + QStringLiteral("/text.md"), "![b](assets/b.jpg)\n");
+    writeFile(bundle + QStringLiteral("/assets/b.jpg"), MediaFixtures::jpegWithOrientation(QSize(8, 4), 1));
+    const auto note = std::make_shared<Note>(QUrl::fromLocalFile(bundle), folder);
+    ASSERT_TRUE(note->isTextBundle());
+    const QUrl imagesFolder = PreviewPage::imagesFolder(*note);
+    EXPECT_EQ(imagesFolder.toLocalFile(), bundle);
+
+    const QString html = *renderMarkdownHTML(QStringLiteral("![b](assets/b.jpg)"), false, false);
+    EXPECT_TRUE(PreviewPage::loadImages(imagesFolder, html, QUrl::fromLocalFile(page), false)
+                    .contains(QStringLiteral("class=\"quirnel-preview\" src=\"assets/b.jpg\"")));
+    EXPECT_EQ(readAll(page + QStringLiteral("/assets/b.jpg")), readAll(bundle + QStringLiteral("/assets/b.jpg")));
+    EXPECT_TRUE(PreviewPage::loadImages(imagesFolder, html, QUrl::fromLocalFile(page), true)
+                    .contains(QStringLiteral("class=\"quirnel-preview\" src=\"i/b.jpg\"")));
+}
+
+TEST_F(PreviewPageImagesTest, CopiesNeverGoThroughLinks) {
+    // A link inside the page folder (as "js/mathjax" is) must not lead a copy or a removal out.
+    const QString elsewhere = root + QStringLiteral("/elsewhere");
+    writeFile(elsewhere + QStringLiteral("/plain.jpg"), "keep");
+    QDir().mkpath(page);
+    ASSERT_TRUE(QFile::link(elsewhere, page + QStringLiteral("/i")));
+    images(QStringLiteral("<img src=\"i/plain.jpg\" />"), false);
+    EXPECT_EQ(readAll(elsewhere + QStringLiteral("/plain.jpg")), QByteArray("keep"));
+
+    // A copy whose place is the image itself (the page folder is the note's folder) keeps it.
+    const QByteArray original = readAll(notes + QStringLiteral("/i/plain.jpg"));
+    PreviewPage::loadImages(QUrl::fromLocalFile(notes), QStringLiteral("<img src=\"i/plain.jpg\" />"),
+                            QUrl::fromLocalFile(notes), false);
+    EXPECT_EQ(readAll(notes + QStringLiteral("/i/plain.jpg")), original);
+}
+
+TEST_F(PreviewPageImagesTest, FilePlacards) {
+    const QString pdf = notes + QStringLiteral("/files/doc.pdf");
+    const auto note = flatNote({QUrl::fromLocalFile(pdf)});
+    const QString html = QStringLiteral("<p><img src=\"files/doc.pdf\" alt=\"doc\" /> <img src=\"i/plain.jpg\" alt=\"\" /></p>\n"
+                                        "<p><img src=\"files/clip.mp4\" alt=\"\" /> <img src=\"https://x.org/f.pdf\" alt=\"\" />"
+                                        " <img src=\"../secret.pdf\" alt=\"\" /></p>\n");
+    const QString untouched = html.mid(html.indexOf(QStringLiteral(" <img src=\"i/plain.jpg\"")));
+
+    const QString preview = PreviewPage::loadAttachments(html, *note, true);
+    const QRegularExpressionMatch placard =
+        QRegularExpression(QStringLiteral("^<p><img class=\"attachment\" data-url=\"([^\"]*)\" src=\"data:image;base64,([^\"]+)\" alt=\"doc\" />"))
+            .match(preview);
+    ASSERT_TRUE(placard.hasMatch()) << preview.left(200).toStdString();
+    EXPECT_EQ(placard.captured(1), pdf);
+    const QImage picture = QImage::fromData(QByteArray::fromBase64(placard.captured(2).toLatin1()), "JPEG");
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(picture.width(), picture.height());
+    // Images, videos, web addresses and files outside the folder keep their tags.
+    EXPECT_TRUE(preview.endsWith(untouched));
+
+    // Print and web pages drop the source; the image after it on the line is still found.
+    const QString print = PreviewPage::loadAttachments(html, *note, false);
+    EXPECT_EQ(print, QStringLiteral("<p><img  alt=\"doc\" />") + untouched);
+    EXPECT_TRUE(images(print, false).startsWith(
+        QStringLiteral("<p><img  alt=\"doc\" /> <img data-orientation=\"0\" class=\"quirnel-preview\" src=\"i/plain.jpg\"")));
+
+    const auto quoted = flatNote({QUrl::fromLocalFile(notes + QStringLiteral("/files/a\"b.pdf"))});
+    EXPECT_TRUE(PreviewPage::loadAttachments(QStringLiteral("<img src=\"files/a%22b.pdf\" />"), *quoted, true)
+                    .startsWith(QStringLiteral("<img class=\"attachment\" data-url=\"%1/files/a&quot;b.pdf\" src=").arg(notes)));
+
+    // Without a main editor, or without attachments, nothing changes.
+    PreviewPage::setMainEditorProvider({});
+    EXPECT_EQ(PreviewPage::loadAttachments(html, *note, true), html);
+    PreviewPage::setMainEditorProvider([] { return std::optional<double>(); });
+    EXPECT_EQ(PreviewPage::loadAttachments(html, *note, true), html);
+    PreviewPage::setMainEditorProvider([] { return std::optional<double>(0); });
+    EXPECT_EQ(PreviewPage::loadAttachments(html, *flatNote(), true), html);
+}
+
+} // namespace
