@@ -33,12 +33,7 @@ protected:
 
     // A note file on the disk with its text loaded, registered with the library.
     std::shared_ptr<Note> noteFile(const char *name, const QByteArray &text = "text") {
-        const QUrl url = appendingUrl(folder->url, name);
-        writeFile(url.toLocalFile(), text);
-        auto note = std::make_shared<Note>(url, folder);
-        note->load(false);
-        Storage::shared().add(note);
-        return note;
+        return registeredNoteFile(folder, QString::fromUtf8(name), text, false);
     }
 
     std::shared_ptr<Project> folder = registeredFolder();

@@ -88,15 +88,6 @@ protected:
         Storage::shared().ciphertextWriter.waitUntilAllOperationsAreFinished();
     }
 
-    std::shared_ptr<Note> noteFile(const std::shared_ptr<Project> &in, const QString &name, const QByteArray &text) {
-        const QUrl url = appendingPathComponent(in->url, name);
-        writeFile(url.toLocalFile(), text);
-        auto note = std::make_shared<Note>(url, in);
-        note->load(true);
-        Storage::shared().add(note);
-        return note;
-    }
-
     std::shared_ptr<Project> folder = registeredFolder();
     QDeadlineTimer deadline{timeLimitMs};
 };
@@ -104,7 +95,7 @@ protected:
 } // namespace
 
 TEST_F(NoteStress, TypingWhileTheWriterWrites) {
-    const auto note = noteFile(folder, QStringLiteral("Typing.md"), "# Typing\n");
+    const auto note = registeredNoteFile(folder, QStringLiteral("Typing.md"), "# Typing\n");
     Reader list([&] { readAsTheListDoes(*note); });
     QString text = QStringLiteral("# Typing\n");
     for (int round = 0; round < 2000 && !deadline.hasExpired(); ++round) {
@@ -138,7 +129,7 @@ TEST_F(NoteStress, RenamingAndMovingWhileSavesWait) {
     });
     for (int round = 0; round < 300 && !deadline.hasExpired(); ++round) {
         const QString name = QStringLiteral("Round %1").arg(round);
-        const auto note = noteFile(folder, name + QStringLiteral(".md"), "start");
+        const auto note = registeredNoteFile(folder, name + QStringLiteral(".md"), "start");
         Round entry{note, note->url().toLocalFile(), QString(), QStringLiteral("new %1").arg(round).toUtf8()};
         note->saveAttributed(AttributedString(QStringLiteral("old %1").arg(round)));
         note->saveAttributed(AttributedString(QString::fromUtf8(entry.last)));
@@ -221,7 +212,7 @@ TEST_F(NoteStress, UnlockedEncryptedNotesRenamedAndQuitWithPinsKept) {
     constexpr int count = 6;
     std::vector<std::shared_ptr<Note>> notes;
     for (int i = 0; i < count; ++i) {
-        const auto note = noteFile(folder, QStringLiteral("Secret %1.md").arg(i), "first\n");
+        const auto note = registeredNoteFile(folder, QStringLiteral("Secret %1.md").arg(i), "first\n");
         ASSERT_TRUE(note->encrypt(QStringLiteral("key %1").arg(i)));
         note->addPin(false);
         ASSERT_TRUE(note->unLock(QStringLiteral("key %1").arg(i)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/UrlPaths.h"
@@ -46,6 +47,17 @@ inline void writeFile(const QString &path, const QByteArray &bytes = {}) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(bytes);
+}
+
+// A note file written into `folder`, read (with its tags unless told otherwise) and registered.
+inline std::shared_ptr<Note> registeredNoteFile(const std::shared_ptr<Project> &folder, const QString &name,
+                                                const QByteArray &text, bool tags = true) {
+    const QUrl url = appendingPathComponent(folder->url, name);
+    writeFile(url.toLocalFile(), text);
+    auto note = std::make_shared<Note>(url, folder);
+    note->load(tags);
+    Storage::shared().add(note);
+    return note;
 }
 
 // A file's bytes, or "<missing>" so a missing file never equals an empty one.
