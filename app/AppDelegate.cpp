@@ -1,22 +1,31 @@
 #include "app/AppDelegate.h"
 
+#include "app/AboutWindowController.h"
 #include "app/EditorViewController.h"
+#include "app/Helpers/ApplicationVisibility.h"
 #include "app/Helpers/LaunchArguments.h"
 #include "app/MainWindowController.h"
 #include "app/View/EditTextView.h"
 #include "app/ViewController.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
+#include "platform/DesktopPortalSettings.h"
 #include "platform/StandardFolders.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QProcess>
 
 MainWindowController *AppDelegate::mainWindowController = nullptr;
 QList<QPointer<EditorViewController>> AppDelegate::noteWindows;
 
+namespace {
+AppDelegate *runningDelegate = nullptr;
+}
+
 AppDelegate::AppDelegate(SingleInstance *instance, Desktop desktop) : m_instance(instance), m_desktop(std::move(desktop)) {
+    runningDelegate = this;
     if (!m_desktop.chooseStorageFolder) {
         m_desktop.chooseStorageFolder = []() -> std::optional<QString> {
             // Free-standing: no window exists yet.
@@ -35,20 +44,36 @@ AppDelegate::AppDelegate(SingleInstance *instance, Desktop desktop) : m_instance
     }
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    // An open menu closes as it goes, and must not reach this delegate then.
+    if (m_statusMenu)
+        disconnect(m_statusMenu.get(), nullptr, this, nullptr);
+    if (runningDelegate == this)
+        runningDelegate = nullptr;
+}
+
+AppDelegate *AppDelegate::shared() {
+    return runningDelegate;
+}
 
 void AppDelegate::applicationWillFinishLaunching() {
     UserDefaultsManagement::migrateTitleDefault();
     checkStorageChanges();
+    loadDockIcon();
+    if (UserDefaultsManagement::showInMenuBar())
+        constructMenu();
+    // "showDockIcon" off has nothing to leave here: the app keeps its windows' icon and menus.
 }
 
 // The registry is made here, before any window: it finds the root, drops the caches after an
-// unclean end and registers the default folder, the trash and the bookmarked roots.
+// unclean end and registers the default folder, the trash and the bookmarked roots. There is no
+// cloud container for the library to have moved into, so no move prompt follows.
 void AppDelegate::checkStorageChanges() {
     Storage::shared();
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    applyAppearance();
     if (!UserDefaultsManagement::storagePath())
         return requestStorageDirectory();
     m_mainWindowController = std::make_unique<MainWindowController>();
@@ -69,8 +94,9 @@ void AppDelegate::anotherLaunch(const QStringList &arguments) {
         application(opened);
         return;
     }
-    if (mainWindowController)
-        mainWindowController->makeNew();
+    // As a launcher click on a running app: what was hidden shows first.
+    ApplicationVisibility::unhide();
+    applicationShouldHandleReopen(!ApplicationVisibility::visibleWindows().isEmpty());
 }
 
 QList<EditTextView *> AppDelegate::getOpenedEditTextViews() {

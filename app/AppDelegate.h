@@ -5,19 +5,25 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QSystemTrayIcon>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class AboutWindowController;
+class DesktopPortalSettings;
 class EditTextView;
 class EditorViewController;
 class MainWindowController;
+class QMenu;
 class SingleInstance;
 
-// The application's delegate: the steps before and after launch, the storage-folder prompt,
-// the main window, what later launches hand over, and the clean termination.
+// The application's delegate: the steps before and after launch, the storage-folder prompt and
+// the move of the library, the main window, what later launches hand over, the application-wide
+// commands, the tray icon, the window icon, the appearance, and the clean termination.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +38,14 @@ public:
     // `instance` is given up before a relaunch, so that the new process becomes the running one.
     explicit AppDelegate(SingleInstance *instance = nullptr, Desktop desktop = {});
     ~AppDelegate() override;
+
+    // The delegate of the running application; null before it is made and after it is gone.
+    static AppDelegate *shared();
+
+    // Made on first opening, then kept.
+    std::unique_ptr<AboutWindowController> aboutWindowController;
+    // The tray icon, from constructMenu() on.
+    std::unique_ptr<QSystemTrayIcon> statusItem;
 
     // Work that opened addresses queue until the main window's list exists.
     std::optional<QList<QUrl>> urls;
@@ -68,14 +82,56 @@ public:
     // Starts the program again and reports whether it started.
     bool restartApp();
 
+    // Asks whether to move the notes from one root folder to another; moves them on "Yes".
+    void promptToMoveDatabase(const QUrl &from, const QUrl &to, const QString &messageText);
+    // Moves the top-level entries of `from` into `to`, one alert per entry that cannot move.
+    // False, after an alert, when `to` is `from` or lies inside it: then nothing moves.
+    bool move(const QUrl &from, const QUrl &to);
+
+    // Application-wide commands; those that need the main window bring it forward first.
+    void openMainWindow();
+    void newNote();
+    void createInNewWindow();
+    void searchAndCreate();
+    void openPreferences();
+    void showAboutWindow();
+    void openHelp();
+    void openBugReports();
+    void openSite();
+    // A launch of the running app without arguments; answers true.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // Notes handed over from another device do not exist here: both answer true and do nothing.
+    bool applicationWillContinueUserActivity(const QString &activityType);
+    bool applicationContinueUserActivity(const QString &activityType, const QVariantMap &userInfo);
+
+    // The tray icon: a left click hides or shows the app, the context click opens a menu that
+    // is made anew each time and dropped when it closes.
+    void constructMenu();
+    void attachMenu();
+    void clickStatusBarItem(QSystemTrayIcon::ActivationReason reason);
+    void menuDidClose();
+    // The tray menu while it is open; null otherwise.
+    QMenu *statusMenu() const { return m_statusMenu.get(); }
+    void addMenuBar();
+    void removeMenuBar();
+    // The window icon: the classic one when "dockIcon" is 1, else the normal one.
+    void loadDockIcon();
+    // Light, dark, or what the desktop prefers.
+    void applyAppearance();
+
 private:
     void checkStorageChanges();
     // The storage-folder prompt; a chosen folder becomes the custom root, then the app
     // relaunches. False in every case: this run makes no window.
     bool requestStorageDirectory();
     void saveWindowsState();
+    // Shows what was hidden; the caller brings its window forward.
+    void activate();
+    void applySystemAppearance(std::optional<uint> colorScheme);
 
     SingleInstance *m_instance;
     Desktop m_desktop;
     std::unique_ptr<MainWindowController> m_mainWindowController;
+    std::unique_ptr<QMenu> m_statusMenu;
+    std::unique_ptr<DesktopPortalSettings> m_portalSettings;
 };

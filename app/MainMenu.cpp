@@ -1,5 +1,7 @@
 #include "app/MainMenu.h"
 
+#include "app/AppDelegate.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeySequence>
@@ -32,6 +34,15 @@ QAction *addItem(QMenu &menu, const QString &title, const QString &identifier, c
     return item;
 }
 
+// An item that runs one of the application delegate's commands.
+void addAppItem(QMenu &menu, const QString &title, const QString &identifier, void (AppDelegate::*command)(),
+                const QKeySequence &shortcut = {}) {
+    QObject::connect(addItem(menu, title, identifier, shortcut), &QAction::triggered, [command] {
+        if (AppDelegate *delegate = AppDelegate::shared())
+            (delegate->*command)();
+    });
+}
+
 void addFindItem(QMenu &menu, const QString &title, const QString &identifier, TextFinderAction tag,
                  const QKeySequence &shortcut) {
     addItem(menu, title, identifier, shortcut)->setProperty("tag", static_cast<int>(tag));
@@ -45,6 +56,11 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     QMenuBar &bar = *window.menuBar();
 
     QMenu *app = addMenu(bar, QCoreApplication::translate("MainMenu", "Quirnel"), QStringLiteral("quirnelMenu"));
+    addAppItem(*app, QCoreApplication::translate("MainMenu", "About Quirnel"), QStringLiteral("quirnelMenu.about"),
+               &AppDelegate::showAboutWindow);
+    addAppItem(*app, QCoreApplication::translate("MainMenu", "Settings…"), QStringLiteral("quirnelMenu.preferences"),
+               &AppDelegate::openPreferences, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    app->addSeparator();
     QAction *quit = addItem(*app, QCoreApplication::translate("MainMenu", "Quit Quirnel"), QStringLiteral("quirnelMenu.quit"),
                             QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
@@ -78,6 +94,14 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     addMenu(bar, QCoreApplication::translate("MainMenu", "View"), QStringLiteral("viewMenu"));
     addMenu(bar, QCoreApplication::translate("MainMenu", "Library"), QStringLiteral("folderMenu"));
     addMenu(bar, QCoreApplication::translate("MainMenu", "Share"), QStringLiteral("shareMenu"));
+
+    QMenu *help = addMenu(bar, QCoreApplication::translate("MainMenu", "Help"), QStringLiteral("helpMenu"));
+    addAppItem(*help, QCoreApplication::translate("MainMenu", "Quirnel Help"), QStringLiteral("helpMenu.help"),
+               &AppDelegate::openHelp, QKeySequence::HelpContents);
+    addAppItem(*help, QCoreApplication::translate("MainMenu", "Report an Issue…"), QStringLiteral("helpMenu.bugReport"),
+               &AppDelegate::openBugReports);
+    addAppItem(*help, QCoreApplication::translate("MainMenu", "Quirnel Web Site"), QStringLiteral("helpMenu.site"),
+               &AppDelegate::openSite);
 }
 
 }

@@ -1,6 +1,11 @@
 #include "app/MainWindow.h"
 
+#include "app/Helpers/FrameAutosave.h"
+#include "core/UserDefaultsManagement.h"
+#include "platform/KeyValueStore.h"
+
 #include <QEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QWindowStateChangeEvent>
 
@@ -8,6 +13,21 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Quirnel"));
     resize(1100, 700);
+    awakeFromNib();
+}
+
+void MainWindow::awakeFromNib() {
+    if (UserDefaultsManagement::shared().value(FrameAutosave::windowKey(frameAutosaveName())))
+        return;
+    const QScreen *display = screen();
+    if (!display)
+        return;
+    setGeometry(firstLaunchFrame(display->availableGeometry(), geometry()));
+}
+
+QRect MainWindow::firstLaunchFrame(const QRect &available, const QRect &current) {
+    return QRect(available.x() + (available.width() - current.width()) / 2, available.y(), current.width(),
+                 available.height());
 }
 
 void MainWindow::showEvent(QShowEvent *event) {

@@ -1,12 +1,21 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRect>
+#include <QString>
 
 // The main window. It only reports what happens to it; its controller decides.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+
+    // The name the window's frame is saved under.
+    static QString frameAutosaveName() { return QStringLiteral("myMainWindow"); }
+    // Without a saved frame the window is centred across the screen and as high as the room
+    // the panels leave.
+    void awakeFromNib();
+    static QRect firstLaunchFrame(const QRect &available, const QRect &current);
 
 signals:
     void shown();

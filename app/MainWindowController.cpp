@@ -1,6 +1,7 @@
 #include "app/MainWindowController.h"
 
 #include "app/AppDelegate.h"
+#include "app/Helpers/ApplicationVisibility.h"
 #include "app/Helpers/FrameAutosave.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
@@ -12,10 +13,6 @@
 #include "core/UserDefaultsManagement.h"
 
 #include <QApplication>
-
-namespace {
-const QString frameAutosaveName = QStringLiteral("myMainWindow");
-}
 
 MainWindowController::MainWindowController()
     : m_window(std::make_unique<MainWindow>()), m_viewController(std::make_shared<ViewController>()) {
@@ -48,7 +45,7 @@ void MainWindowController::windowDidLoad() {
         if (state != Qt::ApplicationActive && UserDefaultsManagement::hideOnDeactivate())
             m_window->hide();
     });
-    FrameAutosave::restore(*m_window, frameAutosaveName);
+    FrameAutosave::restore(*m_window, MainWindow::frameAutosaveName());
 
     // The frame is saved once moving or resizing has paused, and when the window goes.
     m_frameSaving.setSingleShot(true);
@@ -74,12 +71,15 @@ void MainWindowController::windowDidLoad() {
 
 void MainWindowController::showWindow() {
     m_viewController->viewDidLoad();
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
 }
 
 void MainWindowController::makeNew() {
+    // Activating the app shows what was hidden, then this window comes in front of it.
+    ApplicationVisibility::unhide();
     showWindow();
     refreshEditArea(true);
 }
@@ -121,7 +121,11 @@ void MainWindowController::windowDidExitFullScreen() {
     m_viewController->checkSidebarConstraint();
 }
 
+void MainWindowController::handleTitleBarDoubleClick() {
+    // Minimise, maximise or nothing, as the user chose, comes with the window size helpers.
+}
+
 void MainWindowController::saveFrame() {
     m_frameSaving.stop();
-    FrameAutosave::save(*m_window, frameAutosaveName);
+    FrameAutosave::save(*m_window, MainWindow::frameAutosaveName());
 }

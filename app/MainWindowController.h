@@ -39,6 +39,8 @@ public:
     QUndoStack *windowWillReturnUndoManager();
     void windowDidEnterFullScreen();
     void windowDidExitFullScreen();
+    // A double click on the window's title area (or the sidebar's header strip).
+    void handleTitleBarDoubleClick();
 
 private:
     void updateUndoStack();

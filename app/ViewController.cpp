@@ -5,8 +5,11 @@
 #include "app/View/EditTextView.h"
 #include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/OutlineHeaderView.h"
 #include "app/View/SearchTextField.h"
+#include "app/View/SidebarNotesView.h"
 #include "app/View/SidebarOutlineView.h"
+#include "app/View/SidebarSplitView.h"
 #include "core/Business/FileSystemEventManager.h"
 #include "core/Business/Storage.h"
 #include "share/SharedInboxImport.h"
@@ -72,13 +75,12 @@ void ViewController::buildView() {
     auto *layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    sidebarSplitView = new QSplitter(Qt::Horizontal, m_view);
-    sidebarSplitView->setObjectName(QStringLiteral("sidebarSplitView"));
-    sidebarSplitView->setHandleWidth(1);
+    sidebarSplitView = new SidebarSplitView(m_view);
     layout->addWidget(sidebarSplitView);
 
-    sidebarOutlineView = new SidebarOutlineView(sidebarSplitView);
-    sidebarSplitView->addWidget(sidebarOutlineView);
+    auto *sidebar = new SidebarNotesView(sidebarSplitView);
+    sidebarOutlineView = sidebar->outlineView;
+    sidebarSplitView->addWidget(sidebar);
 
     splitView = new EditorSplitView(sidebarSplitView);
     sidebarSplitView->addWidget(splitView);
@@ -90,6 +92,8 @@ void ViewController::buildView() {
     m_notesLayout->setSpacing(0);
     search = new SearchTextField(notesListCustomView);
     m_notesLayout->addWidget(search);
+    // The sidebar's first row lines up with the list's.
+    sidebar->headerView->setFixedHeight(search->sizeHint().height() + 2 * SearchTextField::headerVerticalPadding);
     notesTableView = new NotesTableView(notesListCustomView);
     m_notesLayout->addWidget(notesTableView, 1);
     splitView->addWidget(notesListCustomView);
@@ -113,9 +117,11 @@ void ViewController::stopBackgroundWork() {
     // A running import ends with the note it writes; a waiting one is dropped.
     m_importQueue.cancelAllOperations();
     m_importQueue.waitUntilAllOperationsAreFinished();
+    if (notesTableView)
+        notesTableView->stopBackgroundWork();
 }
 
-// --- File events: until the list has row-by-row updates, a changed row rebuilds the list. ---
+// --- File events: until the list inserts and removes rows itself, those rebuild the list. ---
 
 bool ViewController::hasNoteRows() const {
     return notesTableView && notesTableView->countNotes() > 0;
@@ -129,13 +135,14 @@ void ViewController::removeRows(const QList<std::shared_ptr<Note>> &, bool) {
     updateTable({});
 }
 
-void ViewController::reloadRow(const std::shared_ptr<Note> &) {
+void ViewController::reloadRow(const std::shared_ptr<Note> &note) {
     if (notesTableView)
-        notesTableView->reloadData();
+        notesTableView->reloadRow(note);
 }
 
 void ViewController::reloadDate(const std::shared_ptr<Note> &note) {
-    reloadRow(note);
+    if (notesTableView)
+        notesTableView->reloadDate(note);
 }
 
 void ViewController::setSelected(const std::shared_ptr<Note> &note) {
@@ -146,9 +153,15 @@ void ViewController::setSelected(const std::shared_ptr<Note> &note) {
         notesTableView->scrollTo(notesTableView->model()->index(*row, 0));
 }
 
-void ViewController::enableLockedProject() {}
+void ViewController::enableLockedProject() {
+    if (notesTableView)
+        notesTableView->enableLockedProject();
+}
 
-void ViewController::disableLockedProject() {}
+void ViewController::disableLockedProject() {
+    if (notesTableView)
+        notesTableView->disableLockedProject();
+}
 
 void ViewController::reSort(const std::shared_ptr<Note> &) {
     updateTable({});

@@ -27,6 +27,7 @@ class SearchQuery;
 class SearchTextField;
 class SharedInboxListener;
 class SidebarOutlineView;
+class SidebarSplitView;
 class Storage;
 
 // The controller of the main window: its sidebar, note list with search field and editor. It
@@ -66,7 +67,7 @@ public:
     bool restoreEditorFocusAfterWake = false;
 
     // --- Views ---
-    QPointer<QSplitter> sidebarSplitView;
+    QPointer<SidebarSplitView> sidebarSplitView;
     QPointer<SidebarOutlineView> sidebarOutlineView;
     QPointer<EditorSplitView> splitView;
     QPointer<QWidget> notesListCustomView;

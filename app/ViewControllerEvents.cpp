@@ -3,6 +3,7 @@
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
+#include "app/View/SidebarSplitView.h"
 #include "core/UserDefaultsManagement.h"
 
 #include <QSplitter>

@@ -6,11 +6,13 @@
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
+#include "app/View/SidebarSplitView.h"
 #include "core/Business/FileSystemEventManager.h"
 #include "core/Business/Note.h"
 #include "core/Business/NotesDiff.h"
 #include "core/Business/PreviewPage.h"
 #include "core/Business/Project.h"
+#include "core/Business/Sidebar.h"
 #include "core/Business/Storage.h"
 #include "core/MainQueue.h"
 #include "core/Operation.h"
@@ -285,7 +287,9 @@ void ViewController::configureSidebar() {
 }
 
 void ViewController::restoreSidebar() {
-    // The sidebar's rows and the folders' expansion come with the sidebar's own list.
+    sidebarOutlineView->setSidebarItems(Sidebar().getList());
+    storage.restoreProjectsExpandState();
+    sidebarOutlineView->expandFolders();
 }
 
 bool ViewController::isVisibleNoteList() {

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/Helpers/BundleInfo.h"
 #include "app/Helpers/LaunchArguments.h"
 #include "app/Helpers/TerminationSignals.h"
 #include "core/Business/Storage.h"
@@ -19,6 +20,7 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quirnel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quirnel"));
+    QApplication::setApplicationVersion(BundleInfo::main().shortVersion);
     QApplication::setDesktopFileName(QStringLiteral("quirnel"));
 
     // Before any setting is read: a later launch only hands over what it was asked to open.

@@ -14,6 +14,7 @@ struct Variants {
 const QHash<QString, Variants> &table() {
     static const QHash<QString, Variants> colors = {
         {QStringLiteral("background_tag"), {QColor(0xD6, 0xE4, 0xF5), QColor(0x3A, 0x4A, 0x5E)}},
+        {QStringLiteral("divider"), {QColor(0xD8, 0xD8, 0xD8), QColor(0x3A, 0x3A, 0x3A)}},
     };
     return colors;
 }

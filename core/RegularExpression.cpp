@@ -201,17 +201,19 @@ qsizetype RegularExpression::numberOfMatches(const QString &text, TextRange rang
 }
 
 QString RegularExpression::stringByReplacingMatches(const QString &text, TextRange range, const QString &templ,
-                                                    MatchingOptions options) const {
+                                                    MatchingOptions options, MatchStatus *status) const {
     QString result;
     qsizetype copied = 0;
     bool replaced = false;
-    enumerateMatches(text, range, options, [&](const RegexMatch &match, bool &) {
+    const MatchStatus ended = enumerateMatches(text, range, options, [&](const RegexMatch &match, bool &) {
         replaced = true;
         const TextRange whole = match.range();
         result += QStringView(text).mid(copied, whole.location - copied);
         appendExpansion(result, templ, match, text);
         copied = whole.upperBound();
     });
+    if (status)
+        *status = ended;
     if (!replaced)
         return text;
     result += QStringView(text).mid(copied);

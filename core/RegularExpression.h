@@ -89,9 +89,10 @@ public:
 
     // The text with every match inside the range replaced by the template, where "$0" is the
     // whole match, "$n" group n (digits are taken while they name an existing group) and a
-    // backslash makes the next character literal. Text outside the range is kept.
+    // backslash makes the next character literal. Text outside the range is kept. A search
+    // that ends early replaces only the matches seen; `status` tells how it ended.
     QString stringByReplacingMatches(const QString &text, TextRange range, const QString &templ,
-                                     MatchingOptions options = {}) const;
+                                     MatchingOptions options = {}, MatchStatus *status = nullptr) const;
 
     // The pattern that matches the text literally.
     static QString escapedPattern(const QString &text);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QSplitter>
 
-// The split view between the note list and the editor.
+// The split view between the note list and the editor. The list may be narrowed to nothing.
 class EditorSplitView : public QSplitter {
     Q_OBJECT
 public:
@@ -10,8 +11,12 @@ public:
 
     bool shouldHideDivider() const { return m_shouldHideDivider; }
     void setShouldHideDivider(bool hide);
+    int dividerThickness() const { return m_shouldHideDivider ? 0 : 1; }
+    // The named colour "divider", else the palette's.
+    QColor dividerColor() const;
 
 protected:
+    QSplitterHandle *createHandle() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -1,8 +1,8 @@
 #include "app/View/NoteListModel.h"
 
+#include "app/View/NoteCellLayout.h"
 #include "core/Business/Note.h"
-
-#include <QSize>
+#include "core/PlainMarkdown.h"
 
 NoteListModel::NoteListModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -11,8 +11,10 @@ void NoteListModel::setNotes(const QList<std::shared_ptr<Note>> &notes) {
     m_notes = notes;
     m_rows.clear();
     m_rows.reserve(m_notes.size());
-    for (int row = 0; row < m_notes.size(); ++row)
+    // The first row of a note listed twice is its row.
+    for (int row = static_cast<int>(m_notes.size()) - 1; row >= 0; --row)
         m_rows.insert(m_notes.at(row).get(), row);
+    m_entries.assign(static_cast<size_t>(m_notes.size()), Entry{});
     endResetModel();
 }
 
@@ -27,12 +29,65 @@ std::optional<int> NoteListModel::row(const Note *note) const {
     return *found;
 }
 
-void NoteListModel::setRowHeight(int height) {
-    if (height == m_rowHeight)
+const NoteListModel::Headers &NoteListModel::headers(int row) const {
+    static const Headers none;
+    if (row < 0 || row >= m_notes.size())
+        return none;
+    Entry &entry = m_entries[static_cast<size_t>(row)];
+    if (entry.stale)
+        fill(entry, *m_notes.at(row));
+    return entry.headers;
+}
+
+void NoteListModel::fill(Entry &entry, const Note &note) const {
+    const std::optional<QString> title = note.getTitle();
+    // Without a title the row shows neither title nor preview, whatever the text holds.
+    const QString preview = title ? note.preview() : QString();
+    if (!entry.filled || entry.sourceTitle != title)
+        entry.headers.title = title ? PlainMarkdown::plain(*title) : QString();
+    if (!entry.filled || entry.sourcePreview != preview)
+        entry.headers.preview = PlainMarkdown::plain(preview);
+    entry.sourceTitle = title;
+    entry.sourcePreview = preview;
+    entry.headers.rawPreview = preview;
+    entry.headers.date = note.getDateForLabel();
+    const std::shared_ptr<Project> project = note.project();
+    entry.headers.isInSelectedFolder =
+        NoteCellLayout::isInSelectedFolder(m_showSubfolderNotes, m_selectedFolder.get(), project.get());
+    entry.filled = true;
+    entry.stale = false;
+}
+
+void NoteListModel::setSelectedFolder(std::shared_ptr<Project> folder, bool showSubfolderNotes) {
+    if (folder == m_selectedFolder && showSubfolderNotes == m_showSubfolderNotes)
         return;
-    m_rowHeight = height;
-    if (!m_notes.isEmpty())
-        emit dataChanged(index(0), index(static_cast<int>(m_notes.size()) - 1), {Qt::SizeHintRole});
+    m_selectedFolder = std::move(folder);
+    m_showSubfolderNotes = showSubfolderNotes;
+    invalidateHeaders();
+}
+
+void NoteListModel::invalidateHeaders() {
+    for (Entry &entry : m_entries)
+        entry.stale = true;
+}
+
+void NoteListModel::refreshRow(int row) {
+    if (row < 0 || row >= m_notes.size())
+        return;
+    Entry &entry = m_entries[static_cast<size_t>(row)];
+    fill(entry, *m_notes.at(row));
+    emit dataChanged(index(row), index(row));
+}
+
+void NoteListModel::refreshDate(int row) {
+    if (row < 0 || row >= m_notes.size())
+        return;
+    Entry &entry = m_entries[static_cast<size_t>(row)];
+    if (entry.stale)
+        fill(entry, *m_notes.at(row));
+    else
+        entry.headers.date = m_notes.at(row)->getDateForLabel();
+    emit dataChanged(index(row), index(row), {DateRole});
 }
 
 int NoteListModel::rowCount(const QModelIndex &parent) const {
@@ -40,17 +95,25 @@ int NoteListModel::rowCount(const QModelIndex &parent) const {
 }
 
 QVariant NoteListModel::data(const QModelIndex &index, int role) const {
-    const auto note = noteAt(index.row());
-    if (!note)
+    if (!index.isValid() || index.row() >= m_notes.size())
         return {};
     switch (role) {
-    case Qt::DisplayRole: {
-        const QString name = note->getName();
-        return name.isEmpty() ? note->fileName() : name;
-    }
-    case Qt::SizeHintRole:
-        return m_rowHeight > 0 ? QVariant(QSize(0, m_rowHeight)) : QVariant();
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return headers(index.row()).title;
+    case PreviewRole:
+        return headers(index.row()).preview;
+    case DateRole:
+        return headers(index.row()).date;
+    case InSelectedFolderRole:
+        return headers(index.row()).isInSelectedFolder;
     default:
         return {};
     }
+}
+
+Qt::ItemFlags NoteListModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }

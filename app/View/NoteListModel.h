@@ -3,16 +3,33 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QString>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Note;
+class Project;
 
-// The notes of the note list, one row each, in list order. Main thread only.
+// The notes of the note list, one row each, in list order, with what each row shows of its
+// note. Main thread only.
 class NoteListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    enum Role { PreviewRole = Qt::UserRole + 1, DateRole, InSelectedFolderRole };
+
+    // What a row shows, as it was filled from its note.
+    struct Headers {
+        // Markdown removed.
+        QString title;
+        // The note's preview as the row took it, and the same with Markdown removed.
+        QString rawPreview;
+        QString preview;
+        QString date;
+        bool isInSelectedFolder = false;
+    };
+
     explicit NoteListModel(QObject *parent = nullptr);
 
     const QList<std::shared_ptr<Note>> &notes() const { return m_notes; }
@@ -20,13 +37,37 @@ public:
     std::shared_ptr<Note> noteAt(int row) const;
     // The row of that very note object.
     std::optional<int> row(const Note *note) const;
-    void setRowHeight(int height);
+
+    // Filled from the note the first time the row is shown after it was marked stale.
+    const Headers &headers(int row) const;
+    // The sidebar's folder whose own notes get the folder symbol; rows are refilled when it
+    // changes.
+    void setSelectedFolder(std::shared_ptr<Project> folder, bool showSubfolderNotes);
+    // Every row is filled again when it is next shown; nothing is announced.
+    void invalidateHeaders();
+    // The row is filled again now and announced.
+    void refreshRow(int row);
+    // Only the row's date is taken again.
+    void refreshDate(int row);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    struct Entry {
+        Headers headers;
+        // What the plain texts were made from, so unchanged texts are not made again.
+        std::optional<QString> sourceTitle;
+        QString sourcePreview;
+        bool filled = false;
+        bool stale = true;
+    };
+    void fill(Entry &entry, const Note &note) const;
+
     QList<std::shared_ptr<Note>> m_notes;
     QHash<const Note *, int> m_rows;
-    int m_rowHeight = 0;
+    mutable std::vector<Entry> m_entries;
+    std::shared_ptr<Project> m_selectedFolder;
+    bool m_showSubfolderNotes = true;
 };

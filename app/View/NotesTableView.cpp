@@ -1,41 +1,141 @@
 #include "app/View/NotesTableView.h"
 
+#include "app/View/NoteCellView.h"
+#include "app/View/NoteListSettings.h"
 #include "app/ViewController.h"
+#include "core/Business/Note.h"
 #include "core/Business/NotesDiff.h"
+#include "core/Business/Project.h"
+#include "core/Operation.h"
 
 #include <QItemSelection>
+#include <QScrollBar>
+
+#include <algorithm>
 
 NotesTableView::NotesTableView(QWidget *parent) : QListView(parent) {
     setObjectName(QStringLiteral("notesTableView"));
     setModel(&m_model);
-    setUniformItemSizes(true);
+    m_cellView = new NoteCellView(this);
+    setItemDelegate(m_cellView);
+    // Rows with thumbnails are higher than the others.
+    setUniformItemSizes(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    verticalScrollBar()->setSingleStep(20);
+
+    m_loadStart.setSingleShot(true);
+    m_loadStart.setInterval(0);
+    connect(&m_loadStart, &QTimer::timeout, this, &NotesTableView::startLoads);
+    // Each batch of new heights lays the whole list out again: a few batches a second at most.
+    m_remeasure.setSingleShot(true);
+    m_remeasure.setInterval(50);
+    connect(&m_remeasure, &QTimer::timeout, this, &NotesTableView::remeasureLoaded);
 }
 
+NotesTableView::~NotesTableView() {
+    // Their operations post back to this list.
+    stopBackgroundWork();
+}
+
+ViewController *NotesTableView::controller() const {
+    if (viewDelegate)
+        return viewDelegate;
+    return ViewController::shared();
+}
+
+std::shared_ptr<Project> NotesTableView::selectedFolder() const {
+    const ViewController *main = controller();
+    return main ? main->getSelectedProject() : nullptr;
+}
+
+// --- The rows ---
+
 void NotesTableView::setNoteList(const QList<std::shared_ptr<Note>> &notes) {
+    // Loads not started yet are for a list that is gone; the new list asks again.
+    m_loads.cancelAllOperations();
+    m_toLoad.clear();
+    m_measured.clear();
     m_model.setNotes(notes);
 }
 
 void NotesTableView::reloadData() {
+    applyStaticStyle();
+    m_model.invalidateHeaders();
+    // The settings may have changed the heights.
+    relayout();
     viewport()->update();
+}
+
+void NotesTableView::applyStaticStyle() {
+    const NoteListSettings settings = NoteListSettings::read();
+    m_model.setSelectedFolder(selectedFolder(), settings.showSubfolderNotes);
+    m_cellView->applyStaticStyle(settings);
+}
+
+std::optional<int> NotesTableView::getIndex(const std::shared_ptr<Note> &note) const {
+    return m_model.row(note.get());
+}
+
+std::shared_ptr<Note> NotesTableView::getSelectedNote() const {
+    // The row selected last: the current one while it is selected.
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (current.isValid() && selectionModel()->isSelected(current))
+        return m_model.noteAt(current.row());
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : m_model.noteAt(rows.last().row());
 }
 
 std::optional<QList<std::shared_ptr<Note>>> NotesTableView::getSelectedNotes() const {
     QModelIndexList rows = selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return std::nullopt;
     std::sort(rows.begin(), rows.end());
     QList<std::shared_ptr<Note>> notes;
     for (const QModelIndex &index : rows) {
         if (auto note = m_model.noteAt(index.row()))
             notes.append(std::move(note));
     }
+    if (notes.isEmpty())
+        return std::nullopt;
     return notes;
 }
 
-std::optional<int> NotesTableView::getIndex(const std::shared_ptr<Note> &note) const {
-    return m_model.row(note.get());
+void NotesTableView::deselectNotes() {
+    selectionModel()->clearSelection();
+}
+
+int NotesTableView::countVisiblePinned() const {
+    const QList<std::shared_ptr<Note>> &notes = m_model.notes();
+    return static_cast<int>(std::count_if(notes.cbegin(), notes.cend(), [](const auto &note) { return note->isPinned(); }));
+}
+
+void NotesTableView::clean() {
+    setNoteList({});
+    reloadData();
+}
+
+void NotesTableView::enableLockedProject() {
+    clean();
+}
+
+void NotesTableView::disableLockedProject() {}
+
+void NotesTableView::refreshVisibleHeaders() {
+    if (countNotes() == 0)
+        return;
+    applyStaticStyle();
+    // Rows off screen are filled again when they come into view.
+    m_model.invalidateHeaders();
+    const QModelIndex first = indexAt(QPoint(0, 0));
+    if (!first.isValid())
+        return;
+    QModelIndex last = indexAt(QPoint(0, viewport()->height() - 1));
+    if (!last.isValid())
+        last = m_model.index(countNotes() - 1);
+    for (int row = first.row(); row <= last.row(); ++row)
+        m_model.refreshRow(row);
 }
 
 void NotesTableView::selectRowIndexes(const QList<int> &rows, bool byExtendingSelection) {
@@ -56,14 +156,127 @@ void NotesTableView::select(const std::shared_ptr<Note> &note) {
         selectRowIndexes({*row}, false);
 }
 
-void NotesTableView::refreshVisibleHeaders() {
-    viewport()->update();
+void NotesTableView::selectCurrent() {
+    if (countNotes() == 0)
+        return;
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty())
+        rows.append(0);
+    selectRowIndexes(rows, false);
+    scrollTo(m_model.index(rows.first()));
+}
+
+// --- Measuring notes without list data ---
+
+void NotesTableView::measureLater(const std::shared_ptr<Note> &note) {
+    if (m_measured.contains(note.get()))
+        return;
+    m_measured.insert(note.get());
+    m_toLoad.append(note);
+    m_loadStart.start();
+}
+
+void NotesTableView::startLoads() {
+    for (const std::shared_ptr<Note> &note : std::exchange(m_toLoad, {})) {
+        m_loads.addOperation(std::make_shared<Operation>([this, note](Operation &operation) {
+            if (operation.isCancelled())
+                return;
+            if (!note->isLoaded() && !note->isLoadedFromCache())
+                note->load(true);
+            std::optional<NotePreviewInfo> info;
+            if (!note->isParsed())
+                info = note->readPreviewInfo();
+            QMetaObject::invokeMethod(
+                this,
+                [this, note, info = std::move(info)] {
+                    if (info && !note->isParsed())
+                        note->setPreviewInfo(*info);
+                    m_loaded.append(note);
+                    m_remeasure.start();
+                },
+                Qt::QueuedConnection);
+        }));
+    }
+}
+
+void NotesTableView::remeasureLoaded() {
+    bool resized = false;
+    for (const std::shared_ptr<Note> &note : std::exchange(m_loaded, {})) {
+        if (const auto row = m_model.row(note.get())) {
+            resized = resized || heightChanged(*row, *note);
+            m_model.refreshRow(*row);
+        }
+    }
+    if (resized)
+        relayout();
+}
+
+bool NotesTableView::heightChanged(int row, const Note &note) const {
+    // A layout on its way measures every row anyway; asking for the rectangle would run it now.
+    return !m_layoutPending && visualRect(m_model.index(row)).height() != m_cellView->rowHeight(&note);
+}
+
+void NotesTableView::relayout() {
+    m_layoutPending = true;
+    scheduleDelayedItemsLayout();
+}
+
+void NotesTableView::doItemsLayout() {
+    m_layoutPending = false;
+    QListView::doItemsLayout();
+}
+
+// --- Row refreshes ---
+
+void NotesTableView::reloadRow(const std::shared_ptr<Note> &note) {
+    if (!note)
+        return;
+    m_refreshes.addOperation(std::make_shared<Operation>([this, note](Operation &) { reloadRowSync(note); }));
+}
+
+void NotesTableView::reloadRowSync(const std::shared_ptr<Note> &note) {
+    if (!note)
+        return;
+    // Read into a value: the list keeps drawing the old data until the new is set.
+    NotePreviewInfo info = note->readPreviewInfo();
+    QMetaObject::invokeMethod(
+        this,
+        [this, note, info = std::move(info)] {
+            note->setPreviewInfo(info);
+            performReload(note);
+        },
+        Qt::QueuedConnection);
+}
+
+void NotesTableView::performReload(const std::shared_ptr<Note> &note) {
+    const auto row = m_model.row(note.get());
+    if (!row)
+        return;
+    applyStaticStyle();
+    if (!NoteCellView::needsLoading(*note) && heightChanged(*row, *note))
+        relayout();
+    m_model.refreshRow(*row);
+}
+
+void NotesTableView::reloadDate(const std::shared_ptr<Note> &note) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, note] {
+            if (countNotes() == 0)
+                return;
+            if (const auto row = m_model.row(note.get()))
+                m_model.refreshDate(*row);
+        },
+        Qt::QueuedConnection);
 }
 
 void NotesTableView::doVisualChanges(const NotesDiff &results) {
     if (results.removed.isEmpty() && results.added.isEmpty() && results.modified.isEmpty())
         return;
-    // Row-by-row changes come with the list's own rows; until then the list is rebuilt.
+    // Rows that come and go arrive with their own row updates; until then the list is rebuilt.
     // Posted to the list itself: dropped unrun when the list is gone by then.
     QMetaObject::invokeMethod(
         this,
@@ -74,7 +287,9 @@ void NotesTableView::doVisualChanges(const NotesDiff &results) {
         Qt::QueuedConnection);
 }
 
-void NotesTableView::setRowHeight(int height) {
-    m_rowHeight = height;
-    m_model.setRowHeight(height);
+void NotesTableView::stopBackgroundWork() {
+    m_loads.cancelAllOperations();
+    m_refreshes.cancelAllOperations();
+    m_loads.waitUntilAllOperationsAreFinished();
+    m_refreshes.waitUntilAllOperationsAreFinished();
 }

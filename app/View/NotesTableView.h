@@ -1,42 +1,115 @@
 #pragma once
 
 #include "app/View/NoteListModel.h"
+#include "core/OperationQueue.h"
 
 #include <QListView>
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
 
 class Note;
+class NoteCellView;
+class Project;
 class ViewController;
 struct NotesDiff;
 
-// The note list of the main window: one row per note of the current filter.
+// The note list of the main window: one row per note of the current filter, drawn by
+// NoteCellView. Rows are compared by note identity. Main thread, except where a member says
+// otherwise.
 class NotesTableView : public QListView {
     Q_OBJECT
 public:
     explicit NotesTableView(QWidget *parent = nullptr);
+    ~NotesTableView() override;
 
     QPointer<ViewController> viewDelegate;
 
+    // --- The rows ---
     QList<std::shared_ptr<Note>> getNoteList() const { return m_model.notes(); }
+    // Replaces the rows; reloadData() styles them.
     void setNoteList(const QList<std::shared_ptr<Note>> &notes);
+    // Every row is styled again from the current settings and drawn again.
     void reloadData();
     int countNotes() const { return m_model.rowCount(); }
-    // Absent while no row is selected.
-    std::optional<QList<std::shared_ptr<Note>>> getSelectedNotes() const;
-    // The row of that very note object.
+    std::shared_ptr<Note> getNote(int at) const { return m_model.noteAt(at); }
+    // The first row of that very note object; another object for the same file is not found.
     std::optional<int> getIndex(const std::shared_ptr<Note> &note) const;
+    std::shared_ptr<Note> getSelectedNote() const;
+    std::shared_ptr<Note> getNoteFromSelectedRow() const { return getSelectedNote(); }
+    // In row order; absent (not empty) when no listed note is selected.
+    std::optional<QList<std::shared_ptr<Note>>> getSelectedNotes() const;
+    void deselectNotes();
+    int countVisiblePinned() const;
+    // No rows.
+    void clean();
+    // A locked folder is selected: the list shows nothing. The label over the list comes
+    // with the unlocking label.
+    void enableLockedProject();
+    void disableLockedProject();
+    // The rows on screen take their notes' title, preview, date and folder mark again.
+    void refreshVisibleHeaders();
     void selectRowIndexes(const QList<int> &rows, bool byExtendingSelection);
     void select(const std::shared_ptr<Note> &note);
-    void refreshVisibleHeaders();
+    // Makes sure a row is selected and shown: the selected rows, else the first row.
+    void selectCurrent();
+
+    // --- Row refreshes ---
+    // Any thread: the note's title, preview and images are read again on a worker, then set
+    // and its row redrawn on the main thread, in one step.
+    void reloadRow(const std::shared_ptr<Note> &note);
+    // The same, read on the calling thread.
+    void reloadRowSync(const std::shared_ptr<Note> &note);
+    // Any thread: only the date of the note's row is taken again.
+    void reloadDate(const std::shared_ptr<Note> &note);
     // Removed, added and changed notes from any thread; the list follows on the main thread.
     void doVisualChanges(const NotesDiff &results);
-    void setRowHeight(int height);
+    // Loads and refreshes still waiting are dropped; running ones are waited for.
+    void stopBackgroundWork();
+
+    void setRowHeight(int height) { m_rowHeight = height; }
     int rowHeight() const { return m_rowHeight; }
 
+    const NoteListModel &noteListModel() const { return m_model; }
+    NoteCellView &cellView() const { return *m_cellView; }
+
+    void doItemsLayout() override;
+
+protected:
+    // The sidebar's selected folder, whose own notes show the folder symbol.
+    virtual std::shared_ptr<Project> selectedFolder() const;
+
 private:
+    friend class NoteCellView;
+    // Asked while measuring a row whose note has no list data yet: the note is loaded on a
+    // worker once the main thread is free again, then its row measured again.
+    void measureLater(const std::shared_ptr<Note> &note);
+    void startLoads();
+    void remeasureLoaded();
+    // Draws the note's row again from what the note holds now.
+    void performReload(const std::shared_ptr<Note> &note);
+    bool heightChanged(int row, const Note &note) const;
+    // Every row is measured again when the main thread is next free.
+    void relayout();
+    void applyStaticStyle();
+    ViewController *controller() const;
+
     NoteListModel m_model;
+    NoteCellView *m_cellView = nullptr;
     int m_rowHeight = 0;
+    bool m_layoutPending = false;
+    // Notes asked for since the list was last replaced, so a note that cannot be loaded is
+    // not asked for again at every layout.
+    QSet<const Note *> m_measured;
+    QList<std::shared_ptr<Note>> m_toLoad;
+    QList<std::shared_ptr<Note>> m_loaded;
+    QTimer m_loadStart;
+    QTimer m_remeasure;
+    // Last, so that they are waited for before anything their operations use goes.
+    OperationQueue m_loads{QStringLiteral("noteListLoading"), 2};
+    // One at a time: two refreshes of a note land in the order they were asked for.
+    OperationQueue m_refreshes{QStringLiteral("noteListRefresh"), 1};
 };

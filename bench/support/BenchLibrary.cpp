@@ -110,7 +110,11 @@ void record(benchmark::State &state, const std::string &name, double seconds) {
 }
 
 void printFigure(const char *label, const std::string &name, const char *target) {
-    const double floor = best("floor");
+    printFigure(label, name, "floor", target);
+}
+
+void printFigure(const char *label, const std::string &name, const std::string &floorName, const char *target) {
+    const double floor = best(floorName);
     const double seconds = best(name);
     if (target)
         std::printf("  %-44s %8.1f ms  (%.2f x floor, target %s)\n", label, seconds * 1000.0, seconds / floor, target);

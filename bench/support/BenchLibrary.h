@@ -41,5 +41,7 @@ void record(benchmark::State &state, const std::string &name, double seconds);
 // One line of the summary: the best of `name` in milliseconds and against the floor, with the
 // target when there is one.
 void printFigure(const char *label, const std::string &name, const char *target = nullptr);
+// The same against the floor kept under `floor`.
+void printFigure(const char *label, const std::string &name, const std::string &floor, const char *target);
 
 }

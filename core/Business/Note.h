@@ -5,6 +5,7 @@
 #include "core/Business/NoteFileAttributes.h"
 #include "core/Business/NoteKeyEpoch.h"
 #include "core/Business/NoteMeta.h"
+#include "core/Business/NotePreviewInfo.h"
 #include "core/Business/NoteSearchRevision.h"
 #include "core/Business/NoteType.h"
 #include "core/TextRange.h"
@@ -233,6 +234,11 @@ public:
 
     // --- Title and preview ---
     void loadPreviewInfo();
+    // Title, preview and images read afresh from the loaded text; the note is not changed, so a
+    // worker may compute them while the list shows the old ones.
+    NotePreviewInfo readPreviewInfo() const;
+    // Sets them all and marks the note parsed.
+    void setPreviewInfo(const NotePreviewInfo &info);
     // The front matter's title and preview, when it has a title.
     bool parseYAMLBlock();
     std::optional<std::pair<QString, QString>> loadYaml(const QStringList &components) const;
@@ -406,6 +412,7 @@ private:
     void waitForPendingWrites() const;
 
     void loadTitle();
+    std::optional<std::pair<QString, QString>> yamlTitleAndPreview() const;
     // The file moved or copied into the target folder's "i/" or "files/", with its new link path.
     std::optional<std::pair<QUrl, QString>> transferAttachment(const QUrl &from, const std::shared_ptr<Project> &to,
                                                                bool copy);

@@ -14,6 +14,8 @@
 
 #include <QFile>
 
+#include <tuple>
+
 namespace {
 
 const QString untitledNote = QStringLiteral("Untitled Note");
@@ -63,26 +65,52 @@ void Note::loadPreviewInfo() {
     const std::optional<QList<QUrl>> images = imageUrl();
     if (isParsed() && (!title().isEmpty() || (images && !images->isEmpty())))
         return;
+    setPreviewInfo(readPreviewInfo());
+}
 
+NotePreviewInfo Note::readPreviewInfo() const {
+    NotePreviewInfo info;
     const QString text = content().string();
-    bool titled = text.startsWith(QStringLiteral("---")) && parseYAMLBlock();
+    bool titled = false;
+    if (text.startsWith(QStringLiteral("---"))) {
+        if (const auto yaml = yamlTitleAndPreview()) {
+            std::tie(info.title, info.preview) = *yaml;
+            titled = true;
+        }
+    }
     if (!titled && project()->settings.isFirstLineAsTitle()) {
         const QStringList lines = getNonEmptyLines();
         if (!lines.isEmpty()) {
-            setTitle(trim(lines.first()));
-            setPreview(condenseWhitespace(trimMDSyntax(lines.mid(1).join(u' '))));
+            info.title = trim(lines.first());
+            info.preview = condenseWhitespace(trimMDSyntax(lines.mid(1).join(u' ')));
             titled = true;
         }
     }
     if (!titled) {
-        setTitle(fileNameTitle(url()));
-        setPreview(getPreviewLabel());
+        info.title = fileNameTitle(url());
+        info.preview = getPreviewLabel();
     }
-    setImageUrl(getImagesFromContent());
+    info.imageUrl = getImagesFromContent();
+    return info;
+}
+
+void Note::setPreviewInfo(const NotePreviewInfo &info) {
+    setTitle(info.title);
+    setPreview(info.preview);
+    setImageUrl(info.imageUrl);
     setIsParsed(true);
 }
 
 bool Note::parseYAMLBlock() {
+    const auto yaml = yamlTitleAndPreview();
+    if (!yaml)
+        return false;
+    setTitle(yaml->first);
+    setPreview(yaml->second);
+    return true;
+}
+
+std::optional<std::pair<QString, QString>> Note::yamlTitleAndPreview() const {
     const QString text = content().string();
     std::optional<TextRange> block;
     QRParser::yamlBlockRegex().matches(text, TextRange(0, text.size()), [&](const RegexMatch &match) {
@@ -90,7 +118,7 @@ bool Note::parseYAMLBlock() {
             block = match.range(1);
     });
     if (!block)
-        return false;
+        return std::nullopt;
 
     QStringList lines;
     qsizetype start = 0;
@@ -101,13 +129,7 @@ bool Note::parseYAMLBlock() {
         }
     }
     lines.append(text.mid(start, block->length - start));
-
-    const auto result = loadYaml(lines);
-    if (!result)
-        return false;
-    setTitle(result->first);
-    setPreview(result->second);
-    return true;
+    return loadYaml(lines);
 }
 
 std::optional<std::pair<QString, QString>> Note::loadYaml(const QStringList &components) const {

@@ -2,6 +2,7 @@
 
 #include "core/Business/Note.h"
 #include "core/Extensions/PercentEncoding.h"
+#include "core/ProductAddresses.h"
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/Log.h"
@@ -9,9 +10,6 @@
 #include <QFile>
 
 namespace {
-
-const QString productSite = QStringLiteral("https://quirnel.app/");
-const QString productIcon = QStringLiteral("https://quirnel.app/images/icon.png");
 
 // The block the page template's policy lets run by its SHA-256 hash: change both together.
 const QString mathJaxBlock = QStringLiteral(R"js(    <script>
@@ -97,8 +95,8 @@ QString PreviewPage::webWrapper(const QString &html, const QString &archivePath)
         addingPercentEncoding(archivePath, PercentEncodingSet::urlPathAllowed).value_or(QString()).toHtmlEscaped();
     QString page = webStyle;
     page += QStringLiteral("<article>\n") + html + QStringLiteral("\n</article>\n");
-    page += QStringLiteral("<footer>\n<span class=\"footer__span\">Powered by <a href=\"") + productSite +
-            QStringLiteral("\" target=\"_blank\">Quirnel App</a> <img class=\"logo\" src=\"") + productIcon +
+    page += QStringLiteral("<footer>\n<span class=\"footer__span\">Powered by <a href=\"") + ProductAddresses::site().toString() +
+            QStringLiteral("\" target=\"_blank\">Quirnel App</a> <img class=\"logo\" src=\"") + ProductAddresses::icon().toString() +
             QStringLiteral("\" style=\"margin: 0 0 -10px 0;\"></span>\n");
     page += QStringLiteral("<a class=\"share-button\" href=\"") + archive +
             QStringLiteral("\" style=\"float: right; text-decoration: none;\">"

@@ -4,6 +4,7 @@
 #include "app/View/EditTextView.h"
 #include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/SidebarSplitView.h"
 #include "app/ViewController.h"
 #include "core/Business/FileSystemEventManager.h"
 #include "core/Business/Note.h"

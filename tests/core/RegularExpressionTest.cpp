@@ -140,8 +140,10 @@ TEST(RegularExpression, CatastrophicBacktrackingStopsAtTheTimeLimit) {
     EXPECT_EQ(seen, QList<TextRange>{TextRange(0, 1)});
     // The convenience calls end quietly too.
     EXPECT_EQ(regex.numberOfMatches(text, whole(text)), 1);
-    EXPECT_EQ(regex.stringByReplacingMatches(text, whole(text), QStringLiteral("y")),
+    MatchStatus replacing = MatchStatus::completed;
+    EXPECT_EQ(regex.stringByReplacingMatches(text, whole(text), QStringLiteral("y"), {}, &replacing),
               QStringLiteral("y") + text.mid(1));
+    EXPECT_EQ(replacing, MatchStatus::timedOut);
 }
 
 TEST(RegularExpression, DeepBacktrackingFailsInsteadOfExhaustingMemory) {

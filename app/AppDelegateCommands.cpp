@@ -1,0 +1,99 @@
+#include "app/AboutWindowController.h"
+#include "app/AppDelegate.h"
+#include "app/Helpers/ApplicationVisibility.h"
+#include "app/Helpers/ProductPage.h"
+#include "app/MainWindowController.h"
+#include "app/View/SearchTextField.h"
+#include "app/ViewController.h"
+#include "core/ProductAddresses.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+void AppDelegate::activate() {
+    ApplicationVisibility::unhide();
+}
+
+void AppDelegate::openMainWindow() {
+    if (mainWindowController)
+        mainWindowController->makeNew();
+}
+
+void AppDelegate::newNote() {
+    if (!mainWindowController)
+        return;
+    mainWindowController->makeNew();
+    activate();
+    // Pending: ViewController::fileMenuNewNote(), the main window's "New Note" command.
+}
+
+void AppDelegate::createInNewWindow() {
+    if (!mainWindowController)
+        return;
+    mainWindowController->makeNew();
+    activate();
+    // Pending: ViewController::createInNewWindow(), which opens the new note in a window of its own.
+}
+
+void AppDelegate::searchAndCreate() {
+    if (!mainWindowController)
+        return;
+    mainWindowController->makeNew();
+    activate();
+    // After the window came forward, so the field keeps the focus.
+    QTimer::singleShot(0, this, [] {
+        if (const ViewController *content = ViewController::shared(); content && content->search)
+            content->search->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void AppDelegate::openPreferences() {
+    activate();
+    // Pending: the settings window, made on first use and kept in prefsWindowController, then
+    // shown, raised and activated as the About window is.
+}
+
+void AppDelegate::showAboutWindow() {
+    if (!aboutWindowController)
+        aboutWindowController = std::make_unique<AboutWindowController>();
+    activate();
+    aboutWindowController->showWindow();
+}
+
+void AppDelegate::openHelp() {
+    ProductPage::open(ProductAddresses::help());
+}
+
+void AppDelegate::openBugReports() {
+    ProductPage::open(ProductAddresses::bugReport());
+}
+
+void AppDelegate::openSite() {
+    ProductPage::open(ProductAddresses::site());
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+    if (!hasVisibleWindows) {
+        if (mainWindowController)
+            mainWindowController->makeNew();
+        return true;
+    }
+    // The app's windows come forward as they are; the focus stays where it was.
+    const QList<QWidget *> windows = ApplicationVisibility::visibleWindows();
+    if (windows.isEmpty())
+        return true;
+    for (QWidget *window : windows)
+        window->raise();
+    QWidget *active = QApplication::activeWindow();
+    (active ? active : windows.constLast())->activateWindow();
+    return true;
+}
+
+bool AppDelegate::applicationWillContinueUserActivity(const QString &) {
+    return true;
+}
+
+bool AppDelegate::applicationContinueUserActivity(const QString &, const QVariantMap &) {
+    return true;
+}

@@ -1,0 +1,246 @@
+#include "app/View/NoteCellView.h"
+
+#include "app/View/NoteCellLayout.h"
+#include "app/View/NoteListModel.h"
+#include "app/View/NoteSymbols.h"
+#include "app/View/NotesTableView.h"
+#include "core/Business/Note.h"
+#include "core/NamedColors.h"
+#include "core/UserDefaultsManagement.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace {
+
+// The rows' secondary texts: the preview and the date.
+QColor secondary(const QColor &text) {
+    QColor color = text;
+    color.setAlphaF(0.62f);
+    return color;
+}
+
+// Line ends show as spaces in a row.
+QString oneLine(const QString &text) {
+    QString line = text;
+    for (QChar &c : line) {
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return line;
+}
+
+} // namespace
+
+NoteCellView::NoteCellView(NotesTableView *table) : QStyledItemDelegate(table), m_table(table) {
+    m_titleFont = QApplication::font();
+    m_titleFont.setPixelSize(NoteCellLayout::titleFontPixels);
+    m_titleFont.setWeight(QFont::DemiBold);
+    m_dateFont = QApplication::font();
+    m_dateFont.setPixelSize(NoteCellLayout::dateFontPixels);
+    m_previewFont = QApplication::font();
+    m_previewFont.setPixelSize(m_settings.previewFontSize);
+    // The rows keep the last margin until a styling pass works out a new one.
+    if (const auto stored = UserDefaultsManagement::cellViewFrameOriginY(); stored && *stored >= 0 && *stored < 1e6)
+        m_margin = static_cast<int>(*stored);
+}
+
+void NoteCellView::applyStaticStyle(const NoteListSettings &settings) {
+    m_settings = settings;
+    m_mainText = NamedColors::color(QStringLiteral("mainText"));
+
+    // Sizes here are pixels, the unit of the row heights. A font needs a size; without one the
+    // preview stays as it was.
+    if (settings.previewFontSize <= 0)
+        return;
+    m_previewFont = settings.noteFont;
+    m_previewFont.setPixelSize(settings.previewFontSize);
+    if (settings.cellSpacing < 0) {
+        m_previewLines = 1;
+        return;
+    }
+    m_previewLineHeight = NoteCellLayout::lineHeight(m_previewFont);
+    const auto style = NoteCellLayout::previewStyle(settings.cellSpacing, m_previewLineHeight,
+                                                    settings.horizontalOrientation, settings.hidePreview);
+    if (style.margin) {
+        m_margin = *style.margin;
+        const auto stored = UserDefaultsManagement::cellViewFrameOriginY();
+        if (!stored || *stored != *style.margin)
+            UserDefaultsManagement::setCellViewFrameOriginY(*style.margin);
+    }
+    m_previewLines = style.lines;
+}
+
+bool NoteCellView::needsLoading(const Note &note) {
+    return !(note.isLoaded() || note.isLoadedFromCache()) || !note.isParsed();
+}
+
+int NoteCellView::rowHeight(const Note *note) const {
+    std::optional<NoteCellLayout::RowNote> measured;
+    if (note) {
+        const std::optional<QList<QUrl>> images = note->imageUrl();
+        measured = NoteCellLayout::RowNote{images && !images->isEmpty(), !note->preview().isEmpty(),
+                                           note->getTitle().has_value()};
+    }
+    return NoteCellLayout::rowHeight(m_settings.cellSpacing, m_settings.horizontalOrientation,
+                                     m_settings.hidePreviewImages, measured);
+}
+
+QSize NoteCellView::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const {
+    const std::shared_ptr<Note> note = m_table->noteListModel().noteAt(index.row());
+    if (note && needsLoading(*note)) {
+        // Measured again once the note is loaded; reading it here would stall the list.
+        m_table->measureLater(note);
+        return QSize(0, rowHeight(nullptr));
+    }
+    return QSize(0, rowHeight(note.get()));
+}
+
+void NoteCellView::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    const NoteListModel &model = m_table->noteListModel();
+    const std::shared_ptr<Note> note = model.noteAt(index.row());
+    if (!note)
+        return;
+    const NoteListModel::Headers &headers = model.headers(index.row());
+
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QPalette::ColorGroup group = !option.state.testFlag(QStyle::State_Enabled) ? QPalette::Disabled
+                                       : option.state.testFlag(QStyle::State_Active) ? QPalette::Active
+                                                                                     : QPalette::Inactive;
+    const QPalette &palette = option.palette;
+    const QColor onSelection = palette.color(group, QPalette::HighlightedText);
+    const QColor titleColor = selected ? onSelection : m_mainText.value_or(palette.color(group, QPalette::Text));
+    const QColor secondaryColor = selected ? onSelection : secondary(palette.color(group, QPalette::Text));
+    // The system accent colour; on a selected row it would vanish into the selection.
+    const QColor accent = selected ? onSelection : palette.color(group, QPalette::Highlight);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+
+    const QRectF row(option.rect);
+    painter->save();
+    painter->setClipRect(option.rect);
+    painter->translate(row.topLeft());
+
+    drawBadge(*painter, *note, ratio, accent);
+
+    const bool showDate = !m_settings.hideDate && !headers.date.isEmpty();
+    qreal dateWidth = 0;
+    if (showDate) {
+        const QFontMetricsF metrics(m_dateFont);
+        dateWidth = metrics.horizontalAdvance(headers.date);
+        painter->setFont(m_dateFont);
+        painter->setPen(secondaryColor);
+        const qreal x = row.width() - NoteCellLayout::rightInset - dateWidth;
+        painter->drawText(QPointF(x, NoteCellLayout::dateTop(m_margin) + metrics.ascent()), headers.date);
+    }
+
+    const qreal titleWidth = row.width() - NoteCellLayout::textLeft - NoteCellLayout::rightInset - dateWidth
+                             - (showDate ? NoteCellLayout::titleToDate(m_settings.hideDate) : 0);
+    if (titleWidth > 0 && !headers.title.isEmpty()) {
+        const QFontMetricsF metrics(m_titleFont);
+        painter->setFont(m_titleFont);
+        painter->setPen(titleColor);
+        painter->drawText(QPointF(NoteCellLayout::textLeft, NoteCellLayout::titleTop(m_margin) + metrics.ascent()),
+                          metrics.elidedText(oneLine(headers.title), Qt::ElideRight, titleWidth));
+    }
+
+    if (!m_settings.horizontalOrientation && m_previewLines >= 1)
+        drawPreview(*painter, headers.preview, headers.isInSelectedFolder, row, ratio, secondaryColor,
+                    selected ? onSelection : secondaryColor);
+
+    const QRectF separator = NoteCellLayout::separatorRect(row.size(), ratio);
+    if (!separator.isEmpty()) {
+        QColor line = palette.color(group, QPalette::Text);
+        line.setAlphaF(0.14f);
+        painter->fillRect(separator, line);
+    }
+    painter->restore();
+}
+
+void NoteCellView::drawBadge(QPainter &painter, const Note &note, qreal ratio, const QColor &color) const {
+    const NoteCellLayout::Badge badge =
+        NoteCellLayout::badge(note.isPublished(), note.isEncrypted(), note.isUnlocked(), note.isPinned());
+    if (!badge.shown)
+        return;
+    qreal size = NoteCellLayout::badgeSymbolSize;
+    std::optional<QPixmap> image = NoteSymbols::symbol(badge.symbol, QSizeF(size, size), ratio, color);
+    if (!image && !badge.fallback.isEmpty()) {
+        size = badge.fallbackSize;
+        image = NoteSymbols::symbol(badge.fallback, QSizeF(size, size), ratio, color);
+    }
+    if (image)
+        painter.drawPixmap(NoteCellLayout::badgeRect(m_margin, size).topLeft(), *image);
+}
+
+void NoteCellView::drawPreview(QPainter &painter, const QString &text, bool withFolder, const QRectF &row,
+                               qreal ratio, const QColor &color, const QColor &folderColor) const {
+    const qreal width = row.width() - NoteCellLayout::textLeft - NoteCellLayout::rightInset;
+    if (width <= 0)
+        return;
+    const QFontMetricsF metrics(m_previewFont);
+    const qreal top = NoteCellLayout::previewTop(m_margin);
+    const qreal step = m_previewLineHeight + NoteCellLayout::previewLineSpacing;
+    qreal indent = 0;
+
+    if (withFolder) {
+        // The symbol stands on the first line like a character: cap height and two pixels, one
+        // pixel below the baseline.
+        const qreal height = metrics.capHeight() + 2;
+        if (const auto aspect = NoteSymbols::aspectRatio(QStringLiteral("folder"))) {
+            const QSizeF size(std::round(height * *aspect), height);
+            if (const auto symbol = NoteSymbols::symbol(QStringLiteral("folder"), size, ratio, folderColor)) {
+                const qreal baseline = top + metrics.ascent();
+                painter.drawPixmap(QPointF(NoteCellLayout::textLeft, baseline - height + 1), *symbol);
+                indent = size.width() + metrics.horizontalAdvance(u' ');
+            }
+        }
+    }
+    if (text.isEmpty())
+        return;
+
+    painter.setFont(m_previewFont);
+    painter.setPen(color);
+    const QString line = oneLine(text);
+    if (m_previewLines == 1) {
+        painter.drawText(QPointF(NoteCellLayout::textLeft + indent, top + metrics.ascent()),
+                         metrics.elidedText(line, Qt::ElideRight, width - indent));
+        return;
+    }
+
+    QTextLayout layout(line, m_previewFont, painter.device());
+    QTextOption options;
+    options.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(options);
+    layout.beginLayout();
+    int elided = -1;
+    for (int number = 0; number < m_previewLines; ++number) {
+        QTextLine textLine = layout.createLine();
+        if (!textLine.isValid())
+            break;
+        const qreal x = number == 0 ? indent : 0;
+        textLine.setLineWidth(width - x);
+        textLine.setPosition(QPointF(x, number * step + metrics.ascent() - textLine.ascent()));
+        // The last line ends in an ellipsis instead of breaking.
+        if (number == m_previewLines - 1 && textLine.textStart() + textLine.textLength() < line.size())
+            elided = number;
+    }
+    layout.endLayout();
+    const QPointF origin(NoteCellLayout::textLeft, top);
+    for (int number = 0; number < layout.lineCount(); ++number) {
+        const QTextLine textLine = layout.lineAt(number);
+        if (number != elided) {
+            textLine.draw(&painter, origin);
+            continue;
+        }
+        const qreal x = number == 0 ? indent : 0;
+        painter.drawText(QPointF(origin.x() + x, top + number * step + metrics.ascent()),
+                         metrics.elidedText(line.mid(textLine.textStart()), Qt::ElideRight, width - x));
+    }
+}

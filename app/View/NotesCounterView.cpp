@@ -1,0 +1,6 @@
+#include "app/View/NotesCounterView.h"
+
+NotesCounterView::NotesCounterView(QWidget *parent) : QWidget(parent) {
+    setBackgroundRole(QPalette::Window);
+    setAutoFillBackground(true);
+}

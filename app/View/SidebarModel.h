@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/Business/SidebarEntry.h"
+#include "core/Business/SidebarItemType.h"
+
+#include <QAbstractItemModel>
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+class Project;
+class QRTag;
+class SidebarItem;
+
+// The sidebar's rows as a tree: the top-level entries, below a folder its child folders, below
+// a tag its child tags. The model keeps only the top-level list; an index points at the entry
+// itself, so whoever changes a folder's or a tag's children tells the model around the change.
+// Main thread only.
+class SidebarModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    enum Role {
+        // The kind the row's cell shows, as its number (SidebarItemType).
+        TypeRole = Qt::UserRole + 1,
+    };
+
+    explicit SidebarModel(QObject *parent = nullptr);
+
+    // None until the sidebar is set up.
+    const std::optional<QList<SidebarEntry>> &sidebarItems() const { return m_items; }
+    // Replaces every row.
+    void setSidebarItems(std::optional<QList<SidebarEntry>> items);
+
+    // The entry of a row; none for an invalid index.
+    std::optional<SidebarEntry> entry(const QModelIndex &index) const;
+    std::shared_ptr<SidebarItem> item(const QModelIndex &index) const;
+    std::shared_ptr<Project> project(const QModelIndex &index) const;
+    std::shared_ptr<QRTag> tag(const QModelIndex &index) const;
+    // The row of that very entry; invalid when the tree does not hold it.
+    QModelIndex indexOf(const SidebarEntry &entry) const;
+    QModelIndex indexOf(const Project &project) const;
+    QModelIndex indexOf(const QRTag &tag) const;
+    // Redraws the row, for example after its folder was locked or unlocked.
+    void reloadItem(const QModelIndex &index);
+
+    // Rules of the rows.
+    static bool isSelectable(const SidebarEntry &entry);
+    static bool isExpandable(const SidebarEntry &entry);
+    static int rowHeight(const SidebarEntry &entry);
+    static bool isSeparator(const SidebarEntry &entry);
+    // The text the row shows: a folder's label, a tag's own name (not its path), nothing for
+    // a separator.
+    static QString label(const SidebarEntry &entry);
+    // The kind the row's cell shows; an encrypted folder's tells whether it is locked.
+    static SidebarItemType cellType(const SidebarEntry &entry);
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // A folder row drags its path; the sidebar takes dropped files, notes and folders.
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
+private:
+    // An index carries its entry's address with the entry's kind in the low bits.
+    enum class Kind : quintptr { Item = 1, Folder = 2, Tag = 3 };
+    static constexpr quintptr kindBits = 3;
+
+    static quintptr idOf(const SidebarEntry &entry);
+    static Kind kindOf(const QModelIndex &index);
+    static void *addressOf(const QModelIndex &index);
+
+    std::optional<int> topLevelRow(quintptr id) const;
+    QModelIndex indexOfId(quintptr id) const;
+    // The index of a folder or tag from its own place among its parent's children.
+    QModelIndex nestedIndex(quintptr id) const;
+
+    std::optional<QList<SidebarEntry>> m_items;
+};

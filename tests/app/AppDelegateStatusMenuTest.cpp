@@ -1,0 +1,178 @@
+#include "app/AppDelegate.h"
+#include "app/Helpers/ApplicationVisibility.h"
+#include "app/MainWindow.h"
+#include "app/MainWindowController.h"
+#include "app/View/SearchTextField.h"
+#include "app/ViewController.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/core/Business/NoteTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using AppTestSupport::waitUntil;
+
+namespace {
+
+// One running app for the whole file, as the tray icon serves one app.
+class StatusMenu : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        NoteTestSupport::writeFile(QDir::homePath() + QStringLiteral("/Documents/Quirnel/Shopping.md"), "# Shopping\n\nMilk.\n");
+        delegate = std::make_unique<AppDelegate>();
+        delegate->applicationWillFinishLaunching();
+        ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+        bool finished = false;
+        QObject::connect(ViewController::shared(), &ViewController::backgroundStagesFinished, [&] { finished = true; });
+        waitUntil([&] { return finished; });
+    }
+
+    static void TearDownTestSuite() { delegate.reset(); }
+
+    // Each test starts with the app in front.
+    void SetUp() override {
+        ApplicationVisibility::unhide();
+        main()->showNormal();
+        main()->activateWindow();
+        ASSERT_TRUE(waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+    }
+
+    static MainWindow *main() { return MainWindowController::shared(); }
+    static SearchTextField *search() { return ViewController::shared()->search; }
+    static void click(QSystemTrayIcon::ActivationReason reason) { emit delegate->statusItem->activated(reason); }
+
+    static std::unique_ptr<AppDelegate> delegate;
+};
+
+std::unique_ptr<AppDelegate> StatusMenu::delegate;
+
+} // namespace
+
+TEST_F(StatusMenu, ALeftClickHidesTheAppInFrontAndTheNextShowsItWithTheSearchFieldFocused) {
+    ASSERT_NE(delegate->statusItem, nullptr);
+    QWidget noteWindow;
+    noteWindow.show();
+
+    click(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(main()->isVisible());
+    EXPECT_FALSE(noteWindow.isVisible());
+    EXPECT_TRUE(ApplicationVisibility::isHidden());
+
+    click(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(ApplicationVisibility::isHidden());
+    EXPECT_TRUE(main()->isVisible());
+    EXPECT_TRUE(noteWindow.isVisible());
+    EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == search(); }));
+}
+
+TEST_F(StatusMenu, ALeftClickWhileTheMainWindowIsMinimisedBringsItForward) {
+    main()->showMinimized();
+    ASSERT_TRUE(main()->isMinimized());
+
+    click(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(ApplicationVisibility::isHidden());
+    EXPECT_TRUE(main()->isVisible());
+    EXPECT_FALSE(main()->isMinimized());
+    EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == search(); }));
+}
+
+TEST_F(StatusMenu, TheMenuIsMadeForEachContextClickAndALeftClickTogglesAfterItClosed) {
+    click(QSystemTrayIcon::Context);
+    QPointer<QMenu> menu = delegate->statusMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+
+    struct Item {
+        const char *title;
+        QKeySequence keys;
+    };
+    const Item expected[] = {
+        {"New Note", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"New Note in New Window", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
+        {"", {}},
+        {"Search and create", QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {"Settings", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {"Lock All Encrypted", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
+        {"", {}},
+        {"Quit Quirnel", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    const QList<QAction *> items = menu->actions();
+    ASSERT_EQ(items.size(), std::size(expected));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(expected[i].title);
+        EXPECT_EQ(items.at(i)->isSeparator(), *expected[i].title == '\0');
+        EXPECT_EQ(items.at(i)->text(), QString::fromUtf8(expected[i].title));
+        EXPECT_EQ(items.at(i)->shortcut(), expected[i].keys);
+    }
+    EXPECT_EQ(items.at(3)->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Ctrl+L"));
+
+    QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(menu->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/tray-menu.png")));
+
+    // Closed, the menu is dropped; the next one is new.
+    menu->hide();
+    EXPECT_EQ(delegate->statusMenu(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return menu.isNull(); }));
+
+    main()->activateWindow();
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+    click(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(ApplicationVisibility::isHidden());
+    click(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(main()->isVisible());
+}
+
+TEST_F(StatusMenu, SearchAndCreateWhileHiddenShowsTheWindowWithTheSearchFieldFocused) {
+    ApplicationVisibility::hide();
+    ASSERT_FALSE(main()->isVisible());
+
+    click(QSystemTrayIcon::Context);
+    QMenu *menu = delegate->statusMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    menu->actions().at(3)->trigger();
+    menu->hide();
+
+    EXPECT_FALSE(ApplicationVisibility::isHidden());
+    EXPECT_TRUE(main()->isVisible());
+    EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == search(); }));
+}
+
+TEST_F(StatusMenu, AReopenRaisesTheVisibleWindowsOrElseBringsTheMainWindowBack) {
+    main()->hide();
+    {
+        QWidget noteWindow;
+        noteWindow.show();
+        delegate->anotherLaunch({});
+        EXPECT_FALSE(main()->isVisible());
+        EXPECT_TRUE(noteWindow.isVisible());
+    }
+
+    delegate->anotherLaunch({});
+    EXPECT_TRUE(main()->isVisible());
+
+    // A hidden app shows again as it was.
+    ApplicationVisibility::hide();
+    delegate->anotherLaunch({});
+    EXPECT_FALSE(ApplicationVisibility::isHidden());
+    EXPECT_TRUE(main()->isVisible());
+}
+
+TEST_F(StatusMenu, OpeningTheSettingsWindowTwiceShowsTheSameWindow) {
+    GTEST_SKIP() << "the settings window is not built yet: AppDelegate::openPreferences() leaves it out";
+}
+
+TEST_F(StatusMenu, LockAllEncryptedLocksEveryUnlockedNote) {
+    GTEST_SKIP() << "ViewController::lockAll() is not built yet: the tray item stays disabled";
+}
+
+TEST_F(StatusMenu, TheNewNoteCommandsMakeANote) {
+    GTEST_SKIP() << "ViewController::fileMenuNewNote() and createInNewWindow() are not built yet: "
+                    "the commands only bring the main window forward";
+}
