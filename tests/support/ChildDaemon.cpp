@@ -46,8 +46,13 @@ bool ChildDaemon::start(const QString &program, const QStringList &arguments, co
     m_log = TestEnvironment::makeTempDir(QStringLiteral("daemon")) + QStringLiteral("/output.log");
     int in[2] = {-1, -1};
     int out[2] = {-1, -1};
-    if (::pipe2(in, O_CLOEXEC) != 0 || (lineTimeoutMs > 0 && ::pipe2(out, O_CLOEXEC) != 0))
+    if (::pipe2(in, O_CLOEXEC) != 0)
         return false;
+    if (lineTimeoutMs > 0 && ::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return false;
+    }
 
     // Everything is made before fork(): between fork() and exec() the child only makes calls
     // that are safe there.
@@ -79,15 +84,17 @@ bool ChildDaemon::start(const QString &program, const QStringList &arguments, co
     ::close(in[0]);
     if (out[1] >= 0)
         ::close(out[1]);
-    if (child > 0 && !input.isEmpty())
-        (void)!::write(in[1], input.constData(), size_t(input.size()));
+    const bool written =
+        child < 0 || input.isEmpty() || ::write(in[1], input.constData(), size_t(input.size())) == input.size();
     ::close(in[1]);
-    if (child < 0) {
+    if (child > 0)
+        m_pid = child;
+    if (child < 0 || !written) {
         if (out[0] >= 0)
             ::close(out[0]);
+        stop();
         return false;
     }
-    m_pid = child;
     if (out[0] >= 0) {
         const QByteArray line = readLine(out[0], lineTimeoutMs);
         ::close(out[0]);
