@@ -3,8 +3,10 @@
 #include "app/AboutWindowController.h"
 #include "app/EditorViewController.h"
 #include "app/Helpers/ApplicationVisibility.h"
+#include "app/Helpers/InterfaceLanguage.h"
 #include "app/Helpers/LaunchArguments.h"
 #include "app/MainWindowController.h"
+#include "app/Preferences/PrefsWindowController.h"
 #include "app/View/EditTextView.h"
 #include "app/ViewController.h"
 #include "core/Business/Storage.h"
@@ -57,6 +59,7 @@ AppDelegate *AppDelegate::shared() {
 }
 
 void AppDelegate::applicationWillFinishLaunching() {
+    InterfaceLanguage::install();
     UserDefaultsManagement::migrateTitleDefault();
     checkStorageChanges();
     loadDockIcon();

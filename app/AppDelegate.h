@@ -18,6 +18,7 @@ class DesktopPortalSettings;
 class EditTextView;
 class EditorViewController;
 class MainWindowController;
+class PrefsWindowController;
 class QMenu;
 class SingleInstance;
 
@@ -44,6 +45,7 @@ public:
 
     // Made on first opening, then kept.
     std::unique_ptr<AboutWindowController> aboutWindowController;
+    std::unique_ptr<PrefsWindowController> prefsWindowController;
     // The tray icon, from constructMenu() on.
     std::unique_ptr<QSystemTrayIcon> statusItem;
 
@@ -79,8 +81,15 @@ public:
     static QList<EditTextView *> getEditTextViews();
     static QString appTitle();
 
-    // Starts the program again and reports whether it started.
+    // Starts the program again, with the arguments of this launch or the given ones, and reports
+    // whether it started.
     bool restartApp();
+    bool restartApp(const QStringList &arguments);
+    // Quits the normal way; once the termination steps have run, the program starts again.
+    void relaunch();
+    // A reset in the settings window deleted these: the termination steps write none of them back.
+    void didResetCaches();
+    void didResetSettings();
 
     // Asks whether to move the notes from one root folder to another; moves them on "Yes".
     void promptToMoveDatabase(const QUrl &from, const QUrl &to, const QString &messageText);
@@ -131,6 +140,9 @@ private:
 
     SingleInstance *m_instance;
     Desktop m_desktop;
+    bool m_relaunchAfterTermination = false;
+    bool m_cachesWereReset = false;
+    bool m_settingsWereReset = false;
     std::unique_ptr<MainWindowController> m_mainWindowController;
     std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<DesktopPortalSettings> m_portalSettings;

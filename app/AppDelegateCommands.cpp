@@ -3,6 +3,7 @@
 #include "app/Helpers/ApplicationVisibility.h"
 #include "app/Helpers/ProductPage.h"
 #include "app/MainWindowController.h"
+#include "app/Preferences/PrefsWindowController.h"
 #include "app/View/SearchTextField.h"
 #include "app/ViewController.h"
 #include "core/ProductAddresses.h"
@@ -49,9 +50,12 @@ void AppDelegate::searchAndCreate() {
 }
 
 void AppDelegate::openPreferences() {
+    if (!prefsWindowController) {
+        prefsWindowController = std::make_unique<PrefsWindowController>();
+        connect(prefsWindowController.get(), &PrefsWindowController::restartRequested, this, &AppDelegate::relaunch);
+    }
     activate();
-    // Pending: the settings window, made on first use and kept in prefsWindowController, then
-    // shown, raised and activated as the About window is.
+    prefsWindowController->showWindow();
 }
 
 void AppDelegate::showAboutWindow() {

@@ -5,6 +5,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "platform/DirectoryEntries.h"
 #include "platform/FileMove.h"
+#include "platform/PathContainment.h"
 #include "platform/PosixError.h"
 #include "platform/SingleInstance.h"
 
@@ -32,29 +33,17 @@ bool AppDelegate::requestStorageDirectory() {
 }
 
 bool AppDelegate::restartApp() {
+    return restartApp(QCoreApplication::arguments().mid(1));
+}
+
+bool AppDelegate::restartApp(const QStringList &arguments) {
     // The new process must find no running instance.
     if (m_instance)
         m_instance->release();
-    return m_desktop.startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    return m_desktop.startDetached(QCoreApplication::applicationFilePath(), arguments);
 }
 
 namespace {
-
-// The path with its links resolved; the part that does not exist yet is kept as written.
-QString resolvedPath(const QString &path) {
-    QString existing = QDir::cleanPath(QDir::current().absoluteFilePath(path));
-    QString rest;
-    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
-        rest.prepend(u'/' + QFileInfo(existing).fileName());
-        existing = QFileInfo(existing).path();
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
-}
-
-bool isSameOrInside(const QString &inner, const QString &outer) {
-    return inner == outer || inner.startsWith(outer.endsWith(u'/') ? outer : outer + u'/');
-}
 
 bool itemExists(const QString &path) {
     struct stat status {};
@@ -98,7 +87,7 @@ bool AppDelegate::move(const QUrl &from, const QUrl &to) {
         return true;
     }
     // Moving a folder into itself would bury the notes inside their own copy.
-    if (isSameOrInside(resolvedPath(destination), resolvedPath(source))) {
+    if (PathContainment::isSameOrInside(destination, source)) {
         showAlert(tr("The notes can not be moved into \"{DST_PATH}\" because it is their current folder or lies inside it.")
                       .replace(QStringLiteral("{DST_PATH}"), destination));
         return false;

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/Helpers/FrameAutosave.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/ViewController.h"
@@ -10,6 +11,9 @@
 #include "platform/Log.h"
 #include "platform/PrivateTempFolder.h"
 
+#include <QCoreApplication>
+#include <QMessageBox>
+
 void AppDelegate::applicationWillTerminate() {
     Storage &storage = Storage::shared();
     // Nothing may still change the library while its caches are written.
@@ -19,21 +23,43 @@ void AppDelegate::applicationWillTerminate() {
     storage.plainWriter.waitUntilAllOperationsAreFinished();
     storage.ciphertextWriter.waitUntilAllOperationsAreFinished();
 
-    saveWindowsState();
-    storage.saveUploadPaths();
+    // After a reset of the settings nothing may bring an old setting back.
+    if (!m_settingsWereReset) {
+        saveWindowsState();
+        storage.saveUploadPaths();
+    }
     PrivateTempFolder::removeSubfolder(PreviewPage::previewFolderName);
     PrivateTempFolder::removeSubfolder(PreviewPage::printFolderName);
     Storage::removeTempEncryptionDirectory();
     PrivateTempFolder::removeSubfolder(NoteAttachment::thumbnailsFolderName);
-    if (const MainWindow *window = MainWindowController::shared()) {
+    if (const MainWindow *window = MainWindowController::shared(); window && !m_settingsWereReset) {
         UserDefaultsManagement::setLastScreenX(window->x());
         UserDefaultsManagement::setLastScreenY(window->y());
     }
-    storage.saveProjectsCache();
+    if (!m_cachesWereReset)
+        storage.saveProjectsCache();
     // Only now is the end clean: a crash before this point drops the caches at the next start.
     UserDefaultsManagement::setCrashedLastTime(false);
     Log::line(QStringLiteral("Termination end, crash status: ")
               + (UserDefaultsManagement::crashedLastTime() ? QStringLiteral("true") : QStringLiteral("false")));
+    // The new run starts fresh: what this one was asked to open it opened already.
+    if (m_relaunchAfterTermination && !restartApp(QStringList()))
+        QMessageBox::critical(nullptr, appTitle(), tr("Quirnel could not start again. Please start it yourself."));
+}
+
+void AppDelegate::relaunch() {
+    m_relaunchAfterTermination = true;
+    QCoreApplication::quit();
+}
+
+void AppDelegate::didResetCaches() {
+    m_cachesWereReset = true;
+}
+
+void AppDelegate::didResetSettings() {
+    m_settingsWereReset = true;
+    // Frames and dividers are written as they change and when the windows go.
+    FrameAutosave::setSavingEnabled(false);
 }
 
 void AppDelegate::saveWindowsState() {

@@ -15,6 +15,7 @@
 #include "share/SharedInboxImport.h"
 #include "share/SharedInboxListener.h"
 
+#include <QLabel>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -94,6 +95,14 @@ void ViewController::buildView() {
     m_notesLayout->addWidget(search);
     // The sidebar's first row lines up with the list's.
     sidebar->headerView->setFixedHeight(search->sizeHint().height() + 2 * SearchTextField::headerVerticalPadding);
+    // The list of a locked folder is empty: the label stands at its top instead.
+    lockedFolder = new QLabel(tr("This folder is locked"), notesListCustomView);
+    lockedFolder->setObjectName(QStringLiteral("lockedFolder"));
+    lockedFolder->setAlignment(Qt::AlignCenter);
+    lockedFolder->setForegroundRole(QPalette::PlaceholderText);
+    lockedFolder->setContentsMargins(0, 24, 0, 24);
+    lockedFolder->hide();
+    m_notesLayout->addWidget(lockedFolder);
     notesTableView = new NotesTableView(notesListCustomView);
     m_notesLayout->addWidget(notesTableView, 1);
     splitView->addWidget(notesListCustomView);
@@ -146,11 +155,8 @@ void ViewController::reloadDate(const std::shared_ptr<Note> &note) {
 }
 
 void ViewController::setSelected(const std::shared_ptr<Note> &note) {
-    if (!notesTableView)
-        return;
-    notesTableView->select(note);
-    if (const auto row = notesTableView->getIndex(note))
-        notesTableView->scrollTo(notesTableView->model()->index(*row, 0));
+    if (notesTableView)
+        notesTableView->setSelected(note);
 }
 
 void ViewController::enableLockedProject() {
@@ -182,10 +188,7 @@ void ViewController::insertTags(const std::shared_ptr<Note> &) {}
 void ViewController::removeTags(const QStringList &) {}
 
 std::shared_ptr<Project> ViewController::getSelectedProject() const {
-    if (!sidebarOutlineView)
-        return nullptr;
-    const auto projects = sidebarOutlineView->getSidebarProjects();
-    return projects && !projects->isEmpty() ? projects->first() : nullptr;
+    return sidebarOutlineView ? sidebarOutlineView->getSelectedProject() : nullptr;
 }
 
 void ViewController::reloadItem(const std::shared_ptr<Project> &) {}

@@ -20,6 +20,7 @@ class EditorSplitView;
 class FileSystemEventManager;
 class NotesTableView;
 class Operation;
+class QLabel;
 class QSplitter;
 class QVBoxLayout;
 class QWidget;
@@ -29,6 +30,7 @@ class SharedInboxListener;
 class SidebarOutlineView;
 class SidebarSplitView;
 class Storage;
+enum class HotKeyRole;
 
 // The controller of the main window: its sidebar, note list with search field and editor. It
 // loads the library at start-up, keeps the list in step with the filter and is the file
@@ -73,6 +75,8 @@ public:
     QPointer<QWidget> notesListCustomView;
     QPointer<SearchTextField> search;
     QPointer<NotesTableView> notesTableView;
+    // Over the list while the selected folder is locked.
+    QPointer<QLabel> lockedFolder;
     QPointer<EditTextView> editor;
 
     // --- Start-up ---
@@ -90,6 +94,10 @@ public:
     void restoreOpenedWindows();
     // The key files picked in earlier runs; `data` is a JSON object from path to path.
     void loadBookmarks(const std::optional<QByteArray> &data);
+
+    // --- Hot keys ---
+    // What the role's system-wide hot key does; the settings window registers it anew.
+    static std::function<void()> hotKeyAction(HotKeyRole role);
 
     // --- Note list ---
     void buildSearchQuery();
@@ -141,6 +149,7 @@ private:
     void buildView();
     void configureLayout();
     void configureEditor();
+    void configureShortcuts();
     void configureDelegates();
     void configureNoteList();
     void restoreSplitViews();

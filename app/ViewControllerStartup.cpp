@@ -12,7 +12,7 @@
 #include "core/Business/NotesDiff.h"
 #include "core/Business/PreviewPage.h"
 #include "core/Business/Project.h"
-#include "core/Business/Sidebar.h"
+#include "core/Business/SidebarItemType.h"
 #include "core/Business/Storage.h"
 #include "core/MainQueue.h"
 #include "core/Operation.h"
@@ -53,6 +53,7 @@ void ViewController::viewDidLoad() {
         return;
     isPreLoaded = true;
 
+    configureShortcuts();
     configureDelegates();
     configureLayout();
     configureEditor();
@@ -217,11 +218,11 @@ void ViewController::loadProjectDiffs() {
 
 // Stage 1: every folder's cached notes against its files, then the watcher over all folders.
 void ViewController::loadNotesDiffs(const Operation &operation) {
-    for (const auto &project : storage.getProjects()) {
-        if (operation.isCancelled())
-            return;
-        notesTableView->doVisualChanges(project->checkNotesCacheDiff(false));
-    }
+    const QList<NotesDiff> diffs = storage.checkNotesCacheDiffs(false, &operation);
+    if (operation.isCancelled())
+        return;
+    for (const NotesDiff &diff : diffs)
+        notesTableView->doVisualChanges(diff);
     fsManager->restart();
     storage.migrationAPIIds();
 }
@@ -247,10 +248,9 @@ void ViewController::cacheNotesAttributes(const QList<std::shared_ptr<Note>> &no
     for (const auto &note : notes) {
         if (operation.isCancelled())
             return;
-        // The one place where the notes' styling caches are to be filled (`Note::cache()`, once
-        // notes style themselves). It may run while the note is typed into: the cache must be
-        // committed only while the text is still the one it was made from.
-        static_cast<void>(note);
+        // May run while the note is typed into: the styled copy is kept only while the text is
+        // still the one it was made from.
+        note->cache();
     }
 }
 
@@ -283,13 +283,34 @@ void ViewController::configureSidebar() {
     if (!isVisibleSidebar())
         return;
     restoreSidebar();
-    // The last selected row is selected again once the sidebar lists its rows.
+
+    const std::optional<int> kind = UserDefaultsManagement::lastSidebarItem();
+    const std::optional<QUrl> folder = UserDefaultsManagement::lastProjectURL();
+    if (!kind && !folder && !storage.welcomeProject)
+        return;
+    // One rule decides; a remembered row that has gone selects nothing.
+    if (!storage.welcomeProject && kind) {
+        if (const auto type = sidebarItemType(*kind))
+            sidebarOutlineView->selectSidebar(*type);
+        return;
+    }
+    const std::shared_ptr<Project> project = storage.welcomeProject ? storage.welcomeProject : storage.getProjectBy(*folder);
+    QModelIndex row = project ? sidebarOutlineView->sidebarModel().indexOf(*project) : QModelIndex();
+    // Only a row the outline shows: a folder inside a collapsed one has none.
+    for (QModelIndex parent = row.parent(); row.isValid() && parent.isValid(); parent = parent.parent()) {
+        if (!sidebarOutlineView->isExpanded(parent))
+            row = QModelIndex();
+    }
+    if (row.isValid())
+        sidebarOutlineView->selectRowIndexes({row}, false);
 }
 
 void ViewController::restoreSidebar() {
-    sidebarOutlineView->setSidebarItems(Sidebar().getList());
     storage.restoreProjectsExpandState();
-    sidebarOutlineView->expandFolders();
+    // Also after start-up: the rows that were selected stay so, or the list would show what no
+    // row stands for.
+    if (!sidebarOutlineView->rebuildRows())
+        sidebarOutlineView->outlineViewSelectionDidChange();
 }
 
 bool ViewController::isVisibleNoteList() {

@@ -8,7 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 // Shaped like the C-family tables: a hundred-odd words in four classes and a dozen modes.
@@ -101,6 +106,65 @@ void BM_KeystrokeRehighlight2000Lines(benchmark::State &state) {
         highlighter().highlight(text, whole, paragraph);
 }
 BENCHMARK(BM_KeystrokeRehighlight2000Lines)->Arg(50)->Arg(99)->Unit(benchmark::kMillisecond);
+
+// A character typed into line 10, 1,000 and 1,990 of one block in turn and highlighted as the
+// editor asks (the line's paragraph), then taken away again, beside the floor of highlighting
+// that line as a block of its own. The best of interleaved rounds, as the machine is shared.
+void BM_TypedCharacterAcrossTheBlock(benchmark::State &state) {
+    const QString code = longCode();
+    const QString fence = QStringLiteral("```bench\n");
+    const QList<int> lines{10, 1000, 1990};
+    AttributedString text = block(code);
+    highlighter().highlight(text, TextRange(0, text.length()), std::nullopt);
+    QList<qsizetype> places;
+    QList<AttributedString> alone;
+    for (int line : lines) {
+        qsizetype lineStart = 0;
+        for (int i = 0; i < line; ++i)
+            lineStart = code.indexOf(u'\n', lineStart) + 1;
+        // Typed after the line's second character.
+        places.append(fence.size() + lineStart + 2);
+        alone.append(block(code.mid(lineStart, code.indexOf(u'\n', lineStart) + 1 - lineStart)));
+    }
+    const auto type = [&](qsizetype at) {
+        text.replaceCharacters(TextRange(at, 0), QStringLiteral("x"));
+        const auto start = std::chrono::steady_clock::now();
+        highlighter().highlight(text, TextRange(0, text.length()), text.paragraphRange(TextRange(at, 1)));
+        const double typed = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        text.replaceCharacters(TextRange(at, 1), QString());
+        highlighter().highlight(text, TextRange(0, text.length()), text.paragraphRange(TextRange(at, 0)));
+        return typed;
+    };
+    const auto highlightAlone = [](const AttributedString &line) {
+        AttributedString copy = line;
+        const auto start = std::chrono::steady_clock::now();
+        highlighter().highlight(copy, TextRange(0, copy.length()), std::nullopt);
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> best(size_t(lines.size()), 1e18);
+    double floor = 1e18;
+    for (auto _ : state) {
+        for (int round = 0; round < 200; ++round) {
+            for (qsizetype i = 0; i < places.size(); ++i) {
+                best[size_t(i)] = std::min(best[size_t(i)], type(places[i]));
+                floor = std::min(floor, highlightAlone(alone[i]));
+            }
+        }
+    }
+    const double slowest = *std::max_element(best.begin(), best.end());
+    const double fastest = *std::min_element(best.begin(), best.end());
+    for (qsizetype i = 0; i < places.size(); ++i)
+        state.counters["line" + std::to_string(lines[i]) + "_us"] = best[size_t(i)];
+    state.counters["lineAlone_us"] = floor;
+    state.counters["spread"] = slowest / fastest;
+    state.counters["vsAlone"] = slowest / floor;
+    std::printf("\nA character typed at lines 10, 1,000, 1,990 of 2,000 (best of interleaved rounds):\n"
+                "  %.1f, %.1f, %.1f us; the line alone %.1f us\n"
+                "  slowest / fastest %.2f (target <= 1.5), slowest / line alone %.2f (target <= 3)\n\n",
+                best[0], best[1], best[2], floor, slowest / fastest, slowest / floor);
+    std::fflush(stdout);
+}
+BENCHMARK(BM_TypedCharacterAcrossTheBlock)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void runPathological(benchmark::State &state, const QString &code) {
     AttributedString text = block(code);

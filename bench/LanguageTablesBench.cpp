@@ -1,13 +1,15 @@
-// A full highlight of a 2,000-line block in each of the registered languages, then the five
-// slowest of them. Each block repeats a few typical lines of its language, comments, strings
-// and numbers included, so every table's modes and keyword lists all get work.
+// A full highlight of a 2,000-line block in each of the registered languages, then all of them
+// again in interleaved rounds: the best time of each, its time per character beside the
+// fastest table's (the floor), and the five slowest. Each block repeats a few typical lines of
+// its language, comments, strings and numbers included, so every table's modes and keyword
+// lists all get work.
 
 #include "core/highlighter/CodeHighlighter.h"
 #include "core/highlighter/GitHubLightTheme.h"
+#include "tests/core/highlighter/LanguageSamples.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -17,57 +19,6 @@
 #include <utility>
 
 namespace {
-const QList<std::pair<const char *, const char *>> &samples() {
-    static const QList<std::pair<const char *, const char *>> all{
-        {"swift", "// count things\nlet total: Int = items.count * 2\nfunc f(x: String) -> Bool { return x.isEmpty }\n"
-                  "/* one */ var s = \"a \\(total)\"\n"},
-        {"php", "<?php\n// note\n$x = array(1, 2); # more\necho \"hi $x\";\nfunction f($a) { return $a * 3.5; }\n"},
-        {"javascript", "// note\nconst x = [1, 2, 3].map(n => n * 2);\nfunction f(a) { return `t ${a}`; }\n"
-                       "/* block */ let s = 'x';\n"},
-        {"sql", "-- note\nSELECT id, name FROM users WHERE age > 21 AND name LIKE 'a%';\n"
-                "/* block */ INSERT INTO t (a) VALUES (1.5);\n"},
-        {"python", "# note\ndef f(x, y=2):\n    \"\"\"Doc.\"\"\"\n    return [i * 3.5 for i in range(x)]\nprint('hi', f(3))\n"},
-        {"c", "#include <stdio.h>\n/* block */ int main(void) {\n    printf(\"%d\\n\", 42); // note\n    return 0;\n}\n"},
-        {"cpp", "#include <vector>\n// note\nstd::vector<int> v{1, 2, 3};\nclass Widget { public: int f() const; };\n"
-                "auto s = R\"(raw)\"; char c = 'x';\n"},
-        {"java", "/** Doc. */\n@Override public String toString() { return \"x\" + 1_000L; }\n"
-                 "// note\nclass Point { int x = 0x1F; }\n"},
-        {"go", "// note\nfunc main() {\n    fmt.Println(\"hi\", 42)\n    x := []int{1, 2}\n}\n"},
-        {"rust", "/// Doc\n#[derive(Debug)]\nfn main() { let x: u32 = 42u32; println!(\"{}\", x); }\n"
-                 "// note\nstruct Point<'a> { s: &'a str }\n"},
-        {"csharp", "/// <summary>\n[Serializable] public class A { int x = 0x1F; } // note\n"
-                   "var s = $\"t {x}\"; char c = 'x';\n"},
-        {"kotlin", "// note\nfun main() { val x = listOf(1, 2).map { it * 2 } }\n/* block */ data class P(val x: Int)\n"},
-        {"r", "# note\nx <- c(1, 2, 3)\nf <- function(a) { return(mean(a) * 2.5) }\nprint(\"hi\")\n"},
-        {"ruby", "# note\ndef f(x)\n  puts \"hi #{x}\"\n  [1, 2].each { |i| p i * 2 }\nend\n"},
-        {"matlab", "% note\nfunction y = f(x)\n  y = x' * 2.5 + 3i;\n  disp(\"hi\");\nend\n"},
-        {"dart", "/// Doc\nvoid main() { print('hi'); var x = 0xFF; } // note\n@override String toString() => \"x\";\n"},
-        {"vb", "' note\nDim x As Integer = &H1F\nIf x > 1 Then Console.WriteLine(\"hi\") End If\n<Serializable> Class A\n"},
-        {"assembly", "; note\nmain:\n    mov eax, 1\n    add ebx, 0x1F\n    int 0x80\n"},
-        {"scratch", "when green flag clicked\nsay \"hi\" for 2 secs\nset score to -5 // note\nrepeat 10\nmove 10 steps\n"},
-        {"groovy", "// note\ndef greet(name) { println \"hi $name\" }\nclass A { int x = 10G }\nlist.each { it * 2 }\n"},
-        {"objectivec", "// note\n@interface A : NSObject\n- (void)f:(int)x;\n@end\nNSString *s = @\"hi\";\n"},
-        {"scala", "// note\nobject Main { def main(args: Array[String]): Unit = println(s\"hi $args\") }\n"
-                  "val x = 10L; case class P(x: Int)\n"},
-        {"bash", "#!/bin/bash\n# note\nfor f in *.txt; do\n  echo \"$f\" ${HOME} $(date) 2>&1\ndone\n"},
-        {"haskell", "-- note\nmain :: IO ()\nmain = putStrLn \"hi\"\nf x = x * 2 + 3.5\n{- block -}\n"},
-        {"erlang", "% note\n-module(x).\nf(X) -> io:format(\"~p~n\", [X]), ?MODULE, #state{}, 16#FF.\n"},
-        {"perl", "# note\nmy $x = 1;\nsub f { my ($a) = @_; return $a * 2; }\nprint \"hi $x\\n\";\n"},
-        {"lua", "-- note\nlocal function f(x) return x * 2 end\nlocal t = {a = 1}\nprint(string.format(\"%d\", 42))\n"},
-        {"clojure", "; note\n(defn f [x] (+ x 1))\n(def m {:a 1 :b \"s\"})\n(println (map inc [1 2 3]))\n"},
-        {"html", "<!-- note -->\n<div class=\"x\" id='y'>Hi &amp; bye</div>\n<br/>\n<p>Text</p>\n"},
-        {"json", "{\"a\": 1, \"b\": [true, false, null], \"c\": {\"d\": 2.5}},\n"},
-        {"xml", "<?xml version=\"1.0\"?>\n<!-- note -->\n<item id=\"7\" name='x'>a &amp; b</item>\n"},
-        {"css", "/* note */\na.b:hover { color: #ff0; margin: 0 1.5em; }\n@media screen { p { font-size: 12px; } }\n"},
-        {"sh", "#!/bin/sh\n# note\nif [ -f x ]; then\n  echo \"$HOME\" $(pwd) > out.txt\nfi\n"},
-        {"ts", "// note\ninterface P { x: number; }\nconst f = (a: string): boolean => a.length > 0;\n"
-               "let s = `t ${1}`;\n"},
-        {"lisp", "; note\n(defun f (x) (+ x 1))\n(setq y \"s\")\n(format t \"~a\" (f 2))\n"},
-        {"mermaid", "%% note\ngraph TD\nA[Start] --> B(Go)\nB -->|yes| C{Ok?}\nstyle A fill:#ff8800\n"},
-    };
-    return all;
-}
-
 QString blockOf(const QString &id, const QString &lines) {
     QString code;
     qsizetype lineCount = 0;
@@ -84,49 +35,66 @@ CodeHighlighter &highlighter() {
     return shared;
 }
 
-// Mean time per full highlight of each language, filled as the benchmarks run; the library
-// calls each one more than once, and its last, longest run counts.
-QHash<QString, double> &meanMilliseconds() {
-    static QHash<QString, double> times;
-    return times;
+double highlightMilliseconds(const AttributedString &unstyled) {
+    // A block as a note brings it, not yet coloured.
+    AttributedString text = unstyled;
+    const auto start = std::chrono::steady_clock::now();
+    highlighter().highlight(text, TextRange(0, text.length()), std::nullopt);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void fullHighlight(benchmark::State &state, const QString &id, const QString &lines) {
-    AttributedString text(blockOf(id, lines));
-    const TextRange whole(0, text.length());
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        highlighter().highlight(text, whole, std::nullopt);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
-    state.counters["chars"] = double(text.length());
-    meanMilliseconds().insert(id, total / double(std::max<benchmark::IterationCount>(state.iterations(), 1)));
+    const AttributedString unstyled(blockOf(id, lines));
+    for (auto _ : state)
+        state.SetIterationTime(highlightMilliseconds(unstyled) / 1000.0);
+    state.counters["chars"] = double(unstyled.length());
 }
 
-// Runs last, so it sees every language's time.
-void printSlowestFive(benchmark::State &state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(meanMilliseconds().size());
-    QList<std::pair<QString, double>> times;
-    for (auto it = meanMilliseconds().cbegin(); it != meanMilliseconds().cend(); ++it)
-        times.append({it.key(), it.value()});
-    std::sort(times.begin(), times.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
-    std::printf("Slowest languages, full highlight of 2,000 lines:\n");
-    for (qsizetype i = 0; i < std::min<qsizetype>(5, times.size()); ++i)
-        std::printf("  %-12s %8.2f ms\n", qPrintable(times[i].first), times[i].second);
+// Runs last. Interleaved rounds over every language, the best of each: a busy machine slows
+// single runs, not the best of them.
+void summary(benchmark::State &state) {
+    struct Row {
+        QString id;
+        AttributedString unstyled;
+        double best = 1e18;
+        double perCharacter() const { return best / double(unstyled.length()); }
+    };
+    QList<Row> rows;
+    for (const auto &[id, lines] : LanguageSamples::all())
+        rows.append({QString::fromUtf8(id), AttributedString(blockOf(QString::fromUtf8(id), QString::fromUtf8(lines)))});
+    for (auto _ : state) {
+        for (int round = 0; round < 8; ++round) {
+            for (Row &row : rows)
+                row.best = std::min(row.best, highlightMilliseconds(row.unstyled));
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.best > b.best; });
+    const auto byCharacter = [](const Row &a, const Row &b) { return a.perCharacter() < b.perCharacter(); };
+    const Row &fastest = *std::min_element(rows.cbegin(), rows.cend(), byCharacter);
+    const Row &slowest = *std::max_element(rows.cbegin(), rows.cend(), byCharacter);
+    std::printf("\nFull highlight of 2,000 lines, best of 8 interleaved rounds (floor: the fastest table per character,\n"
+                "%s at %.3f us per character):\n", qPrintable(fastest.id), fastest.perCharacter() * 1000.0);
+    for (const Row &row : rows)
+        std::printf("  %-12s %7.2f ms  %7.3f us/char  %5.2f x floor\n", qPrintable(row.id), row.best,
+                    row.perCharacter() * 1000.0, row.perCharacter() / fastest.perCharacter());
+    std::printf("Slowest block %.2f ms (%s; target < 30 ms); slowest per character %.2f x the fastest table (%s; target <= 4)\n\n",
+                rows.first().best, qPrintable(rows.first().id), slowest.perCharacter() / fastest.perCharacter(),
+                qPrintable(slowest.id));
     std::fflush(stdout);
+    state.counters["slowest_ms"] = rows.first().best;
+    state.counters["ratio"] = slowest.perCharacter() / fastest.perCharacter();
 }
 
 const bool registered = [] {
-    for (const auto &[id, lines] : samples()) {
+    for (const auto &[id, lines] : LanguageSamples::all()) {
         const QString language = QString::fromUtf8(id);
         const QString code = QString::fromUtf8(lines);
         benchmark::RegisterBenchmark((std::string("BM_FullHighlight2000Lines/") + id).c_str(),
                                      [language, code](benchmark::State &state) { fullHighlight(state, language, code); })
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
     }
-    benchmark::RegisterBenchmark("BM_SlowestFiveLanguages", printSlowestFive)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_AllLanguagesBestOfRounds", summary)->Iterations(1)->Unit(benchmark::kMillisecond);
     return true;
 }();
 }

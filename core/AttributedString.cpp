@@ -4,7 +4,9 @@
 #include "core/Extensions/LineRange.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <utility>
 
 using Attributes = AttributedString::Attributes;
 
@@ -19,6 +21,8 @@ bool sameValue(const QVariant &a, const QVariant &b) {
 }
 
 bool sameAttributes(const Attributes &a, const Attributes &b) {
+    if (a.isSharedWith(b))
+        return true;
     if (a.size() != b.size())
         return false;
     for (auto i = a.cbegin(), j = b.cbegin(); i != a.cend(); ++i, ++j) {
@@ -36,109 +40,347 @@ Attributes withoutAbsent(Attributes attributes) {
 
 } // namespace
 
+namespace {
+// Runs per chunk: a chunk splits in halves beyond twice this.
+constexpr std::size_t chunkRuns = 64;
+}
+
 AttributedString::AttributedString(const QString &text, const Attributes &attributes) : m_text(text) {
     if (!m_text.isEmpty())
-        m_runs.push_back(Run{0, withoutAbsent(attributes)});
+        m_chunks.push_back(Chunk{0, m_text.length(), {Run{m_text.length(), withoutAbsent(attributes)}}});
 }
 
 TextRange AttributedString::clamped(TextRange range) const {
     return clampedRange(range, length());
 }
 
-// Index of the run holding index; needs 0 <= index < length().
-std::size_t AttributedString::runIndexAt(qsizetype index) const {
-    const auto it = std::upper_bound(m_runs.begin(), m_runs.end(), index,
-                                     [](qsizetype i, const Run &run) { return i < run.start; });
-    return std::size_t(it - m_runs.begin()) - 1;
-}
-
-qsizetype AttributedString::runEnd(std::size_t runIndex) const {
-    return runIndex + 1 < m_runs.size() ? m_runs[runIndex + 1].start : length();
-}
-
-// Makes a run start at index (0...length()); returns the index of that run, or the run count
-// when index is the end of the text.
-std::size_t AttributedString::splitAt(qsizetype index) {
-    if (index >= length())
-        return m_runs.size();
-    const std::size_t i = runIndexAt(index);
-    if (m_runs[i].start == index)
-        return i;
-    m_runs.insert(m_runs.begin() + qsizetype(i) + 1, Run{index, m_runs[i].attributes});
-    return i + 1;
-}
-
-// Merges neighbours with equal attributes among the runs first...last.
-void AttributedString::coalesce(std::size_t first, std::size_t last) {
-    if (m_runs.empty())
-        return;
-    last = std::min(last, m_runs.size() - 1);
-    if (first >= last)
-        return;
-    std::size_t kept = first;
-    for (std::size_t k = first + 1; k <= last; ++k) {
-        if (sameAttributes(m_runs[kept].attributes, m_runs[k].attributes))
-            continue;
-        ++kept;
-        if (kept != k)
-            m_runs[kept] = std::move(m_runs[k]);
+// The run holding index; needs 0 <= index < length().
+AttributedString::Place AttributedString::placeAt(qsizetype index) const {
+    const auto it = std::upper_bound(m_chunks.begin(), m_chunks.end(), index,
+                                     [](qsizetype i, const Chunk &chunk) { return i < chunk.start; });
+    Place place;
+    place.chunk = std::size_t(it - m_chunks.begin()) - 1;
+    const Chunk &chunk = m_chunks[place.chunk];
+    place.start = chunk.start;
+    while (place.start + chunk.runs[place.run].length <= index) {
+        place.start += chunk.runs[place.run].length;
+        ++place.run;
     }
-    m_runs.erase(m_runs.begin() + qsizetype(kept) + 1, m_runs.begin() + qsizetype(last) + 1);
+    return place;
+}
+
+AttributedString::Place AttributedString::endPlace() const {
+    return Place{m_chunks.size(), 0, length()};
+}
+
+void AttributedString::advance(Place &place) const {
+    place.start += runAt(place).length;
+    if (++place.run == m_chunks[place.chunk].runs.size()) {
+        ++place.chunk;
+        place.run = 0;
+    }
+}
+
+// Moves to the run before; false at the first run.
+bool AttributedString::retreat(Place &place) const {
+    if (place.run == 0) {
+        if (place.chunk == 0)
+            return false;
+        --place.chunk;
+        place.run = m_chunks[place.chunk].runs.size();
+    }
+    --place.run;
+    place.start -= runAt(place).length;
+    return true;
+}
+
+// Makes a run start at index (0...length()).
+void AttributedString::splitAt(qsizetype index) {
+    if (index <= 0 || index >= length())
+        return;
+    const Place place = placeAt(index);
+    if (place.start == index)
+        return;
+    Chunk &chunk = m_chunks[place.chunk];
+    Run &run = chunk.runs[place.run];
+    Run tail{run.length - (index - place.start), run.attributes};
+    run.length = index - place.start;
+    chunk.runs.insert(chunk.runs.begin() + qsizetype(place.run) + 1, std::move(tail));
+    splitLargeChunk(place.chunk);
+}
+
+// Splits an overgrown chunk into chunks of chunkRuns runs.
+void AttributedString::splitLargeChunk(std::size_t index) {
+    if (m_chunks[index].runs.size() <= 2 * chunkRuns)
+        return;
+    std::vector<Run> runs = std::move(m_chunks[index].runs);
+    std::vector<Chunk> parts;
+    qsizetype start = m_chunks[index].start;
+    for (std::size_t first = 0; first < runs.size(); first += chunkRuns) {
+        const std::size_t last = std::min(runs.size(), first + chunkRuns);
+        Chunk part;
+        part.start = start;
+        part.runs.assign(std::make_move_iterator(runs.begin() + qsizetype(first)),
+                          std::make_move_iterator(runs.begin() + qsizetype(last)));
+        for (const Run &run : part.runs)
+            part.length += run.length;
+        start += part.length;
+        parts.push_back(std::move(part));
+    }
+    m_chunks[index] = std::move(parts.front());
+    m_chunks.insert(m_chunks.begin() + qsizetype(index) + 1, std::make_move_iterator(parts.begin() + 1),
+                    std::make_move_iterator(parts.end()));
+}
+
+void AttributedString::refreshStarts(std::size_t fromChunk) {
+    qsizetype start = fromChunk == 0 || fromChunk > m_chunks.size()
+                          ? 0
+                          : m_chunks[fromChunk - 1].start + m_chunks[fromChunk - 1].length;
+    for (std::size_t i = fromChunk; i < m_chunks.size(); ++i) {
+        m_chunks[i].start = start;
+        start += m_chunks[i].length;
+    }
+}
+
+// Merges neighbours with equal attributes where a run boundary lies in from...to.
+void AttributedString::coalesce(qsizetype from, qsizetype to) {
+    if (m_chunks.empty())
+        return;
+    Place place = placeAt(std::clamp<qsizetype>(from - 1, 0, length() - 1));
+    while (true) {
+        Place next = place;
+        advance(next);
+        if (isEnd(next) || next.start > to)
+            return;
+        if (!sameAttributes(runAt(place).attributes, runAt(next).attributes)) {
+            place = next;
+            continue;
+        }
+        const qsizetype merged = runAt(next).length;
+        runAt(place).length += merged;
+        Chunk &nextChunk = m_chunks[next.chunk];
+        nextChunk.runs.erase(nextChunk.runs.begin() + qsizetype(next.run));
+        if (next.chunk != place.chunk) {
+            m_chunks[place.chunk].length += merged;
+            nextChunk.length -= merged;
+            nextChunk.start += merged;
+            if (nextChunk.runs.empty())
+                m_chunks.erase(m_chunks.begin() + qsizetype(next.chunk));
+        }
+    }
 }
 
 void AttributedString::editAttributes(TextRange range, const std::function<void(Attributes &)> &edit) {
     const TextRange r = clamped(range);
     if (r.isEmpty())
         return;
-    const std::size_t first = splitAt(r.location);
-    const std::size_t end = splitAt(r.upperBound());
-    for (std::size_t k = first; k < end; ++k)
-        edit(m_runs[k].attributes);
-    coalesce(first == 0 ? 0 : first - 1, end);
+    noteEditedAttributes(r);
+    splitAt(r.location);
+    splitAt(r.upperBound());
+    for (Place place = placeAt(r.location); !isEnd(place) && place.start < r.upperBound(); advance(place))
+        edit(runAt(place).attributes);
+    coalesce(r.location, r.upperBound());
 }
 
-// Replaces the clamped range by text whose runs (starting at 0, covering text) are given.
+std::vector<AttributedString::Run> AttributedString::flattenedRuns() const {
+    std::vector<Run> runs;
+    for (const Chunk &chunk : m_chunks)
+        runs.insert(runs.end(), chunk.runs.begin(), chunk.runs.end());
+    return runs;
+}
+
+// Replaces the clamped range by text whose runs (covering text, in order) are given.
 void AttributedString::replaceRuns(TextRange range, QString text, std::vector<Run> runs) {
     const qsizetype delta = text.length() - range.length;
+    moveEditedAttributes(range, text.length());
 
-    // Typing and deleting inside one run only move the later runs.
-    if (!m_runs.empty()) {
+    // Typing and deleting inside one run only change its length.
+    if (!m_chunks.empty()) {
         const qsizetype probe = range.isEmpty() && range.location > 0 ? range.location - 1
                                                                        : std::min(range.location, length() - 1);
-        const std::size_t i = runIndexAt(probe);
-        const bool inside = range.location >= m_runs[i].start && range.upperBound() <= runEnd(i);
+        const Place place = placeAt(probe);
+        const Run &run = runAt(place);
+        const qsizetype runEnd = place.start + run.length;
+        const bool inside = range.location >= place.start && range.upperBound() <= runEnd;
         const bool sameAttributesAsRun =
-            runs.empty() || (runs.size() == 1 && sameAttributes(runs.front().attributes, m_runs[i].attributes));
-        const bool runSurvives =
-            !runs.empty() || range.location > m_runs[i].start || range.upperBound() < runEnd(i);
+            runs.empty() || (runs.size() == 1 && sameAttributes(runs.front().attributes, run.attributes));
+        const bool runSurvives = !runs.empty() || range.location > place.start || range.upperBound() < runEnd;
         if (inside && sameAttributesAsRun && runSurvives) {
-            for (std::size_t k = i + 1; k < m_runs.size(); ++k)
-                m_runs[k].start += delta;
+            runAt(place).length += delta;
+            m_chunks[place.chunk].length += delta;
+            refreshStarts(place.chunk + 1);
             m_text.replace(range.location, range.length, text);
             return;
         }
     }
 
-    const std::size_t first = splitAt(range.location);
-    const std::size_t last = splitAt(range.upperBound());
-    for (std::size_t k = last; k < m_runs.size(); ++k)
-        m_runs[k].start += delta;
-    for (Run &run : runs)
-        run.start += range.location;
-
-    const std::size_t replaced = last - first;
-    const std::size_t count = runs.size();
-    const auto at = m_runs.begin() + qsizetype(first);
-    if (count <= replaced) {
-        std::move(runs.begin(), runs.end(), at);
-        m_runs.erase(at + qsizetype(count), at + qsizetype(replaced));
-    } else {
-        std::move(runs.begin(), runs.begin() + qsizetype(replaced), at);
-        m_runs.insert(at + qsizetype(replaced), std::make_move_iterator(runs.begin() + qsizetype(replaced)),
-                      std::make_move_iterator(runs.end()));
-    }
+    spliceRuns(range, std::move(runs));
     m_text.replace(range.location, range.length, text);
-    coalesce(first == 0 ? 0 : first - 1, first + count);
+    coalesce(range.location, range.location + text.length());
+}
+
+// The runs over range (of the text as it is) become `runs`, put into the chunk where the range
+// starts; the characters stay as they are.
+void AttributedString::spliceRuns(TextRange range, std::vector<Run> runs) {
+    splitAt(range.location);
+    splitAt(range.upperBound());
+    Place place = range.location < length() ? placeAt(range.location) : endPlace();
+    // Out with the replaced runs...
+    qsizetype removed = 0;
+    while (removed < range.length) {
+        Chunk &chunk = m_chunks[place.chunk];
+        std::size_t last = place.run;
+        while (last < chunk.runs.size() && removed < range.length) {
+            removed += chunk.runs[last].length;
+            chunk.length -= chunk.runs[last].length;
+            ++last;
+        }
+        chunk.runs.erase(chunk.runs.begin() + qsizetype(place.run), chunk.runs.begin() + qsizetype(last));
+        if (chunk.runs.empty()) {
+            m_chunks.erase(m_chunks.begin() + qsizetype(place.chunk));
+        } else if (place.run == chunk.runs.size()) {
+            ++place.chunk;
+            place.run = 0;
+        }
+    }
+    // ...and in with the new ones, into the chunk where the range starts.
+    if (!runs.empty()) {
+        if (m_chunks.empty()) {
+            m_chunks.push_back(Chunk{});
+            place = Place{};
+        } else if (place.chunk == m_chunks.size()) {
+            place.chunk = m_chunks.size() - 1;
+            place.run = m_chunks.back().runs.size();
+        }
+        Chunk &chunk = m_chunks[place.chunk];
+        for (const Run &run : runs)
+            chunk.length += run.length;
+        chunk.runs.insert(chunk.runs.begin() + qsizetype(place.run), std::make_move_iterator(runs.begin()),
+                          std::make_move_iterator(runs.end()));
+        splitLargeChunk(place.chunk);
+    }
+    refreshStarts(place.chunk == 0 ? 0 : place.chunk - 1);
+}
+
+void AttributedString::restyle(TextRange range, const QStringList &removed, const std::vector<Restyling> &spans) {
+    const TextRange r = clamped(range);
+    if (r.isEmpty())
+        return;
+    noteEditedAttributes(r);
+
+    // Neighbouring spans over runs of one shared attribute set give a few distinct results,
+    // made once each: the last ones made are kept with what they were made from.
+    struct Made {
+        bool filled = false;
+        Attributes from;
+        const Attributes *added = nullptr;
+        Attributes result;
+    };
+    std::array<Made, 16> made;
+    std::size_t nextMade = 0;
+    const auto edited = [&](const Attributes &from, const Attributes *added) {
+        for (const Made &m : made) {
+            if (m.filled && m.added == added && m.from.isSharedWith(from))
+                return m.result;
+        }
+        Attributes result = from;
+        for (const QString &key : removed) {
+            if (result.contains(key))
+                result.remove(key);
+        }
+        if (added) {
+            for (auto it = added->cbegin(); it != added->cend(); ++it) {
+                if (it.value().isValid())
+                    result.insert(it.key(), it.value());
+                else if (result.contains(it.key()))
+                    result.remove(it.key());
+            }
+        }
+        made[nextMade] = Made{true, from, added, result};
+        nextMade = (nextMade + 1) % made.size();
+        return result;
+    };
+
+    // The new runs over the range, from the old ones and the spans, then put in at once.
+    std::vector<Run> fresh;
+    std::size_t span = 0;
+    qsizetype spanEnd = r.location + (spans.empty() ? r.length : spans.front().length);
+    Place place = placeAt(r.location);
+    for (qsizetype at = r.location; at < r.upperBound();) {
+        while (spanEnd <= at && span < spans.size()) {
+            ++span;
+            spanEnd += span < spans.size() ? spans[span].length : r.upperBound() - spanEnd;
+        }
+        const Attributes *added = span < spans.size() ? spans[span].added : nullptr;
+        const qsizetype runStop = place.start + runAt(place).length;
+        const qsizetype stop = std::min({runStop, spanEnd, r.upperBound()});
+        Attributes attributes = edited(runAt(place).attributes, added);
+        if (!fresh.empty() && sameAttributes(fresh.back().attributes, attributes))
+            fresh.back().length += stop - at;
+        else
+            fresh.push_back(Run{stop - at, std::move(attributes)});
+        at = stop;
+        if (at >= runStop)
+            advance(place);
+    }
+    spliceRuns(r, std::move(fresh));
+    coalesce(r.location, r.upperBound());
+}
+
+namespace {
+// Past this many separate edited ranges one range over all of them serves as well.
+constexpr qsizetype editedRangesKept = 16;
+
+void normalize(QList<TextRange> &ranges) {
+    std::sort(ranges.begin(), ranges.end(), [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < ranges.size(); ++i) {
+        if (kept > 0 && ranges[i].location <= ranges[kept - 1].upperBound())
+            ranges[kept - 1] = ranges[kept - 1].unionWith(ranges[i]);
+        else
+            ranges[kept++] = ranges[i];
+    }
+    ranges.resize(kept);
+    if (ranges.size() > editedRangesKept)
+        ranges = {ranges.first().unionWith(ranges.last())};
+}
+}
+
+void AttributedString::noteEditedAttributes(TextRange range) {
+    // Styling edits the same stretch many times over: most edits fall inside the last range.
+    if (!m_editedAttributes.isEmpty() && m_editedAttributes.last().contains(range))
+        return;
+    m_editedAttributes.append(range);
+    normalize(m_editedAttributes);
+}
+
+// Keeps the edited ranges on the same characters: after the replaced range they move, over it
+// they grow to cover what was inserted.
+void AttributedString::moveEditedAttributes(TextRange replaced, qsizetype insertedLength) {
+    if (m_editedAttributes.isEmpty())
+        return;
+    const qsizetype delta = insertedLength - replaced.length;
+    for (TextRange &edited : m_editedAttributes) {
+        if (edited.location >= replaced.upperBound()) {
+            edited.location += delta;
+        } else if (edited.upperBound() > replaced.location) {
+            const qsizetype end = std::max(edited.upperBound() + delta, replaced.location + insertedLength);
+            edited.location = std::min(edited.location, replaced.location);
+            edited.length = std::max<qsizetype>(0, end - edited.location);
+        }
+    }
+    normalize(m_editedAttributes);
+}
+
+QList<TextRange> AttributedString::takeEditedAttributesRanges() {
+    QList<TextRange> edited = std::exchange(m_editedAttributes, {});
+    QList<TextRange> result;
+    for (const TextRange &range : std::as_const(edited)) {
+        const TextRange r = clamped(range);
+        if (!r.isEmpty())
+            result.append(r);
+    }
+    return result;
 }
 
 QVariant AttributedString::attribute(const QString &key, qsizetype index, TextRange *effectiveRange,
@@ -148,8 +390,8 @@ QVariant AttributedString::attribute(const QString &key, qsizetype index, TextRa
             *effectiveRange = TextRange(std::clamp<qsizetype>(index, 0, length()), 0);
         return {};
     }
-    const std::size_t i = runIndexAt(index);
-    const QVariant value = m_runs[i].attributes.value(key);
+    const Place place = placeAt(index);
+    const QVariant value = runAt(place).attributes.value(key);
     if (!effectiveRange)
         return value;
 
@@ -158,15 +400,15 @@ QVariant AttributedString::attribute(const QString &key, qsizetype index, TextRa
         *effectiveRange = TextRange(index, 0);
         return value;
     }
-    std::size_t first = i;
-    while (first > 0 && m_runs[first].start > bounds.location &&
-           sameValue(m_runs[first - 1].attributes.value(key), value))
-        --first;
-    std::size_t end = i + 1;
-    while (end < m_runs.size() && m_runs[end].start < bounds.upperBound() &&
-           sameValue(m_runs[end].attributes.value(key), value))
-        ++end;
-    const TextRange longest(m_runs[first].start, runEnd(end - 1) - m_runs[first].start);
+    qsizetype first = place.start;
+    for (Place before = place; before.start > bounds.location && retreat(before) &&
+                               sameValue(runAt(before).attributes.value(key), value);)
+        first = before.start;
+    Place after = place;
+    advance(after);
+    while (!isEnd(after) && after.start < bounds.upperBound() && sameValue(runAt(after).attributes.value(key), value))
+        advance(after);
+    const TextRange longest(first, after.start - first);
     *effectiveRange = *longest.intersection(bounds);
     return value;
 }
@@ -177,10 +419,10 @@ Attributes AttributedString::attributes(qsizetype index, TextRange *effectiveRan
             *effectiveRange = TextRange(std::clamp<qsizetype>(index, 0, length()), 0);
         return {};
     }
-    const std::size_t i = runIndexAt(index);
+    const Place place = placeAt(index);
     if (effectiveRange)
-        *effectiveRange = TextRange(m_runs[i].start, runEnd(i) - m_runs[i].start);
-    return m_runs[i].attributes;
+        *effectiveRange = TextRange(place.start, runAt(place).length);
+    return runAt(place).attributes;
 }
 
 void AttributedString::addAttribute(const QString &key, const QVariant &value, TextRange range) {
@@ -259,8 +501,8 @@ void AttributedString::replaceCharacters(TextRange range, const QString &text) {
     if (!text.isEmpty()) {
         Attributes inherited;
         if (!isEmpty())
-            inherited = m_runs[runIndexAt(r.isEmpty() ? std::max<qsizetype>(r.location - 1, 0) : r.location)].attributes;
-        runs.push_back(Run{0, inherited});
+            inherited = runAt(placeAt(r.isEmpty() ? std::max<qsizetype>(r.location - 1, 0) : r.location)).attributes;
+        runs.push_back(Run{text.length(), inherited});
     }
     replaceRuns(r, text, std::move(runs));
 }
@@ -270,7 +512,7 @@ void AttributedString::replaceCharacters(TextRange range, const AttributedString
     if (r.isEmpty() && text.isEmpty())
         return;
     // Copies first: text may be this very string.
-    replaceRuns(r, text.m_text, text.m_runs);
+    replaceRuns(r, text.m_text, text.flattenedRuns());
 }
 
 void AttributedString::insert(const AttributedString &text, qsizetype index) {
@@ -291,8 +533,14 @@ AttributedString AttributedString::attributedSubstring(TextRange range) const {
     result.m_text = m_text.mid(r.location, r.length);
     if (r.isEmpty())
         return result;
-    for (std::size_t i = runIndexAt(r.location); i < m_runs.size() && m_runs[i].start < r.upperBound(); ++i)
-        result.m_runs.push_back(Run{std::max(m_runs[i].start, r.location) - r.location, m_runs[i].attributes});
+    std::vector<Run> runs;
+    for (Place place = placeAt(r.location); !isEnd(place) && place.start < r.upperBound(); advance(place)) {
+        const qsizetype start = std::max(place.start, r.location);
+        const qsizetype end = std::min(place.start + runAt(place).length, r.upperBound());
+        runs.push_back(Run{end - start, runAt(place).attributes});
+    }
+    result.m_chunks.push_back(Chunk{0, r.length, std::move(runs)});
+    result.splitLargeChunk(0);
     return result;
 }
 
@@ -305,11 +553,16 @@ TextRange AttributedString::lineRange(TextRange range) const {
 }
 
 bool operator==(const AttributedString &a, const AttributedString &b) {
-    if (a.m_text != b.m_text || a.m_runs.size() != b.m_runs.size())
+    if (a.m_text != b.m_text)
         return false;
-    for (std::size_t i = 0; i < a.m_runs.size(); ++i) {
-        if (a.m_runs[i].start != b.m_runs[i].start || !sameAttributes(a.m_runs[i].attributes, b.m_runs[i].attributes))
+    // Both are coalesced, so equal texts have equal run sequences, however they are chunked.
+    AttributedString::Place i = a.m_text.isEmpty() ? a.endPlace() : a.placeAt(0);
+    AttributedString::Place j = b.m_text.isEmpty() ? b.endPlace() : b.placeAt(0);
+    for (; !a.isEnd(i) && !b.isEnd(j); a.advance(i), b.advance(j)) {
+        const AttributedString::Run &x = a.runAt(i);
+        const AttributedString::Run &y = b.runAt(j);
+        if (x.length != y.length || !sameAttributes(x.attributes, y.attributes))
             return false;
     }
-    return true;
+    return a.isEnd(i) && b.isEnd(j);
 }

@@ -2,10 +2,13 @@
 
 #include "core/TextRange.h"
 
+#include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -53,6 +56,17 @@ public:
     void setAttributes(const Attributes &attributes, TextRange range);
     void removeAttribute(const QString &key, TextRange range);
 
+    // One span of a restyle: its length and the attributes added over it (as addAttributes
+    // adds them), or none.
+    struct Restyling {
+        qsizetype length = 0;
+        const Attributes *added = nullptr;
+    };
+    // Leaves the text as removeAttribute for each key of `removed` over range, then addAttributes
+    // of each span over its part of range (the spans in order from the range's start) would,
+    // in one pass over the runs: a code block's thousands of coloured spans are set at once.
+    void restyle(TextRange range, const QStringList &removed, const std::vector<Restyling> &spans);
+
     // Visits the longest runs of key inside range (cut to range), absent runs included with an
     // invalid value. The visitor may edit this string inside the run it was given; the visit
     // then goes on right after the edited run, as if its length had changed accordingly.
@@ -61,6 +75,20 @@ public:
     // Visits the runs of equal attribute sets inside range (cut to range); the same editing
     // rule as above holds.
     void enumerateAttributes(TextRange range, const AttributesVisitor &visitor) const;
+
+    // Visits the stored runs inside range (cut to range), in order, with their attributes; a
+    // read-only walk without the per-run lookups of the enumerations.
+    template <typename Visit>
+    void forEachRun(TextRange range, Visit &&visit) const {
+        const TextRange r = clamped(range);
+        if (r.isEmpty())
+            return;
+        for (Place place = placeAt(r.location); !isEnd(place) && place.start < r.upperBound(); advance(place)) {
+            const qsizetype start = std::max(place.start, r.location);
+            const qsizetype end = std::min(place.start + runAt(place).length, r.upperBound());
+            visit(runAt(place).attributes, TextRange(start, end - start));
+        }
+    }
 
     // Inserted plain text takes the attributes of the first replaced character; when nothing is
     // replaced, those of the character before the range, or at the start of the text those of
@@ -78,24 +106,55 @@ public:
     TextRange paragraphRange(TextRange range) const;
     TextRange lineRange(TextRange range) const;
 
+    // The ranges whose attributes were set or removed since the last call, disjoint and in text
+    // order (many become their union), carried along by later character edits. A text storage
+    // redraws only what a styling pass touched.
+    QList<TextRange> takeEditedAttributesRanges();
+
     // Same text and same attributes on every character.
     friend bool operator==(const AttributedString &a, const AttributedString &b);
 
 private:
     struct Run {
-        qsizetype start;
+        qsizetype length;
         Attributes attributes;
+    };
+    // Runs are kept in chunks of a bounded size, so an edit moves only its chunk's runs and the
+    // chunks' starts, never all runs of a long text.
+    struct Chunk {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        std::vector<Run> runs;
+    };
+    // Where a run is: its chunk, its index there and its first unit. chunk == chunk count is
+    // the end of the text.
+    struct Place {
+        std::size_t chunk = 0;
+        std::size_t run = 0;
+        qsizetype start = 0;
     };
 
     TextRange clamped(TextRange range) const;
-    std::size_t runIndexAt(qsizetype index) const;
-    qsizetype runEnd(std::size_t runIndex) const;
-    std::size_t splitAt(qsizetype index);
-    void coalesce(std::size_t first, std::size_t last);
+    Place placeAt(qsizetype index) const;
+    Place endPlace() const;
+    bool isEnd(const Place &place) const { return place.chunk >= m_chunks.size(); }
+    const Run &runAt(const Place &place) const { return m_chunks[place.chunk].runs[place.run]; }
+    Run &runAt(const Place &place) { return m_chunks[place.chunk].runs[place.run]; }
+    void advance(Place &place) const;
+    bool retreat(Place &place) const;
+    void splitAt(qsizetype index);
+    void splitLargeChunk(std::size_t chunk);
+    void refreshStarts(std::size_t fromChunk);
+    void coalesce(qsizetype from, qsizetype to);
     void editAttributes(TextRange range, const std::function<void(Attributes &)> &edit);
     void replaceRuns(TextRange range, QString text, std::vector<Run> runs);
+    void spliceRuns(TextRange range, std::vector<Run> runs);
+    std::vector<Run> flattenedRuns() const;
+    void noteEditedAttributes(TextRange range);
+    void moveEditedAttributes(TextRange replaced, qsizetype insertedLength);
 
     QString m_text;
-    // Sorted by start; the first starts at 0 and together they cover the text exactly.
-    std::vector<Run> m_runs;
+    QList<TextRange> m_editedAttributes;
+    // Together the chunks' runs cover the text exactly, in order; no chunk is empty.
+    std::vector<Chunk> m_chunks;
 };

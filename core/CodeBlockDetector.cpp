@@ -4,6 +4,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 CodeBlockDetector::CodeBlockDetector()
@@ -47,23 +48,59 @@ QList<TextRange> CodeBlockDetector::adjustPreviousRanges(TextRange editedRange, 
     return adjusted;
 }
 
+namespace {
+
+// Ranges by start, so the ones that meet a range are found without looking at all of them: a
+// note holds thousands of blocks and every keystroke compares two lists of them.
+class RangeIndex {
+public:
+    explicit RangeIndex(const QList<TextRange> &ranges) : m_sorted(ranges) {
+        std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                         [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
+        for (const TextRange &range : m_sorted)
+            m_longest = std::max(m_longest, range.length);
+    }
+
+    // In order of their starts.
+    template <typename Visit>
+    void forEachMeeting(TextRange range, Visit visit) const {
+        auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), range.location - m_longest,
+                                   [](const TextRange &r, qsizetype location) { return r.location < location; });
+        for (; it != m_sorted.end() && it->location < range.upperBound(); ++it) {
+            if (it->intersects(range))
+                visit(*it);
+        }
+    }
+    qsizetype countMeeting(TextRange range) const {
+        qsizetype count = 0;
+        forEachMeeting(range, [&](const TextRange &) { ++count; });
+        return count;
+    }
+
+private:
+    QList<TextRange> m_sorted;
+    qsizetype m_longest = 0;
+};
+
+} // namespace
+
 QList<TextRange> CodeBlockDetector::findCompletelyNewBlocks(const QList<TextRange> &newRanges,
                                                             const QList<TextRange> &adjusted) {
+    const RangeIndex old(adjusted);
     QList<TextRange> result;
     for (const TextRange &block : newRanges)
-        if (std::none_of(adjusted.begin(), adjusted.end(), [&](const TextRange &old) { return old.intersects(block); }))
+        if (old.countMeeting(block) == 0)
             result.append(block);
     return result;
 }
 
 QList<TextRange> CodeBlockDetector::findBlocksFromSplit(const QList<TextRange> &newRanges,
                                                         const QList<TextRange> &adjusted) {
+    const RangeIndex blocks(newRanges);
     QList<TextRange> result;
     for (const TextRange &old : adjusted) {
         QList<TextRange> parts;
-        for (const TextRange &block : newRanges)
-            if (block.intersects(old))
-                parts.append(block);
+        blocks.forEachMeeting(old, [&](const TextRange &block) { parts.append(block); });
         if (parts.size() >= 2)
             result.append(parts);
     }
@@ -72,11 +109,10 @@ QList<TextRange> CodeBlockDetector::findBlocksFromSplit(const QList<TextRange> &
 
 QList<TextRange> CodeBlockDetector::findBlocksFromMerge(const QList<TextRange> &newRanges,
                                                         const QList<TextRange> &adjusted) {
+    const RangeIndex old(adjusted);
     QList<TextRange> result;
     for (const TextRange &block : newRanges) {
-        const auto met = std::count_if(adjusted.begin(), adjusted.end(),
-                                       [&](const TextRange &old) { return old.intersects(block); });
-        if (met >= 2)
+        if (old.countMeeting(block) >= 2)
             result.append(block);
     }
     return result;
@@ -85,14 +121,16 @@ QList<TextRange> CodeBlockDetector::findBlocksFromMerge(const QList<TextRange> &
 QList<TextRange> CodeBlockDetector::findExpandedBlocks(const QList<TextRange> &newRanges,
                                                        const QList<TextRange> &adjusted,
                                                        const QList<TextRange> &excluding) {
+    const RangeIndex old(adjusted);
     QList<TextRange> result;
     for (const TextRange &block : newRanges) {
         if (excluding.contains(block))
             continue;
         QList<TextRange> inside;
-        for (const TextRange &old : adjusted)
-            if (block.contains(old.location) && block.contains(old.upperBound() - 1) && old != block)
-                inside.append(old);
+        old.forEachMeeting(block, [&](const TextRange &range) {
+            if (block.contains(range.location) && block.contains(range.upperBound() - 1) && range != block)
+                inside.append(range);
+        });
         if (inside.size() == 1 && inside.first().length < block.length)
             result.append(block);
     }
@@ -101,12 +139,13 @@ QList<TextRange> CodeBlockDetector::findExpandedBlocks(const QList<TextRange> &n
 
 QList<TextRange> CodeBlockDetector::findRangesBecameMarkdown(const QList<TextRange> &adjusted,
                                                              const QList<TextRange> &newRanges) {
+    const RangeIndex blocks(newRanges);
     QList<TextRange> result;
     for (const TextRange &old : adjusted) {
         QList<TextRange> parts{old};
-        for (const TextRange &block : newRanges) {
+        blocks.forEachMeeting(old, [&](const TextRange &block) {
             QList<TextRange> next;
-            for (const TextRange &part : parts) {
+            for (const TextRange &part : std::as_const(parts)) {
                 const std::optional<TextRange> common = part.intersection(block);
                 if (!common) {
                     next.append(part);
@@ -118,7 +157,7 @@ QList<TextRange> CodeBlockDetector::findRangesBecameMarkdown(const QList<TextRan
                     next.append(TextRange(common->upperBound(), part.upperBound() - common->upperBound()));
             }
             parts = next;
-        }
+        });
         result.append(parts);
     }
     return result;
@@ -130,11 +169,14 @@ CodeBlockRanges CodeBlockDetector::codeBlocks(const AttributedString &textStorag
     const QList<TextRange> adjusted = adjustPreviousRanges(editedRange, delta);
     m_previousRanges = blocks;
 
-    const QList<TextRange> completelyNew = findCompletelyNewBlocks(blocks, adjusted);
-    const QList<TextRange> split = findBlocksFromSplit(blocks, adjusted);
-    const QList<TextRange> merged = findBlocksFromMerge(blocks, adjusted);
-    const QList<TextRange> changed = completelyNew + split + merged;
-    const QList<TextRange> expanded = findExpandedBlocks(blocks, adjusted, changed);
+    // Most keystrokes leave every block where the edit moved it: then no block is new, split,
+    // merged, expanded or gone, and nothing needs comparing.
+    const bool unchanged = adjusted == blocks;
+    const QList<TextRange> changed =
+        unchanged ? QList<TextRange>()
+                  : findCompletelyNewBlocks(blocks, adjusted) + findBlocksFromSplit(blocks, adjusted) +
+                        findBlocksFromMerge(blocks, adjusted);
+    const QList<TextRange> expanded = unchanged ? QList<TextRange>() : findExpandedBlocks(blocks, adjusted, changed);
 
     std::optional<TextRange> edited;
     std::optional<TextRange> editedParagraph;
@@ -153,6 +195,7 @@ CodeBlockRanges CodeBlockDetector::codeBlocks(const AttributedString &textStorag
         break;
     }
 
-    return CodeBlockRanges(std::nullopt, changed + expanded, findRangesBecameMarkdown(adjusted, blocks), edited,
+    return CodeBlockRanges(std::nullopt, changed + expanded,
+                           unchanged ? QList<TextRange>() : findRangesBecameMarkdown(adjusted, blocks), edited,
                            editedParagraph);
 }

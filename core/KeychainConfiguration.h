@@ -9,4 +9,5 @@
 struct KeychainConfiguration {
     static QString serviceName() { return QStringLiteral("QuirnelApp"); }
     static std::optional<QString> accessGroup() { return std::nullopt; }
+    static QString masterPasswordAccount() { return QStringLiteral("Master Password"); }
 };

@@ -5,14 +5,28 @@
 #include "core/RegularExpression.h"
 #include "core/TextRange.h"
 
+#include "core/highlighter/FontTraits.h"
+
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
-// The Markdown text processor: the patterns that find Markdown constructs in a note's text and
-// the conversions built on them. Used through its static members only. Every pattern is
-// compiled once, on first use, safely against concurrent first use.
+class CodeHighlighter;
+class TextStorage;
+
+// The Markdown text processor: the patterns that find Markdown constructs in a note's text, the
+// conversions built on them and the styling of a note's text. Used through its static members
+// only. Every pattern is compiled once, on first use, safely against concurrent first use.
+//
+// The styling runs on the main thread for the editor and on background threads for notes' styled
+// copies; the shared code highlighter and the stored style values are safe to use from both.
+// "Caret paragraph" below is the paragraph holding the selection of a focused editor: its
+// concealable syntax is shown, all other is hidden. Without one everything is hidden (while
+// "hideMarkdownSyntax" is on).
 class NotesTextProcessor {
 public:
     NotesTextProcessor() = delete;
@@ -78,6 +92,81 @@ public:
     // span), or nothing; no search when the paragraph holds no backtick.
     static std::optional<TextRange> getSpanCodeBlockRange(const AttributedString &content, TextRange range);
 
+    // --- Style values ---
+
+    // The note font and the colour of note text.
+    static QFont font();
+    static QColor fontColor();
+    // Colour of Markdown syntax that stays visible (list markers, link brackets, underlines).
+    static QColor syntaxColor();
+    static void setSyntaxColor(const QColor &color);
+    // Colour of the front matter's keys and fences.
+    static QColor yamlOpenerColor();
+    static void setYamlOpenerColor(const QColor &color);
+    static QColor quoteColor();
+    static QColor codeSpanBackground();
+    // The background of the current code theme in the current appearance.
+    static QColor codeBackground();
+    // The code font of fence lines, made from the settings on first use and by resetCaches().
+    static QFont codeFont();
+    static void setCodeFont(const QFont &font);
+
+    // --- The Markdown styling pass ---
+
+    // Restyles whole paragraphs (no range: the whole text): removes what an earlier pass set
+    // there, then styles every construct again. Front matter is always looked for at the start
+    // of the text. Never changes characters.
+    static void highlightMarkdown(AttributedString &attributedString,
+                                  std::optional<TextRange> paragraphRange = std::nullopt,
+                                  const std::optional<QList<TextRange>> &codeBlockRanges = std::nullopt,
+                                  std::optional<TextRange> caretParagraph = std::nullopt);
+    // Adds the traits to every font run of the range.
+    static void addFontTraits(FontTraits traits, TextRange range, AttributedString &attributedString);
+    static void resetFont(AttributedString &attributedString, TextRange paragraphRange);
+    // The first character of the range carries a link.
+    static bool isLink(const AttributedString &attributedString, TextRange range);
+    // The stretches of whole lines of the range (cut to it) that hold either marker: where
+    // the emphasis patterns can match.
+    static QList<TextRange> stretchesOfLinesHolding(const QString &text, TextRange range, QStringView marker,
+                                                    QStringView otherMarker);
+
+    // Marks every font run of the range as concealable syntax, shown only when it overlaps the
+    // caret paragraph (or while "hideMarkdownSyntax" is off).
+    static void concealSyntax(AttributedString &attributedString, TextRange range,
+                              std::optional<TextRange> caretParagraph = std::nullopt);
+
+    // Shows the syntax of the caret's paragraph and the fences of the code blocks at the caret
+    // while the editor has the focus, hides all other (while "hideMarkdownSyntax" is on); true
+    // when anything changed. Writes only runs whose state changes, and unless the focus or the
+    // setting changed, looks only at the runs of the old and new caret paragraph and blocks and
+    // at what was restyled since the last refresh.
+    static bool refreshConcealedSyntax(TextStorage &textStorage, TextRange selection,
+                                       const QList<TextRange> &codeBlockRanges, bool isFocused);
+
+    // Account lines (label, colon, value) and rule lines of whole paragraphs, outside code blocks.
+    static void highlightAccountLines(AttributedString &attributedString, TextRange paragraphRange,
+                                      const std::optional<QList<TextRange>> &codeBlockRanges);
+    // Room after an account value for its copy button.
+    static double accountButtonSpace(double pointSize);
+
+    // --- Whole text and code blocks ---
+
+    // Styles all of the text: Markdown, then every fenced block in the code theme.
+    static void highlight(AttributedString &attributedString, std::optional<TextRange> caretParagraph = std::nullopt);
+    // The highlighter of fenced blocks, made for the current theme and appearance on first use
+    // and kept until resetCaches(). Each caller holds its own reference, so a reset never
+    // destroys one in use.
+    static std::shared_ptr<CodeHighlighter> getHighlighter();
+    // Restyles one fenced block with the shared highlighter (no edited range: all of it). Calls
+    // are serialised: one highlighter must not style two texts at once.
+    static void highlightCodeBlock(AttributedString &attributedString, TextRange fullRange,
+                                   std::optional<TextRange> editedRange = std::nullopt,
+                                   std::optional<TextRange> caretParagraph = std::nullopt);
+    // Drops the highlighter and makes the code font again from the settings.
+    static void resetCaches();
+    // The part of a code block drawn on the code background: collapsed fence lines are left out.
+    static TextRange codeBlockBackgroundRange(const AttributedString &attributedString, TextRange range);
+
     // A copy in which every wiki link outside code becomes "[name](quirnel://find?id=...)".
     static AttributedString convertAppLinks(const AttributedString &attributedString,
                                             const std::optional<QList<TextRange>> &codeBlockRanges);
@@ -85,4 +174,8 @@ public:
     // "[#name](quirnel://open/?tag=...)".
     static AttributedString convertAppTags(const AttributedString &attributedString,
                                            const std::optional<QList<TextRange>> &codeBlockRanges);
+
+private:
+    // The code font of a styling pass: made afresh from the settings each time.
+    static QFont codeFontOfSettings();
 };

@@ -16,7 +16,7 @@ QString joinLines(const QStringList &lines, const QString &separator = QStringLi
 
 const QString &QRParser::tagsPattern() {
     static const QString pattern = joinLines({
-        QStringLiteral(R"re(    (?:\A|\s|[^\]]\())re"),
+        QStringLiteral(R"re(    (?<=\A|\s|[^\]]\())re"),
         QStringLiteral(R"re(    \#()re"),
         QStringLiteral(R"re(        [^)re"),
         QStringLiteral(R"re(            \s          # no whitespace)re"),
@@ -31,8 +31,8 @@ const QString &QRParser::tagsPattern() {
     return pattern;
 }
 
-const QRParserRegex &QRParser::tagsInlineRegex() {
-    static const QRParserRegex regex(tagsPattern(), Option::allowCommentsAndWhitespace | Option::anchorsMatchLines);
+const InlineTagsRegex &QRParser::tagsInlineRegex() {
+    static const InlineTagsRegex regex(tagsPattern(), Option::allowCommentsAndWhitespace | Option::anchorsMatchLines);
     return regex;
 }
 

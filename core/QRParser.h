@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/InlineTagsRegex.h"
 #include "core/QRParserRegex.h"
 #include "core/TextRange.h"
 
@@ -16,9 +17,9 @@ class QRParser {
 public:
     QRParser() = delete;
 
-    // Group 1 is the tag name without its "#"; the match includes what stands before the "#".
+    // Group 1 is the tag name without its "#"; the match is the "#" and the name.
     static const QString &tagsPattern();
-    static const QRParserRegex &tagsInlineRegex();
+    static const InlineTagsRegex &tagsInlineRegex();
 
     // Group 1 the block from the opening "---" through the closing "---"; only at the start of
     // the searched range.

@@ -120,39 +120,56 @@ int RegularExpression::numberOfCaptureGroups() const {
     return U_SUCCESS(status) && matcher ? static_cast<int>(matcher->groupCount()) : 0;
 }
 
-RegularExpression::MatchStatus RegularExpression::enumerateMatches(const QString &string, TextRange range,
-                                                                   MatchingOptions options,
-                                                                   const MatchCallback &callback) const {
-    if (!m_compiled || range.location < 0 || range.length < 0)
+struct RegularExpression::Searcher::Engine {
+    UText input = UTEXT_INITIALIZER;
+    std::unique_ptr<icu::RegexMatcher> matcher;
+    ~Engine() { utext_close(&input); }
+};
+
+RegularExpression::Searcher::Searcher(const RegularExpression &expression, const QString &text)
+    : m_compiled(expression.m_compiled), m_timeLimit(expression.m_timeLimit), m_text(text) {}
+
+RegularExpression::Searcher::~Searcher() = default;
+
+template <typename Found>
+RegularExpression::MatchStatus RegularExpression::Searcher::search(TextRange range, MatchingOptions options,
+                                                                   Found found) {
+    const auto &compiled = m_compiled;
+    if (!compiled || range.location < 0 || range.length < 0)
         return MatchStatus::completed;
-    // A shared copy: if the callback changes the caller's string, ours keeps the buffer alive.
-    const QString text = string;
-    const int64_t start = std::min<int64_t>(range.location, text.size());
-    const int64_t end = start + std::min<int64_t>(range.length, text.size() - start);
+    const int64_t start = std::min<int64_t>(range.location, m_text.size());
+    const int64_t end = start + std::min<int64_t>(range.length, m_text.size() - start);
 
     // With the default bounds the engine is shown only the range: ICU's opaque region bounds
     // still let look-behind see the text before the region. The other bounds use ICU's region.
     const bool isolated = !options.testFlag(MatchingOption::withTransparentBounds) &&
                           !options.testFlag(MatchingOption::withoutAnchoringBounds);
     const int64_t origin = isolated ? start : 0;
-    const int64_t inputLength = isolated ? end - start : static_cast<int64_t>(text.size());
+    const int64_t inputLength = isolated ? end - start : static_cast<int64_t>(m_text.size());
 
     UErrorCode status = U_ZERO_ERROR;
-    icu::LocalUTextPointer input(utext_openUChars(nullptr, units(text) + origin, inputLength, &status));
+    if (!m_engine) {
+        auto engine = std::make_unique<Engine>();
+        // ICU matchers are not thread-safe, so each searcher has its own.
+        engine->matcher.reset(compiled->matcher(status));
+        if (U_FAILURE(status) || !engine->matcher)
+            return MatchStatus::failed;
+        engine->matcher->setTimeLimit(std::max(0, m_timeLimit), status);
+        engine->matcher->setStackLimit(backtrackLimit, status);
+        if (U_FAILURE(status))
+            return MatchStatus::failed;
+        m_engine = std::move(engine);
+    }
+    utext_openUChars(&m_engine->input, units(m_text) + origin, inputLength, &status);
     if (U_FAILURE(status))
         return MatchStatus::failed;
-    // ICU matchers are not thread-safe, so each search has its own.
-    std::unique_ptr<icu::RegexMatcher> matcher(m_compiled->matcher(status));
-    if (U_FAILURE(status) || !matcher)
-        return MatchStatus::failed;
-    matcher->reset(input.getAlias());
-    matcher->setTimeLimit(std::max(0, m_timeLimit), status);
-    // Setting the stack limit resets the matcher, region included: so it comes first.
-    matcher->setStackLimit(backtrackLimit, status);
+    icu::RegexMatcher &matcher = *m_engine->matcher;
+    // Resetting keeps the time and stack limits; the region and both bounds are set anew.
+    matcher.reset(&m_engine->input);
     if (!isolated)
-        matcher->region(start, end, status);
-    matcher->useTransparentBounds(options.testFlag(MatchingOption::withTransparentBounds));
-    matcher->useAnchoringBounds(!options.testFlag(MatchingOption::withoutAnchoringBounds));
+        matcher.region(start, end, status);
+    matcher.useTransparentBounds(options.testFlag(MatchingOption::withTransparentBounds));
+    matcher.useAnchoringBounds(!options.testFlag(MatchingOption::withoutAnchoringBounds));
     if (U_FAILURE(status))
         return MatchStatus::failed;
 
@@ -160,22 +177,58 @@ RegularExpression::MatchStatus RegularExpression::enumerateMatches(const QString
     int64_t expectedStart = start - origin;
     for (;;) {
         // find() itself steps one code point past an empty match, never into a surrogate pair.
-        const bool found = matcher->find(status);
-        if (status == U_REGEX_TIME_OUT)
-            return MatchStatus::timedOut;
-        if (U_FAILURE(status))
-            return MatchStatus::failed;
-        if (!found)
+        const bool matched = matcher.find(status);
+        if (U_FAILURE(status)) {
+            // An engine that gave up is not trusted again: the next search makes a new one.
+            m_engine.reset();
+            return status == U_REGEX_TIME_OUT ? MatchStatus::timedOut : MatchStatus::failed;
+        }
+        if (!matched)
             return MatchStatus::completed;
-        if (anchored && matcher->start64(status) != expectedStart)
+        if (anchored && matcher.start64(status) != expectedStart)
             return MatchStatus::completed;
-        expectedStart = matcher->end64(status);
-        bool stop = false;
-        if (callback)
-            callback(matchOf(*matcher, origin, m_compiled), stop);
-        if (stop)
+        expectedStart = matcher.end64(status);
+        if (!found(matcher, origin))
             return MatchStatus::stopped;
     }
+}
+
+RegularExpression::MatchStatus RegularExpression::Searcher::enumerateMatches(TextRange range, MatchingOptions options,
+                                                                             const MatchCallback &callback) {
+    return search(range, options, [&](const icu::RegexMatcher &matcher, int64_t origin) {
+        bool stop = false;
+        if (callback)
+            callback(matchOf(matcher, origin, m_compiled), stop);
+        return !stop;
+    });
+}
+
+std::optional<RegexMatch> RegularExpression::Searcher::firstMatch(TextRange range, MatchingOptions options) {
+    std::optional<RegexMatch> first;
+    search(range, options, [&](const icu::RegexMatcher &matcher, int64_t origin) {
+        first = matchOf(matcher, origin, m_compiled);
+        return false;
+    });
+    return first;
+}
+
+std::optional<TextRange> RegularExpression::Searcher::firstRange(TextRange range) {
+    std::optional<TextRange> first;
+    search(range, {}, [&](const icu::RegexMatcher &matcher, int64_t origin) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int64_t matchStart = matcher.start64(status);
+        const int64_t matchEnd = matcher.end64(status);
+        if (U_SUCCESS(status))
+            first = TextRange(static_cast<qsizetype>(origin + matchStart), static_cast<qsizetype>(matchEnd - matchStart));
+        return false;
+    });
+    return first;
+}
+
+RegularExpression::MatchStatus RegularExpression::enumerateMatches(const QString &string, TextRange range,
+                                                                   MatchingOptions options,
+                                                                   const MatchCallback &callback) const {
+    return Searcher(*this, string).enumerateMatches(range, options, callback);
 }
 
 std::optional<RegexMatch> RegularExpression::firstMatch(const QString &text, TextRange range,

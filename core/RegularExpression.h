@@ -94,6 +94,41 @@ public:
     QString stringByReplacingMatches(const QString &text, TextRange range, const QString &templ,
                                      MatchingOptions options = {}, MatchStatus *status = nullptr) const;
 
+    // Searches one text again and again with one engine, set up on the first search and reset
+    // on the range of each next one: a pass of many searches over a text pays the set-up once.
+    // Each search follows the same rules as the expression's own. Belongs to one thread; keeps
+    // the compiled pattern alive itself.
+    class Searcher {
+    public:
+        Searcher(const RegularExpression &expression, const QString &text);
+        ~Searcher();
+        Searcher(const Searcher &) = delete;
+        Searcher &operator=(const Searcher &) = delete;
+
+        // Searches another text from now on, with the same engine; an empty one lets the last
+        // text go.
+        void setText(const QString &text) { m_text = text; }
+        // Made for this expression (or a copy of it).
+        bool searches(const RegularExpression &expression) const { return m_compiled == expression.m_compiled; }
+
+        MatchStatus enumerateMatches(TextRange range, MatchingOptions options, const MatchCallback &callback);
+        std::optional<RegexMatch> firstMatch(TextRange range, MatchingOptions options = {});
+        // The whole first match only, with the default options.
+        std::optional<TextRange> firstRange(TextRange range);
+
+    private:
+        struct Engine;
+        // Calls `found` with each match's whole range until it answers false.
+        template <typename Found>
+        MatchStatus search(TextRange range, MatchingOptions options, Found found);
+
+        std::shared_ptr<const icu::RegexPattern> m_compiled;
+        int m_timeLimit = defaultTimeLimit;
+        // A shared copy: if the caller changes its string meanwhile, ours keeps the buffer alive.
+        QString m_text;
+        std::unique_ptr<Engine> m_engine;
+    };
+
     // The pattern that matches the text literally.
     static QString escapedPattern(const QString &text);
     // The template that inserts the text literally.

@@ -13,6 +13,24 @@ QList<QPointer<QWidget>> &hiddenWindows() {
     return windows;
 }
 
+constexpr char hidesOnDeactivateProperty[] = "quirnelHidesOnDeactivate";
+
+// One watch for all windows, made when the first window asks for it.
+void watchDeactivation() {
+    static bool watching = false;
+    if (watching || !qApp)
+        return;
+    watching = true;
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            return;
+        for (QWidget *window : ApplicationVisibility::visibleWindows()) {
+            if (ApplicationVisibility::hidesOnDeactivate(window))
+                window->hide();
+        }
+    });
+}
+
 bool isOwnWindow(const QWidget *widget) {
     const Qt::WindowType type = widget->windowType();
     return widget->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen &&
@@ -23,13 +41,19 @@ bool isOwnWindow(const QWidget *widget) {
 
 namespace ApplicationVisibility {
 
-QList<QWidget *> visibleWindows() {
-    QList<QWidget *> windows;
+QList<QWidget *> windows() {
+    QList<QWidget *> own;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (isOwnWindow(widget) && widget->isVisible())
-            windows.append(widget);
+        if (isOwnWindow(widget))
+            own.append(widget);
     }
-    return windows;
+    return own;
+}
+
+QList<QWidget *> visibleWindows() {
+    QList<QWidget *> shown = windows();
+    shown.removeIf([](const QWidget *window) { return !window->isVisible(); });
+    return shown;
 }
 
 void hide() {
@@ -46,6 +70,16 @@ void unhide() {
         if (window)
             window->show();
     }
+}
+
+void setHidesOnDeactivate(QWidget *window, bool hides) {
+    window->setProperty(hidesOnDeactivateProperty, hides);
+    if (hides)
+        watchDeactivation();
+}
+
+bool hidesOnDeactivate(const QWidget *window) {
+    return window->property(hidesOnDeactivateProperty).toBool();
 }
 
 bool isHidden() {

@@ -10,6 +10,11 @@ namespace ApplicationVisibility {
 void hide();
 void unhide();
 bool isHidden();
-// The application's shown windows, popups and tool tips left out.
+// The application's windows, shown or not, popups and tool tips left out.
+QList<QWidget *> windows();
+// Those of them that are shown.
 QList<QWidget *> visibleWindows();
+// The window hides when another program becomes active.
+void setHidesOnDeactivate(QWidget *window, bool hides);
+bool hidesOnDeactivate(const QWidget *window);
 }

@@ -6,7 +6,17 @@
 #include <QSplitter>
 #include <QWidget>
 
+#include <atomic>
+
+namespace {
+std::atomic<bool> savingEnabled{true};
+}
+
 namespace FrameAutosave {
+
+void setSavingEnabled(bool enabled) {
+    savingEnabled = enabled;
+}
 
 QString windowKey(const QString &name) {
     return QStringLiteral("NSWindow Frame ") + name;
@@ -22,6 +32,8 @@ bool restore(QWidget &window, const QString &name) {
 }
 
 void save(const QWidget &window, const QString &name) {
+    if (!savingEnabled)
+        return;
     UserDefaultsManagement::shared().setData(windowKey(name), window.saveGeometry());
 }
 
@@ -31,6 +43,8 @@ bool restore(QSplitter &splitView, const QString &name) {
 }
 
 void save(const QSplitter &splitView, const QString &name) {
+    if (!savingEnabled)
+        return;
     UserDefaultsManagement::shared().setData(splitViewKey(name), splitView.saveState());
 }
 

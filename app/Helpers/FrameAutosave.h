@@ -16,4 +16,6 @@ bool restore(QWidget &window, const QString &name);
 void save(const QWidget &window, const QString &name);
 bool restore(QSplitter &splitView, const QString &name);
 void save(const QSplitter &splitView, const QString &name);
+// Off for the rest of the run once the settings were reset, so no frame comes back.
+void setSavingEnabled(bool enabled);
 }

@@ -1,5 +1,6 @@
 #include "app/View/EditTextView.h"
 
+#include "core/Business/Note.h"
 #include "core/UserDefaultsManagement.h"
 
 #include <QEvent>
@@ -12,6 +13,26 @@ EditTextView::EditTextView(QWidget *parent) : QTextEdit(parent) {
 void EditTextView::initTextStorage() {}
 
 void EditTextView::configure() {}
+
+void EditTextView::fill(const std::shared_ptr<Note> &shown, bool, bool force) {
+    if (!shown || (shown == note && !force))
+        return;
+    // The editor proper styles the text, marks the search terms, restores the caret, shows
+    // locked notes and saves edits; until it exists the plain text stands in, read-only, so
+    // nothing typed is lost unsaved.
+    if (!shown->isLoaded())
+        shown->load(true);
+    note = shown;
+    setPlainText(shown->isEncryptedAndLocked() ? QString() : shown->contentString());
+}
+
+void EditTextView::performTextFinderAction(int tag) {
+    // The find bar itself comes with the editor's find commands; its shown state is kept here.
+    if (tag == 1 || tag == 12)
+        m_findBarVisible = true;
+    else if (tag == 11)
+        m_findBarVisible = false;
+}
 
 void EditTextView::clear() {
     QTextEdit::clear();

@@ -19,12 +19,21 @@ public:
     QPointer<EditorViewController> editorViewController;
     // The main window's controller when this is the main window's editor.
     QPointer<ViewController> viewDelegate;
+    // The preview of the note, whose page takes the focus while it is shown; none until a
+    // preview is made.
+    QPointer<QWidget> markdownView;
 
     void initTextStorage();
     // Applies the appearance settings.
     void configure();
+    // Shows the note: its text, or its locked state. `highlight` marks the current search
+    // terms; without `force` a note already shown is left as it is.
+    void fill(const std::shared_ptr<Note> &note, bool highlight, bool force);
     // Shows nothing: no text, no note, read-only.
     void clear();
+    // The find bar over the text; text-finder action 1 shows it, 11 hides it.
+    bool isFindBarVisible() const { return m_findBarVisible; }
+    void performTextFinderAction(int tag);
     bool isEditable() const { return !isReadOnly(); }
     bool isPreviewEnabled() const { return m_previewEnabled; }
     // The mode alone; the note's own state is left as it is.
@@ -42,4 +51,5 @@ protected:
 
 private:
     bool m_previewEnabled = false;
+    bool m_findBarVisible = false;
 };

@@ -9,6 +9,7 @@
 #include "core/Operation.h"
 
 #include <QItemSelection>
+#include <QLabel>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -34,6 +35,7 @@ NotesTableView::NotesTableView(QWidget *parent) : QListView(parent) {
     m_remeasure.setSingleShot(true);
     m_remeasure.setInterval(50);
     connect(&m_remeasure, &QTimer::timeout, this, &NotesTableView::remeasureLoaded);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &NotesTableView::tableViewSelectionDidChange);
 }
 
 NotesTableView::~NotesTableView() {
@@ -117,10 +119,15 @@ void NotesTableView::clean() {
 }
 
 void NotesTableView::enableLockedProject() {
+    if (const ViewController *main = controller(); main && main->lockedFolder)
+        main->lockedFolder->show();
     clean();
 }
 
-void NotesTableView::disableLockedProject() {}
+void NotesTableView::disableLockedProject() {
+    if (const ViewController *main = controller(); main && main->lockedFolder)
+        main->lockedFolder->hide();
+}
 
 void NotesTableView::refreshVisibleHeaders() {
     if (countNotes() == 0)
@@ -136,37 +143,6 @@ void NotesTableView::refreshVisibleHeaders() {
         last = m_model.index(countNotes() - 1);
     for (int row = first.row(); row <= last.row(); ++row)
         m_model.refreshRow(row);
-}
-
-void NotesTableView::selectRowIndexes(const QList<int> &rows, bool byExtendingSelection) {
-    QItemSelection selection;
-    for (int row : rows) {
-        const QModelIndex index = m_model.index(row);
-        if (index.isValid())
-            selection.select(index, index);
-    }
-    const auto flags = byExtendingSelection ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect;
-    selectionModel()->select(selection, flags);
-    if (!rows.isEmpty() && m_model.index(rows.first()).isValid())
-        selectionModel()->setCurrentIndex(m_model.index(rows.first()), QItemSelectionModel::NoUpdate);
-}
-
-void NotesTableView::select(const std::shared_ptr<Note> &note) {
-    if (const auto row = getIndex(note))
-        selectRowIndexes({*row}, false);
-}
-
-void NotesTableView::selectCurrent() {
-    if (countNotes() == 0)
-        return;
-    QList<int> rows;
-    for (const QModelIndex &index : selectionModel()->selectedRows())
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    if (rows.isEmpty())
-        rows.append(0);
-    selectRowIndexes(rows, false);
-    scrollTo(m_model.index(rows.first()));
 }
 
 // --- Measuring notes without list data ---

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/View/NoteListModel.h"
+#include "core/Business/NavigationHistory.h"
 #include "core/OperationQueue.h"
 
 #include <QListView>
@@ -52,10 +53,28 @@ public:
     void disableLockedProject();
     // The rows on screen take their notes' title, preview, date and folder mark again.
     void refreshVisibleHeaders();
+
+    // --- Selection ---
+    // The notes opened from the list, for Back and Forward.
+    NavigationHistory navigationHistory;
+    void saveNavigationHistory(const std::shared_ptr<Note> &note);
+    // The editor follows the selection: one selected note is shown, several or none empty it.
+    void tableViewSelectionDidChange();
+    // Of `rows`, the one furthest down becomes the last selected row.
     void selectRowIndexes(const QList<int> &rows, bool byExtendingSelection);
-    void select(const std::shared_ptr<Note> &note);
+    // The row below (above) the last selected one, alone and shown; nothing at the ends.
+    void selectNext();
+    void selectPrev();
     // Makes sure a row is selected and shown: the selected rows, else the first row.
     void selectCurrent();
+    // The row alone and shown, on the next turn of the event loop, if it still holds its note.
+    void selectRow(int row);
+    // The note's row alone and shown, 0.1 s later, if the row still holds the note then.
+    void select(const std::shared_ptr<Note> &note);
+    // The note's row selected on the next turn, shown at once.
+    void setSelected(const std::shared_ptr<Note> &note);
+    // The note's row; when the note is not listed, its folder in the sidebar.
+    void selectRowAndSidebarItem(const std::shared_ptr<Note> &note);
 
     // --- Row refreshes ---
     // Any thread: the note's title, preview and images are read again on a worker, then set
@@ -82,6 +101,11 @@ protected:
     // The sidebar's selected folder, whose own notes show the folder symbol.
     virtual std::shared_ptr<Project> selectedFolder() const;
 
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     friend class NoteCellView;
     // Asked while measuring a row whose note has no list data yet: the note is loaded on a
@@ -96,6 +120,10 @@ private:
     void relayout();
     void applyStaticStyle();
     ViewController *controller() const;
+    // The last selected row: the current one while it is selected; -1 when none is.
+    int selectedRow() const;
+    void selectAlone(int row);
+    void rightMouseDown(QMouseEvent *event, const QModelIndex &index);
 
     NoteListModel m_model;
     NoteCellView *m_cellView = nullptr;

@@ -8,6 +8,9 @@
 
 #include <QMimeData>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // A folder's child folders as they stand now.
@@ -155,6 +158,34 @@ void SidebarModel::reloadItem(const QModelIndex &index) {
 bool SidebarModel::isSeparator(const SidebarEntry &entry) {
     const auto *item = std::get_if<std::shared_ptr<SidebarItem>>(&entry);
     return item && (*item)->type == SidebarItemType::Separator;
+}
+
+namespace {
+
+// The rows from the top of the tree down to `index`.
+QList<int> pathOf(QModelIndex index) {
+    QList<int> rows;
+    for (; index.isValid(); index = index.parent())
+        rows.prepend(index.row());
+    return rows;
+}
+
+} // namespace
+
+bool SidebarModel::precedes(const QModelIndex &a, const QModelIndex &b) {
+    return pathOf(a) < pathOf(b);
+}
+
+QModelIndexList SidebarModel::inOrder(QModelIndexList indexes) {
+    std::vector<std::pair<QList<int>, QModelIndex>> keyed;
+    keyed.reserve(size_t(indexes.size()));
+    for (const QModelIndex &index : indexes)
+        keyed.emplace_back(pathOf(index), index);
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    indexes.clear();
+    for (const auto &pair : keyed)
+        indexes.append(pair.second);
+    return indexes;
 }
 
 bool SidebarModel::isSelectable(const SidebarEntry &entry) {

@@ -49,6 +49,10 @@ public:
     static bool isExpandable(const SidebarEntry &entry);
     static int rowHeight(const SidebarEntry &entry);
     static bool isSeparator(const SidebarEntry &entry);
+    // `a` comes before `b` from the top of the outline down.
+    static bool precedes(const QModelIndex &a, const QModelIndex &b);
+    // The indexes in that order.
+    static QModelIndexList inOrder(QModelIndexList indexes);
     // The text the row shows: a folder's label, a tag's own name (not its path), nothing for
     // a separator.
     static QString label(const SidebarEntry &entry);

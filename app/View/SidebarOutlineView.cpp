@@ -3,10 +3,10 @@
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarCellView.h"
+#include "app/View/SidebarSelectionModel.h"
 #include "app/ViewController.h"
 #include "core/Business/Project.h"
 #include "core/Business/QRTag.h"
-#include "core/Business/Sidebar.h"
 #include "core/Business/SidebarItem.h"
 #include "core/Business/Storage.h"
 
@@ -21,14 +21,6 @@
 #include <algorithm>
 
 namespace {
-
-// The rows from the top of the tree down to `index`.
-QList<int> pathOf(QModelIndex index) {
-    QList<int> rows;
-    for (; index.isValid(); index = index.parent())
-        rows.prepend(index.row());
-    return rows;
-}
 
 struct MenuItem {
     const char *suffix;
@@ -54,6 +46,14 @@ SidebarOutlineView::SidebarOutlineView(QWidget *parent) : QTreeView(parent), sto
     setObjectName(QStringLiteral("sidebarOutlineView"));
     setHeaderHidden(true);
     setModel(&m_model);
+    QItemSelectionModel *plain = selectionModel();
+    m_selection = new SidebarSelectionModel(m_model, this);
+    setSelectionModel(m_selection);
+    plain->deleteLater();
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_reloading)
+            outlineViewSelectionDidChange();
+    });
     m_cells = new SidebarCellView(this);
     setItemDelegate(m_cells);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -112,31 +112,7 @@ void SidebarOutlineView::expansionChanged(const QModelIndex &index, bool expande
 }
 
 QModelIndexList SidebarOutlineView::selectedRowsInOrder() const {
-    QModelIndexList rows = selectionModel()->selectedRows();
-    std::vector<std::pair<QList<int>, QModelIndex>> keyed;
-    keyed.reserve(size_t(rows.size()));
-    for (const QModelIndex &index : rows)
-        keyed.emplace_back(pathOf(index), index);
-    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    rows.clear();
-    for (const auto &pair : keyed)
-        rows.append(pair.second);
-    return rows;
-}
-
-std::optional<QList<std::shared_ptr<Project>>> SidebarOutlineView::getSidebarProjects() const {
-    return std::nullopt;
-}
-
-std::optional<QStringList> SidebarOutlineView::getSidebarTags() const {
-    QStringList names;
-    for (const QModelIndex &index : selectedRowsInOrder()) {
-        if (const auto tag = m_model.tag(index))
-            names.append(tag->getFullName());
-    }
-    if (names.isEmpty())
-        return std::nullopt;
-    return names;
+    return SidebarModel::inOrder(selectionModel()->selectedRows());
 }
 
 std::optional<QList<std::optional<SidebarItemType>>> SidebarOutlineView::topLevelItemTypes() const {
@@ -164,8 +140,7 @@ void SidebarOutlineView::insertRows(const QList<std::shared_ptr<Project>> &proje
     // Until folder rows come and go one by one, folders the library gained rebuild the rows.
     if (projects.isEmpty() || !m_model.sidebarItems() || !ViewController::isVisibleSidebar())
         return;
-    setSidebarItems(Sidebar().getList());
-    expandFolders();
+    rebuildRows();
 }
 
 void SidebarOutlineView::removeRows(const QList<std::shared_ptr<Project>> &, bool) {}
@@ -193,14 +168,6 @@ SidebarOutlineView::RightArrow SidebarOutlineView::rightArrow(const std::optiona
             return RightArrow::ToggleLock;
     }
     return RightArrow::NoteList;
-}
-
-QModelIndex SidebarOutlineView::selectedRow() const {
-    const QModelIndex current = currentIndex();
-    if (current.isValid() && selectionModel()->isSelected(current))
-        return current;
-    const QModelIndexList rows = selectedRowsInOrder();
-    return rows.isEmpty() ? QModelIndex() : rows.first();
 }
 
 void SidebarOutlineView::selectAlone(const QModelIndex &index) {

@@ -12,11 +12,14 @@
 #include <memory>
 #include <optional>
 
+class Note;
 class Project;
 class QAction;
 class QMenu;
 class QMimeData;
 class SidebarCellView;
+class SidebarItem;
+class SidebarSelectionModel;
 class Storage;
 class ViewController;
 
@@ -31,6 +34,8 @@ public:
     Storage &storage;
     // From the sidebar's creation until its first selection change.
     bool isFirstLaunch = true;
+    // A note to select in the list once the next list rebuild is on screen.
+    std::shared_ptr<Note> selectNote;
 
     SidebarModel &sidebarModel() { return m_model; }
     const SidebarModel &sidebarModel() const { return m_model; }
@@ -42,10 +47,30 @@ public:
     // Expands the rows of the folders marked expanded, without saving the state again.
     void expandFolders();
 
-    // The folders and tags the selection stands for; absent when it stands for none.
+    // --- What the selection stands for (all in row order) ---
+    // The selected system rows.
+    QList<std::shared_ptr<SidebarItem>> getSidebarItems() const;
+    // The selected folder rows.
+    QList<std::shared_ptr<Project>> getSelectedProjects() const;
+    // The outline row numbers of the selected folder rows, ascending; rowAt() maps them back.
+    QList<int> getSelectedProjectsIndexes() const;
+    // The folders the note list shows: those of the selected system rows that exist on disk,
+    // the selected folders, and the descendants of those that show their subfolders' notes.
+    // Absent when there are none.
     std::optional<QList<std::shared_ptr<Project>>> getSidebarProjects() const;
-    // The full names of the selected tag rows, in row order.
+    // The full names of the selected tag rows; absent when no tag row is selected.
     std::optional<QStringList> getSidebarTags() const;
+    std::optional<QList<std::shared_ptr<QRTag>>> getRawSidebarTags() const;
+    // "#name " for each selected tag; empty when none is.
+    QString getSelectedInlineTags() const;
+    // The folder of the last selected row: a folder row itself, "Inbox" the default folder,
+    // another system row its own folder; none for a tag row, a separator or no selection.
+    std::shared_ptr<Project> getSelectedProject() const;
+    // The row the outline shows at `row` from the top, counting rows inside expanded rows;
+    // invalid past the end.
+    QModelIndex rowAt(int row) const;
+    // The last selected row: the current row while it is selected, else the first selected.
+    QModelIndex selectedRow() const;
     // The kind of each top-level row (absent for rows that are no system row); absent while the
     // sidebar has no list.
     std::optional<QList<std::optional<SidebarItemType>>> topLevelItemTypes() const;
@@ -53,6 +78,37 @@ public:
     QList<SidebarItemType> selectedItemTypes() const;
     // The selected rows from top to bottom.
     QModelIndexList selectedRowsInOrder() const;
+
+    // --- Selecting from code ---
+    // Selects the rows under the tag rule: an empty list changes nothing. Of `rows`, the one
+    // furthest down becomes the last selected row.
+    void selectRowIndexes(const QModelIndexList &rows, bool byExtendingSelection);
+    // The first top-level system row of that kind, alone; nothing when there is none.
+    void selectSidebar(SidebarItemType type);
+    // The first top-level row of the default folder, alone.
+    void selectSidebarRoot();
+    // The row below (above) the last selected one, alone, stepping over a separator onto a
+    // system row; nothing at the ends or when a separator is followed by a folder or a tag.
+    void selectNext();
+    void selectPrev();
+    // Forgets the remembered row, then deselects everything.
+    void deselectAllRows();
+    // Builds the rows again and selects the same folders, tags and system rows again.
+    void reloadSidebar();
+    // The rows built anew, the folders marked expanded expanded, and the same system rows,
+    // folders and tags selected again without a change of selection; false when some of them
+    // are gone (the rest is selected).
+    bool rebuildRows();
+    // The top-level tag rows show the plain tag icon again; the selection stays.
+    void deselectAllTags();
+    // The tag rows for the notes of the selected scope.
+    void reloadTags();
+    // Selects the note's folder and queues the note for the rebuilt list.
+    void select(const std::shared_ptr<Note> &note);
+
+    // What follows a change of the selection: the remembered row, the editor, the search field
+    // and the rebuilt note list.
+    void outlineViewSelectionDidChange();
 
     void insertRows(const QList<std::shared_ptr<Project>> &projects);
     void removeRows(const QList<std::shared_ptr<Project>> &projects, bool animatedNotes);
@@ -77,6 +133,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // A click beside the rows selects nothing; the selection model keeps the tag rule.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event = nullptr) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -86,14 +144,25 @@ protected:
 private:
     void buildFolderMenu();
     void expansionChanged(const QModelIndex &index, bool expanded);
-    // The row a key acts on: the current row when it is selected, else the first selected one.
-    QModelIndex selectedRow() const;
     void selectAlone(const QModelIndex &index);
+    // The selection against the one of the last change; each stores the new one.
+    bool isChangedSidebarItemsState();
+    bool isChangedProjectsState();
+    bool isChangedTagsState();
+    // The row below or above `from` (the first row when `from` is invalid and going down),
+    // stepping over a separator onto a system row.
+    void selectAcross(const QModelIndex &from, bool down);
     // Over the disclosure triangle of a row that has one.
     bool isOnDisclosure(const QModelIndex &index, const QPoint &point) const;
 
     SidebarModel m_model;
+    SidebarSelectionModel *m_selection = nullptr;
     SidebarCellView *m_cells = nullptr;
     QMenu *m_folderMenu = nullptr;
     bool m_restoringExpansion = false;
+    // The rows are being rebuilt; their selection comes back without a change.
+    bool m_reloading = false;
+    std::optional<QList<std::shared_ptr<SidebarItem>>> m_previousItems;
+    std::optional<QList<std::shared_ptr<Project>>> m_previousProjects;
+    std::optional<QStringList> m_previousTags;
 };

@@ -28,8 +28,7 @@ void loadFromDisk() {
 
 // Stage 1 of the start-up: each folder's notes against its files.
 void notesDiff() {
-    for (const auto &project : Storage::shared().getProjects())
-        project->checkNotesCacheDiff(false);
+    Storage::shared().checkNotesCacheDiffs(false);
 }
 
 void saveCaches() {
@@ -58,8 +57,26 @@ void coldLoadFromDisk(benchmark::State &state) {
     }
 }
 
+// With argument 1 every note is read on the thread that loads, one after the other; with 0, side
+// by side on the loading threads. The rest of the load runs as it always does.
+class LoadingThreads {
+public:
+    explicit LoadingThreads(const benchmark::State &state) : m_before(Storage::noteReadingThreadCount()) {
+        if (state.range(0) == 1)
+            Storage::setNoteReadingThreads(1);
+    }
+    ~LoadingThreads() { Storage::setNoteReadingThreads(m_before); }
+    static std::string named(const benchmark::State &state, const std::string &name) {
+        return state.range(0) == 1 ? name + "OneThread" : name;
+    }
+
+private:
+    int m_before;
+};
+
 void coldLoadWithText(benchmark::State &state) {
     generate();
+    const LoadingThreads threads(state);
     for (auto _ : state) {
         resetRegistry();
         removeCaches();
@@ -67,7 +84,7 @@ void coldLoadWithText(benchmark::State &state) {
         clock.start();
         loadFromDisk();
         notesDiff();
-        record(state, "diskText", elapsed(clock));
+        record(state, LoadingThreads::named(state, "diskText"), elapsed(clock));
     }
 }
 
@@ -93,6 +110,7 @@ void loadFromCaches(benchmark::State &state) {
 
 void reconcileAfterCacheLoad(benchmark::State &state) {
     generate();
+    const LoadingThreads threads(state);
     for (auto _ : state) {
         resetRegistry();
         Storage::shared().loadInboxAndTrash();
@@ -100,10 +118,10 @@ void reconcileAfterCacheLoad(benchmark::State &state) {
         clock.start();
         Storage::shared().getProjectDiffs();
         notesDiff();
-        record(state, "reconcile", elapsed(clock));
+        record(state, LoadingThreads::named(state, "reconcile"), elapsed(clock));
         clock.restart();
         Storage::shared().loadNotesContent();
-        keepBest("contentOnly", elapsed(clock));
+        keepBest(LoadingThreads::named(state, "contentOnly"), elapsed(clock));
     }
 }
 
@@ -113,10 +131,13 @@ void printRatios(benchmark::State &state) {
     std::printf("\nLibrary of %d notes in %d folders (best run of each):\n", noteCount, folderCount);
     std::printf("  %-44s %8.1f ms\n", "floor, every note file read once:", best("floor") * 1000.0);
     printFigure("cold load from the disk:", "disk", "<= 2");
-    printFigure("cold load from the disk with every text:", "diskText");
+    printFigure("cold load from the disk with every text:", "diskText", "<= 3");
+    printFigure("  the same, notes read on one thread:", "diskTextOneThread", "<= 5");
     printFigure("load from the caches:", "cache", "<= 0.25");
     printFigure("reconciliation after a cache load:", "reconcile");
-    printFigure("then every note's text and tags:", "contentOnly");
+    printFigure("  the same, notes read on one thread:", "reconcileOneThread");
+    printFigure("then every note's text and tags:", "contentOnly", "<= 3");
+    printFigure("  the same, notes read on one thread:", "contentOnlyOneThread", "<= 5");
     std::printf("\n");
 }
 
@@ -124,7 +145,7 @@ void printRatios(benchmark::State &state) {
 
 BENCHMARK(readEveryNoteOnce)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(coldLoadFromDisk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(coldLoadWithText)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(coldLoadWithText)->Arg(0)->Arg(1)->ArgNames({"oneThread"})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(loadFromCaches)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(reconcileAfterCacheLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(reconcileAfterCacheLoad)->Arg(0)->Arg(1)->ArgNames({"oneThread"})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(printRatios)->Iterations(1);

@@ -1,5 +1,6 @@
-// A generated library of 10,000 notes in 50 folders: registering, sorting, and filtering for one
-// to three typed letters beside the floor of a plain substring scan over pre-folded texts.
+// A generated library of 10,000 notes in 50 folders: registering, sorting (by date beside the
+// floor of a bare stable sort of the same dates), and filtering for one to three typed letters
+// beside the floor of a plain substring scan over pre-folded texts.
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/SearchQuery.h"
@@ -14,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -88,8 +91,31 @@ void sorting(benchmark::State &state) {
     query.sortBy = state.range(0) ? SortBy::title : SortBy::modificationDate;
     query.sortDirection = SortDirection::desc;
     const auto notes = library().all;
+    const auto sort = [&] { benchmark::DoNotOptimize(Storage::shared().sortNotes(notes, nullptr, query)); };
     for (auto _ : state)
-        benchmark::DoNotOptimize(Storage::shared().sortNotes(notes, nullptr, query));
+        sort();
+    if (query.sortBy == SortBy::title)
+        return;
+
+    // The floor: a bare stable sort of the same dates, already read as milliseconds, in the
+    // same direction.
+    std::vector<qint64> keys;
+    for (const auto &note : notes)
+        keys.push_back(note->modifiedLocalAt().toMSecsSinceEpoch());
+    const auto bare = [&] {
+        std::vector<qint64> copy = keys;
+        std::stable_sort(copy.begin(), copy.end(), std::greater<>());
+        benchmark::DoNotOptimize(copy.data());
+    };
+    // Interleaved rounds, the best of each: a busy machine slows single rounds, not the best.
+    double floor = 1e9, sorted = 1e9;
+    for (int round = 0; round < 40; ++round) {
+        floor = std::min(floor, secondsPerRun(bare, 5));
+        sorted = std::min(sorted, secondsPerRun(sort, 5));
+    }
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["sort_ms"] = sorted * 1e3;
+    state.counters["ratio"] = sorted / floor;
 }
 BENCHMARK(sorting)->Arg(0)->Arg(1)->ArgNames({"byTitle"})->Unit(benchmark::kMillisecond);
 

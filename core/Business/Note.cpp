@@ -25,12 +25,18 @@ std::shared_ptr<Project> requiredFolder(std::shared_ptr<Project> project) {
     return project;
 }
 
+// The same moment in UTC: the lists sort by dates, and a local time costs a time-zone lookup
+// each time its moment is read. Dates from the file system already are UTC.
+QDateTime inUtc(const QDateTime &date) {
+    return date.isValid() && date.timeSpec() != Qt::UTC ? date.toUTC() : date;
+}
+
 } // namespace
 
 Note::Note(const QString &name, std::shared_ptr<Project> project, std::optional<NoteType>,
            std::optional<NoteContainer> cont)
-    : m_project(folderOrDefault(std::move(project))), m_creationDate(QDateTime::currentDateTime()),
-      m_modifiedLocalAt(QDateTime::currentDateTime()) {
+    : m_project(folderOrDefault(std::move(project))), m_creationDate(QDateTime::currentDateTimeUtc()),
+      m_modifiedLocalAt(QDateTime::currentDateTimeUtc()) {
     m_name = name;
     m_container = cont.value_or(UserDefaultsManagement::fileContainer());
     const QString ext = m_container == NoteContainer::none ? UserDefaultsManagement::noteExtension()
@@ -42,16 +48,15 @@ Note::Note(const QString &name, std::shared_ptr<Project> project, std::optional<
 Note::Note(const QUrl &url, std::shared_ptr<Project> with, std::optional<QDateTime> modified,
            std::optional<QDateTime> created)
     : m_project(requiredFolder(std::move(with))), m_url(standardized(url)),
-      // Asked for only when missing: the clock's local time zone costs a file check each time.
-      m_creationDate(created ? *created : QDateTime::currentDateTime()),
-      m_modifiedLocalAt(modified ? *modified : QDateTime::currentDateTime()) {
+      m_creationDate(inUtc(created.value_or(QDateTime::currentDateTimeUtc()))),
+      m_modifiedLocalAt(inUtc(modified.value_or(QDateTime::currentDateTimeUtc()))) {
     parseURL(false);
 }
 
 Note::Note(const NoteMeta &meta, std::shared_ptr<Project> project)
     : m_title(meta.title), m_project(requiredFolder(std::move(project))), m_url(meta.url),
-      m_creationDate(meta.creationDate), m_tags(meta.tags), m_preview(meta.preview), m_isPinned(meta.pinned),
-      m_modifiedLocalAt(meta.modificationDate), m_imageUrl(meta.imageUrl), m_attachments(meta.attachments),
+      m_creationDate(inUtc(meta.creationDate)), m_tags(meta.tags), m_preview(meta.preview), m_isPinned(meta.pinned),
+      m_modifiedLocalAt(inUtc(meta.modificationDate)), m_imageUrl(meta.imageUrl), m_attachments(meta.attachments),
       m_isLoadedFromCache(true), m_selectedRange(meta.selectedRange) {
     m_isParsed = !meta.title.isEmpty() || (meta.imageUrl && !meta.imageUrl->isEmpty());
     parseURL(false);

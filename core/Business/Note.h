@@ -224,6 +224,10 @@ public:
     // Loads files up to 100,000 bytes; of larger ones only title and preview are read.
     void uiLoad();
     void resetAttributesCache();
+    // Styles a copy of the text and keeps it as the content, with its hash, unless the text
+    // changed meanwhile. Safe off the main thread while the note is typed into; a call made
+    // while another builds returns at once. `beforeCommit` runs between styling and commit.
+    void cache(const std::function<void()> &beforeCommit = {});
     void cacheCodeBlocks();
     // Overlaps a cached code block by at least one unit.
     bool isInCodeBlockRange(TextRange range) const;

@@ -5,10 +5,12 @@
 #include "core/CodeBlockDetector.h"
 #include "core/Extensions/AttributedStringAttachments.h"
 #include "core/Extensions/AttributedStringTasks.h"
+#include "core/Extensions/StringDigests.h"
 #include "core/Extensions/StringPredicates.h"
 #include "core/Extensions/StringTrimming.h"
 #include "core/Extensions/TextDecoding.h"
 #include "core/Extensions/UrlPaths.h"
+#include "core/NotesTextProcessor.h"
 #include "core/UserDefaultsManagement.h"
 
 #include <QFile>
@@ -28,7 +30,9 @@ AttachmentNoteContext attachmentContext(const Note &note) {
 
 // Links become attachments and task markers checkboxes, as the editor shows them.
 AttributedString withAttachments(AttributedString text, const Note &note) {
-    loadImagesAndFiles(text, attachmentContext(note));
+    // Every link to an attachment begins with "![": most notes have none, and need no search.
+    if (text.string().contains(QStringLiteral("![")))
+        loadImagesAndFiles(text, attachmentContext(note));
     loadTasks(text);
     return text;
 }
@@ -129,6 +133,33 @@ void Note::uiLoad() {
 
 void Note::resetAttributesCache() {
     setCacheHash(std::nullopt);
+}
+
+void Note::cache(const std::function<void()> &beforeCommit) {
+    if (m_cacheLock.exchange(true))
+        return;
+    struct Release {
+        std::atomic<bool> &lock;
+        ~Release() { lock.store(false); }
+    } release{m_cacheLock};
+
+    AttributedString styled = content();
+    const quint64 hash = fnv1a(styled.string());
+    NotesTextProcessor::highlight(styled);
+    cacheCodeBlocks();
+    if (beforeCommit)
+        beforeCommit();
+
+    // The same characters, not only the same hash: a collision must never cost typing.
+    bool committed = false;
+    modifyContent([&](AttributedString &text) {
+        if (text.string() != styled.string())
+            return;
+        text = std::move(styled);
+        committed = true;
+    });
+    if (committed)
+        setCacheHash(hash);
 }
 
 void Note::cacheCodeBlocks() {

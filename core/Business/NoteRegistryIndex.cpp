@@ -41,6 +41,17 @@ void NoteRegistryIndex::ensurePaths(const QList<std::shared_ptr<Note>> &notes) {
         addPath(note.get());
 }
 
+void NoteRegistryIndex::ensureFolders(const QList<std::shared_ptr<Note>> &notes) {
+    const std::uint64_t now = noteKeyEpoch();
+    if (m_foldersValid && m_foldersEpoch == now)
+        return;
+    m_byFolder.clear();
+    m_foldersValid = true;
+    m_foldersEpoch = now;
+    for (const auto &note : notes)
+        addToFolder(note.get());
+}
+
 void NoteRegistryIndex::addKey(Note *note) {
     // A list set from outside may hold one key twice: the first note keeps it.
     Key key = keyOf(*note);
@@ -54,11 +65,18 @@ void NoteRegistryIndex::addPath(Note *note) {
     m_byLowerPath[pathOf(*note).toLower()].append(note);
 }
 
+void NoteRegistryIndex::addToFolder(Note *note) {
+    if (const auto folder = note->project())
+        m_byFolder[folder->url].append(note);
+}
+
 void NoteRegistryIndex::add(Note *note) {
     if (m_keysValid)
         addKey(note);
     if (m_pathsValid)
         addPath(note);
+    if (m_foldersValid)
+        addToFolder(note);
 }
 
 bool NoteRegistryIndex::addIfNewKey(const QList<std::shared_ptr<Note>> &notes, Note *note) {
@@ -69,6 +87,8 @@ bool NoteRegistryIndex::addIfNewKey(const QList<std::shared_ptr<Note>> &notes, N
     holder = note;
     if (m_pathsValid)
         addPath(note);
+    if (m_foldersValid)
+        addToFolder(note);
     return true;
 }
 
@@ -98,6 +118,16 @@ void NoteRegistryIndex::remove(const Note *note) {
                 m_byLowerPath.erase(found);
         }
     }
+    if (m_foldersValid) {
+        if (const auto folder = note->project()) {
+            const auto found = m_byFolder.find(folder->url);
+            if (found != m_byFolder.end()) {
+                found->removeOne(const_cast<Note *>(note));
+                if (found->isEmpty())
+                    m_byFolder.erase(found);
+            }
+        }
+    }
 }
 
 bool NoteRegistryIndex::containsKey(const QList<std::shared_ptr<Note>> &notes, const Note &note) {
@@ -114,4 +144,9 @@ Note *NoteRegistryIndex::byPath(const QList<std::shared_ptr<Note>> &notes, const
         return found->first();
     const auto exact = std::find_if(found->cbegin(), found->cend(), [&](const Note *note) { return pathOf(*note) == path; });
     return exact == found->cend() ? nullptr : *exact;
+}
+
+QList<Note *> NoteRegistryIndex::byFolder(const QList<std::shared_ptr<Note>> &notes, const QUrl &folder) {
+    ensureFolders(notes);
+    return m_byFolder.value(folder);
 }

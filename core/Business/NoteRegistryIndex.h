@@ -10,14 +10,14 @@
 
 class Note;
 
-// The registry's lookups by path and by folder and name, so that loading a folder or a burst of
+// The registry's lookups by path, by folder and by folder and name, so that loading a folder or a burst of
 // file events costs one lookup per note instead of a walk of the note list. Rebuilt from the
 // list on first use after any note's URL, name or folder changed. Not locked: the registry
 // holds its note-list lock around every call.
 class NoteRegistryIndex {
 public:
     // Marks both lookups out of date; each is rebuilt when next needed.
-    void invalidate() { m_keysValid = m_pathsValid = false; }
+    void invalidate() { m_keysValid = m_pathsValid = m_foldersValid = false; }
     void add(Note *note);
     // Adds a note that is not in `notes` yet unless a registered note has its key; answers
     // whether it was added. One lookup, where containsKey and add make three.
@@ -31,6 +31,8 @@ public:
     // The first registered note (in registration order) whose file path equals `path`; compared
     // ignoring letter case when `caseSensitive` is false.
     Note *byPath(const QList<std::shared_ptr<Note>> &notes, const QString &path, bool caseSensitive);
+    // The registered notes whose folder has that URL, in registration order.
+    QList<Note *> byFolder(const QList<std::shared_ptr<Note>> &notes, const QUrl &folder);
 
 private:
     struct Key {
@@ -44,8 +46,10 @@ private:
 
     void ensureKeys(const QList<std::shared_ptr<Note>> &notes);
     void ensurePaths(const QList<std::shared_ptr<Note>> &notes);
+    void ensureFolders(const QList<std::shared_ptr<Note>> &notes);
     void addKey(Note *note);
     void addPath(Note *note);
+    void addToFolder(Note *note);
 
     bool m_keysValid = false;
     std::uint64_t m_keysEpoch = 0;
@@ -57,4 +61,9 @@ private:
     bool m_pathsValid = false;
     std::uint64_t m_pathsEpoch = 0;
     QHash<QString, QList<Note *>> m_byLowerPath;
+    // Built on the first lookup by folder; buckets keep registration order. Notes without a
+    // folder are in none.
+    bool m_foldersValid = false;
+    std::uint64_t m_foldersEpoch = 0;
+    QHash<QUrl, QList<Note *>> m_byFolder;
 };

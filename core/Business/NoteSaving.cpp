@@ -71,7 +71,7 @@ void Note::saveAttributed(const AttributedString &attributed) {
     if (container() == NoteContainer::encryptedTextPack)
         return;
     const AttributedString copy = attributed;
-    setModifiedLocalAt(QDateTime::currentDateTime());
+    setModifiedLocalAt(QDateTime::currentDateTimeUtc());
 
     const std::weak_ptr<Note> weak = weak_from_this();
     if (weak.expired()) {
@@ -123,7 +123,7 @@ void Note::saveContent(const AttributedString &content) {
     const std::lock_guard lock(writeLock());
     setContent(content);
     const AttributedString markdown = unloadAttachments(content);
-    setModifiedLocalAt(QDateTime::currentDateTime());
+    setModifiedLocalAt(QDateTime::currentDateTimeUtc());
     if (!write(markdown))
         return;
     const std::shared_ptr<Note> self = weak_from_this().lock();
@@ -181,7 +181,7 @@ bool Note::write(const AttributedString &attributedString) {
     setLastSaveError(std::nullopt);
     // The file is stamped with the time of this write, and the note remembers the same time,
     // so that the file does not look changed on the disk afterwards.
-    setModifiedLocalAt(QDateTime::currentDateTime());
+    setModifiedLocalAt(QDateTime::currentDateTimeUtc());
 
     const QUrl location = getURL();
     const NoteFileAttributes attributes = getFileAttributes();

@@ -169,6 +169,22 @@ public:
     // Compares with the disk when `isGit` or the notes came from the cache; else trusts the list
     // and loads each note's text.
     NotesDiff checkNotesCacheDiff(bool isGit);
+
+    // checkNotesCacheDiff in steps, so that many folders' notes are read in one pass: the
+    // comparison, which leaves the notes to read; then, once they are read, the registration of
+    // the new ones and the report (and its log line).
+    struct PendingNotesDiff {
+        NotesDiff diff;
+        // Compared with the disk; else the list was trusted.
+        bool compared = false;
+        // False when the folder could not be listed: nothing changes then.
+        bool listed = true;
+        // To load with their tags, and to load again from scratch (their files changed).
+        QList<std::shared_ptr<Note>> toLoad;
+        QList<std::shared_ptr<Note>> toReload;
+    };
+    PendingNotesDiff beginNotesCacheDiff(bool isGit);
+    NotesDiff reportNotesCacheDiff(PendingNotesDiff pending);
     // Registers nothing: the added folders are new, unlinked records.
     FoldersDiff getProjectsFSAndMemoryDiff();
     void loadNotesContent();
@@ -274,6 +290,10 @@ public:
     friend bool operator==(const Project &a, const Project &b) { return a.url == b.url; }
 
 private:
+    // The two halves of checkFSAndMemoryDiff around the reading of notes.
+    PendingNotesDiff compareNotesWithDisk();
+    NotesDiff finishNotesCacheDiff(PendingNotesDiff pending);
+
     std::optional<QString> getCloudDriveRelativePath() const;
     std::optional<QString> getLocalDocumentsRelativePath() const;
     QString folderPath() const;

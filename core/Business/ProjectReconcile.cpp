@@ -39,7 +39,9 @@ bool isAtOrBelow(const QString &path, const QString &folder) {
 }
 }
 
-NotesDiff Project::checkFSAndMemoryDiff() {
+Project::PendingNotesDiff Project::compareNotesWithDisk() {
+    PendingNotesDiff pending;
+    pending.compared = true;
     const QList<std::shared_ptr<Note>> memory = storage.getNotesBy(*this);
     QList<std::shared_ptr<Note>> disk;
     try {
@@ -50,13 +52,14 @@ NotesDiff Project::checkFSAndMemoryDiff() {
         if (error.code() != ENOENT && error.code() != ENOTDIR) {
             Log::line(QStringLiteral("Folder listing error: ") + url.toLocalFile() + QStringLiteral(": ") +
                       error.localizedDescription());
-            return {};
+            pending.listed = false;
+            return pending;
         }
     }
     const auto memoryByUrl = byUrl(memory);
     const auto diskByUrl = byUrl(disk);
 
-    NotesDiff diff;
+    NotesDiff &diff = pending.diff;
     QSet<QUrl> seen;
     for (const auto &note : memory) {
         if (seen.contains(note->url()))
@@ -72,22 +75,40 @@ NotesDiff Project::checkFSAndMemoryDiff() {
         if (seen.contains(note->url()) || memoryByUrl.contains(note->url()))
             continue;
         seen.insert(note->url());
-        const auto added = diskByUrl.value(note->url());
-        added->load(true);
-        diff.added.append(added);
+        diff.added.append(diskByUrl.value(note->url()));
     }
-    storage.add(diff.added);
+    // Not registered yet: nobody else sees them while they are read.
+    pending.toLoad = diff.added;
 
     for (const auto &note : memory) {
         const auto found = diskByUrl.constFind(note->url());
         if (found == diskByUrl.cend())
             continue;
         if (note->modifiedLocalAt() != (*found)->modifiedLocalAt()) {
-            note->forceLoad(false, true);
+            pending.toReload.append(note);
             diff.modified.append(note);
         }
     }
+    return pending;
+}
 
+Project::PendingNotesDiff Project::beginNotesCacheDiff(bool isGit) {
+    if (isGit || isNeededCacheValidation)
+        return compareNotesWithDisk();
+    PendingNotesDiff pending;
+    pending.toLoad = storage.getNotesBy(*this);
+    return pending;
+}
+
+NotesDiff Project::finishNotesCacheDiff(PendingNotesDiff pending) {
+    if (!pending.listed)
+        return {};
+    if (!pending.compared) {
+        isReadyForCacheSaving = true;
+        return {};
+    }
+    NotesDiff diff = std::move(pending.diff);
+    storage.add(diff.added);
     if (!diff.added.isEmpty()) {
         loadNotesPreview();
         (void)loadWebAPI();
@@ -96,18 +117,26 @@ NotesDiff Project::checkFSAndMemoryDiff() {
     return diff;
 }
 
+NotesDiff Project::checkFSAndMemoryDiff() {
+    PendingNotesDiff pending = compareNotesWithDisk();
+    Storage::readNotes(pending.toLoad, pending.toReload);
+    return finishNotesCacheDiff(std::move(pending));
+}
+
 NotesDiff Project::checkNotesCacheDiff(bool isGit) {
-    if (isGit || isNeededCacheValidation) {
-        NotesDiff diff = checkFSAndMemoryDiff();
+    PendingNotesDiff pending = beginNotesCacheDiff(isGit);
+    Storage::readNotes(pending.toLoad, pending.toReload);
+    return reportNotesCacheDiff(std::move(pending));
+}
+
+NotesDiff Project::reportNotesCacheDiff(PendingNotesDiff pending) {
+    const bool compared = pending.compared;
+    NotesDiff diff = finishNotesCacheDiff(std::move(pending));
+    if (compared)
         Log::line(QStringLiteral("Cache diff found: removed - ") + QString::number(diff.removed.size()) +
                   QStringLiteral(", added - ") + QString::number(diff.added.size()) + QStringLiteral(", modified - ") +
                   QString::number(diff.modified.size()) + QStringLiteral(", lbl: ") + label);
-        return diff;
-    }
-    for (const auto &note : storage.getNotesBy(*this))
-        note->load(true);
-    isReadyForCacheSaving = true;
-    return {};
+    return diff;
 }
 
 FoldersDiff Project::getProjectsFSAndMemoryDiff() {
@@ -148,8 +177,7 @@ FoldersDiff Project::getProjectsFSAndMemoryDiff() {
 }
 
 void Project::loadNotesContent() {
-    for (const auto &note : getNotes())
-        note->load(true);
+    Storage::readNotes(getNotes(), {});
 }
 
 void Project::saveNotesPreview() {

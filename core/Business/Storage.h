@@ -2,6 +2,7 @@
 
 #include "core/Business/LibraryDiff.h"
 #include "core/Business/NoteRegistryIndex.h"
+#include "core/Business/NotesDiff.h"
 #include "core/Business/NoteSearchIndex.h"
 #include "core/Business/SearchQuery.h"
 #include "core/Business/SortBy.h"
@@ -212,9 +213,23 @@ public:
     // Folders that appeared or vanished under the default folder and the bookmarked roots; the
     // added ones are registered and linked with their notes, the removed ones stay registered.
     LibraryDiff getProjectDiffs();
-    // Reads every registered note's text and tags; stops before the next note once `operation`
-    // is cancelled.
+    // Reads every registered note's text and tags, side by side on the loading threads; notes
+    // not started once `operation` is cancelled are left.
     void loadNotesContent(const Operation *operation = nullptr);
+    // Every registered folder against its files, in order (Project::checkNotesCacheDiff), with
+    // the notes all folders leave to read read in one pass on the loading threads; the folders'
+    // differences in their order. A cancelled operation stops it, and what it gives is then of
+    // no use.
+    QList<NotesDiff> checkNotesCacheDiffs(bool isGit, const Operation *operation = nullptr);
+    // Loads each note with its tags and each of `reloaded` again from scratch, on the loading
+    // threads, each note once; notes not started once `operation` is cancelled are left as they
+    // are. Each note's load touches that note alone.
+    static void readNotes(const QList<std::shared_ptr<Note>> &loaded, const QList<std::shared_ptr<Note>> &reloaded,
+                          const Operation *operation = nullptr);
+    // Whether readNotes reads side by side on the loading threads (as many as the machine has,
+    // at most 8: the default) or, given one, one note after the other on the calling thread.
+    static void setNoteReadingThreads(int count);
+    static int noteReadingThreadCount();
     // Takes those very note objects out of the registry, in one pass.
     void removeBy(const QList<std::shared_ptr<Note>> &removed);
 

@@ -5,6 +5,7 @@
 #include "core/Extensions/UrlPaths.h"
 #include "platform/StandardFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -13,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -99,12 +101,32 @@ std::optional<QList<std::shared_ptr<Project>>> Storage::insert(const QUrl &url, 
     return made;
 }
 
+namespace {
+// Beyond a few threads they mostly wait for each other to grow their heaps.
+int loadingThreadLimit() {
+    return std::min(QThread::idealThreadCount(), 8);
+}
+std::atomic<int> noteReadingThreads{loadingThreadLimit()};
+}
+
 QThreadPool &Storage::loadingThreads() {
-    // Beyond a few threads they mostly wait for each other to grow their heaps.
     static QThreadPool pool;
     static std::once_flag sized;
-    std::call_once(sized, [] { pool.setMaxThreadCount(std::min(QThread::idealThreadCount(), 8)); });
+    std::call_once(sized, [] {
+        pool.setMaxThreadCount(loadingThreadLimit());
+        // The threads end with the application, before the per-thread data Qt keeps for them
+        // (font caches among others) is torn down.
+        qAddPostRoutine([] { loadingThreads().waitForDone(); });
+    });
     return pool;
+}
+
+void Storage::setNoteReadingThreads(int count) {
+    noteReadingThreads.store(std::clamp(count, 1, loadingThreadLimit()));
+}
+
+int Storage::noteReadingThreadCount() {
+    return noteReadingThreads.load();
 }
 
 QFuture<QList<std::shared_ptr<Project>>> Storage::makeFoldersAside(const QList<QUrl> &tree) {

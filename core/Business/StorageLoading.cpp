@@ -12,6 +12,10 @@
 
 #include <QFile>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -52,11 +56,63 @@ LibraryDiff Storage::getProjectDiffs() {
 }
 
 void Storage::loadNotesContent(const Operation *operation) {
-    for (const auto &note : noteList()) {
+    readNotes(noteList(), {}, operation);
+}
+
+QList<NotesDiff> Storage::checkNotesCacheDiffs(bool isGit, const Operation *operation) {
+    const QList<std::shared_ptr<Project>> folders = getProjects();
+    QList<Project::PendingNotesDiff> pending;
+    QList<std::shared_ptr<Note>> toLoad;
+    QList<std::shared_ptr<Note>> toReload;
+    for (const auto &folder : folders) {
+        if (operation && operation->isCancelled())
+            return {};
+        pending.append(folder->beginNotesCacheDiff(isGit));
+        toLoad.append(pending.last().toLoad);
+        toReload.append(pending.last().toReload);
+    }
+    // One pass over every folder's notes keeps all the loading threads busy to the end.
+    readNotes(toLoad, toReload, operation);
+    if (operation && operation->isCancelled())
+        return {};
+    QList<NotesDiff> diffs;
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        diffs.append(folders.at(i)->reportNotesCacheDiff(std::move(pending[i])));
+    return diffs;
+}
+
+void Storage::readNotes(const QList<std::shared_ptr<Note>> &loaded, const QList<std::shared_ptr<Note>> &reloaded,
+                        const Operation *operation) {
+    struct Read {
+        Note *note;
+        bool again;
+    };
+    // A note named twice is read once: two threads never read one note.
+    std::vector<Read> reads;
+    reads.reserve(size_t(loaded.size() + reloaded.size()));
+    QSet<const Note *> seen;
+    seen.reserve(loaded.size() + reloaded.size());
+    for (const auto *list : {&loaded, &reloaded}) {
+        for (const auto &note : *list) {
+            if (!seen.contains(note.get())) {
+                seen.insert(note.get());
+                reads.push_back({note.get(), list == &reloaded});
+            }
+        }
+    }
+    const auto read = [operation](const Read &each) {
         if (operation && operation->isCancelled())
             return;
-        note->load(true);
+        if (each.again)
+            each.note->forceLoad(false, true);
+        else
+            each.note->load(true);
+    };
+    if (noteReadingThreadCount() <= 1 || reads.size() < 2) {
+        std::for_each(reads.begin(), reads.end(), read);
+        return;
     }
+    QtConcurrent::blockingMap(&loadingThreads(), reads, read);
 }
 
 std::shared_ptr<Note> Storage::importNote(const QUrl &url) {

@@ -65,10 +65,12 @@ std::shared_ptr<Note> Storage::getByUrl(const QString &endsWith) const {
 
 QList<std::shared_ptr<Note>> Storage::getNotesBy(const Project &project) const {
     const std::lock_guard lock(noteListLock);
-    return allOf(notes, [&](const Note &note) {
-        const auto folder = note.project();
-        return folder && folder->url == project.url;
-    });
+    const QList<Note *> found = noteIndex.byFolder(notes, project.url);
+    QList<std::shared_ptr<Note>> result;
+    result.reserve(found.size());
+    for (Note *note : found)
+        result.append(note->shared_from_this());
+    return result;
 }
 
 QList<std::shared_ptr<Note>> Storage::getPinned() const {

@@ -12,22 +12,79 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <vector>
 
 namespace {
 
-// The sort keys of one note, read once before sorting so that the comparison sees fixed values
-// even while notes change on another thread.
+// One note's place in the sort. The keys are read once before sorting, so that the comparison
+// sees fixed values even while notes change on another thread; the note and its title key stay
+// in their own lists, found by `index`, so that sorting moves little.
 struct SortEntry {
-    std::shared_ptr<Note> note;
-    // 0 for the best match of the search text, up to 7 for none.
-    int rank = 0;
-    bool pinned = false;
-    // Milliseconds since the epoch; a missing date is the distant past.
-    qint64 date = std::numeric_limits<qint64>::min();
-    std::optional<QCollatorSortKey> title;
+    // The date in milliseconds since the epoch, turned so that ascending order is the wanted
+    // direction; a missing date is the distant past.
+    qint64 key = 0;
+    qint32 index = 0;
+    // First the match of the search text (0 best, 7 none), then pinned first: rank * 2 + unpinned.
+    quint8 group = 0;
 };
+constexpr int groupBits = 4;
+
+// The incoming positions in sorted order: by group, then key, then incoming position, which is
+// the order of a stable sort by group and key. When group, key and position fit in 64 bits
+// together, those numbers are sorted instead, as cheaply as the keys alone.
+std::vector<qint32> orderByDate(std::vector<SortEntry> &entries) {
+    std::vector<qint32> order;
+    order.reserve(entries.size());
+    if (entries.empty())
+        return order;
+    const auto [low, high] = std::minmax_element(entries.begin(), entries.end(),
+                                                 [](const SortEntry &a, const SortEntry &b) { return a.key < b.key; });
+    const quint64 span = quint64(high->key) - quint64(low->key);
+    const int indexBits = std::bit_width(quint64(entries.size() - 1));
+    const int keyBits = std::bit_width(span);
+    if (groupBits + keyBits + indexBits <= 64) {
+        const qint64 base = low->key;
+        std::vector<quint64> packed;
+        packed.reserve(entries.size());
+        for (const SortEntry &entry : entries)
+            packed.push_back(quint64(entry.group) << (keyBits + indexBits) |
+                             (quint64(entry.key) - quint64(base)) << indexBits | quint64(entry.index));
+        std::sort(packed.begin(), packed.end());
+        const quint64 indexMask = (quint64(1) << indexBits) - 1;
+        for (const quint64 value : packed)
+            order.push_back(qint32(value & indexMask));
+        return order;
+    }
+    std::sort(entries.begin(), entries.end(), [](const SortEntry &a, const SortEntry &b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (a.key != b.key)
+            return a.key < b.key;
+        return a.index < b.index;
+    });
+    for (const SortEntry &entry : entries)
+        order.push_back(entry.index);
+    return order;
+}
+
+std::vector<qint32> orderByTitle(std::vector<SortEntry> &entries, const std::vector<QCollatorSortKey> &titles,
+                                 bool descending) {
+    std::sort(entries.begin(), entries.end(), [&](const SortEntry &a, const SortEntry &b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        const int order = titles[size_t(a.index)].compare(titles[size_t(b.index)]);
+        if (order != 0)
+            return descending ? order > 0 : order < 0;
+        return a.index < b.index;
+    });
+    std::vector<qint32> order;
+    order.reserve(entries.size());
+    for (const SortEntry &entry : entries)
+        order.push_back(entry.index);
+    return order;
+}
 
 qint64 millisecondsOf(const std::optional<QDateTime> &date) {
     return date && date->isValid() ? date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
@@ -68,45 +125,35 @@ QList<std::shared_ptr<Note>> Storage::sortNotes(const QList<std::shared_ptr<Note
     const bool byTitle = q.sortBy == SortBy::title;
     const bool descending = q.sortDirection == SortDirection::desc;
     const QString foldedFilter = foldForSearch(q.filter);
-    const QCollator collator = titleCollator();
+    const std::optional<QCollator> collator = byTitle ? std::optional<QCollator>(titleCollator()) : std::nullopt;
 
-    std::vector<SortEntry> entries;
-    entries.reserve(noteList.size());
-    for (const auto &note : noteList) {
+    std::vector<SortEntry> entries(size_t(noteList.size()));
+    std::vector<QCollatorSortKey> titles;
+    if (byTitle)
+        titles.reserve(size_t(noteList.size()));
+    for (qsizetype i = 0; i < noteList.size(); ++i) {
         if (isCancelled(operation))
             return noteList;
-        SortEntry entry;
-        entry.note = note;
-        entry.pinned = note->isPinned();
-        if (!q.filter.isEmpty())
-            entry.rank = matchRank(*note, q.filter, foldedFilter);
-        if (byTitle)
-            entry.title = collator.sortKey(note->isEncryptedAndLocked() ? note->fileName() : note->title());
-        else if (q.sortBy == SortBy::creationDate)
-            entry.date = millisecondsOf(note->creationDate());
-        else
-            entry.date = millisecondsOf(note->modifiedLocalAt());
-        entries.push_back(std::move(entry));
+        const Note &note = *noteList.at(i);
+        SortEntry &entry = entries[size_t(i)];
+        entry.index = qint32(i);
+        const int rank = q.filter.isEmpty() ? 0 : matchRank(note, q.filter, foldedFilter);
+        entry.group = quint8(rank * 2 + (note.isPinned() ? 0 : 1));
+        if (byTitle) {
+            titles.push_back(collator->sortKey(note.isEncryptedAndLocked() ? note.fileName() : note.title()));
+        } else {
+            const qint64 date = millisecondsOf(q.sortBy == SortBy::creationDate ? note.creationDate()
+                                                                               : note.modifiedLocalAt());
+            // Complementing reverses the order without overflowing at the distant past.
+            entry.key = descending ? ~date : date;
+        }
     }
 
-    // One stable sort on (match rank, pinned first, key in its direction): a strict weak order,
-    // equal keys keep the incoming order.
-    std::stable_sort(entries.begin(), entries.end(), [&](const SortEntry &a, const SortEntry &b) {
-        if (a.rank != b.rank)
-            return a.rank < b.rank;
-        if (a.pinned != b.pinned)
-            return a.pinned;
-        if (byTitle) {
-            const int order = a.title->compare(*b.title);
-            return descending ? order > 0 : order < 0;
-        }
-        return descending ? a.date > b.date : a.date < b.date;
-    });
-
+    const std::vector<qint32> order = byTitle ? orderByTitle(entries, titles, descending) : orderByDate(entries);
     QList<std::shared_ptr<Note>> sorted;
-    sorted.reserve(qsizetype(entries.size()));
-    for (auto &entry : entries)
-        sorted.append(std::move(entry.note));
+    sorted.reserve(noteList.size());
+    for (const qint32 index : order)
+        sorted.append(noteList.at(index));
     return sorted;
 }
 

@@ -13,7 +13,7 @@ QList<qsizetype> boundaries(QStringView text);
 qsizetype count(QStringView text);
 
 // UTF-16 offset where the character at character offset `index` begins; the text's length when
-// the text has no more characters than that.
+// the text has no more characters than that. Reads about as much of the text as it passes over.
 qsizetype offsetOf(QStringView text, qsizetype index);
 
 }

@@ -28,28 +28,19 @@ AttributedString AttributedStringRenderer::render(const QString &text, const QLi
     return result;
 }
 
-void AttributedStringRenderer::apply(const QList<Match> &matches, AttributedString &target,
-                                     qsizetype offset) const {
-    const qsizetype textLength = target.length();
+std::vector<int> AttributedStringRenderer::paint(const QList<Match> &matches, qsizetype offset, qsizetype low,
+                                                qsizetype high) const {
     std::vector<qsizetype> order;
     order.reserve(size_t(matches.size()));
-    qsizetype low = textLength;
-    qsizetype high = 0;
     for (qsizetype i = 0; i < matches.size(); ++i) {
         const TextRange range = matches.at(i).nsRange();
         const qsizetype location = range.location + offset;
-        if (range.length <= 0 || location < 0 || location + range.length > textLength)
-            continue;
-        order.push_back(i);
-        low = std::min(low, location);
-        high = std::max(high, location + range.length);
+        if (range.length > 0 && location >= low && location + range.length <= high)
+            order.push_back(i);
     }
-    if (order.empty())
-        return;
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         return matches.at(a).nsRange().location < matches.at(b).nsRange().location;
     });
-
     // Each unit ends with the look of the last match, in sorted order, that covers it; painting
     // those looks first and setting each run once gives the same text as applying one by one.
     std::vector<int> looks(size_t(high - low), -1);
@@ -58,14 +49,69 @@ void AttributedStringRenderer::apply(const QList<Match> &matches, AttributedStri
         const qsizetype start = match.nsRange().location + offset - low;
         std::fill_n(looks.begin() + start, match.nsRange().length, lookIndex(match.scope));
     }
-    qsizetype runStart = 0;
-    while (runStart < qsizetype(looks.size())) {
-        const int look = looks[size_t(runStart)];
-        qsizetype runEnd = runStart + 1;
-        while (runEnd < qsizetype(looks.size()) && looks[size_t(runEnd)] == look)
-            ++runEnd;
-        if (look >= 0)
-            target.addAttributes(m_looks.at(look), TextRange(low + runStart, runEnd - runStart));
-        runStart = runEnd;
+    return looks;
+}
+
+void AttributedStringRenderer::apply(const QList<Match> &matches, AttributedString &target,
+                                     qsizetype offset) const {
+    const qsizetype textLength = target.length();
+    qsizetype low = textLength;
+    qsizetype high = 0;
+    for (const Match &match : matches) {
+        const TextRange range = match.nsRange();
+        const qsizetype location = range.location + offset;
+        if (range.length <= 0 || location < 0 || location + range.length > textLength)
+            continue;
+        low = std::min(low, location);
+        high = std::max(high, location + range.length);
     }
+    if (low >= high)
+        return;
+    const std::vector<int> looks = paint(matches, offset, low, high);
+    std::vector<AttributedString::Restyling> spans;
+    for (size_t start = 0; start < looks.size();) {
+        size_t end = start + 1;
+        while (end < looks.size() && looks[end] == looks[start])
+            ++end;
+        spans.push_back({qsizetype(end - start), looks[start] >= 0 ? &m_looks.at(looks[start]) : nullptr});
+        start = end;
+    }
+    target.restyle(TextRange(low, high - low), {}, spans);
+}
+
+void AttributedStringRenderer::restyle(const QList<Match> &matches, AttributedString &target, TextRange range,
+                                       const AttributedString::Attributes &base, const QStringList &removed) const {
+    const std::vector<int> looks = paint(matches, range.location, range.location, range.upperBound());
+    // Over a match the base and then the match's look are added: its look merged over the base.
+    QList<AttributedString::Attributes> merged;
+    const auto over = [&](int look) -> const AttributedString::Attributes * {
+        if (look < 0)
+            return &base;
+        while (merged.size() <= look) {
+            AttributedString::Attributes both = base;
+            const AttributedString::Attributes &own = m_looks.at(merged.size());
+            for (auto it = own.cbegin(); it != own.cend(); ++it)
+                both.insert(it.key(), it.value());
+            merged.append(both);
+        }
+        return &merged.at(look);
+    };
+    std::vector<int> runLooks;
+    std::vector<qsizetype> runLengths;
+    for (size_t start = 0; start < looks.size();) {
+        size_t end = start + 1;
+        while (end < looks.size() && looks[end] == looks[start])
+            ++end;
+        runLooks.push_back(looks[start]);
+        runLengths.push_back(qsizetype(end - start));
+        start = end;
+    }
+    // Every merged look is made before any pointer into the list is taken.
+    for (int look : runLooks)
+        over(look);
+    std::vector<AttributedString::Restyling> spans;
+    spans.reserve(runLooks.size());
+    for (size_t i = 0; i < runLooks.size(); ++i)
+        spans.push_back({runLengths[i], over(runLooks[i])});
+    target.restyle(range, removed, spans);
 }

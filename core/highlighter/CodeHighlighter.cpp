@@ -3,6 +3,7 @@
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/UserDefaultsManagement.h"
 #include "core/highlighter/ColorExtensions.h"
+#include "core/highlighter/ConstructIndex.h"
 #include "core/highlighter/KeywordMatcher.h"
 #include "core/highlighter/LanguageRegistrations.h"
 #include "core/highlighter/ProtectedRanges.h"
@@ -35,6 +36,55 @@ TextRange clampedToText(TextRange range, qsizetype textLength) {
 bool isFenceWordTrimmed(QChar c) {
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
+
+// The matches of one mode within the search range, in the order found, each handed to `found`.
+template <typename Found>
+void searchMode(const Mode &mode, const QString &text, TextRange searchRange, const ProtectedRanges &protectedRanges,
+                Found found) {
+    const TextRange range = clampedToText(searchRange, text.size());
+    qsizetype pos = range.location;
+    const qsizetype hi = range.upperBound();
+    const RegularExpression *begin = mode.beginRegex();
+    const RegularExpression *end = mode.endRegex();
+    if (!begin)
+        return;
+    // A line comment leaves its line feed to the next line.
+    const bool endsBeforeLineFeed = mode.scope == u"comment" && mode.end == u"\n";
+
+    // One engine per pattern for the whole pass, each search reset on its own range.
+    RegularExpression::Searcher beginSearch(*begin, text);
+    std::optional<RegularExpression::Searcher> endSearch;
+    if (end)
+        endSearch.emplace(*end, text);
+    while (pos < hi) {
+        const auto match = beginSearch.firstRange(TextRange(pos, hi - pos));
+        if (!match)
+            break;
+        const qsizetype s = match->location;
+        const qsizetype e = match->upperBound();
+        if (const auto inside = protectedRanges.containing(s)) {
+            pos = inside->upperBound();
+            continue;
+        }
+        if (e == s) {
+            // An empty begin match marks nothing; step over one character (a whole surrogate
+            // pair) so the search moves on.
+            pos = s + 1;
+            if (pos < hi && text.at(s).isHighSurrogate() && text.at(pos).isLowSurrogate())
+                ++pos;
+            continue;
+        }
+        qsizetype matchEnd = e;
+        if (endSearch) {
+            if (const auto closing = endSearch->firstRange(TextRange(e, hi - e)))
+                matchEnd = endsBeforeLineFeed ? closing->location : closing->upperBound();
+        }
+        // A mode without a scope marks nothing but still moves the search on.
+        if (mode.scope)
+            found(TextRange(s, matchEnd - s));
+        pos = matchEnd;
+    }
+}
 }
 
 const CodeHighlighter::Options &CodeHighlighter::Options::defaultOptions() {
@@ -51,7 +101,8 @@ CodeHighlighter::FenceStyling CodeHighlighter::FenceStyling::standalone() {
 }
 
 CodeHighlighter::CodeHighlighter(const Options &options)
-    : m_options(options), m_renderer(options.style), m_fenceStyling(FenceStyling::standalone()) {
+    : m_options(options), m_renderer(options.style), m_fenceStyling(FenceStyling::standalone()),
+      m_constructs(std::make_shared<ConstructIndex>()) {
     if (registry().languages.isEmpty())
         registerBuiltInLanguages(*this);
 }
@@ -117,15 +168,22 @@ void CodeHighlighter::highlight(AttributedString &text, TextRange fullRange,
         target = expandRangeForMultilineConstructs(text, edited, code, table.get()).value_or(edited);
     }
 
-    text.removeAttribute(AttributedStringKey::concealedSyntaxFont, target);
-    text.removeAttribute(AttributedStringKey::concealedSyntaxHidden, target);
-    text.addAttribute(AttributedStringKey::font, m_options.style.font, target);
-    text.addAttribute(AttributedStringKey::foregroundColor, m_options.style.foregroundColor, target);
-
-    if (table && !target.isEmpty()) {
-        const QString part = text.string().mid(target.location, target.length);
-        m_renderer.apply(processLanguage(*table, part), text, target.location);
-    }
+    // The target loses its concealment and takes the base font and colour, then the colours of
+    // the matches: all set in one pass. The list is kept per thread, so that a long block's
+    // thousands of matches do not take fresh memory on every pass.
+    thread_local QList<Match> kept;
+    QList<Match> matches;
+    matches.swap(kept);
+    if (table && !target.isEmpty())
+        collectMatches(*table, text.string().mid(target.location, target.length), matches);
+    AttributedString::Attributes base;
+    base.insert(AttributedStringKey::font, m_options.style.font);
+    base.insert(AttributedStringKey::foregroundColor, m_options.style.foregroundColor);
+    static const QStringList concealment{AttributedStringKey::concealedSyntaxFont,
+                                         AttributedStringKey::concealedSyntaxHidden};
+    m_renderer.restyle(matches, text, target, base, concealment);
+    matches.clear();
+    kept.swap(matches);
 
     highlightCodeBlockDelimiters(text, block);
 }
@@ -155,74 +213,47 @@ std::optional<QString> CodeHighlighter::getLanguage(const AttributedString &text
 
 QList<Match> CodeHighlighter::processLanguage(const LanguageDefinition &language, const QString &text) const {
     QList<Match> result;
+    collectMatches(language, text, result);
+    return result;
+}
+
+void CodeHighlighter::collectMatches(const LanguageDefinition &language, const QString &text, QList<Match> &result) const {
     ProtectedRanges protectedRanges;
     const TextRange whole(0, text.size());
+    std::vector<TextRange> protectedByMode;
     for (const Mode &mode : language.contains) {
-        const QList<Match> found = findModeMatches(mode, text, whole, protectedRanges);
-        for (const Match &match : found) {
-            if (protectedRanges.overlaps(match.range))
-                continue;
-            result.append(match);
-            if (isProtectingScope(match.scope))
-                protectedRanges.add(match.range);
-        }
+        if (!mode.scope)
+            continue;
+        const bool protecting = isProtectingScope(*mode.scope);
+        // A mode's own matches never overlap, so those it protects shut out none of its later
+        // ones: they join the protected ranges once the mode is done.
+        protectedByMode.clear();
+        searchMode(mode, text, whole, protectedRanges, [&](TextRange range) {
+            if (protectedRanges.overlaps(range))
+                return;
+            if (protecting)
+                protectedByMode.push_back(range);
+            result.append(Match(range, *mode.scope, text));
+        });
+        protectedRanges.addDisjoint(protectedByMode);
     }
 
     if (!language.keywords || language.keywords->isEmpty() || text.isEmpty())
-        return result;
+        return;
     KeywordMatcher::forTable(language)->enumerate(text, [&](const QString &scope, TextRange range) {
         // An empty match colours nothing.
         if (!range.isEmpty() && !protectedRanges.overlaps(range))
             result.append(Match(range, scope, text));
     });
-    return result;
 }
 
 QList<Match> CodeHighlighter::processMode(const Mode &mode, const QString &text, TextRange searchRange,
                                           const QList<TextRange> &protectedRanges) const {
-    return findModeMatches(mode, text, searchRange, ProtectedRanges(protectedRanges));
-}
-
-QList<Match> CodeHighlighter::findModeMatches(const Mode &mode, const QString &text, TextRange searchRange,
-                                              const ProtectedRanges &protectedRanges) const {
     QList<Match> result;
-    const TextRange range = clampedToText(searchRange, text.size());
-    qsizetype pos = range.location;
-    const qsizetype hi = range.upperBound();
-    const RegularExpression *begin = mode.beginRegex();
-    const RegularExpression *end = mode.endRegex();
-    if (!begin)
+    if (!mode.scope)
         return result;
-    // A line comment leaves its line feed to the next line.
-    const bool endsBeforeLineFeed = mode.scope == u"comment" && mode.end == u"\n";
-
-    while (pos < hi) {
-        const auto found = begin->firstMatch(text, TextRange(pos, hi - pos));
-        if (!found)
-            break;
-        const qsizetype s = found->range().location;
-        const qsizetype e = found->range().upperBound();
-        if (const auto inside = protectedRanges.containing(s)) {
-            pos = inside->upperBound();
-            continue;
-        }
-        if (e == s) {
-            // An empty begin match marks nothing; step over one character (a whole surrogate
-            // pair) so the search moves on.
-            pos = s + 1;
-            if (pos < hi && text.at(s).isHighSurrogate() && text.at(pos).isLowSurrogate())
-                ++pos;
-            continue;
-        }
-        qsizetype matchEnd = e;
-        if (end) {
-            if (const auto closing = end->firstMatch(text, TextRange(e, hi - e)))
-                matchEnd = endsBeforeLineFeed ? closing->range().location : closing->range().upperBound();
-        }
-        if (mode.scope)
-            result.append(Match(TextRange(s, matchEnd - s), *mode.scope, text));
-        pos = matchEnd;
-    }
+    searchMode(mode, text, searchRange, ProtectedRanges(protectedRanges),
+               [&](TextRange range) { result.append(Match(range, *mode.scope, text)); });
     return result;
 }
 
@@ -232,71 +263,7 @@ std::optional<TextRange> CodeHighlighter::expandRangeForMultilineConstructs(cons
                                                                             const LanguageDefinition *language) const {
     if (!language)
         return std::nullopt;
-    const QString &string = text.string();
-    const qsizetype es = editedRange.location;
-    const qsizetype ee = editedRange.upperBound();
-    const TextRange code = clampedToText(codeRange, string.size());
-    const qsizetype cs = code.location;
-    const qsizetype ce = code.upperBound();
-    qsizetype start = es;
-    qsizetype end = ee;
-    bool anyMode = false;
-
-    for (const Mode &mode : language->contains) {
-        if (!mode.begin || !mode.end)
-            continue;
-        anyMode = true;
-        const RegularExpression *begin = mode.beginRegex();
-        const RegularExpression *closing = mode.endRegex();
-        if (!begin || !closing)
-            continue;
-
-        if (*mode.begin == *mode.end) {
-            // Delimiters that open and close alike: pair them up from the left.
-            std::optional<TextRange> open;
-            begin->enumerateMatches(string, code, [&](const RegexMatch &found, bool &stop) {
-                const TextRange range = found.range();
-                if (range.location >= es) {
-                    if (open) {
-                        start = std::min(start, open->location);
-                        end = std::max(end, range.upperBound());
-                    }
-                    stop = true;
-                    return;
-                }
-                open = open ? std::nullopt : std::optional<TextRange>(range);
-            });
-            continue;
-        }
-
-        // Only openers at or before the edit's end can cover its start.
-        QList<TextRange> openers;
-        begin->enumerateMatches(string, code, [&](const RegexMatch &found, bool &stop) {
-            if (found.range().location > ee) {
-                stop = true;
-                return;
-            }
-            openers.append(found.range());
-        });
-        for (auto it = openers.crbegin(); it != openers.crend(); ++it) {
-            if (it->upperBound() >= ce)
-                continue;
-            const auto found = closing->firstMatch(string, TextRange(it->upperBound(), ce - it->upperBound()));
-            if (found && it->location <= es && es <= found->range().upperBound()) {
-                start = std::min(start, it->location);
-                end = std::max(end, found->range().upperBound());
-                break;
-            }
-        }
-    }
-    if (!anyMode)
-        return std::nullopt;
-
-    start = std::max(start, cs);
-    end = std::min(end, ce);
-    if (start >= end || (start == es && end == ee))
-        return std::nullopt;
-    return TextRange(start, end - start);
+    return m_constructs->widen(text.string(), editedRange, clampedToText(codeRange, text.length()), *language);
 }
 
 void CodeHighlighter::highlightCodeBlockDelimiters(AttributedString &text, TextRange range) const {

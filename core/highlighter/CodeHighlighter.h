@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-class ProtectedRanges;
+class ConstructIndex;
 
 // Colours fenced code blocks by the language named after the opening fence. The registry of
 // language tables is shared by every instance and filled by the first one.
@@ -81,7 +81,8 @@ public:
     QList<Match> processMode(const Mode &mode, const QString &text, TextRange searchRange,
                              const QList<TextRange> &protectedRanges) const;
     // The edited range widened to the multi-line comments and strings that cover its start,
-    // kept inside the code range; none when nothing widens it.
+    // kept inside the code range; none when nothing widens it. Remembers the last few blocks
+    // it was asked about, so that an edit costs the same wherever it lies in its block.
     std::optional<TextRange> expandRangeForMultilineConstructs(const AttributedString &text, TextRange editedRange,
                                                                TextRange codeRange,
                                                                const LanguageDefinition *language) const;
@@ -89,10 +90,12 @@ public:
     void highlightCodeBlockDelimiters(AttributedString &text, TextRange range) const;
 
 private:
-    QList<Match> findModeMatches(const Mode &mode, const QString &text, TextRange searchRange,
-                                 const ProtectedRanges &protectedRanges) const;
+    // processLanguage, appending to `result`.
+    void collectMatches(const LanguageDefinition &language, const QString &text, QList<Match> &result) const;
 
     Options m_options;
     AttributedStringRenderer m_renderer;
     FenceStyling m_fenceStyling;
+    // Where the blocks last edited open and close their multi-line constructs.
+    std::shared_ptr<ConstructIndex> m_constructs;
 };

@@ -13,6 +13,14 @@ bool isAsciiWordCharacter(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
 
+bool isAscii(QStringView text) {
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 bool isPlainWord(const QString &word) {
     if (word.isEmpty())
         return false;
@@ -23,9 +31,28 @@ bool isPlainWord(const QString &word) {
     return true;
 }
 
-bool isAscii(const QString &text) {
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80)
+char16_t foldAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+}
+
+// The run from i to j as a key of the plain words: the text itself, or lower-cased into
+// `folded` (as long as the longest word) when case does not matter.
+QStringView runKey(const QString &text, qsizetype i, qsizetype j, std::vector<char16_t> &folded) {
+    if (folded.empty())
+        return QStringView(text).mid(i, j - i);
+    for (qsizetype k = i; k < j; ++k)
+        folded[size_t(k - i)] = foldAscii(text.at(k).unicode());
+    return QStringView(folded.data(), j - i);
+}
+
+// The text at position spells the word (given lower-cased when case does not matter).
+bool spells(const QString &text, qsizetype position, const QString &word, bool caseInsensitive) {
+    if (text.size() - position < word.size())
+        return false;
+    const char16_t *at = reinterpret_cast<const char16_t *>(text.constData()) + position;
+    const char16_t *wanted = reinterpret_cast<const char16_t *>(word.constData());
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        if ((caseInsensitive ? foldAscii(at[i]) : at[i]) != wanted[i])
             return false;
     }
     return true;
@@ -44,14 +71,26 @@ KeywordMatcher::KeywordMatcher(const Keywords &keywords, bool caseInsensitive)
             auto expression = compileQuietly(pattern, options);
             if (!expression)
                 continue;
-            const bool plain = isPlainWord(word);
-            if (plain)
-                m_plainWords[caseInsensitive ? word.toLower() : word].append(m_words.size());
-            m_words.append(Word{keywordClass.name, std::move(expression), plain});
+            Word entry{keywordClass.name, std::move(expression), caseInsensitive ? word.toLower() : word, Lookup::regex};
+            if (isPlainWord(word)) {
+                entry.lookup = Lookup::run;
+            } else if (!word.isEmpty() && isAscii(word)) {
+                entry.lookup = Lookup::firstCharacter;
+                m_byFirstCharacter[entry.text.at(0).unicode()].append(m_words.size());
+            }
+            m_hasLookups = m_hasLookups || entry.lookup != Lookup::regex;
+            m_words.append(std::move(entry));
         }
     }
+    // Views of the stored words: made once the list no longer grows.
+    for (qsizetype index = 0; index < m_words.size(); ++index) {
+        const Word &word = m_words.at(index);
+        if (word.lookup != Lookup::run)
+            continue;
+        m_plainWords[QStringView(word.text)].append(index);
+        m_longestPlainWord = std::max(m_longestPlainWord, word.text.size());
+    }
 }
-
 std::shared_ptr<const KeywordMatcher> KeywordMatcher::forTable(const LanguageDefinition &language) {
     static QMutex lock;
     // Keyed by the table's address and checked against its words, so a table made later at
@@ -72,9 +111,14 @@ std::shared_ptr<const KeywordMatcher> KeywordMatcher::forTable(const LanguageDef
 bool KeywordMatcher::hasBoundaries(const Word &word, const QString &text, TextRange range) const {
     const qsizetype before = range.location - 1;
     const qsizetype after = range.upperBound();
-    // ASCII neighbours outside the run are never word characters, so both boundaries hold.
-    if ((before < 0 || text.at(before).unicode() < 0x80) && (after >= text.size() || text.at(after).unicode() < 0x80))
-        return true;
+    // Between ASCII characters "\b" is a change between word characters and others; the
+    // start or end of the text counts as another character.
+    if ((before < 0 || text.at(before).unicode() < 0x80) && (after >= text.size() || text.at(after).unicode() < 0x80)) {
+        const bool wordBefore = before >= 0 && isAsciiWordCharacter(text.at(before).unicode());
+        const bool wordAfter = after < text.size() && isAsciiWordCharacter(text.at(after).unicode());
+        return isAsciiWordCharacter(text.at(range.location).unicode()) != wordBefore &&
+               isAsciiWordCharacter(text.at(after - 1).unicode()) != wordAfter;
+    }
     // Other neighbours (letters, combining marks, format characters): the engine decides.
     const auto match = word.expression->firstMatch(
         text, TextRange(range.location, text.size() - range.location),
@@ -82,41 +126,80 @@ bool KeywordMatcher::hasBoundaries(const Word &word, const QString &text, TextRa
     return match && match->range() == range;
 }
 
+void KeywordMatcher::matchAt(const QString &text, qsizetype position, Hits &hits) const {
+    const char16_t first = text.at(position).unicode();
+    for (qsizetype index : m_byFirstCharacter[m_caseInsensitive ? foldAscii(first) : first]) {
+        const Word &word = m_words.at(index);
+        if (!spells(text, position, word.text, m_caseInsensitive))
+            continue;
+        if (hits.lastEnd.empty())
+            hits.lastEnd.assign(size_t(m_words.size()), 0);
+        // A word's own matches never overlap: its search goes on where its last match ended.
+        qsizetype &lastEnd = hits.lastEnd[size_t(index)];
+        if (lastEnd > position)
+            continue;
+        const TextRange range(position, word.text.size());
+        if (hasBoundaries(word, text, range)) {
+            hits.found.push_back({index, range});
+            lastEnd = range.upperBound();
+        }
+    }
+}
+
 void KeywordMatcher::enumerate(const QString &text, const Visitor &visit) const {
     const TextRange whole(0, text.size());
     // Case-insensitive matching folds some non-ASCII letters to ASCII ones ("ſ" to "s"), so a
     // text with any of them takes the regex path for every word.
-    const bool byWords = !m_plainWords.isEmpty() && (!m_caseInsensitive || isAscii(text));
-    std::vector<QList<TextRange>> plainMatches(byWords ? size_t(m_words.size()) : 0);
-    if (byWords) {
+    const bool byLookup = m_hasLookups && (!m_caseInsensitive || isAscii(text));
+    Hits hits;
+    // Lower-cased runs when case does not matter; in the lookup path they are ASCII.
+    std::vector<char16_t> folded(size_t(m_caseInsensitive ? m_longestPlainWord : 0));
+    if (byLookup) {
         const qsizetype length = text.size();
         qsizetype i = 0;
         while (i < length) {
-            if (!isAsciiWordCharacter(text.at(i).unicode())) {
+            const char16_t c = text.at(i).unicode();
+            if (c >= 0x80) {
                 ++i;
                 continue;
             }
+            if (!isAsciiWordCharacter(c)) {
+                // A word that begins with such a character needs a word character before it
+                // (or one the engine has to judge).
+                if (i > 0 && (text.at(i - 1).unicode() >= 0x80 || isAsciiWordCharacter(text.at(i - 1).unicode())))
+                    matchAt(text, i, hits);
+                ++i;
+                continue;
+            }
+            // The start of a run of word characters: only here can a word beginning with one
+            // stand, and the run itself may be a word.
             qsizetype j = i + 1;
             while (j < length && isAsciiWordCharacter(text.at(j).unicode()))
                 ++j;
-            const QString run = text.mid(i, j - i);
-            const auto found = m_plainWords.constFind(m_caseInsensitive ? run.toLower() : run);
-            if (found != m_plainWords.constEnd()) {
+            // A run longer than every word is none of them.
+            const auto plain = j - i > m_longestPlainWord ? m_plainWords.constEnd()
+                                                           : m_plainWords.constFind(runKey(text, i, j, folded));
+            if (plain != m_plainWords.constEnd()) {
                 const TextRange range(i, j - i);
-                for (qsizetype index : *found) {
+                for (qsizetype index : *plain) {
                     if (hasBoundaries(m_words.at(index), text, range))
-                        plainMatches[size_t(index)].append(range);
+                        hits.found.push_back({index, range});
                 }
             }
+            matchAt(text, i, hits);
             i = j;
         }
+        // Word by word, each word's matches still in text order.
+        std::stable_sort(hits.found.begin(), hits.found.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
     }
 
+    auto next = hits.found.cbegin();
     for (qsizetype index = 0; index < m_words.size(); ++index) {
         const Word &word = m_words.at(index);
-        if (byWords && word.plain) {
-            for (const TextRange &range : plainMatches[size_t(index)])
-                visit(word.scope, range);
+        if (byLookup && word.lookup != Lookup::regex) {
+            for (; next != hits.found.cend() && next->first == index; ++next)
+                visit(word.scope, next->second);
             continue;
         }
         word.expression->enumerateMatches(text, whole, [&](const RegexMatch &match, bool &) {

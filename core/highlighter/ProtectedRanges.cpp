@@ -1,31 +1,31 @@
 #include "core/highlighter/ProtectedRanges.h"
 
 #include <algorithm>
+#include <iterator>
 
 ProtectedRanges::ProtectedRanges(const QList<TextRange> &ranges) {
     for (const TextRange &range : ranges)
         add(range);
 }
 
+std::vector<TextRange>::const_iterator ProtectedRanges::firstEndingAfter(qsizetype position) const {
+    // Disjoint and sorted by start, so sorted by end too.
+    return std::upper_bound(m_ranges.cbegin(), m_ranges.cend(), position,
+                            [](qsizetype at, const TextRange &range) { return at < range.upperBound(); });
+}
+
 std::optional<TextRange> ProtectedRanges::containing(qsizetype position) const {
-    auto it = m_ends.upper_bound(position);
-    if (it == m_ends.begin())
-        return std::nullopt;
-    --it;
-    if (it->second > position)
-        return TextRange(it->first, it->second - it->first);
+    const auto it = firstEndingAfter(position);
+    if (it != m_ranges.cend() && it->location <= position)
+        return *it;
     return std::nullopt;
 }
 
 bool ProtectedRanges::overlaps(TextRange range) const {
-    if (range.length <= 0 || m_ends.empty())
+    if (range.length <= 0)
         return false;
-    // The last range starting before the range's end is the only candidate, as they are disjoint.
-    auto it = m_ends.lower_bound(range.upperBound());
-    if (it == m_ends.begin())
-        return false;
-    --it;
-    return it->second > range.location && it->second > it->first;
+    const auto it = firstEndingAfter(range.location);
+    return it != m_ranges.cend() && it->location < range.upperBound();
 }
 
 void ProtectedRanges::add(TextRange range) {
@@ -34,16 +34,23 @@ void ProtectedRanges::add(TextRange range) {
     qsizetype start = range.location;
     qsizetype end = range.upperBound();
     // Join every range that overlaps the new one.
-    auto it = m_ends.upper_bound(start);
-    if (it != m_ends.begin()) {
-        auto before = std::prev(it);
-        if (before->second > start)
-            it = before;
+    auto first = firstEndingAfter(start);
+    auto last = first;
+    while (last != m_ranges.cend() && last->location < end) {
+        start = std::min(start, last->location);
+        end = std::max(end, last->upperBound());
+        ++last;
     }
-    while (it != m_ends.end() && it->first < end) {
-        start = std::min(start, it->first);
-        end = std::max(end, it->second);
-        it = m_ends.erase(it);
-    }
-    m_ends.emplace(start, end);
+    const auto at = m_ranges.erase(first, last);
+    m_ranges.insert(at, TextRange(start, end - start));
+}
+
+void ProtectedRanges::addDisjoint(const std::vector<TextRange> &ranges) {
+    if (ranges.empty())
+        return;
+    std::vector<TextRange> merged;
+    merged.reserve(m_ranges.size() + ranges.size());
+    std::merge(m_ranges.cbegin(), m_ranges.cend(), ranges.cbegin(), ranges.cend(), std::back_inserter(merged),
+               [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
+    m_ranges = std::move(merged);
 }

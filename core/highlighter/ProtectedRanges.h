@@ -4,12 +4,12 @@
 
 #include <QList>
 
-#include <map>
 #include <optional>
+#include <vector>
 
 // The comments and strings already found in a text, which later modes and keywords must
-// not touch. Kept sorted and disjoint so each test is a lookup, not a scan: a long block
-// holds thousands of them.
+// not touch. Kept sorted and disjoint in one array, so each test is a binary search over
+// memory that stays in the cache: a long block holds thousands of them.
 class ProtectedRanges {
 public:
     ProtectedRanges() = default;
@@ -21,8 +21,14 @@ public:
     // Whether the range shares a unit with any protected range; empty ranges share none.
     bool overlaps(TextRange range) const;
     void add(TextRange range);
-    bool isEmpty() const { return m_ends.empty(); }
+    // Adds ranges that are sorted, share no unit with each other and none with those held, in
+    // one pass.
+    void addDisjoint(const std::vector<TextRange> &ranges);
+    bool isEmpty() const { return m_ranges.empty(); }
 
 private:
-    std::map<qsizetype, qsizetype> m_ends; // start -> end
+    // The first range that ends after position.
+    std::vector<TextRange>::const_iterator firstEndingAfter(qsizetype position) const;
+
+    std::vector<TextRange> m_ranges; // sorted by start; disjoint, none empty
 };

@@ -6,9 +6,9 @@
 #include "app/View/AboutImageView.h"
 #include "core/ProductAddresses.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/OpenedUrls.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QEnterEvent>
@@ -22,19 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Stands in for the browser: notes every address the app opens.
-class Browser : public QObject {
-    Q_OBJECT
-public:
-    Browser() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
-    ~Browser() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &address) { opened.append(address); }
-};
 
 // Chooses the item of the main window's menus with that identifier.
 void choose(const char *identifier) {
@@ -124,7 +111,8 @@ TEST(AboutWindow, IsMadeOnceAndShownAgain) {
 }
 
 TEST(AboutWindow, TheProjectsPagesOpenInTheBrowserAndOnlyOverHttps) {
-    Browser browser;
+    // Stands in for the browser.
+    const OpenedUrls browser({QStringLiteral("https")});
     AppDelegate delegate;
     choose("helpMenu.help");
     choose("helpMenu.bugReport");
@@ -133,17 +121,17 @@ TEST(AboutWindow, TheProjectsPagesOpenInTheBrowserAndOnlyOverHttps) {
     const AboutViewController about(&view);
     view.findChild<QPushButton *>()->click();
 
-    EXPECT_EQ(browser.opened, (QList<QUrl>{ProductAddresses::help(), ProductAddresses::bugReport(), ProductAddresses::site(),
+    EXPECT_EQ(browser.urls, (QList<QUrl>{ProductAddresses::help(), ProductAddresses::bugReport(), ProductAddresses::site(),
                                            ProductAddresses::contributors()}));
     EXPECT_EQ(ProductAddresses::bugReport().query(), QStringLiteral("template=bug_report.yml"));
-    for (const QUrl &address : browser.opened)
+    for (const QUrl &address : browser.urls)
         EXPECT_EQ(address.scheme(), QStringLiteral("https"));
 
     for (const char *address : {"http://quirnel.app/", "file:///etc/passwd", "https://", "javascript:alert(1)"}) {
         SCOPED_TRACE(address);
         EXPECT_FALSE(ProductPage::open(QUrl(QString::fromUtf8(address))));
     }
-    EXPECT_EQ(browser.opened.size(), 4);
+    EXPECT_EQ(browser.urls.size(), 4);
 }
 
 TEST(AboutWindow, MissingImagesLeaveTheTrayIconTheWindowIconAndTheImageEmpty) {
@@ -170,5 +158,3 @@ TEST(AboutWindow, MissingImagesLeaveTheTrayIconTheWindowIconAndTheImageEmpty) {
     delegate.loadDockIcon();
     EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
-
-#include "AboutWindowTest.moc"

@@ -1,15 +1,11 @@
 #include "app/AppDelegate.h"
 #include "platform/ExtendedAttributes.h"
 #include "tests/core/Business/NoteTestSupport.h"
+#include "tests/support/ModalAnswerers.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -19,38 +15,6 @@ using NoteTestSupport::readAll;
 using NoteTestSupport::writeFile;
 
 namespace {
-
-// Answers each alert as the user would: notes its texts, then clicks the button with the given
-// title, or presses Return when it has none.
-class AlertAnswerer {
-public:
-    explicit AlertAnswerer(QString button = {}) : m_button(std::move(button)) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
-        m_timer.start(10);
-    }
-
-    QStringList texts;
-
-private:
-    void answer() {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box->property("answered").toBool())
-            return;
-        box->setProperty("answered", true);
-        texts.append(box->text() + u'\n' + box->informativeText());
-        for (QAbstractButton *button : box->buttons()) {
-            if (!m_button.isEmpty() && button->text() == m_button) {
-                button->click();
-                return;
-            }
-        }
-        QKeyEvent returnKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(box, &returnKey);
-    }
-
-    QString m_button;
-    QTimer m_timer;
-};
 
 QStringList entries(const QString &folder) {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

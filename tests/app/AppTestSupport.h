@@ -1,8 +1,13 @@
 #pragma once
 
+#include "app/AppDelegate.h"
+#include "app/ViewController.h"
+
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTest>
 
 #include <functional>
 
@@ -16,11 +21,31 @@ inline bool waitUntil(const std::function<bool()> &done, int milliseconds = 2000
     return done();
 }
 
+// Clicks a check box or radio button on its indicator, where a user aims: a box laid out wider
+// than its text takes no click beside the text.
+inline void clickIndicator(QAbstractButton *button) {
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+}
+
 // Lets queued work on the main thread run for a while.
 inline void settle(int milliseconds = 200) {
     const QDeadlineTimer deadline(milliseconds);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Starts the app as main() does, with the termination steps on quit, and waits until the
+// background stages after the first list have run.
+inline bool launchUntilLoaded(AppDelegate &delegate) {
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    delegate.applicationWillFinishLaunching();
+    if (!delegate.applicationDidFinishLaunching())
+        return false;
+    bool loaded = false;
+    const QObject context;
+    QObject::connect(ViewController::shared(), &ViewController::backgroundStagesFinished, &context,
+                     [&loaded] { loaded = true; });
+    return waitUntil([&] { return loaded; });
 }
 
 }

@@ -33,12 +33,7 @@ TEST(Termination, ASignalWhileSavesWaitWritesEverythingThenTheCaches) {
     AppDelegate delegate;
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, qApp, &QApplication::quit);
-    QObject::connect(qApp, &QApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-    delegate.applicationWillFinishLaunching();
-    ASSERT_TRUE(delegate.applicationDidFinishLaunching());
-    bool loaded = false;
-    QObject::connect(ViewController::shared(), &ViewController::backgroundStagesFinished, [&] { loaded = true; });
-    ASSERT_TRUE(AppTestSupport::waitUntil([&] { return loaded; }));
+    ASSERT_TRUE(AppTestSupport::launchUntilLoaded(delegate));
 
     Storage &storage = Storage::shared();
     const auto note = [&](const char *name) { return storage.getBy(QUrl::fromLocalFile(root + QString::fromUtf8(name))); };

@@ -78,6 +78,7 @@ TEST(ViewControllerStartup, AFirstStartListsTheLibraryThenRunsTheStagesInOrder) 
     // The welcome notes were copied and their first one is selected, shown as preview.
     Storage &storage = Storage::shared();
     EXPECT_EQ(storage.welcomeNote, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return controller->notesTableView->getSelectedNotes().has_value(); }));
     const auto selected = controller->notesTableView->getSelectedNotes();
     ASSERT_TRUE(selected && selected->size() == 1);
     EXPECT_EQ(selected->first()->getName(), QStringLiteral("1. Introduction"));

@@ -309,24 +309,70 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{QStringLiteral("a\u2028b\u2029c"), {4, 0}, {4, 1}, {4, 1}}, //
                     LineCase{QStringLiteral("x\u0085y"), {2, 0}, {2, 1}, {2, 1}}));
 
-// Random edits against a one-map-per-character model.
-TEST(AttributedString, RandomEditsMatchACharacterModel) {
+// Random edits against a one-map-per-character model, from an empty text and from a long one
+// whose runs fill many storage chunks.
+class RandomEdits : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomEdits, MatchACharacterModel) {
     std::mt19937 rng(20240611);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    AttributedString s;
-    QString text;
-    std::vector<Attributes> model;
+    QString text(GetParam(), u'x');
+    AttributedString s(text);
+    std::vector<Attributes> model(std::size_t(text.length()));
+    for (qsizetype i = 0; i < text.length(); i += pick(1, 4)) {
+        const QVariant value = pick(1, 3);
+        s.addAttribute(key, value, TextRange(i, 1));
+        model[std::size_t(i)].insert(key, value);
+    }
 
     for (int step = 0; step < 3000; ++step) {
         const qsizetype n = text.length();
         TextRange range(pick(-1, int(n) + 1), pick(-1, 4));
-        if (pick(0, 9) == 0)
+        if (pick(0, GetParam() == 0 ? 9 : 199) == 0)
             range = TextRange(0, n);
         const qsizetype lo = std::clamp<qsizetype>(range.location, 0, n);
         const qsizetype hi = std::clamp<qsizetype>(range.location + std::max<qsizetype>(range.length, 0), lo, n);
         const QString k = pick(0, 1) ? key : other;
         const QVariant value = pick(1, 2);
-        switch (pick(0, 4)) {
+        switch (pick(0, 6)) {
+        case 4: {
+            // A restyle leaves what its removals and then its spans' additions would, over a
+            // few characters or over many runs.
+            const TextRange restyled = pick(0, 1) ? range : TextRange(lo, pick(0, 600));
+            const qsizetype from = std::clamp<qsizetype>(restyled.location, 0, n);
+            const qsizetype to = std::clamp<qsizetype>(restyled.location + std::max<qsizetype>(restyled.length, 0), from, n);
+            QStringList removed;
+            if (pick(0, 1))
+                removed.append(key);
+            if (pick(0, 1))
+                removed.append(other);
+            std::vector<Attributes> looks(3);
+            looks[0].insert(key, 1);
+            looks[1].insert(other, 2);
+            looks[1].insert(key, QVariant()); // an invalid value removes the key
+            looks[2].insert(key, 2);
+            looks[2].insert(other, 1);
+            std::vector<AttributedString::Restyling> spans;
+            for (int count = pick(0, restyled.length > 8 ? 200 : 4); count > 0; --count)
+                spans.push_back({pick(0, 3), pick(0, 3) == 3 ? nullptr : &looks[std::size_t(pick(0, 2))]});
+            s.restyle(restyled, removed, spans);
+            for (qsizetype i = from; i < to; ++i)
+                for (const QString &gone : removed)
+                    model[std::size_t(i)].remove(gone);
+            qsizetype at = from;
+            for (const auto &span : spans) {
+                for (qsizetype i = at; i < std::min(at + span.length, to) && span.added; ++i) {
+                    for (auto it = span.added->cbegin(); it != span.added->cend(); ++it) {
+                        if (it.value().isValid())
+                            model[std::size_t(i)].insert(it.key(), it.value());
+                        else
+                            model[std::size_t(i)].remove(it.key());
+                    }
+                }
+                at += span.length;
+            }
+            break;
+        }
         case 0:
             s.addAttribute(k, value, range);
             for (qsizetype i = lo; i < hi; ++i)
@@ -346,6 +392,25 @@ TEST(AttributedString, RandomEditsMatchACharacterModel) {
             model.erase(model.begin() + lo, model.begin() + hi);
             model.insert(model.begin() + lo, std::size_t(insert.length()), inherited);
             text.replace(lo, hi - lo, insert);
+            break;
+        }
+        case 3: {
+            // A long stretch of the text itself, runs and all, moved elsewhere.
+            const TextRange source(lo, std::min<qsizetype>(n - lo, pick(0, 400)));
+            const AttributedString copy = s.attributedSubstring(source);
+            const std::vector<Attributes> copied(model.begin() + source.location, model.begin() + source.upperBound());
+            const qsizetype at = pick(0, int(n));
+            s.insert(copy, at);
+            model.insert(model.begin() + at, copied.begin(), copied.end());
+            text.insert(at, copy.string());
+            if (pick(0, 1)) {
+                const TextRange cut(pick(0, int(text.length())), pick(0, 300));
+                const qsizetype from = std::min(cut.location, text.length());
+                const qsizetype to = std::min(cut.upperBound(), text.length());
+                s.deleteCharacters(cut);
+                model.erase(model.begin() + from, model.begin() + to);
+                text.remove(from, to - from);
+            }
             break;
         }
         default: {
@@ -381,3 +446,5 @@ TEST(AttributedString, RandomEditsMatchACharacterModel) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(AttributedString, RandomEdits, ::testing::Values(0, 3000));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 QStringList blockTexts(const QString &text) {
@@ -127,4 +129,73 @@ TEST(CodeBlockDetectorTest, SplitMergeAndExpand) {
     const CodeBlockRanges result = detector.codeBlocks(text, TextRange(50, 1), 1, detector.findCodeBlocks(text));
     EXPECT_EQ(result.md, two);
     UserDefaultsManagement::setCodeBlockHighlight(true);
+}
+
+namespace {
+
+// The comparisons look only at ranges that can meet; over random lists they must answer as a
+// look at every pair does.
+QList<TextRange> meetingEveryPair(const QList<TextRange> &ranges, TextRange range) {
+    QList<TextRange> met;
+    for (const TextRange &r : ranges)
+        if (r.intersects(range))
+            met.append(r);
+    return met;
+}
+
+QList<TextRange> randomBlocks(std::mt19937 &rng, bool mayOverlap) {
+    QList<TextRange> blocks;
+    qsizetype at = 0;
+    const int count = std::uniform_int_distribution<int>(0, 12)(rng);
+    for (int i = 0; i < count; ++i) {
+        at += std::uniform_int_distribution<int>(mayOverlap ? -6 : 0, 8)(rng);
+        const qsizetype length = std::uniform_int_distribution<int>(1, 10)(rng);
+        blocks.append(TextRange(std::max<qsizetype>(at, 0), length));
+        at = std::max<qsizetype>(at, 0) + length;
+    }
+    return blocks;
+}
+
+} // namespace
+
+TEST(CodeBlockDetectorTest, ComparisonsMatchALookAtEveryPair) {
+    std::mt19937 rng(4107);
+    for (int round = 0; round < 2000; ++round) {
+        const QList<TextRange> now = randomBlocks(rng, false);
+        const QList<TextRange> before = randomBlocks(rng, round % 3 == 0);
+
+        QList<TextRange> fresh, split, merged, gone;
+        for (const TextRange &block : now) {
+            if (meetingEveryPair(before, block).isEmpty())
+                fresh.append(block);
+            if (meetingEveryPair(before, block).size() >= 2)
+                merged.append(block);
+        }
+        for (const TextRange &old : before) {
+            const QList<TextRange> parts = meetingEveryPair(now, old);
+            if (parts.size() >= 2)
+                split.append(parts);
+            QList<TextRange> left{old};
+            for (const TextRange &block : parts) {
+                QList<TextRange> next;
+                for (const TextRange &part : left) {
+                    const auto common = part.intersection(block);
+                    if (!common) {
+                        next.append(part);
+                        continue;
+                    }
+                    if (part.location < common->location)
+                        next.append(TextRange(part.location, common->location - part.location));
+                    if (part.upperBound() > common->upperBound())
+                        next.append(TextRange(common->upperBound(), part.upperBound() - common->upperBound()));
+                }
+                left = next;
+            }
+            gone.append(left);
+        }
+        ASSERT_EQ(CodeBlockDetector::findCompletelyNewBlocks(now, before), fresh) << round;
+        ASSERT_EQ(CodeBlockDetector::findBlocksFromSplit(now, before), split) << round;
+        ASSERT_EQ(CodeBlockDetector::findBlocksFromMerge(now, before), merged) << round;
+        ASSERT_EQ(CodeBlockDetector::findRangesBecameMarkdown(before, now), gone) << round;
+    }
 }

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
-QStringList groupTexts(const MarklightRegex &regex, const QString &text, int group) {
+template <typename Regex>
+QStringList groupTexts(const Regex &regex, const QString &text, int group) {
     QStringList found;
     regex.matches(text, TextRange(0, text.size()), [&](const RegexMatch &match) {
         const TextRange range = match.range(group);
@@ -23,8 +26,9 @@ struct Case {
 }
 
 TEST(MarkdownPatternsTest, EveryPatternCompiles) {
+    EXPECT_TRUE(QRParser::tagsInlineRegex().regularExpression().isValid());
     for (const MarklightRegex *regex :
-         {&QRParser::tagsInlineRegex(), &QRParser::yamlBlockRegex(), &QRParser::imageInlineRegex(),
+         {&QRParser::yamlBlockRegex(), &QRParser::imageInlineRegex(),
           &NotesTextProcessor::headersSetextRegex(), &NotesTextProcessor::headersSetextUnderlineRegex(),
           &NotesTextProcessor::headersAtxRegex(), &NotesTextProcessor::headersAtxOpeningRegex(),
           &NotesTextProcessor::headersAtxClosingRegex(), &NotesTextProcessor::referenceLinkRegex(),
@@ -63,9 +67,43 @@ TEST(MarkdownPatternsTest, InlineTags) {
         {"#tag/sub and #next", {"tag/sub", "next"}},
         {"#123 #ff00aa", {"123", "ff00aa"}}, // the pattern finds both; callers skip them
         {"a\n#line", {"line"}},
+        {"#a(#b", {"a"}},                 // the "a" before "(" belongs to the first tag
+        {"#a(#b(#c #d(#e", {"a", "c", "d"}},
+        {"x(#a (#b ](#c", {"a", "b"}},
+        {"\U0001F600(#a #b(#c", {"a", "b"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(groupTexts(QRParser::tagsInlineRegex(), QString::fromUtf8(c.text), 1), c.expected) << c.text;
+}
+
+// The pattern as first written, whose match takes in what stands before the "#": the tags it
+// finds, group 1 of each match, are the ones the look-behind form must report.
+TEST(MarkdownPatternsTest, InlineTagsAgreeWithThePatternThatTakesInThePrefix) {
+    QString consuming = QRParser::tagsPattern();
+    consuming.replace(QStringLiteral("(?<=\\A|\\s|[^\\]]\\()"), QStringLiteral("(?:\\A|\\s|[^\\]]\\()"));
+    ASSERT_NE(consuming, QRParser::tagsPattern());
+    const MarklightRegex oracle(consuming, RegularExpression::Option::allowCommentsAndWhitespace |
+                                               RegularExpression::Option::anchorsMatchLines);
+    const auto ranges = [](const auto &regex, const QString &text, TextRange range) {
+        QList<TextRange> found;
+        regex.matches(text, range, [&](const RegexMatch &match) { found.append(match.range(1)); });
+        return found;
+    };
+
+    QStringList fragments{"#", "#", "#", "(", "(", ")", "]", "[", " ", "\n", "\t", "a", "b", "1", ".", "/", "-",
+                       "\u00E9", "\u0301", "\U0001F600", "\u00A0", "\u3000", "\\", ",", "x("};
+    fragments.append(QString(QChar(0xD800))); // a lone surrogate
+    std::mt19937 random(71);
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int length = int(random() % 24);
+        for (int i = 0; i < length; ++i)
+            text += fragments.at(qsizetype(random() % fragments.size()));
+        const qsizetype from = text.isEmpty() ? 0 : qsizetype(random() % (text.size() + 1));
+        for (const TextRange range : {TextRange(0, text.size()), TextRange(from, text.size() - from)})
+            ASSERT_EQ(ranges(QRParser::tagsInlineRegex(), text, range), ranges(oracle, text, range))
+                << qPrintable(text) << " from " << range.location;
+    }
 }
 
 TEST(MarkdownPatternsTest, FrontMatterOnlyOpensTheText) {

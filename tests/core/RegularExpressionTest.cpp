@@ -255,3 +255,31 @@ TEST(RegularExpression, OneCompiledPatternServesManyThreads) {
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+// One searcher carries its engine from search to search: no range, bound or option of one search
+// may leak into the next, and one that timed out leaves the next as a fresh one would find it.
+TEST(RegularExpression, ASearcherAnswersEachSearchAsAFreshOne) {
+    const QString text = QStringLiteral("xabc abcy\n^abc$ x") + QString(30, QLatin1Char('a')) + QStringLiteral("b");
+    const RegularExpression::MatchingOptions optionSets[] = {
+        {}, MatchingOption::withTransparentBounds, MatchingOption::withoutAnchoringBounds, MatchingOption::anchored,
+        MatchingOption::anchored | MatchingOption::withTransparentBounds};
+    for (const char *pattern : {"(?<=x)abc", "\\babc\\b", "^abc|abc$", "abc(?=y)", "a*", "x|(a+)+$"}) {
+        RegularExpression regex{QString::fromUtf8(pattern)};
+        regex.setTimeLimit(5);
+        RegularExpression::Searcher searcher(regex, text);
+        for (int round = 0; round < 300; ++round) {
+            const qsizetype from = (round * 7) % text.size();
+            const TextRange range(from, (round * 13) % (text.size() - from + 1));
+            const auto options = optionSets[round % 5];
+            QList<TextRange> fresh, reused;
+            const MatchStatus freshStatus = regex.enumerateMatches(
+                text, range, options, [&](const RegexMatch &m, bool &stop) { fresh.append(m.range()); stop = fresh.size() == 3; });
+            const MatchStatus reusedStatus = searcher.enumerateMatches(
+                range, options, [&](const RegexMatch &m, bool &stop) { reused.append(m.range()); stop = reused.size() == 3; });
+            ASSERT_EQ(reused, fresh) << pattern << " round " << round;
+            ASSERT_EQ(reusedStatus, freshStatus) << pattern << " round " << round;
+            const auto first = regex.firstMatch(text, range);
+            ASSERT_EQ(searcher.firstRange(range), first ? std::optional(first->range()) : std::nullopt) << pattern;
+        }
+    }
+}

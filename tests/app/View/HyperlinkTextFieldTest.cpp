@@ -1,23 +1,9 @@
 #include "app/View/HyperlinkTextField.h"
+#include "tests/support/OpenedUrls.h"
 
-#include <QDesktopServices>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// Stands in for the desktop's handler of the schemes under test.
-class Opened : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
-
-} // namespace
 
 TEST(HyperlinkTextField, OpensWebAndMailAddressesOnly) {
     for (const char *address : {"https://example.org/a", "http://example.org", "mailto:me@example.org"})
@@ -25,9 +11,7 @@ TEST(HyperlinkTextField, OpensWebAndMailAddressesOnly) {
     for (const char *address : {"file:///etc/passwd", "javascript:alert(1)", "quirnel://goto/x", "", "/tmp/x"})
         EXPECT_FALSE(HyperlinkTextField::isOpenable(QUrl(QString::fromLatin1(address)))) << address;
 
-    Opened opened;
-    for (const char *scheme : {"https", "file"})
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &opened, "open");
+    const OpenedUrls opened({QStringLiteral("https"), QStringLiteral("file")});
     HyperlinkTextField link(QStringLiteral("Site"));
     EXPECT_TRUE(link.font().underline());
     EXPECT_EQ(link.palette().color(QPalette::WindowText), QColor(Qt::blue));
@@ -39,8 +23,4 @@ TEST(HyperlinkTextField, OpensWebAndMailAddressesOnly) {
     link.setHref(QStringLiteral("not a url at all ::"));
     QTest::mouseClick(&link, Qt::LeftButton);
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl(QStringLiteral("https://example.org/help"))});
-    for (const char *scheme : {"https", "file"})
-        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
-
-#include "HyperlinkTextFieldTest.moc"

@@ -361,8 +361,6 @@ TEST_F(SidebarOutline, TabGoesToTheSearchFieldAndTheRightArrowOpensLocksOrGoesTo
     activate();
     const auto folder = Storage::shared().getProjectBy(QUrl::fromLocalFile(rootPath() + QStringLiteral("/Ideas")));
     NotesTableView &list = *controller().notesTableView;
-    list.setNoteList({std::make_shared<Note>(appendingPathComponent(folder->url, QStringLiteral("a.md")), folder),
-                      std::make_shared<Note>(appendingPathComponent(folder->url, QStringLiteral("b.md")), folder)});
 
     outline().setFocus();
     QTest::keyClick(&outline(), Qt::Key_Tab);
@@ -375,6 +373,9 @@ TEST_F(SidebarOutline, TabGoesToTheSearchFieldAndTheRightArrowOpensLocksOrGoesTo
     QTest::keyClick(&outline(), Qt::Key_Right);
     EXPECT_TRUE(outline().isExpanded(work));
     EXPECT_EQ(QApplication::focusWidget(), &outline());
+    // Selecting Work rebuilt the list; these rows stand in for its notes.
+    list.setNoteList({std::make_shared<Note>(appendingPathComponent(folder->url, QStringLiteral("a.md")), folder),
+                      std::make_shared<Note>(appendingPathComponent(folder->url, QStringLiteral("b.md")), folder)});
     QTest::keyClick(&outline(), Qt::Key_Right);
     EXPECT_EQ(QApplication::focusWidget(), &list);
     EXPECT_EQ(list.getSelectedNotes().value_or(QList<std::shared_ptr<Note>>{}).size(), 1);

@@ -233,3 +233,92 @@ TEST(FolderReconcile, AttachmentFoldersAreHiddenOnceAndFoldersWithNotesNever) {
     storage.hideImages(root + QStringLiteral("/dots"), root + QStringLiteral("/../dots"));
     EXPECT_FALSE(hiddenMark(root + QStringLiteral("/relative")));
 }
+
+namespace {
+// Folders of notes of every kind the loading reads differently, some as after a start from the
+// caches with files changed since; the same files under each root.
+QList<std::shared_ptr<Project>> library() {
+    QList<std::shared_ptr<Project>> folders;
+    for (int f = 0; f < 3; ++f) {
+        const auto folder = registeredFolder();
+        const QString root = folder->url.toLocalFile();
+        QDir().mkpath(root + QStringLiteral("/i"));
+        writeFile(root + QStringLiteral("/i/p.png"), QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"));
+        for (int n = 0; n < 40; ++n) {
+            QByteArray text;
+            switch (n % 5) {
+            case 0: text = "# Title " + QByteArray::number(n) + "\n\nSome #tag" + QByteArray::number(n % 3) + " words."; break;
+            case 1: text = "---\ntitle: \"Plan " + QByteArray::number(n) + "\"\n---\nbody #plan"; break;
+            case 2: text = "![p](i/p.png) picture and [[link]]\n- [ ] task #todo\n"; break;
+            case 3: text = "```\n#include <x>\n```\n#real (#also) ](#not) `#code`"; break;
+            default: text = QByteArray(3000, 'a') + " #long\n" + QByteArray("\xC3\xA9\xCC\x81 ", 5).repeated(100); break;
+            }
+            writeFile(root + QStringLiteral("/n%1.md").arg(n), text);
+            setModified(root + QStringLiteral("/n%1.md").arg(n), -100);
+        }
+        folder->loadNotes(false);
+        if (f > 0) {
+            folder->isNeededCacheValidation = true;
+            QFile::remove(root + QStringLiteral("/n0.md"));
+            writeFile(root + QStringLiteral("/added.md"), "new #fresh");
+            writeFile(root + QStringLiteral("/n1.md"), "edited #changed");
+        }
+        if (f == 2)
+            folder->settings.firstLineAsTitle = true;
+        folders.append(folder);
+    }
+    return folders;
+}
+
+// What loading leaves in a folder's notes, by file name.
+QStringList stateOf(const Project &folder) {
+    QStringList state;
+    for (const auto &note : Storage::shared().getNotesBy(folder)) {
+        QStringList images;
+        for (const QUrl &url : note->imageUrl().value_or(QList<QUrl>{}))
+            images.append(url.fileName());
+        state.append(QStringList{note->name(), note->title(), note->preview(), note->tags().join(u','),
+                                 note->content().string(), note->fileName(), images.join(u','),
+                                 note->isLoaded() ? QStringLiteral("loaded") : QStringLiteral("not loaded")}
+                         .join(u'|'));
+    }
+    state.sort();
+    return state;
+}
+
+QStringList namesOf(const NotesDiff &diff) {
+    return {namesOf(diff.removed).join(u','), namesOf(diff.added).join(u','), namesOf(diff.modified).join(u',')};
+}
+}
+
+// Reading every folder's notes in one pass on the loading threads leaves each note, and reports
+// each folder, as reading them one folder and one note after the other does.
+TEST(FolderReconcile, NotesReadSideBySideAsOneAfterTheOther) {
+    const int threads = Storage::noteReadingThreadCount();
+    Storage::setNoteReadingThreads(1);
+    const QList<std::shared_ptr<Project>> inTurn = library();
+    QList<QStringList> expectedDiffs;
+    testing::internal::CaptureStdout();
+    for (const auto &folder : inTurn)
+        expectedDiffs.append(namesOf(folder->checkNotesCacheDiff(false)));
+    Storage::shared().loadNotesContent();
+    (void)testing::internal::GetCapturedStdout();
+
+    Storage::setNoteReadingThreads(8);
+    const QList<std::shared_ptr<Project>> sideBySide = library();
+    testing::internal::CaptureStdout();
+    const QList<NotesDiff> diffs = Storage::shared().checkNotesCacheDiffs(false);
+    Storage::shared().loadNotesContent();
+    const std::string log = testing::internal::GetCapturedStdout();
+    Storage::setNoteReadingThreads(threads);
+
+    // Every registered folder is reported, in order; these are the last three.
+    ASSERT_GE(diffs.size(), 3);
+    for (int f = 0; f < 3; ++f) {
+        EXPECT_EQ(namesOf(diffs.at(diffs.size() - 3 + f)), expectedDiffs.at(f)) << f;
+        EXPECT_EQ(stateOf(*sideBySide.at(f)), stateOf(*inTurn.at(f))) << f;
+        EXPECT_TRUE(sideBySide.at(f)->isReadyForCacheSaving);
+    }
+    EXPECT_NE(log.find("Cache diff found: removed - 1, added - 1, modified - 1, lbl: " + sideBySide.at(1)->label.toStdString()),
+              std::string::npos);
+}

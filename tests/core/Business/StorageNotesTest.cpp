@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace NoteTestSupport;
 
 namespace {
@@ -50,6 +52,57 @@ TEST_F(StorageNotesTest, IdentityIsFolderAndExactName) {
     storage.removeBy(first);
     EXPECT_FALSE(storage.contains(*twin));
     EXPECT_EQ(storage.getNotesBy(*folder), QList<std::shared_ptr<Note>>{otherCase});
+}
+
+// A folder's notes are kept apart for the lookup; they must be those a scan of the registry in
+// registration order finds, through every way the registry and the notes change.
+TEST_F(StorageNotesTest, NotesOfAFolderAreThoseAScanFinds) {
+    const auto twinOfFolder = std::make_shared<Project>(folder->url); // same URL, never registered
+    const QList<std::shared_ptr<Project>> folders{folder, other, twinOfFolder};
+    const auto scan = [&](const Project &project) {
+        QList<std::shared_ptr<Note>> found;
+        for (const auto &note : storage.noteList())
+            if (note->project() && note->project()->url == project.url)
+                found.append(note);
+        return found;
+    };
+    std::mt19937 random(3204);
+    QList<std::shared_ptr<Note>> made;
+    for (int step = 0; step < 600; ++step) {
+        const auto in = folders.at(qsizetype(random() % folders.size()));
+        const QByteArray name = "n" + QByteArray::number(int(random() % 40)) + ".md";
+        switch (random() % 7) {
+        case 0: made.append(note(in, name.constData())); storage.add(made.last()); break;
+        case 1: {
+            QList<std::shared_ptr<Note>> batch;
+            for (int i = 0; i < 3; ++i)
+                batch.append(note(in, ("b" + QByteArray::number(int(random() % 40)) + ".md").constData()));
+            made.append(batch);
+            storage.add(batch);
+            break;
+        }
+        case 2:
+            if (!made.isEmpty())
+                storage.removeBy(made.at(qsizetype(random() % made.size())));
+            break;
+        case 3:
+            if (!made.isEmpty())
+                storage.removeBy(QList<std::shared_ptr<Note>>{made.at(qsizetype(random() % made.size())),
+                                                              made.at(qsizetype(random() % made.size()))});
+            break;
+        case 4:
+            if (!made.isEmpty())
+                made.at(qsizetype(random() % made.size()))->setProject(in);
+            break;
+        case 5: (void)storage.getBy(appendingUrl(in->url, name.constData())); break;
+        default:
+            if (random() % 20 == 0)
+                storage.setNoteList(storage.noteList().mid(qsizetype(random() % 3)));
+            break;
+        }
+        for (const auto &project : folders)
+            ASSERT_EQ(storage.getNotesBy(*project), scan(*project)) << "step " << step;
+    }
 }
 
 TEST_F(StorageNotesTest, LookupsByUrlAreExactUnlessAskedOtherwise) {

@@ -5,7 +5,14 @@
 #include "core/UserDefaultsManagement.h"
 #include "tests/core/Business/NoteTestSupport.h"
 
+#include "core/Extensions/SearchFolding.h"
+
+#include <QCollator>
+
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
 
 using namespace NoteTestSupport;
 
@@ -107,6 +114,83 @@ TEST_F(StorageOrderingTest, SearchTextRanksTitleThenFileNameThenPrefix) {
               (QStringList{"idea", "Something", "Plans", "Ídea board", "More", "Other"}));
     EXPECT_EQ(sorted(notes, SortBy::modificationDate, SortDirection::desc, QStringLiteral("idea")),
               (QStringList{"idea", "Something", "Plans", "Ídea board", "More", "Other"}));
+}
+
+// The order as one stable sort of (match rank, pinned first, key in its direction) gives it, with
+// each date read as milliseconds where it is compared: random libraries with many equal dates,
+// local and UTC times, missing and distant dates, and search texts, sorted by every key.
+TEST_F(StorageOrderingTest, OrdersAsAStableSortOfTheKeys) {
+    const QString filters[] = {QString(), QStringLiteral("idea"), QStringLiteral("b")};
+    const QStringList words{"idea", "Idea", "ídea", "b", "B 2", "b 10", "plan", "IDEAS"};
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    const auto dateOf = [&](std::mt19937 &random) -> std::optional<QDateTime> {
+        switch (random() % 8) {
+        case 0: return std::nullopt;
+        case 1: return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+        case 2: return start.addMSecs(qint64(random() % 5)).toLocalTime();
+        default: return start.addMSecs(qint64(random() % 5) * 1000 - qint64(random() % 2) * 5'000'000'000'000LL);
+        }
+    };
+    const auto rankOf = [](const Note &note, const QString &filter) {
+        if (filter.isEmpty())
+            return 0;
+        const QString folded = foldForSearch(filter);
+        const bool prefix = foldForSearch(note.title()).startsWith(folded) || foldForSearch(note.fileName()).startsWith(folded);
+        return (note.title() == filter ? 0 : 4) + (note.fileName() == filter ? 0 : 2) + (prefix ? 0 : 1);
+    };
+    QCollator collator(QLocale::system().language() == QLocale::C ? QLocale(QLocale::English) : QLocale::system());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    const auto millis = [](const std::optional<QDateTime> &date) {
+        return date && date->isValid() ? date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    };
+
+    std::mt19937 random(3205);
+    for (int round = 0; round < 300; ++round) {
+        QList<std::shared_ptr<Note>> notes;
+        const int count = int(random() % 40);
+        for (int i = 0; i < count; ++i) {
+            const QString name = words.at(qsizetype(random() % words.size())) + QString::number(i) + QStringLiteral(".md");
+            auto note = std::make_shared<Note>(QUrl::fromLocalFile(folder->url.toLocalFile() + u'/' + name), folder,
+                                               dateOf(random).value_or(start));
+            note->setModifiedLocalAt(dateOf(random).value_or(start));
+            note->setCreationDate(dateOf(random));
+            note->setTitle(words.at(qsizetype(random() % words.size())));
+            if (random() % 3 == 0)
+                note->setFileName(words.at(qsizetype(random() % words.size())));
+            note->setIsPinned(random() % 4 == 0);
+            notes.append(note);
+        }
+        for (const SortBy by : {SortBy::none, SortBy::modificationDate, SortBy::creationDate, SortBy::title}) {
+            for (const SortDirection direction : {SortDirection::asc, SortDirection::desc}) {
+                for (const QString &filter : filters) {
+                    QList<std::shared_ptr<Note>> expected = notes;
+                    std::stable_sort(expected.begin(), expected.end(), [&](const auto &a, const auto &b) {
+                        const int rankA = rankOf(*a, filter), rankB = rankOf(*b, filter);
+                        if (rankA != rankB)
+                            return rankA < rankB;
+                        if (a->isPinned() != b->isPinned())
+                            return a->isPinned();
+                        int order = 0;
+                        if (by == SortBy::title) {
+                            order = collator.compare(a->title(), b->title());
+                        } else {
+                            const qint64 x = millis(by == SortBy::creationDate ? a->creationDate() : a->modifiedLocalAt());
+                            const qint64 y = millis(by == SortBy::creationDate ? b->creationDate() : b->modifiedLocalAt());
+                            order = x < y ? -1 : x > y ? 1 : 0;
+                        }
+                        return direction == SortDirection::desc ? order > 0 : order < 0;
+                    });
+                    SearchQuery query;
+                    query.sortBy = by;
+                    query.sortDirection = direction;
+                    query.setFilter(filter);
+                    ASSERT_EQ(Storage::shared().sortNotes(notes, nullptr, query), expected)
+                        << "round " << round << ", by " << int(by) << ", " << int(direction) << ", " << qPrintable(filter);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(StorageOrderingTest, ACancelledSortStopsEarly) {

@@ -1,7 +1,10 @@
 #include "core/RegularExpression.h"
+#include "core/highlighter/CodeHighlighter.h"
 #include "core/highlighter/KeywordMatcher.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 using Found = QList<std::pair<QString, TextRange>>;
@@ -45,6 +48,46 @@ TEST(KeywordMatcher, AgreesWithOneSearchPerWord) {
         for (const QString &text : texts) {
             EXPECT_EQ(viaMatcher(matcher, text), viaRegex(keywords, caseInsensitive, text))
                 << qPrintable(text) << (caseInsensitive ? " (ignoring case)" : "");
+        }
+    }
+}
+
+// Every registered table's words, in random texts made of those words, their upper-case forms,
+// parts of them and the characters that decide word boundaries.
+TEST(KeywordMatcher, AgreesWithOneSearchPerWordForEveryTable) {
+    const CodeHighlighter highlighter;
+    const QStringList separators{" ", " ", "(", ")", "-", ".", ",", ":", "@", "#", "_", "1", "\n", "\u00E9", "\u0301",
+                                 "\u200B", "\u017F", "\u212A", "\U0001D400"};
+    std::mt19937 random(11104);
+    QStringList ids = highlighter.getLanguages();
+    ids.sort();
+    for (const QString &id : ids) {
+        const auto table = highlighter.getLanguage(id);
+        if (!table->keywords)
+            continue;
+        QStringList words;
+        for (const KeywordClass &keywordClass : *table->keywords)
+            words.append(keywordClass.words);
+        if (words.isEmpty())
+            continue;
+        const KeywordMatcher matcher(*table->keywords, table->caseInsensitive);
+        for (int round = 0; round < 40; ++round) {
+            QString text;
+            for (int count = 0; count < 30; ++count) {
+                QString word = words.at(qsizetype(random() % words.size()));
+                switch (random() % 6) {
+                case 0: word = word.toUpper(); break;
+                case 1: word = word.left(qsizetype(random() % (word.size() + 1))); break;
+                default: break;
+                }
+                text += word;
+                // Non-ASCII neighbours only now and then, so most texts take the lookup path.
+                const qsizetype kinds = round % 4 == 0 ? separators.size() : 12;
+                for (int k = int(random() % 3); k >= 0; --k)
+                    text += separators.at(qsizetype(random() % kinds));
+            }
+            ASSERT_EQ(viaMatcher(matcher, text), viaRegex(*table->keywords, table->caseInsensitive, text))
+                << qPrintable(id) << ": " << qPrintable(text);
         }
     }
 }

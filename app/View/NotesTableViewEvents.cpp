@@ -1,0 +1,112 @@
+#include "app/View/NotesTableView.h"
+
+#include "app/View/EditTextView.h"
+#include "app/View/SidebarOutlineView.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/UserDataService.h"
+#include "platform/FileManagerReveal.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+
+bool isTab(const QKeyEvent &event) {
+    return event.key() == Qt::Key_Tab;
+}
+
+} // namespace
+
+bool NotesTableView::event(QEvent *event) {
+    // Tab leaves the list when it is let go (keyReleaseEvent), not along the focus chain;
+    // Ctrl+Tab does nothing here at all.
+    if (event->type() == QEvent::KeyPress && isTab(*static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QListView::event(event);
+}
+
+void NotesTableView::keyPressEvent(QKeyEvent *event) {
+    // Meta stands for the Control key: Ctrl+N is New Note.
+    if (event->modifiers() == Qt::MetaModifier && (event->key() == Qt::Key_N || event->key() == Qt::Key_P)) {
+        // The main window's next and previous note commands take these once they exist.
+        event->accept();
+        return;
+    }
+    const QModelIndex before = currentIndex();
+    QListView::keyPressEvent(event);
+    // A row the keys moved to is an opened note.
+    const QModelIndex now = currentIndex();
+    if (now != before && now.isValid() && selectionModel()->isSelected(now))
+        saveNavigationHistory(getNote(now.row()));
+}
+
+void NotesTableView::keyReleaseEvent(QKeyEvent *event) {
+    if (!isTab(*event) || event->modifiers().testFlag(Qt::ControlModifier) || event->isAutoRepeat()) {
+        QListView::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    ViewController *main = controller();
+    if (!main)
+        return;
+    EditTextView *editor = main->editor;
+    if (editor && editor->isPreviewEnabled()) {
+        QTimer::singleShot(0, editor, [editor] {
+            if (QWidget *preview = editor->markdownView)
+                preview->setFocus(Qt::TabFocusReason);
+        });
+        return;
+    }
+    main->focusEditArea();
+}
+
+void NotesTableView::mousePressEvent(QMouseEvent *event) {
+    ViewController *main = controller();
+    if (!main) {
+        event->ignore();
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::RightButton) {
+        rightMouseDown(event, index);
+        return;
+    }
+    if (index.isValid() && event->modifiers().testFlag(Qt::AltModifier)) {
+        if (const auto note = getNote(index.row()))
+            showItemsInFileManager({note->url()});
+        event->accept();
+        return;
+    }
+    // A locked folder lists nothing: a click in the list asks to unlock it.
+    if (const auto folder = main->getSelectedProject(); folder && folder->isLocked() && main->sidebarOutlineView) {
+        QAction item;
+        main->sidebarOutlineView->toggleFolderLock(&item);
+        event->accept();
+        return;
+    }
+    UserDataService::instance().setSearchTrigger(false);
+    QListView::mousePressEvent(event);
+    if (index.isValid() && selectionModel()->isSelected(index))
+        saveNavigationHistory(getNote(index.row()));
+}
+
+void NotesTableView::rightMouseDown(QMouseEvent *event, const QModelIndex &index) {
+    event->accept();
+    UserDataService::instance().setSearchTrigger(false);
+    window()->activateWindow();
+    window()->raise();
+    if (!index.isValid() || index.row() >= countNotes())
+        return;
+    saveNavigationHistory(getNote(index.row()));
+    setFocus(Qt::MouseFocusReason);
+    // Inside a multiple selection the selection stays, so the menu acts on all of it.
+    if (!selectionModel()->isSelected(index))
+        selectAlone(index.row());
+    // The list's context menu opens here once the note commands exist.
+}

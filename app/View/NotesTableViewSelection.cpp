@@ -1,0 +1,167 @@
+#include "app/View/NotesTableView.h"
+
+#include "app/View/EditTextView.h"
+#include "app/View/SidebarOutlineView.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/UserDataService.h"
+#include "core/UserDefaultsManagement.h"
+
+#include <QItemSelection>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// How long a note selected by select() waits, so the list it was asked for is on screen.
+constexpr int noteSelectionDelay = 100;
+
+} // namespace
+
+void NotesTableView::saveNavigationHistory(const std::shared_ptr<Note> &note) {
+    if (note)
+        navigationHistory.saveNavigationHistory(note->url());
+}
+
+int NotesTableView::selectedRow() const {
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (current.isValid() && selectionModel()->isSelected(current))
+        return current.row();
+    int last = -1;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        last = std::max(last, index.row());
+    return last;
+}
+
+void NotesTableView::tableViewSelectionDidChange() {
+    ViewController *main = controller();
+    if (!main)
+        return;
+    EditTextView *editor = main->editor;
+    SidebarOutlineView *sidebar = main->sidebarOutlineView;
+    if (editor && editor->isFindBarVisible())
+        editor->performTextFinderAction(11);
+
+    UserDataService &state = UserDataService::instance();
+    const int row = selectedRow();
+    const bool listed = row >= 0 && row < countNotes();
+    if (state.isNotesTableEscape()) {
+        // Escape left the list: the sidebar lets go of its rows too.
+        if (sidebar) {
+            if (!sidebar->selectedRow().isValid())
+                state.setIsNotesTableEscape(false);
+            sidebar->deselectAllRows();
+            sidebar->reloadTags();
+        }
+        if (editor)
+            editor->clear();
+    } else if (listed && selectionModel()->selectedRows().size() == 1) {
+        const std::shared_ptr<Note> note = getNote(row);
+        if (editor) {
+            editor->changePreviewState(note->previewState());
+            editor->fill(note, true, false);
+        }
+        if (UserDefaultsManagement::focusInEditorOnNoteSelect() && !state.searchTrigger())
+            main->focusEditArea();
+    } else {
+        if (editor)
+            editor->clear();
+        if (!listed && !UserDefaultsManagement::inlineTags() && sidebar)
+            sidebar->deselectAllTags();
+    }
+    main->updateNotesCounter();
+}
+
+void NotesTableView::selectRowIndexes(const QList<int> &rows, bool byExtendingSelection) {
+    QItemSelection selection;
+    QModelIndex last;
+    for (int row : rows) {
+        const QModelIndex index = m_model.index(row);
+        if (!index.isValid())
+            continue;
+        selection.select(index, index);
+        if (!last.isValid() || row > last.row())
+            last = index;
+    }
+    // The editor follows the selection change and reads the last selected row then.
+    if (last.isValid())
+        selectionModel()->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
+    const auto flags = byExtendingSelection ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect;
+    selectionModel()->select(selection, flags);
+}
+
+void NotesTableView::selectAlone(int row) {
+    selectRowIndexes({row}, false);
+    scrollTo(m_model.index(row));
+}
+
+void NotesTableView::selectNext() {
+    UserDataService::instance().setSearchTrigger(false);
+    const int target = selectedRow() + 1;
+    if (target >= countNotes())
+        return;
+    saveNavigationHistory(getNote(target));
+    selectAlone(target);
+}
+
+void NotesTableView::selectPrev() {
+    UserDataService::instance().setSearchTrigger(false);
+    const int target = selectedRow() - 1;
+    if (target < 0 || target >= countNotes())
+        return;
+    saveNavigationHistory(getNote(target));
+    selectAlone(target);
+}
+
+void NotesTableView::selectCurrent() {
+    UserDataService::instance().setSearchTrigger(false);
+    if (countNotes() == 0)
+        return;
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty())
+        rows.append(0);
+    saveNavigationHistory(getNote(rows.first()));
+    selectRowIndexes(rows, false);
+    scrollTo(m_model.index(rows.first()));
+}
+
+void NotesTableView::selectRow(int row) {
+    const std::shared_ptr<Note> note = getNote(row);
+    if (!note)
+        return;
+    QTimer::singleShot(0, this, [this, row, note] {
+        if (getNote(row) == note)
+            selectAlone(row);
+    });
+}
+
+void NotesTableView::select(const std::shared_ptr<Note> &note) {
+    const auto row = getIndex(note);
+    if (!row)
+        return;
+    QTimer::singleShot(noteSelectionDelay, this, [this, row = *row, note] {
+        if (getNote(row) == note)
+            selectAlone(row);
+    });
+}
+
+void NotesTableView::setSelected(const std::shared_ptr<Note> &note) {
+    const auto row = getIndex(note);
+    if (!row)
+        return;
+    selectRow(*row);
+    scrollTo(m_model.index(*row));
+}
+
+void NotesTableView::selectRowAndSidebarItem(const std::shared_ptr<Note> &note) {
+    if (const auto row = getIndex(note)) {
+        selectRow(*row);
+        return;
+    }
+    if (ViewController *main = ViewController::shared(); main && main->sidebarOutlineView)
+        main->sidebarOutlineView->select(note);
+}

@@ -1,0 +1,32 @@
+#include "app/Extensions/HotKeyRole.h"
+#include "app/Helpers/GlobalShortcutMonitor.h"
+#include "app/ViewController.h"
+
+std::function<void()> ViewController::hotKeyAction(HotKeyRole role) {
+    // Each action reaches the main window's controller through shared() when the key is
+    // pressed, so a hot key outlives the controller that registered it.
+    switch (role) {
+    case HotKeyRole::newNote:
+        // Pending: shared()->makeNoteShortcut(), a note from the clipboard's text.
+        return [] {};
+    case HotKeyRole::search:
+        // Pending: shared()->searchShortcut(false): the window with the search field focused,
+        // or the app hidden when it is in front.
+        return [] {};
+    case HotKeyRole::quickNote:
+        // Pending: shared()->quickNote(shared()), a new note in a window of its own.
+        return [] {};
+    case HotKeyRole::activate:
+        // Pending: shared()->searchShortcut(true): the window forward, or the app hidden.
+        return [] {};
+    }
+    return [] {};
+}
+
+void ViewController::configureShortcuts() {
+    GlobalShortcutMonitor &monitor = GlobalShortcutMonitor::shared();
+    for (const HotKeyRole role : hotKeyRoles)
+        monitor.registerShortcut(storedShortcut(role), hotKeyAction(role));
+    // Pending: the application-wide key filter that hands each key press to keyDown(); it
+    // makes its key values with KeyStroke::from.
+}

@@ -1,0 +1,139 @@
+#include "core/NotesTextProcessor.h"
+
+#include "core/Extensions/AttributedStringKey.h"
+#include "core/TextStorage.h"
+#include "core/UserDefaultsManagement.h"
+
+#include <algorithm>
+
+namespace Key = AttributedStringKey;
+
+void NotesTextProcessor::concealSyntax(AttributedString &attributedString, TextRange range,
+                                       std::optional<TextRange> caretParagraph) {
+    const bool hide = UserDefaultsManagement::hideMarkdownSyntax();
+    const QColor shownColor = syntaxColor();
+    attributedString.enumerateAttribute(Key::font, range, [&](const QVariant &value, TextRange run, bool &) {
+        if (value.metaType() != QMetaType::fromType<QFont>())
+            return;
+        const QVariant stored = attributedString.attribute(Key::concealedSyntaxFont, run.location);
+        const QFont syntaxFont =
+            stored.metaType() == QMetaType::fromType<QFont>() ? stored.value<QFont>() : value.value<QFont>();
+        const bool shown = !hide || (caretParagraph && caretParagraph->intersects(run));
+        AttributedString::Attributes attributes;
+        attributes.insert(Key::concealedSyntaxFont, syntaxFont);
+        attributes.insert(Key::font, syntaxFont);
+        attributes.insert(Key::concealedSyntaxHidden, !shown);
+        attributes.insert(Key::foregroundColor, shown ? shownColor : QColor(Qt::transparent));
+        attributedString.addAttributes(attributes, run);
+    });
+}
+
+namespace {
+
+bool isBoolEqualTo(const QVariant &value, bool expected) {
+    return value.metaType() == QMetaType::fromType<bool>() && value.toBool() == expected;
+}
+
+bool overlapsAny(TextRange range, const QList<TextRange> &ranges) {
+    return std::any_of(ranges.begin(), ranges.end(), [&](const TextRange &r) { return range.intersects(r); });
+}
+
+// Disjoint, in text order.
+QList<TextRange> merged(QList<TextRange> ranges) {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
+    QList<TextRange> result;
+    for (const TextRange &range : std::as_const(ranges)) {
+        if (!result.isEmpty() && range.location <= result.last().upperBound())
+            result.last() = result.last().unionWith(range);
+        else
+            result.append(range);
+    }
+    return result;
+}
+
+} // namespace
+
+bool NotesTextProcessor::refreshConcealedSyntax(TextStorage &textStorage, TextRange selection,
+                                                const QList<TextRange> &codeBlockRanges, bool isFocused) {
+    const AttributedString &text = textStorage.attributedString();
+    if (selection.location < 0 || selection.length < 0 || text.length() < selection.upperBound())
+        return false;
+    const bool hide = UserDefaultsManagement::hideMarkdownSyntax();
+    const TextRange caret = text.paragraphRange(selection);
+    QList<TextRange> touched;
+    for (const TextRange &block : codeBlockRanges) {
+        const bool holds = selection.isEmpty()
+                               ? block.location <= selection.location && selection.location <= block.upperBound()
+                               : block.intersects(selection);
+        if (holds)
+            touched.append(block);
+    }
+
+    TextStorage::Concealment &state = textStorage.concealment();
+    const bool everything = !state.known || state.focused != isFocused || state.hidesSyntax != hide;
+    QList<TextRange> visit;
+    if (everything) {
+        visit.append(TextRange(0, text.length()));
+    } else {
+        visit << state.caretParagraph << caret << state.touchedBlocks << touched;
+        if (state.restyled)
+            visit.append(*state.restyled);
+        visit = merged(visit);
+    }
+
+    const QColor shownColor = syntaxColor();
+    const QColor hiddenColor(Qt::transparent);
+    bool changed = false;
+    AttributedString &styled = textStorage.mutableAttributedString();
+    const auto decide = [&](TextRange run, const QFont &syntaxFont) {
+        bool flagChanged = false;
+        bool shown = false;
+        if (styled.attribute(Key::collapsedCodeFence, run.location).isValid()) {
+            shown = !hide || (isFocused && overlapsAny(run, touched));
+            if (!isBoolEqualTo(styled.attribute(Key::collapsedCodeFence, run.location), !shown)) {
+                styled.addAttribute(Key::collapsedCodeFence, !shown, run);
+                flagChanged = true;
+            }
+        } else {
+            shown = !hide || (isFocused && run.intersects(caret));
+        }
+        if (!isBoolEqualTo(styled.attribute(Key::concealedSyntaxHidden, run.location), !shown)) {
+            styled.addAttribute(Key::concealedSyntaxHidden, !shown, run);
+            flagChanged = true;
+        }
+        const QColor color = shown ? shownColor : hiddenColor;
+        const bool drawn = styled.attribute(Key::font, run.location) == QVariant(syntaxFont) &&
+                           styled.attribute(Key::foregroundColor, run.location) == QVariant(color);
+        if (!drawn) {
+            styled.addAttribute(Key::font, syntaxFont, run);
+            styled.addAttribute(Key::foregroundColor, color, run);
+        }
+        changed = changed || flagChanged || !drawn;
+    };
+
+    textStorage.beginEditing();
+    qsizetype done = 0;
+    for (const TextRange &range : std::as_const(visit)) {
+        for (qsizetype position = std::max(range.location, done); position < range.upperBound();) {
+            // The whole run, even where it reaches past the range.
+            TextRange run;
+            const QVariant font = styled.attribute(Key::concealedSyntaxFont, position, &run);
+            if (run.isEmpty())
+                break;
+            if (font.metaType() == QMetaType::fromType<QFont>())
+                decide(run, font.value<QFont>());
+            position = run.upperBound();
+            done = position;
+        }
+    }
+    textStorage.endEditing();
+
+    state.known = true;
+    state.focused = isFocused;
+    state.hidesSyntax = hide;
+    state.caretParagraph = caret;
+    state.touchedBlocks = touched;
+    state.restyled.reset();
+    return changed;
+}

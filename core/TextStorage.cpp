@@ -1,0 +1,451 @@
+#include "core/TextStorage.h"
+
+#include "core/Extensions/AttributedStringKey.h"
+#include "core/HeadlessTextLayout.h"
+#include "core/ParagraphStyle.h"
+#include "core/TextObjectFormat.h"
+#include "core/TextStorageHighlighter.h"
+
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+// The document cannot hold "\r\n" as two units (it makes one block separator of them), so the
+// "\r" of such a pair stands in the document as this invisible character.
+constexpr QChar carriageReturnStandIn(0x200B);
+
+// What the document holds for a mirror unit; '\n' is a block separator.
+QChar documentUnit(const QString &text, qsizetype index) {
+    const QChar c = text.at(index);
+    if (c == u'\r')
+        return index + 1 < text.size() && text.at(index + 1) == u'\n' ? carriageReturnStandIn : QChar(u'\n');
+    if (c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1))
+        return QChar(u'\n');
+    return c;
+}
+
+QString documentTextOf(const QString &text) {
+    if (!text.contains(u'\r'))
+        return text;
+    QString converted = text;
+    for (qsizetype i = 0; i + 1 < converted.size(); ++i) {
+        if (converted.at(i) == u'\r' && converted.at(i + 1) == u'\n')
+            converted[i] = carriageReturnStandIn;
+    }
+    return converted;
+}
+
+// A range of the text before an edit, in the text after it: what lay after the replaced units
+// moves with them, what lay in them becomes the new units.
+TextRange afterEdit(TextRange range, TextRange edit, qsizetype delta) {
+    const qsizetype oldEnd = edit.upperBound() - delta;
+    const auto moved = [&](qsizetype index) { return index >= oldEnd ? index + delta : std::min(index, edit.upperBound()); };
+    const qsizetype start = moved(range.location);
+    return TextRange(start, std::max(moved(range.upperBound()), start) - start);
+}
+
+TextRange clampedTo(TextRange range, qsizetype length) {
+    const qsizetype start = std::clamp<qsizetype>(range.location, 0, length);
+    return TextRange(start, std::clamp<qsizetype>(range.upperBound(), start, length) - start);
+}
+
+QTextCharFormat formatAt(const QTextDocument &document, qsizetype position) {
+    const QTextBlock block = document.findBlock(int(position));
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.position() <= position && position < fragment.position() + fragment.length())
+            return fragment.charFormat();
+    }
+    return {};
+}
+
+} // namespace
+
+// Marks document changes that only write formats: the storage reports those itself.
+class TextStorage::FormatWrite {
+public:
+    explicit FormatWrite(TextStorage &storage) : m_storage(storage) { ++m_storage.m_formatWrites; }
+    ~FormatWrite() { --m_storage.m_formatWrites; }
+    FormatWrite(const FormatWrite &) = delete;
+    FormatWrite &operator=(const FormatWrite &) = delete;
+
+private:
+    TextStorage &m_storage;
+};
+
+TextStorage::TextStorage(Layout layout) : m_document(std::make_unique<QTextDocument>()) {
+    m_document->setUndoRedoEnabled(false);
+    if (layout == Layout::headless)
+        m_document->setDocumentLayout(new HeadlessTextLayout(m_document.get()));
+    else
+        m_document->documentLayout();
+    // Connected before the highlighter connects its own: the mirror must follow an edit before
+    // anything redraws from it.
+    QObject::connect(m_document.get(), &QTextDocument::contentsChange, m_document.get(),
+                     [this](int position, int removed, int added) { documentChanged(position, removed, added); });
+    m_highlighter = new TextStorageHighlighter(*this, m_document.get());
+    // The storage draws the blocks of each edit itself, once the edit's restyle is done; the
+    // highlighter's own redraw would come first and be undone at once.
+    QObject::disconnect(m_document.get(), &QTextDocument::contentsChange, m_highlighter, nullptr);
+}
+
+TextStorage::~TextStorage() {
+    // The document's signals must not reach a storage being destroyed.
+    QObject::disconnect(m_document.get(), nullptr, m_document.get(), nullptr);
+}
+
+void TextStorage::setTypingAttributes(const AttributedString::Attributes &attributes) {
+    m_typingAttributes = TextObjectFormat::withoutContent(attributes);
+}
+
+// --- Characters ---
+
+void TextStorage::setAttributedString(const AttributedString &text) {
+    const qsizetype oldLength = m_mirror.length();
+    m_mirror = text;
+    m_mirror.takeEditedAttributesRanges();
+    {
+        // The mirror already is the new text. The document keeps quiet while it takes it, so no
+        // block is drawn twice; every block gets its formats before the layout hears of the change.
+        const FormatWrite write(*this);
+        const QSignalBlocker quiet(m_document.get());
+        QTextCursor cursor(m_document.get());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        insertIntoDocument(cursor, text);
+        m_highlighter->redrawBlocks(m_document->firstBlock(), m_document->lastBlock(),
+                                    TextStorageHighlighter::Blocks::new_);
+        writeBlockFormats(TextRange(0, text.length()), true);
+        cursor.endEditBlock();
+    }
+    Q_EMIT m_document->contentsChanged();
+    m_loading = true;
+    edited(EditAction::editedCharacters | EditAction::editedAttributes, TextRange(0, text.length()),
+           text.length() - oldLength);
+}
+
+void TextStorage::replaceCharacters(TextRange range, const QString &text) {
+    replaceCharacters(range, AttributedString(text, m_typingAttributes));
+}
+
+void TextStorage::replaceCharacters(TextRange range, const AttributedString &text) {
+    const TextRange replaced = clampedTo(range, m_mirror.length());
+    if (replaced.isEmpty() && text.isEmpty())
+        return;
+    m_pendingInsertion = &text;
+    m_pendingRange = replaced;
+    QTextCursor cursor(m_document.get());
+    cursor.beginEditBlock();
+    cursor.setPosition(int(replaced.location));
+    cursor.setPosition(int(replaced.upperBound()), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    insertIntoDocument(cursor, text);
+    cursor.endEditBlock();
+    // A replacement by the same plain characters leaves the document as it was and reports
+    // nothing; the mirror still takes the new attributes.
+    if (m_pendingInsertion)
+        followDocument(int(replaced.location), int(replaced.length));
+}
+
+void TextStorage::insertIntoDocument(QTextCursor &cursor, const AttributedString &text) {
+    const QString units = documentTextOf(text.string());
+    const QTextCharFormat plain;
+    qsizetype segment = 0;
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        if (!TextObjectFormat::isObjectCharacter(text, i))
+            continue;
+        if (i > segment)
+            cursor.insertText(units.mid(segment, i - segment), plain);
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextObjectFormat::format(text.attributes(i)));
+        segment = i + 1;
+    }
+    if (segment < units.size())
+        cursor.insertText(segment == 0 ? units : units.mid(segment), plain);
+}
+
+void TextStorage::documentChanged(int position, int removed, int) {
+    if (m_formatWrites > 0)
+        return;
+    followDocument(position, removed);
+}
+
+// Brings the mirror level with a document change: only the units that differ are replaced.
+// The document may report a wider range than it changed (merged edits, format changes).
+void TextStorage::followDocument(int position, int removed) {
+    const qsizetype oldLength = m_mirror.length();
+    const qsizetype newLength = m_document->characterCount() - 1;
+    const qsizetype delta = newLength - oldLength;
+
+    if (const AttributedString *pending = std::exchange(m_pendingInsertion, nullptr)) {
+        m_mirror.replaceCharacters(m_pendingRange, *pending);
+        edited(EditAction::editedCharacters, TextRange(m_pendingRange.location, pending->length()), delta);
+        return;
+    }
+
+    qsizetype start = std::clamp<qsizetype>(position, 0, std::min(oldLength, newLength));
+    qsizetype oldEnd = std::clamp<qsizetype>(qsizetype(position) + removed, start, oldLength);
+    qsizetype newEnd = oldEnd + delta;
+    if (newEnd < start || newEnd > newLength) {
+        start = 0;
+        oldEnd = oldLength;
+        newEnd = newLength;
+    }
+    const QString fresh = documentText(start, newEnd - start);
+    const qsizetype common = std::min(oldEnd - start, newEnd - start);
+    qsizetype prefix = 0;
+    while (prefix < common && isSameUnit(start + prefix, fresh.at(prefix), start + prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < common - prefix &&
+           isSameUnit(oldEnd - 1 - suffix, fresh.at(fresh.size() - 1 - suffix), newEnd - 1 - suffix))
+        ++suffix;
+
+    const TextRange replaced(start + prefix, oldEnd - suffix - start - prefix);
+    const qsizetype insertedLength = fresh.size() - prefix - suffix;
+    if (replaced.isEmpty() && insertedLength == 0) {
+        // The same characters again, but the document may have remade their blocks.
+        m_toDraw.append(TextRange(start, newEnd - start + 1));
+        edited(EditAction::editedAttributes, TextRange(start, newEnd - start), 0);
+        return;
+    }
+
+    AttributedString inserted(fresh.mid(prefix, insertedLength), m_typingAttributes);
+    for (qsizetype i = 0; i < insertedLength; ++i) {
+        if (inserted.string().at(i) != QChar::ObjectReplacementCharacter)
+            continue;
+        const AttributedString::Attributes content =
+            TextObjectFormat::attributes(formatAt(*m_document, replaced.location + i));
+        if (!content.isEmpty())
+            inserted.addAttributes(content, TextRange(i, 1));
+    }
+    m_mirror.replaceCharacters(replaced, inserted);
+    clearStrayObjectFormats(TextRange(replaced.location, insertedLength));
+    edited(EditAction::editedCharacters, TextRange(start, newEnd - start), delta);
+}
+
+// Text typed next to an attachment may pick up its object format in the document; only
+// attachment characters may carry one.
+void TextStorage::clearStrayObjectFormats(TextRange range) {
+    if (range.isEmpty())
+        return;
+    const QString &text = m_mirror.string();
+    QList<TextRange> stray;
+    for (QTextBlock block = m_document->findBlock(int(range.location)); block.isValid() && block.position() < range.upperBound();
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().objectType() != TextObjectFormat::objectType)
+                continue;
+            const qsizetype from = std::max<qsizetype>(fragment.position(), range.location);
+            const qsizetype to = std::min<qsizetype>(fragment.position() + fragment.length(), range.upperBound());
+            for (qsizetype i = from; i < to; ++i) {
+                if (text.at(i) != QChar::ObjectReplacementCharacter)
+                    stray.append(TextRange(i, 1));
+            }
+        }
+    }
+    if (stray.isEmpty())
+        return;
+    const FormatWrite write(*this);
+    QTextCursor cursor(m_document.get());
+    for (const TextRange &unit : std::as_const(stray)) {
+        cursor.setPosition(int(unit.location));
+        cursor.setPosition(int(unit.upperBound()), QTextCursor::KeepAnchor);
+        cursor.setCharFormat(QTextCharFormat());
+    }
+}
+
+QString TextStorage::documentText(qsizetype position, qsizetype length) const {
+    QString text;
+    text.reserve(length);
+    const qsizetype end = position + length;
+    for (QTextBlock block = m_document->findBlock(int(position)); block.isValid() && block.position() < end;
+         block = block.next()) {
+        const qsizetype blockStart = block.position();
+        const QString blockText = block.text();
+        const qsizetype from = std::max(position, blockStart) - blockStart;
+        const qsizetype to = std::min(end, blockStart + blockText.size()) - blockStart;
+        if (to > from)
+            text += QStringView(blockText).mid(from, to - from);
+        const qsizetype separator = blockStart + blockText.size();
+        if (separator >= position && separator < end)
+            text += u'\n';
+    }
+    return text;
+}
+
+bool TextStorage::isSameUnit(qsizetype mirrorIndex, QChar unit, qsizetype documentPosition) const {
+    const QString &text = m_mirror.string();
+    const QChar mirrorUnit = text.at(mirrorIndex);
+    // A "\r" stays one whether the document holds it as a separator or as its stand-in.
+    if (mirrorUnit == u'\r')
+        return unit == u'\n' || unit == carriageReturnStandIn;
+    if (documentUnit(text, mirrorIndex) != unit)
+        return false;
+    if (unit != QChar::ObjectReplacementCharacter)
+        return true;
+    const AttributedString::Attributes stored = TextObjectFormat::attributes(formatAt(*m_document, documentPosition));
+    AttributedString::Attributes mirrored;
+    for (const QString &key : TextObjectFormat::contentKeys()) {
+        const QVariant value = m_mirror.attribute(key, mirrorIndex);
+        if (value.isValid())
+            mirrored.insert(key, value);
+    }
+    return stored == mirrored;
+}
+
+// --- Attributes ---
+
+void TextStorage::beginEditing() {
+    ++m_editingDepth;
+}
+
+void TextStorage::endEditing() {
+    if (m_editingDepth == 0)
+        return;
+    if (--m_editingDepth == 0)
+        processEditing();
+}
+
+void TextStorage::addAttribute(const QString &key, const QVariant &value, TextRange range) {
+    beginEditing();
+    m_mirror.addAttribute(key, value, range);
+    endEditing();
+}
+
+void TextStorage::addAttributes(const AttributedString::Attributes &attributes, TextRange range) {
+    beginEditing();
+    m_mirror.addAttributes(attributes, range);
+    endEditing();
+}
+
+void TextStorage::removeAttribute(const QString &key, TextRange range) {
+    beginEditing();
+    m_mirror.removeAttribute(key, range);
+    endEditing();
+}
+
+void TextStorage::setAttributes(const AttributedString::Attributes &attributes, TextRange range) {
+    beginEditing();
+    m_mirror.setAttributes(attributes, range);
+    endEditing();
+}
+
+void TextStorage::edited(EditActions mask, TextRange range, qsizetype delta) {
+    m_editedMask |= mask;
+    if (mask.testFlag(EditAction::editedCharacters)) {
+        Concealment &state = m_concealment;
+        state.caretParagraph = afterEdit(state.caretParagraph, range, delta);
+        for (TextRange &block : state.touchedBlocks)
+            block = afterEdit(block, range, delta);
+        state.restyled = state.restyled ? afterEdit(*state.restyled, range, delta).unionWith(range) : range;
+        for (TextRange &pending : m_toDraw)
+            pending = afterEdit(pending, range, delta);
+        // New characters are drawn once the edit is processed, and the block after them, which a
+        // new line end may have split off; a load drew its own.
+        if (!std::exchange(m_loading, false))
+            m_toDraw.append(TextRange(range.location, range.length + 1));
+    }
+    if (m_editedRange && mask.testFlag(EditAction::editedCharacters)) {
+        const TextRange earlier = afterEdit(*m_editedRange, range, delta);
+        m_editedRange = earlier.unionWith(range);
+    } else {
+        m_editedRange = m_editedRange ? m_editedRange->unionWith(range) : range;
+    }
+    m_changeInLength += delta;
+    if (m_editingDepth == 0)
+        processEditing();
+}
+
+void TextStorage::processEditing() {
+    for (const TextRange &attributes : m_mirror.takeEditedAttributesRanges()) {
+        m_toDraw.append(attributes);
+        m_concealment.restyled = m_concealment.restyled ? m_concealment.restyled->unionWith(attributes) : attributes;
+        m_editedMask |= EditAction::editedAttributes;
+        m_editedRange = m_editedRange ? m_editedRange->unionWith(attributes) : attributes;
+    }
+    if (m_editedMask) {
+        const EditActions mask = std::exchange(m_editedMask, EditActions());
+        const TextRange range = clampedTo(std::exchange(m_editedRange, std::nullopt).value_or(TextRange()), length());
+        const qsizetype delta = std::exchange(m_changeInLength, 0);
+        if (m_delegate) {
+            ++m_reportingDepth;
+            m_delegate->textStorageDidProcessEditing(*this, mask, range, delta);
+            --m_reportingDepth;
+        }
+    }
+    if (m_reportingDepth == 0)
+        drawPending();
+}
+
+void TextStorage::drawPending() {
+    QList<TextRange> ranges = std::exchange(m_toDraw, {});
+    std::sort(ranges.begin(), ranges.end(), [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
+    for (qsizetype i = 0; i < ranges.size(); ++i) {
+        TextRange range = ranges.at(i);
+        while (i + 1 < ranges.size() && ranges.at(i + 1).location <= range.upperBound())
+            range = range.unionWith(ranges.at(++i));
+        redraw(range);
+        writeBlockFormats(range);
+    }
+}
+
+void TextStorage::redraw(TextRange range) {
+    const TextRange r = clampedTo(range, length());
+    const FormatWrite write(*this);
+    m_highlighter->redrawBlocks(m_document->findBlock(int(r.location)),
+                                m_document->findBlock(int(std::max(r.location, r.upperBound() - 1))));
+}
+
+// A paragraph's style is that of its first character. Written quietly: the highlighter and the
+// mirror have nothing to follow, and the layout hears of it at once.
+void TextStorage::writeBlockFormats(TextRange range, bool newBlocks) {
+    const TextRange r = clampedTo(range, length());
+    const FormatWrite write(*this);
+    const QSignalBlocker quiet(m_document.get());
+    std::optional<QTextCursor> cursor;
+    const auto follow = [&](const QTextBlock &block) {
+        const QVariant style = m_mirror.attribute(AttributedStringKey::paragraphStyle, block.position());
+        // Neighbouring paragraphs mostly share a style; making its format is the costly part.
+        if (!(style == m_lastStyle)) {
+            m_lastStyle = style;
+            m_lastBlockFormat =
+                style.canConvert<ParagraphStyle>() ? style.value<ParagraphStyle>().blockFormat() : QTextBlockFormat();
+        }
+        const QTextBlockFormat &wanted = m_lastBlockFormat;
+        if (block.blockFormat() == wanted)
+            return;
+        if (!cursor) {
+            cursor.emplace(m_document.get());
+            cursor->beginEditBlock();
+        }
+        cursor->setPosition(block.position());
+        cursor->setBlockFormat(wanted);
+    };
+    if (newBlocks) {
+        m_mirror.forEachRun(r, [&](const AttributedString::Attributes &attributes, TextRange run) {
+            if (!attributes.contains(AttributedStringKey::paragraphStyle))
+                return;
+            for (QTextBlock block = m_document->findBlock(int(run.location));
+                 block.isValid() && block.position() < run.upperBound(); block = block.next()) {
+                if (block.position() >= run.location)
+                    follow(block);
+            }
+        });
+    } else {
+        const QTextBlock last = m_document->findBlock(int(std::max(r.location, r.upperBound() - 1)));
+        for (QTextBlock block = m_document->findBlock(int(r.location)); block.isValid(); block = block.next()) {
+            follow(block);
+            if (block == last)
+                break;
+        }
+    }
+    if (cursor)
+        cursor->endEditBlock();
+}

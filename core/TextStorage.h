@@ -1,0 +1,166 @@
+#pragma once
+
+#include "core/AttributedString.h"
+#include "core/TextRange.h"
+
+#include <QColor>
+#include <QFlags>
+#include <QTextBlockFormat>
+#include <QVariant>
+#include <QList>
+#include <QTextOption>
+
+#include <memory>
+#include <optional>
+
+class QTextCursor;
+class QTextDocument;
+class TextStorageHighlighter;
+
+// The editor's text: a QTextDocument and its attributed mirror, equal unit for unit (a block
+// separator of the document is a line end of the mirror, an attachment character is an object
+// character whose format carries the attachment's content attributes).
+//
+// Characters change in the document, by the view or by replaceCharacters(); the mirror follows
+// each change. Presentation (fonts, colours, concealment...) lives only in the mirror and reaches
+// the screen as the highlighter's formats, so styling never enters the document's formats or any
+// undo stack; the document's own undo is off.
+//
+// Every processed edit is reported to the delegate with what changed, the edited range in the
+// new text and the change in length. Attribute edits inside beginEditing()/endEditing() are
+// batched: the touched blocks are redrawn once and reported once, as attribute-only. Blocks an
+// edit and the delegate's answer to it touched are redrawn once, after the delegate returns.
+class TextStorage {
+public:
+    enum class EditAction {
+        editedAttributes = 1,
+        editedCharacters = 2,
+    };
+    Q_DECLARE_FLAGS(EditActions, EditAction)
+
+    class Delegate {
+    public:
+        virtual ~Delegate() = default;
+        virtual void textStorageDidProcessEditing(TextStorage &textStorage, EditActions editedMask,
+                                                  TextRange editedRange, qsizetype delta) = 0;
+    };
+
+    // `headless` lays out nothing until the editor installs its own layout; `standard` keeps
+    // Qt's own layout, which suits only short texts (a plain QTextEdit over a small note).
+    enum class Layout { headless, standard };
+
+    explicit TextStorage(Layout layout = Layout::headless);
+    ~TextStorage();
+    TextStorage(const TextStorage &) = delete;
+    TextStorage &operator=(const TextStorage &) = delete;
+
+    QTextDocument *document() const { return m_document.get(); }
+    const AttributedString &attributedString() const { return m_mirror; }
+    const QString &string() const { return m_mirror.string(); }
+    qsizetype length() const { return m_mirror.length(); }
+    bool isEmpty() const { return m_mirror.isEmpty(); }
+
+    Delegate *delegate() const { return m_delegate; }
+    void setDelegate(Delegate *delegate) { m_delegate = delegate; }
+
+    // What typed or inserted plain text gets; never an attachment's or a task's content keys.
+    const AttributedString::Attributes &typingAttributes() const { return m_typingAttributes; }
+    void setTypingAttributes(const AttributedString::Attributes &attributes);
+
+    // --- Characters ---
+    // Replaces the whole text, attributes included.
+    void setAttributedString(const AttributedString &text);
+    // Inserted plain text takes the typing attributes.
+    void replaceCharacters(TextRange range, const QString &text);
+    void replaceCharacters(TextRange range, const AttributedString &text);
+
+    // --- Attributes ---
+    void beginEditing();
+    void endEditing();
+    bool isEditing() const { return m_editingDepth > 0; }
+    // The mirror, for attribute edits made inside an editing group (the styling passes write
+    // here). Whatever they touch is redrawn and reported at endEditing(). Characters must only
+    // change through replaceCharacters().
+    AttributedString &mutableAttributedString() { return m_mirror; }
+    void addAttribute(const QString &key, const QVariant &value, TextRange range);
+    void addAttributes(const AttributedString::Attributes &attributes, TextRange range);
+    void removeAttribute(const QString &key, TextRange range);
+    void setAttributes(const AttributedString::Attributes &attributes, TextRange range);
+    // Records an edit made outside the calls above (a redrawn attachment: attributes, range,
+    // delta 0); processed at once outside an editing group.
+    void edited(EditActions mask, TextRange range, qsizetype delta);
+
+    // Redraws the blocks of the range from the mirror; no edit is reported.
+    void redraw(TextRange range);
+
+    // What the last refresh of concealed syntax decided from, so the next one re-decides only
+    // what may have changed since. Character edits move it along; attribute edits add to
+    // `restyled`.
+    struct Concealment {
+        bool known = false;
+        bool focused = false;
+        bool hidesSyntax = true;
+        TextRange caretParagraph;
+        QList<TextRange> touchedBlocks;
+        std::optional<TextRange> restyled;
+    };
+    Concealment &concealment() { return m_concealment; }
+
+    // --- Paragraph styles and the search highlight (attribute edits like the others) ---
+    // The editor's paragraph style on the paragraphs the range touches (none: all), with
+    // hanging indents for list items, quotes, numbered items and tasks.
+    void updateParagraphStyle(std::optional<TextRange> range = std::nullopt);
+    // Left tab stops every 40 points up to 1000.
+    static QList<QTextOption::Tab> getTabStops();
+    void addTabStops(TextRange range, const QList<QTextOption::Tab> &tabs);
+    // Marks every occurrence of the search text, ignoring case; a quoted text is looked for
+    // without its quotes.
+    void highlightKeyword(const QString &search);
+    // Gives the marked text back the background it had.
+    void removeHighlight();
+    static QColor highlightColor();
+
+private:
+    class FormatWrite;
+
+    void documentChanged(int position, int removed, int added);
+    void followDocument(int position, int removed);
+    void processEditing();
+    // Draws what edits left to draw: after the delegate is done, so what it restyles in
+    // answer to an edit is drawn together with the edit.
+    void drawPending();
+    void insertIntoDocument(QTextCursor &cursor, const AttributedString &text);
+    QString documentText(qsizetype position, qsizetype length) const;
+    bool isSameUnit(qsizetype mirrorIndex, QChar documentUnit, qsizetype documentPosition) const;
+    void clearStrayObjectFormats(TextRange range);
+    // Block formats follow the paragraph styles of the mirror. Blocks just made have the
+    // default format: only the styled ones are looked at.
+    void writeBlockFormats(TextRange range, bool newBlocks = false);
+
+    std::unique_ptr<QTextDocument> m_document;
+    TextStorageHighlighter *m_highlighter = nullptr; // owned by the document
+    AttributedString m_mirror;
+    AttributedString::Attributes m_typingAttributes;
+    Delegate *m_delegate = nullptr;
+
+    // Document changes of our own making that are not character edits: format writes, and
+    // replacements whose mirror side is already known.
+    int m_formatWrites = 0;
+    const AttributedString *m_pendingInsertion = nullptr;
+    TextRange m_pendingRange;
+
+    Concealment m_concealment;
+
+    QList<TextRange> m_toDraw;
+    QVariant m_lastStyle;
+    QTextBlockFormat m_lastBlockFormat;
+    bool m_loading = false;
+    int m_reportingDepth = 0;
+
+    int m_editingDepth = 0;
+    EditActions m_editedMask;
+    std::optional<TextRange> m_editedRange;
+    qsizetype m_changeInLength = 0;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TextStorage::EditActions)

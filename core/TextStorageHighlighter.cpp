@@ -1,0 +1,158 @@
+#include "core/TextStorageHighlighter.h"
+
+#include "core/Extensions/AttributedStringKey.h"
+#include "core/NamedColors.h"
+#include "core/TextStorage.h"
+
+#include <QTextBlock>
+
+namespace Key = AttributedStringKey;
+
+namespace {
+// Distinct looks are few; the cap only guards against a text that makes endless ones.
+constexpr qsizetype maximumCachedFormats = 4096;
+constexpr double hiddenPointSize = 0.01;
+
+bool isLineBreak(QChar c) {
+    return c == QChar::LineSeparator || c == QChar(0x0085) || c == u'\r' || c == u'\n';
+}
+
+}
+
+size_t qHash(const TextStorageHighlighter::Look &look, size_t seed) {
+    return qHashMulti(seed, look.font ? qHash(*look.font) : 0, look.foreground, look.background, look.kern,
+                      look.strikethrough, look.hasForeground, look.hasBackground, look.hasKern, look.hidden);
+}
+
+TextStorageHighlighter::TextStorageHighlighter(const TextStorage &storage, QTextDocument *document)
+    : QSyntaxHighlighter(document), m_storage(storage) {}
+
+// One walk over the run's attributes: they are looked at for every run of every block.
+TextStorageHighlighter::Look TextStorageHighlighter::lookOf(const AttributedString::Attributes &attributes) const {
+    Look look;
+    bool link = false;
+    bool hidden = false;
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+        const QString &key = it.key();
+        const QVariant &value = it.value();
+        if (key == Key::font) {
+            if (value.metaType() == QMetaType::fromType<QFont>())
+                look.font = value.value<QFont>();
+        } else if (key == Key::foregroundColor) {
+            if (value.canConvert<QColor>()) {
+                look.foreground = value.value<QColor>().rgba();
+                look.hasForeground = true;
+            }
+        } else if (key == Key::backgroundColor) {
+            if (value.canConvert<QColor>()) {
+                look.background = value.value<QColor>().rgba();
+                look.hasBackground = true;
+            }
+        } else if (key == Key::kern) {
+            look.kern = value.toDouble();
+            look.hasKern = true;
+        } else if (key == Key::strikethrough) {
+            look.strikethrough = value.toInt();
+        } else if (key == Key::link) {
+            link = true;
+        } else if (key == Key::concealedSyntaxHidden) {
+            hidden = value.toBool();
+        }
+    }
+    if (hidden) {
+        look.hidden = true;
+        look.foreground = QColor(Qt::transparent).rgba();
+        look.hasForeground = true;
+        look.hasKern = false;
+        return look;
+    }
+    // Link text shows in the link colour.
+    if (link) {
+        look.foreground = m_linkColor.rgba();
+        look.hasForeground = true;
+    }
+    return look;
+}
+
+void TextStorageHighlighter::refreshLinkColor() {
+    m_linkColor = NamedColors::color(QStringLiteral("link")).value_or(QColor(Qt::blue));
+}
+
+QTextCharFormat TextStorageHighlighter::format(const AttributedString::Attributes &attributes) {
+    const Look look = lookOf(attributes);
+    const auto cached = m_formats.constFind(look);
+    if (cached != m_formats.constEnd())
+        return *cached;
+
+    QTextCharFormat format;
+    if (look.font)
+        format.setFont(*look.font, QTextCharFormat::FontPropertiesAll);
+    if (look.hidden)
+        format.setFontPointSize(hiddenPointSize);
+    if (look.hasForeground)
+        format.setForeground(QColor::fromRgba(look.foreground));
+    if (look.hasBackground)
+        format.setBackground(QColor::fromRgba(look.background));
+    if (look.strikethrough != 0)
+        format.setFontStrikeOut(true);
+    if (look.hasKern) {
+        format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        format.setFontLetterSpacing(look.kern);
+    }
+    if (m_formats.size() >= maximumCachedFormats)
+        m_formats.clear();
+    m_formats.insert(look, format);
+    return format;
+}
+
+QList<QTextLayout::FormatRange> TextStorageHighlighter::formatRanges(const QTextBlock &block) {
+    QList<QTextLayout::FormatRange> ranges;
+    const qsizetype start = block.position();
+    const AttributedString &mirror = m_storage.attributedString();
+    mirror.forEachRun(TextRange(start, block.length() - 1), [&](const AttributedString::Attributes &attributes,
+                                                                 TextRange run) {
+        if (attributes.isEmpty())
+            return;
+        const QTextCharFormat look = format(attributes);
+        if (attributes.value(Key::concealedSyntaxHidden).toBool()) {
+            // Line breaks keep the shown look, so they still take their room.
+            const QString &text = mirror.string();
+            qsizetype from = run.location;
+            for (qsizetype i = run.location; i <= run.upperBound(); ++i) {
+                if (i < run.upperBound() && !isLineBreak(text.at(i)))
+                    continue;
+                if (i > from)
+                    ranges.append(QTextLayout::FormatRange{int(from - start), int(i - from), look});
+                if (i < run.upperBound()) {
+                    AttributedString::Attributes shown = attributes;
+                    shown.remove(Key::concealedSyntaxHidden);
+                    ranges.append(QTextLayout::FormatRange{int(i - start), 1, format(shown)});
+                }
+                from = i + 1;
+            }
+            return;
+        }
+        ranges.append(QTextLayout::FormatRange{int(run.location - start), int(run.length), look});
+    });
+    return ranges;
+}
+
+void TextStorageHighlighter::redrawBlocks(const QTextBlock &first, const QTextBlock &last, Blocks blocks) {
+    if (!first.isValid() || !last.isValid())
+        return;
+    refreshLinkColor();
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        QList<QTextLayout::FormatRange> ranges = formatRanges(block);
+        if (!ranges.isEmpty() || blocks == Blocks::drawn)
+            block.layout()->setFormats(ranges);
+        if (block == last)
+            break;
+    }
+    document()->markContentsDirty(first.position(), last.position() + last.length() - first.position());
+}
+
+void TextStorageHighlighter::highlightBlock(const QString &) {
+    refreshLinkColor();
+    for (const QTextLayout::FormatRange &range : formatRanges(currentBlock()))
+        setFormat(range.start, range.length, range.format);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/AttributedString.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+#include <QTextLayout>
+
+#include <optional>
+
+class TextStorage;
+
+// Draws the mirror's presentation attributes: each block's runs become formats of the block's
+// layout, never of the document. Font, foreground and background colour, strikethrough, kern
+// (absolute letter spacing after each character of the run) and link text in the colour "link".
+//
+// Hidden syntax (concealedSyntaxHidden) is drawn clear in its font at 0.01 pt, which gives its
+// characters no advance at all: measured with QTextLine::cursorToX at body and heading sizes,
+// bold, italic, on wrapped lines and between CJK characters, a hidden run starts and ends at
+// the same x, the next character stands where it stands without the run, and the line keeps its
+// height. Negative letter spacing is not needed and would pull the next character back over the
+// run. A hit test on the run gives its start; caret moves still step through its characters,
+// which the caret's paragraph never hides. Line breaks inside a block are never hidden.
+//
+// The storage asks for every redraw, once per edit and after the edit's restyle; the formats go
+// straight into the blocks' layouts, since a syntax highlighter's own pass costs about as much
+// per block as the document spends taking the text. Its rehighlight calls draw the same.
+class TextStorageHighlighter : public QSyntaxHighlighter {
+public:
+    // Made on an empty document, so nothing is scheduled.
+    TextStorageHighlighter(const TextStorage &storage, QTextDocument *document);
+
+    // What a run with these attributes looks like.
+    QTextCharFormat format(const AttributedString::Attributes &attributes);
+    // The formats of a block, from the mirror's runs over it.
+    QList<QTextLayout::FormatRange> formatRanges(const QTextBlock &block);
+    // Redraws the blocks from first through last and tells the layout once. Blocks just made
+    // have no formats yet, so those left without any need not be touched.
+    enum class Blocks { drawn, new_ };
+    void redrawBlocks(const QTextBlock &first, const QTextBlock &last, Blocks blocks = Blocks::drawn);
+
+protected:
+    void highlightBlock(const QString &text) override;
+
+private:
+    // The attributes that decide a format, in a form cheap to compare and hash.
+    struct Look {
+        // Not a default QFont: making one asks the application for its font, under a lock.
+        std::optional<QFont> font;
+        QRgb foreground = 0;
+        QRgb background = 0;
+        double kern = 0;
+        int strikethrough = 0;
+        bool hasForeground = false;
+        bool hasBackground = false;
+        bool hasKern = false;
+        bool hidden = false;
+
+        friend bool operator==(const Look &, const Look &) = default;
+    };
+    friend size_t qHash(const Look &look, size_t seed);
+
+    Look lookOf(const AttributedString::Attributes &attributes) const;
+    void refreshLinkColor();
+
+    const TextStorage &m_storage;
+    QColor m_linkColor;
+    QHash<Look, QTextCharFormat> m_formats;
+};

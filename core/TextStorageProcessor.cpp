@@ -1,0 +1,134 @@
+#include "core/TextStorageProcessor.h"
+
+#include "core/Business/Note.h"
+#include "core/Extensions/AttributedStringKey.h"
+#include "core/Extensions/StringDigests.h"
+#include "core/NotesTextProcessor.h"
+#include "core/UserDefaultsManagement.h"
+
+#include <algorithm>
+
+namespace {
+
+// A search over part of the text that behaves as the same search over all of it would there.
+constexpr RegularExpression::MatchingOptions asInTheWholeText =
+    RegularExpression::MatchingOption::withTransparentBounds | RegularExpression::MatchingOption::withoutAnchoringBounds;
+
+TextRange clampedTo(TextRange range, qsizetype length) {
+    const qsizetype start = std::clamp<qsizetype>(range.location, 0, length);
+    return TextRange(start, std::clamp<qsizetype>(range.upperBound(), start, length) - start);
+}
+
+} // namespace
+
+void TextStorageProcessor::textStorageDidProcessEditing(TextStorage &textStorage, TextStorage::EditActions editedMask,
+                                                        TextRange editedRange, qsizetype delta) {
+    // Styling, image loading and highlights change attributes only: nothing to restyle.
+    if (!editedMask.testFlag(TextStorage::EditAction::editedCharacters))
+        return;
+    process(textStorage, editedRange, delta);
+}
+
+QList<TextRange> TextStorageProcessor::findCodeBlocks(const QString &text, TextRange editedRange, qsizetype delta) {
+    if (!UserDefaultsManagement::codeBlockHighlight())
+        return {};
+    QList<TextRange> found;
+    if (!m_blocks || editedRange.length == text.size()) {
+        m_blockRegex.enumerateMatches(text, TextRange(0, text.size()),
+                                      [&](const RegexMatch &match, bool &) { found.append(match.range()); });
+        return found;
+    }
+
+    const QList<TextRange> &before = *m_blocks;
+    const qsizetype editStart = editedRange.location;
+    const qsizetype oldEditEnd = editedRange.upperBound() - delta;
+    // A block that ends before the edit, and the lookahead after it, saw no changed unit.
+    qsizetype restart = 0;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < before.size() && before.at(i).upperBound() < editStart; ++i)
+        kept = i;
+    if (!before.isEmpty() && before.first().upperBound() < editStart) {
+        restart = before.at(kept).location;
+        found = before.mid(0, kept);
+    }
+
+    // Blocks that start after the edit, whose text and the text before them are unchanged:
+    // once the scan finds one of them again, the rest follow as they were.
+    qsizetype after = 0;
+    while (after < before.size() && before.at(after).location <= oldEditEnd)
+        ++after;
+    bool inStep = false;
+    m_blockRegex.enumerateMatches(text, TextRange(restart, text.size() - restart), asInTheWholeText,
+                                  [&](const RegexMatch &match, bool &stop) {
+                                      const TextRange block = match.range();
+                                      while (after < before.size() && before.at(after).location + delta < block.location)
+                                          ++after;
+                                      found.append(block);
+                                      if (after < before.size() &&
+                                          TextRange(before.at(after).location + delta, before.at(after).length) == block) {
+                                          inStep = true;
+                                          stop = true;
+                                      }
+                                  });
+    if (inStep) {
+        for (qsizetype i = after + 1; i < before.size(); ++i)
+            found.append(TextRange(before.at(i).location + delta, before.at(i).length));
+    }
+    return found;
+}
+
+void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRange, qsizetype delta) {
+    const std::shared_ptr<Note> note = m_note ? m_note() : nullptr;
+    if (!note || textStorage.length() < 1)
+        return;
+
+    const QString &text = textStorage.string();
+    const QList<TextRange> blocks = findCodeBlocks(text, editedRange, delta);
+    m_blocks = blocks;
+    note->setCodeBlockRangesCache(blocks);
+
+    // One group: what the edit restyles is drawn and reported once.
+    textStorage.beginEditing();
+    const bool wholeText = editedRange.length == textStorage.length();
+    if (wholeText) {
+        // The note's styled copy is the text: nothing to style. Only a load can bring it, so
+        // an edit that keeps the length never takes this path.
+        const QString content = note->contentString();
+        const std::optional<std::uint64_t> hash = note->cacheHash();
+        if (content.size() == textStorage.length() && hash && fnv1a(content) == *hash) {
+            m_detector.codeBlocks(textStorage.attributedString(), editedRange, delta, blocks);
+            textStorage.updateParagraphStyle(editedRange);
+            textStorage.endEditing();
+            return;
+        }
+        NotesTextProcessor::highlight(textStorage.mutableAttributedString());
+        // The detector compares the next edit's blocks with this text's.
+        m_detector.codeBlocks(textStorage.attributedString(), editedRange, delta, blocks);
+        textStorage.updateParagraphStyle(editedRange);
+        textStorage.endEditing();
+        return;
+    }
+
+    AttributedString &styled = textStorage.mutableAttributedString();
+    const TextRange paragraph = styled.paragraphRange(editedRange);
+    NotesTextProcessor::highlightMarkdown(styled, paragraph, blocks);
+    const CodeBlockRanges ranges = m_detector.codeBlocks(styled, editedRange, delta, blocks);
+    QList<TextRange> code = ranges.code.value_or(QList<TextRange>());
+    if (!ranges.edited) {
+        for (const TextRange &block : blocks) {
+            if (block.intersects(paragraph))
+                code.append(block);
+        }
+    }
+    for (const TextRange &block : std::as_const(code))
+        NotesTextProcessor::highlightCodeBlock(styled, block);
+    if (ranges.edited && ranges.editedParagraph)
+        NotesTextProcessor::highlightCodeBlock(styled, *ranges.edited, *ranges.editedParagraph);
+    for (const TextRange &stretch : ranges.md.value_or(QList<TextRange>())) {
+        const TextRange clamped = clampedTo(stretch, styled.length());
+        styled.addAttribute(AttributedStringKey::font, UserDefaultsManagement::noteFont(), clamped);
+        NotesTextProcessor::highlightMarkdown(styled, clamped);
+    }
+    textStorage.updateParagraphStyle(editedRange);
+    textStorage.endEditing();
+}

@@ -1,0 +1,440 @@
+#include "core/highlighter/ConstructIndex.h"
+
+#include "core/RegularExpression.h"
+#include "core/highlighter/LanguageDefinition.h"
+#include "core/highlighter/PatternReach.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Blocks kept: the one being typed in and a few it alternates with.
+constexpr std::size_t keptBlocks = 4;
+// Units changed within a kept block that mark it as the block being edited.
+constexpr qsizetype smallChange = 4096;
+// Line terminators of slack beyond every reach, for anchors that look a character further.
+constexpr int slack = 3;
+
+bool isTerminator(char16_t c) {
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// Where the count-th terminator before `from` stands, or 0 when there are fewer.
+qsizetype terminatorBefore(QStringView text, qsizetype from, int count) {
+    for (qsizetype i = from - 1; i >= 0; --i) {
+        if (isTerminator(text.at(i).unicode()) && --count == 0)
+            return i;
+    }
+    return 0;
+}
+
+// Whether text from `from` to `to` holds at least count terminators.
+bool holdsTerminators(QStringView text, qsizetype from, qsizetype to, int count) {
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < to && count > 0; ++i) {
+        if (isTerminator(text.at(i).unicode()))
+            --count;
+    }
+    return count <= 0;
+}
+
+qsizetype commonPrefix(QStringView a, QStringView b) {
+    const qsizetype limit = std::min(a.size(), b.size());
+    // Whole blocks by memcmp, the last one unit by unit.
+    constexpr qsizetype step = 512;
+    qsizetype i = 0;
+    while (i + step <= limit && std::memcmp(a.data() + i, b.data() + i, step * sizeof(QChar)) == 0)
+        i += step;
+    while (i < limit && a.at(i) == b.at(i))
+        ++i;
+    return i;
+}
+
+qsizetype commonSuffix(QStringView a, QStringView b, qsizetype limit) {
+    constexpr qsizetype step = 512;
+    qsizetype n = 0;
+    while (n + step <= limit &&
+           std::memcmp(a.data() + a.size() - n - step, b.data() + b.size() - n - step, step * sizeof(QChar)) == 0)
+        n += step;
+    while (n < limit && a.at(a.size() - n - 1) == b.at(b.size() - n - 1))
+        ++n;
+    return n;
+}
+
+struct Widening {
+    qsizetype start;
+    qsizetype end;
+
+    void cover(qsizetype from, qsizetype to) {
+        start = std::min(start, from);
+        end = std::max(end, to);
+    }
+};
+
+// The mode's part of the widening, searching the whole code range as the rule reads: used for
+// modes whose patterns cannot be bounded.
+void widenByScanning(const Mode &mode, const QString &string, TextRange code, qsizetype es, qsizetype ee,
+                     Widening &widening) {
+    const RegularExpression *begin = mode.beginRegex();
+    const RegularExpression *closing = mode.endRegex();
+    const qsizetype ce = code.upperBound();
+    if (*mode.begin == *mode.end) {
+        // Delimiters that open and close alike: pair them up from the left.
+        std::optional<TextRange> open;
+        begin->enumerateMatches(string, code, [&](const RegexMatch &found, bool &stop) {
+            const TextRange range = found.range();
+            if (range.location >= es) {
+                if (open)
+                    widening.cover(open->location, range.upperBound());
+                stop = true;
+                return;
+            }
+            open = open ? std::nullopt : std::optional<TextRange>(range);
+        });
+        return;
+    }
+    // Only openers at or before the edit's end can cover its start.
+    QList<TextRange> openers;
+    begin->enumerateMatches(string, code, [&](const RegexMatch &found, bool &stop) {
+        if (found.range().location > ee) {
+            stop = true;
+            return;
+        }
+        openers.append(found.range());
+    });
+    RegularExpression::Searcher closings(*closing, string);
+    for (auto it = openers.crbegin(); it != openers.crend(); ++it) {
+        if (it->upperBound() >= ce)
+            continue;
+        const auto found = closings.firstRange(TextRange(it->upperBound(), ce - it->upperBound()));
+        if (found && it->location <= es && es <= found->upperBound()) {
+            widening.cover(it->location, found->upperBound());
+            break;
+        }
+    }
+}
+
+} // namespace
+
+// One begin match of a mode in a block's code, with where the end pattern closes it once that
+// was asked; positions count from the code's start.
+struct Opener {
+    enum class Close : quint8 { unknown, none, found };
+    qsizetype start = 0;
+    qsizetype end = 0;
+    Close close = Close::unknown;
+    qsizetype closeStart = 0;
+    qsizetype closeEnd = 0;
+};
+
+struct ModeIndex {
+    QString begin;
+    QString end;
+    // Engines for the two patterns, kept from call to call; they hold no text between calls.
+    std::unique_ptr<RegularExpression::Searcher> begins;
+    std::unique_ptr<RegularExpression::Searcher> closings;
+    std::optional<PatternReach> beginReach;
+    std::optional<PatternReach> endReach;
+    std::vector<Opener> openers;
+    // The openers were found over the whole code.
+    bool complete = false;
+
+    bool toggles() const { return begin == end; }
+    bool indexable() const { return beginReach && endReach; }
+};
+
+struct ConstructIndex::Block {
+    const LanguageDefinition *language = nullptr;
+    QString code;
+    // One for each of the table's modes with both patterns compiled, in table order.
+    std::vector<ModeIndex> modes;
+
+    bool serves(const LanguageDefinition &table, const std::vector<const Mode *> &rules) const {
+        if (language != &table || rules.size() != modes.size())
+            return false;
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            if (*rules[i]->begin != modes[i].begin || *rules[i]->end != modes[i].end)
+                return false;
+        }
+        return true;
+    }
+};
+
+namespace {
+
+RegularExpression::Searcher &searcherFor(std::unique_ptr<RegularExpression::Searcher> &kept,
+                                         const RegularExpression &expression, const QString &text) {
+    if (!kept || !kept->searches(expression))
+        kept = std::make_unique<RegularExpression::Searcher>(expression, text);
+    else
+        kept->setText(text);
+    return *kept;
+}
+
+// Finds the begin matches from `restart` on over the code, as one pass over the whole code
+// finds them from there: the engine sees all the code, and anchors hold only at its ends.
+// Stops once `found` answers false; false when the engine gave up.
+template <typename Found>
+bool findOpeners(ModeIndex &index, const Mode &mode, const QString &code, qsizetype restart, Found found) {
+    RegularExpression::Searcher &searcher = searcherFor(index.begins, *mode.beginRegex(), code);
+    bool emptyMatch = false;
+    const auto status = searcher.enumerateMatches(
+        TextRange(restart, code.size() - restart),
+        RegularExpression::MatchingOption::withTransparentBounds | RegularExpression::MatchingOption::withoutAnchoringBounds,
+        [&](const RegexMatch &match, bool &stop) {
+            if (match.range().isEmpty()) {
+                emptyMatch = true;
+                stop = true;
+                return;
+            }
+            stop = !found(match.range());
+        });
+    return !emptyMatch && (status == RegularExpression::MatchStatus::completed ||
+                           status == RegularExpression::MatchStatus::stopped);
+}
+
+void rebuild(ModeIndex &index, const Mode &mode, const QString &code) {
+    index.openers.clear();
+    index.complete = findOpeners(index, mode, code, 0, [&](TextRange range) {
+        index.openers.push_back(Opener{range.location, range.upperBound()});
+        return true;
+    });
+}
+
+// Where the change starts, and the points in the code before it from which on a search may
+// have read the changed text: openers that start before `keptBefore` were found without
+// reading it, and so were closings that start before `closedBefore`.
+struct Change {
+    qsizetype prefix = 0;
+    qsizetype suffix = 0;
+    qsizetype oldSize = 0;
+    qsizetype keptBefore = 0;
+    qsizetype closedBefore = 0;
+};
+
+Change changeOf(const ModeIndex &index, QStringView before, qsizetype prefix, qsizetype suffix) {
+    return Change{prefix, suffix, before.size(), terminatorBefore(before, prefix, index.beginReach->forward + slack + 1),
+                  terminatorBefore(before, prefix, index.endReach->forward + slack + 1)};
+}
+
+// Brings the openers found in the code before the change in line with `after`.
+void update(ModeIndex &index, const Mode &mode, const QString &after, const Change &change) {
+    if (!index.complete) {
+        rebuild(index, mode, after);
+        return;
+    }
+    const qsizetype newChangedEnd = after.size() - change.suffix;
+    const qsizetype delta = after.size() - change.oldSize;
+    std::vector<Opener> &openers = index.openers;
+
+    // Openers whose search read no text from the change on stay; so do their closings.
+    const qsizetype keptBefore = change.keptBefore;
+    const qsizetype closedBefore = change.closedBefore;
+    const auto firstLost = std::lower_bound(openers.begin(), openers.end(), keptBefore,
+                                            [](const Opener &opener, qsizetype at) { return opener.start < at; });
+    const std::size_t kept = std::size_t(firstLost - openers.begin());
+    for (std::size_t k = 0; k < kept; ++k) {
+        Opener &opener = openers[k];
+        if (!(opener.close == Opener::Close::found && opener.closeStart < closedBefore))
+            opener.close = Opener::Close::unknown;
+    }
+
+    // From the last kept one on, search again until a match ends where one ended before, far
+    // enough past the change that later searches read none of it.
+    std::vector<Opener> fresh;
+    std::optional<std::size_t> rejoined;
+    const qsizetype restart = kept > 0 ? openers[kept - 1].end : 0;
+    const int behind = index.beginReach->backward + slack + 1;
+    const bool found = findOpeners(index, mode, after, restart, [&](TextRange range) {
+        fresh.push_back(Opener{range.location, range.upperBound()});
+        if (range.location < newChangedEnd || !holdsTerminators(after, newChangedEnd, range.location, behind))
+            return true;
+        const qsizetype oldEnd = range.upperBound() - delta;
+        const auto same = std::lower_bound(openers.begin() + qsizetype(kept), openers.end(), oldEnd,
+                                           [](const Opener &opener, qsizetype at) { return opener.end < at; });
+        if (same == openers.end() || same->end != oldEnd)
+            return true;
+        rejoined = std::size_t(same - openers.begin()) + 1;
+        return false;
+    });
+    if (!found) {
+        index.complete = false;
+        index.openers.clear();
+        return;
+    }
+
+    std::vector<Opener> merged(openers.begin(), openers.begin() + qsizetype(kept));
+    merged.insert(merged.end(), fresh.begin(), fresh.end());
+    if (rejoined) {
+        // Their searches, and those of their closings, read only the unchanged end.
+        for (std::size_t k = *rejoined; k < openers.size(); ++k) {
+            Opener opener = openers[k];
+            opener.start += delta;
+            opener.end += delta;
+            opener.closeStart += delta;
+            opener.closeEnd += delta;
+            merged.push_back(opener);
+        }
+    }
+    openers = std::move(merged);
+}
+
+} // namespace
+
+ConstructIndex::ConstructIndex() = default;
+ConstructIndex::~ConstructIndex() = default;
+
+ConstructIndex::Block &ConstructIndex::blockFor(const QString &string, TextRange codeRange,
+                                                const LanguageDefinition &language,
+                                                const std::vector<const Mode *> &rules) {
+    const QStringView now = QStringView(string).mid(codeRange.location, codeRange.length);
+    // The kept block this code shares most with: the same block before the last edit, as a rule.
+    std::size_t best = m_blocks.size();
+    qsizetype bestPrefix = 0;
+    qsizetype bestSuffix = 0;
+    for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+        const Block &block = *m_blocks[i];
+        if (!block.serves(language, rules))
+            continue;
+        const qsizetype prefix = commonPrefix(block.code, now);
+        const qsizetype suffix = commonSuffix(block.code, now, std::min(block.code.size(), now.size()) - prefix);
+        if (best == m_blocks.size() || prefix + suffix > bestPrefix + bestSuffix) {
+            best = i;
+            bestPrefix = prefix;
+            bestSuffix = suffix;
+        }
+        // A small change is as good as it gets: the same block, edited.
+        if (block.code.size() - prefix - suffix <= smallChange && now.size() - prefix - suffix <= smallChange)
+            break;
+    }
+
+    // Any kept block gives the right answer; one that shares little is not worth updating.
+    if (best == m_blocks.size() || (bestPrefix + bestSuffix) * 2 < std::min(m_blocks[best]->code.size(), now.size())) {
+        auto made = std::make_unique<Block>();
+        made->language = &language;
+        made->code = now.toString();
+        for (const Mode *mode : rules) {
+            ModeIndex index;
+            index.begin = *mode->begin;
+            index.end = *mode->end;
+            index.beginReach = PatternReach::of(index.begin);
+            index.endReach = PatternReach::of(index.end);
+            if (index.indexable())
+                rebuild(index, *mode, made->code);
+            made->modes.push_back(std::move(index));
+        }
+        m_blocks.insert(m_blocks.begin(), std::move(made));
+        if (m_blocks.size() > keptBlocks)
+            m_blocks.pop_back();
+        return *m_blocks.front();
+    }
+
+    Block &block = *m_blocks[best];
+    if (!(bestPrefix == block.code.size() && bestPrefix == now.size())) {
+        std::vector<Change> changes;
+        for (const ModeIndex &index : block.modes)
+            changes.push_back(index.indexable() ? changeOf(index, block.code, bestPrefix, bestSuffix) : Change{});
+        // Only the changed part is copied, into the kept buffer.
+        const qsizetype oldMiddle = block.code.size() - bestPrefix - bestSuffix;
+        const QStringView newMiddle = now.mid(bestPrefix, now.size() - bestPrefix - bestSuffix);
+        block.code.replace(bestPrefix, oldMiddle, newMiddle.data(), newMiddle.size());
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            if (block.modes[i].indexable())
+                update(block.modes[i], *rules[i], block.code, changes[i]);
+        }
+    }
+    std::rotate(m_blocks.begin(), m_blocks.begin() + qsizetype(best), m_blocks.begin() + qsizetype(best) + 1);
+    return *m_blocks.front();
+}
+
+std::optional<TextRange> ConstructIndex::widen(const QString &string, TextRange editedRange, TextRange codeRange,
+                                               const LanguageDefinition &language) {
+    const qsizetype es = editedRange.location;
+    const qsizetype ee = editedRange.upperBound();
+    const qsizetype cs = codeRange.location;
+    const qsizetype ce = codeRange.upperBound();
+
+    bool anyMode = false;
+    std::vector<const Mode *> rules;
+    for (const Mode &mode : language.contains) {
+        if (!mode.begin || !mode.end)
+            continue;
+        anyMode = true;
+        if (mode.beginRegex() && mode.endRegex())
+            rules.push_back(&mode);
+    }
+    if (!anyMode)
+        return std::nullopt;
+
+    Widening widening{es, ee};
+    const std::lock_guard lock(m_lock);
+    Block &block = blockFor(string, codeRange, language, rules);
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const Mode &mode = *rules[i];
+        ModeIndex &index = block.modes[i];
+        if (!index.indexable() || !index.complete) {
+            widenByScanning(mode, string, codeRange, es, ee, widening);
+            continue;
+        }
+        const std::vector<Opener> &openers = index.openers;
+        const qsizetype at = es - cs;
+        if (index.toggles()) {
+            // Those before the edit's start open and close in turn; the next one closes the
+            // construct left open.
+            const auto next = std::lower_bound(openers.begin(), openers.end(), at,
+                                               [](const Opener &opener, qsizetype position) { return opener.start < position; });
+            const std::size_t before = std::size_t(next - openers.begin());
+            if (before % 2 == 1 && next != openers.end())
+                widening.cover(cs + openers[before - 1].start, cs + next->end);
+            continue;
+        }
+        // The nearest opener at or before the edit's start whose construct reaches it.
+        const auto after = std::upper_bound(openers.begin(), openers.end(), at,
+                                            [](qsizetype position, const Opener &opener) { return position < opener.start; });
+        RegularExpression::Searcher *closings = nullptr;
+        for (auto it = std::make_reverse_iterator(index.openers.begin() + (after - openers.begin()));
+             it != index.openers.rend(); ++it) {
+            Opener &opener = *it;
+            if (opener.end >= block.code.size())
+                continue;
+            if (opener.close == Opener::Close::unknown) {
+                if (!closings)
+                    closings = &searcherFor(index.closings, *mode.endRegex(), block.code);
+                std::optional<TextRange> closing;
+                const auto status = closings->enumerateMatches(
+                    TextRange(opener.end, block.code.size() - opener.end), {}, [&](const RegexMatch &match, bool &stop) {
+                        closing = match.range();
+                        stop = true;
+                    });
+                if (closing) {
+                    opener.close = Opener::Close::found;
+                    opener.closeStart = closing->location;
+                    opener.closeEnd = closing->upperBound();
+                } else if (status == RegularExpression::MatchStatus::completed) {
+                    opener.close = Opener::Close::none;
+                }
+                // A search that gave up finds nothing now and is tried again next time.
+            }
+            if (opener.close == Opener::Close::found && at <= opener.closeEnd) {
+                widening.cover(cs + opener.start, cs + opener.closeEnd);
+                break;
+            }
+        }
+    }
+
+    // The code stays unshared, so that the next edit changes it in place.
+    for (ModeIndex &index : block.modes) {
+        for (auto *searcher : {index.begins.get(), index.closings.get()}) {
+            if (searcher)
+                searcher->setText(QString());
+        }
+    }
+
+    const qsizetype start = std::max(widening.start, cs);
+    const qsizetype end = std::min(widening.end, ce);
+    if (start >= end || (start == es && end == ee))
+        return std::nullopt;
+    return TextRange(start, end - start);
+}

@@ -1,0 +1,25 @@
+#include "platform/PathContainment.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace PathContainment {
+
+QString resolvedPath(const QString &path) {
+    QString existing = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+        rest.prepend(u'/' + QFileInfo(existing).fileName());
+        existing = QFileInfo(existing).path();
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
+}
+
+bool isSameOrInside(const QString &inner, const QString &outer) {
+    const QString in = resolvedPath(inner);
+    const QString out = resolvedPath(outer);
+    return in == out || in.startsWith(out.endsWith(u'/') ? out : out + u'/');
+}
+
+}

@@ -1,0 +1,51 @@
+#include "app/AppDelegate.h"
+#include "app/Preferences/PreferencesAdvancedViewController.h"
+#include "app/Preferences/PrefsViewController.h"
+#include "app/Preferences/PrefsWindowController.h"
+#include "app/ViewController.h"
+#include "core/UserDefaultsManagement.h"
+#include "platform/KeyValueStore.h"
+#include "platform/StandardFolders.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/Preferences/RelaunchSupport.h"
+#include "tests/support/StandardOutputCapture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+// A change that takes effect at launch: the app quits the normal way, and the new process starts
+// only once the termination steps have run.
+TEST(Relaunch, TheNewProcessStartsAfterACleanTermination) {
+    RelaunchRecorder recorder(UserDefaultsManagement::shared().filePath());
+    StandardOutputCapture output;
+    {
+        AppDelegate delegate(nullptr, recorder.desktop());
+        ASSERT_TRUE(AppTestSupport::launchUntilLoaded(delegate));
+        EXPECT_TRUE(UserDefaultsManagement::crashedLastTime()); // while it runs
+
+        QTimer::singleShot(0, &delegate, [&] {
+            delegate.openPreferences();
+            PrefsViewController *content = delegate.prefsWindowController->contentViewController();
+            content->selectTab(PrefsViewController::advancedTab);
+            auto *advanced = static_cast<PreferencesAdvancedViewController *>(content->pane(PrefsViewController::advancedTab));
+            advanced->appearance->setCurrentIndex(2);
+            advanced->appearanceClick();
+        });
+        QApplication::exec();
+        EXPECT_EQ(recorder.starts, 1);
+    }
+    ASSERT_TRUE(AppTestSupport::waitUntil([&] { return recorder.started(); }, 10000));
+    // The program itself, without this run's arguments.
+    EXPECT_EQ(recorder.arguments(), QCoreApplication::applicationFilePath().toUtf8() + '\n');
+    const QJsonObject settings = QJsonDocument::fromJson(recorder.settings()).object();
+    EXPECT_EQ(settings.value(QStringLiteral("crashedLastTime")), QJsonValue(false));
+    EXPECT_EQ(settings.value(QStringLiteral("appearanceType2025")), QJsonValue(2));
+    EXPECT_TRUE(QFileInfo::exists(StandardFolders::caches() + QStringLiteral("/sidebarTree")));
+    EXPECT_TRUE(output.text().contains(QStringLiteral("\nTermination end, crash status: false\n")));
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// A small library on disk for the selection tests, and the main window started over it.
+
+#include "app/MainWindow.h"
+#include "app/MainWindowController.h"
+#include "app/View/SidebarModel.h"
+#include "app/View/SidebarOutlineView.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Business/Storage.h"
+#include "core/UserDefaultsManagement.h"
+#include "platform/StandardFolders.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/core/Business/NoteTestSupport.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace SelectionLibrary {
+
+inline QString root() {
+    return StandardFolders::defaultStorageRoot();
+}
+
+// Written before the first start: notes in the root and in folders, one folder with a child,
+// one nested two deep, and a locked encrypted folder.
+inline void write() {
+    const struct {
+        const char *path;
+        const char *text;
+    } notes[] = {
+        {"/Shopping.md", "# Shopping\n\nMilk and oats.\n"},
+        {"/Books/Reading list.md", "# Reading list\n\nThree novels.\n"},
+        {"/Books/Fiction/Dune.md", "# Dune\n\nSand.\n"},
+        {"/Ideas/Garden.md", "# Garden\n\nTomatoes by the wall.\n"},
+        {"/Ideas/Seeds.md", "# Seeds\n\nOrder in March.\n"},
+        {"/Work/Budget.md", "# Budget\n\nTwelve lines.\n"},
+        {"/Work/Plans/Roadmap.md", "# Roadmap\n\nThree steps.\n"},
+        {"/Work/Plans/Later/Someday.md", "# Someday\n\nMaybe.\n"},
+    };
+    for (const auto &note : notes)
+        NoteTestSupport::writeFile(root() + QString::fromUtf8(note.path), note.text);
+    NoteTestSupport::writeFile(root() + QStringLiteral("/Vault/.encrypt"));
+    NoteTestSupport::writeFile(root() + QStringLiteral("/Vault/Inner/Secret.md"), "# Secret\n");
+}
+
+// Starts the window over the library and waits until the start-up stages have run.
+inline std::unique_ptr<MainWindowController> start() {
+    auto window = std::make_unique<MainWindowController>();
+    ViewController *controller = window->viewController();
+    bool finished = false;
+    QObject::connect(controller, &ViewController::backgroundStagesFinished, [&] { finished = true; });
+    window->window()->resize(1100, 700);
+    window->showWindow();
+    EXPECT_TRUE(AppTestSupport::waitUntil([&] { return finished; }));
+    // The last rebuild of the start may still be waiting for its 0.1 s selection.
+    AppTestSupport::settle(150);
+    return window;
+}
+
+// The row shown as `label`, searched through the whole tree.
+inline QModelIndex row(const SidebarModel &model, const QString &label, const QModelIndex &parent = {}) {
+    for (int at = 0; at < model.rowCount(parent); ++at) {
+        const QModelIndex index = model.index(at, 0, parent);
+        if (index.data().toString() == label)
+            return index;
+        if (const QModelIndex below = row(model, label, index); below.isValid())
+            return below;
+    }
+    return {};
+}
+
+inline std::shared_ptr<Project> folder(const char *relative) {
+    return Storage::shared().getProjectBy(QUrl::fromLocalFile(root() + QString::fromUtf8(relative)));
+}
+
+inline std::shared_ptr<Note> note(const char *relative) {
+    return Storage::shared().getBy(QUrl::fromLocalFile(root() + QString::fromUtf8(relative)));
+}
+
+} // namespace SelectionLibrary

@@ -1,0 +1,305 @@
+#include "app/MainWindow.h"
+#include "app/MainWindowController.h"
+#include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SearchTextField.h"
+#include "app/View/SidebarOutlineView.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Business/Storage.h"
+#include "core/UserDataService.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/SelectionLibrary.h"
+#include "tests/support/FileManagerStandIn.h"
+#include "tests/support/PrivateBus.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using AppTestSupport::settle;
+using AppTestSupport::waitUntil;
+using NoteList = QList<std::shared_ptr<Note>>;
+
+namespace {
+
+// The window over the library with "Work" chosen in the sidebar: Budget, Roadmap and Someday,
+// the last two from its subfolders. The file manager is a stand-in on a private session bus,
+// which the app uses from its first call on.
+class NoteListSelection : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_bus = new PrivateBus;
+        ASSERT_FALSE(s_bus->address().isEmpty()) << "dbus-daemon did not start";
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", s_bus->address().toUtf8().constData(), 1);
+        s_fileManager = new FileManagerStandIn(s_bus->address());
+        ASSERT_TRUE(s_fileManager->isRunning());
+        UserDefaultsManagement::setShowWelcome(false);
+        SelectionLibrary::write();
+        s_window = SelectionLibrary::start().release();
+    }
+
+    static void TearDownTestSuite() {
+        delete s_window;
+        delete s_fileManager;
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        delete s_bus;
+    }
+
+    void SetUp() override {
+        UserDefaultsManagement::setFocusInEditorOnNoteSelect(false);
+        UserDefaultsManagement::setInlineTags(true);
+        UserDataService::instance().setSearchTrigger(false);
+        UserDataService::instance().setIsNotesTableEscape(false);
+        QWidget *window = s_window->window();
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }, 2000));
+        chooseFolder("Work");
+        list().deselectNotes();
+        ASSERT_EQ(list().countNotes(), 3);
+        list().setFocus();
+    }
+
+    static void chooseFolder(const char *label) {
+        SidebarOutlineView &outline = *controller().sidebarOutlineView;
+        outline.selectRowIndexes({SelectionLibrary::row(outline.sidebarModel(), QString::fromUtf8(label))}, false);
+    }
+
+    static ViewController &controller() { return *s_window->viewController(); }
+    static NotesTableView &list() { return *controller().notesTableView; }
+    static EditTextView &editor() { return *controller().editor; }
+
+    static QPoint pointOf(int row) { return list().visualRect(list().model()->index(row, 0)).center(); }
+
+    static void click(int row, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(list().viewport(), button, modifiers, pointOf(row));
+        // Clicks close together would read as a double click.
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+    }
+
+    static QList<int> selectedRows() {
+        QList<int> rows;
+        for (const QModelIndex &index : list().selectionModel()->selectedRows())
+            rows.append(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    static MainWindowController *s_window;
+    static PrivateBus *s_bus;
+    static FileManagerStandIn *s_fileManager;
+};
+
+MainWindowController *NoteListSelection::s_window = nullptr;
+PrivateBus *NoteListSelection::s_bus = nullptr;
+FileManagerStandIn *NoteListSelection::s_fileManager = nullptr;
+
+} // namespace
+
+TEST_F(NoteListSelection, OneSelectedNoteIsShownSeveralOrNoneEmptyTheEditor) {
+    const auto first = list().getNote(0);
+    const auto second = list().getNote(1);
+    first->setPreviewState(true);
+    second->setPreviewState(false);
+
+    click(0);
+    EXPECT_EQ(editor().note, first);
+    EXPECT_TRUE(editor().isPreviewEnabled());
+    EXPECT_EQ(editor().toPlainText(), first->contentString());
+
+    // A change closes the find bar.
+    editor().performTextFinderAction(1);
+    ASSERT_TRUE(editor().isFindBarVisible());
+    click(1);
+    EXPECT_EQ(editor().note, second);
+    EXPECT_FALSE(editor().isPreviewEnabled());
+    EXPECT_FALSE(editor().isFindBarVisible());
+
+    click(0, Qt::ShiftModifier);
+    EXPECT_EQ(selectedRows(), (QList<int>{0, 1}));
+    EXPECT_EQ(editor().note, nullptr);
+    click(1);
+    EXPECT_EQ(editor().note, second);
+
+    UserDefaultsManagement::setInlineTags(false);
+    list().deselectNotes();
+    EXPECT_EQ(editor().note, nullptr);
+    EXPECT_EQ(editor().toPlainText(), QString());
+    first->setPreviewState(false);
+}
+
+TEST_F(NoteListSelection, TheFocusGoesToTheEditorUnlessTheSearchFieldDrivesTheList) {
+    UserDefaultsManagement::setFocusInEditorOnNoteSelect(true);
+    controller().search->setFocus();
+    UserDataService::instance().setSearchTrigger(true);
+    list().selectRowIndexes({0}, false);
+    EXPECT_EQ(editor().note, list().getNote(0));
+    EXPECT_EQ(QApplication::focusWidget(), controller().search.data());
+
+    UserDataService::instance().setSearchTrigger(false);
+    list().selectRowIndexes({1}, false);
+    EXPECT_EQ(QApplication::focusWidget(), &editor());
+}
+
+TEST_F(NoteListSelection, EscapeFromTheListLetsGoOfTheSidebarToo) {
+    list().selectRowIndexes({0}, false);
+    ASSERT_NE(editor().note, nullptr);
+    UserDataService::instance().setIsNotesTableEscape(true);
+    list().deselectNotes();
+    EXPECT_TRUE(controller().sidebarOutlineView->selectedRowsInOrder().isEmpty());
+    EXPECT_EQ(UserDefaultsManagement::lastProjectURL(), std::nullopt);
+    EXPECT_EQ(editor().note, nullptr);
+    EXPECT_FALSE(UserDataService::instance().isNotesTableEscape());
+}
+
+TEST_F(NoteListSelection, NextPreviousAndCurrentStopAtTheEndsAndRecordWhatTheyOpen) {
+    const struct {
+        const char *name;
+        QList<int> before;
+        void (NotesTableView::*move)();
+        QList<int> after;
+        // The row whose note is recorded; -1 for none.
+        int records;
+    } cases[] = {
+        {"next with nothing selected", {}, &NotesTableView::selectNext, {0}, 0},
+        {"next", {0}, &NotesTableView::selectNext, {1}, 1},
+        {"next on the last row", {2}, &NotesTableView::selectNext, {2}, -1},
+        {"next from a multiple selection, alone", {0, 1}, &NotesTableView::selectNext, {2}, 2},
+        {"previous with nothing selected", {}, &NotesTableView::selectPrev, {}, -1},
+        {"previous on the first row", {0}, &NotesTableView::selectPrev, {0}, -1},
+        {"previous", {2}, &NotesTableView::selectPrev, {1}, 1},
+        {"current with nothing selected", {}, &NotesTableView::selectCurrent, {0}, 0},
+        {"current keeps the selection", {1, 2}, &NotesTableView::selectCurrent, {1, 2}, 1},
+    };
+    for (const auto &c : cases) {
+        list().selectRowIndexes(c.before, false);
+        list().navigationHistory = {};
+        UserDataService::instance().setSearchTrigger(true);
+        (list().*c.move)();
+        EXPECT_EQ(selectedRows(), c.after) << c.name;
+        EXPECT_FALSE(UserDataService::instance().searchTrigger()) << c.name;
+        const QList<QUrl> recorded = c.records < 0 ? QList<QUrl>{} : QList<QUrl>{list().getNote(c.records)->url()};
+        EXPECT_EQ(list().navigationHistory.history, recorded) << c.name;
+    }
+
+    const NoteList rows = list().getNoteList();
+    list().setNoteList({});
+    list().navigationHistory = {};
+    list().selectCurrent();
+    list().selectNext();
+    EXPECT_TRUE(list().navigationHistory.history.isEmpty());
+    list().setNoteList(rows);
+}
+
+TEST_F(NoteListSelection, ClicksRecordTheOpenedNotesOnce) {
+    list().navigationHistory = {};
+    click(0);
+    click(2);
+    list().navigationHistory.historyPosition = 0;
+    click(2);
+    EXPECT_EQ(list().navigationHistory.history, (QList<QUrl>{list().getNote(0)->url(), list().getNote(2)->url()}));
+    EXPECT_EQ(list().navigationHistory.historyPosition, 1);
+    QTest::keyClick(list().viewport(), Qt::Key_Up);
+    EXPECT_EQ(selectedRows(), QList<int>{1});
+    EXPECT_EQ(list().navigationHistory.history.last(), list().getNote(1)->url());
+}
+
+TEST_F(NoteListSelection, DeferredSelectionsActOnlyWhileTheRowHoldsTheirNote) {
+    const NoteList rows = list().getNoteList();
+    list().select(rows.at(2));
+    settle(30);
+    EXPECT_TRUE(selectedRows().isEmpty());
+    EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{2}; }, 1000));
+
+    list().deselectNotes();
+    list().selectRow(1);
+    EXPECT_TRUE(selectedRows().isEmpty());
+    EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{1}; }, 1000));
+
+    // The list changed in between: the rows hold other notes now.
+    list().deselectNotes();
+    list().select(rows.at(2));
+    list().selectRow(1);
+    list().setNoteList({rows.at(2), rows.at(0), rows.at(1)});
+    settle(300);
+    EXPECT_TRUE(selectedRows().isEmpty());
+    list().setNoteList({rows.at(0), rows.at(1)});
+    list().select(rows.at(1));
+    list().setNoteList({rows.at(0)});
+    settle(300);
+    EXPECT_TRUE(selectedRows().isEmpty());
+    list().setNoteList(rows);
+
+    // A note that is not listed selects nothing, nor its folder yet.
+    list().setSelected(SelectionLibrary::note("/Ideas/Garden.md"));
+    list().selectRowAndSidebarItem(SelectionLibrary::note("/Ideas/Garden.md"));
+    settle(50);
+    EXPECT_TRUE(selectedRows().isEmpty());
+    list().selectRowAndSidebarItem(rows.at(0));
+    EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{0}; }, 1000));
+}
+
+TEST_F(NoteListSelection, TabGoesToTheEditorOrThePreviewAndCtrlTabNowhere) {
+    list().selectRowIndexes({0}, false);
+    list().setFocus();
+    QTest::keyClick(&list(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &list());
+    QTest::keyClick(&list(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &editor());
+
+    QWidget preview(editor().window());
+    preview.setFocusPolicy(Qt::StrongFocus);
+    preview.show();
+    editor().markdownView = &preview;
+    editor().changePreviewState(true);
+    list().setFocus();
+    QTest::keyClick(&list(), Qt::Key_Tab);
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &preview; }, 1000));
+    editor().changePreviewState(false);
+}
+
+TEST_F(NoteListSelection, MetaNAndMetaPMoveThroughTheList) {
+    GTEST_SKIP() << "Meta+N and Meta+P call the main window's next and previous note commands, which are not built yet";
+}
+
+TEST_F(NoteListSelection, AltClickShowsTheFileAndKeepsTheSelection) {
+    list().selectRowIndexes({0}, false);
+    const qsizetype before = s_fileManager->shown().size();
+    click(1, Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([&] { return s_fileManager->shown().size() == before + 1; }, 5000));
+    EXPECT_EQ(s_fileManager->shown().last(), QStringList{list().getNote(1)->url().toString(QUrl::FullyEncoded)});
+    EXPECT_EQ(selectedRows(), QList<int>{0});
+}
+
+TEST_F(NoteListSelection, AClickWhileTheSelectedFolderIsLockedSelectsNothing) {
+    chooseFolder("Vault");
+    const NoteList rows = {SelectionLibrary::note("/Ideas/Garden.md"), SelectionLibrary::note("/Ideas/Seeds.md")};
+    list().setNoteList(rows);
+    click(0);
+    EXPECT_TRUE(selectedRows().isEmpty());
+    EXPECT_EQ(editor().note, nullptr);
+}
+
+TEST_F(NoteListSelection, ARightClickSelectsAnUnselectedRowAloneAndKeepsAMultipleSelection) {
+    list().selectRowIndexes({0, 1}, false);
+    list().navigationHistory = {};
+    click(1, {}, Qt::RightButton);
+    EXPECT_EQ(selectedRows(), (QList<int>{0, 1}));
+    click(2, {}, Qt::RightButton);
+    EXPECT_EQ(selectedRows(), QList<int>{2});
+    EXPECT_EQ(list().navigationHistory.history, (QList<QUrl>{list().getNote(1)->url(), list().getNote(2)->url()}));
+    EXPECT_EQ(QApplication::focusWidget(), &list());
+}
+
+TEST_F(NoteListSelection, Screenshot) {
+    list().selectRowIndexes({0, 2}, false);
+    settle(100);
+    QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/selection.png")));
+}
