@@ -138,7 +138,7 @@ NoteMeta Note::getMeta() const {
     meta.url = m_url;
     meta.modificationDate = m_modifiedLocalAt;
     meta.creationDate = m_creationDate.value_or(QDateTime::currentDateTime());
-    meta.pinned = m_isPinned;
+    meta.pinned = m_isPinned.load();
     meta.selectedRange = m_selectedRange;
     // Nothing of an encrypted note's text may reach the cache file.
     if (m_container != NoteContainer::encryptedTextPack && !m_decryptedTemporarySrc) {

@@ -110,8 +110,8 @@ public:
     void setFileName(const QString &value) { assign(m_fileName, value); }
     QString preview() const { return guarded(m_preview); }
     void setPreview(const QString &value) { assign(m_preview, value); }
-    bool isPinned() const { return guarded(m_isPinned); }
-    void setIsPinned(bool value) { assign(m_isPinned, value); }
+    bool isPinned() const { return m_isPinned.load(); }
+    void setIsPinned(bool value) { m_isPinned.store(value); }
     QDateTime modifiedLocalAt() const { return guarded(m_modifiedLocalAt); }
     void setModifiedLocalAt(const QDateTime &value) { assign(m_modifiedLocalAt, value); }
     std::optional<QList<QUrl>> imageUrl() const { return guarded(m_imageUrl); }
@@ -435,7 +435,8 @@ private:
     QString m_name;
     QString m_fileName;
     QString m_preview;
-    bool m_isPinned = false;
+    // Read for every row of every sort: a flag of its own rather than the data lock.
+    std::atomic<bool> m_isPinned = false;
     QDateTime m_modifiedLocalAt;
     std::optional<QList<QUrl>> m_imageUrl;
     std::optional<QList<QUrl>> m_attachments;

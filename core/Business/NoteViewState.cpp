@@ -70,12 +70,8 @@ void Note::addPin(bool cloudSave) {
 }
 
 void Note::removePin(bool cloudSave) {
-    {
-        const std::lock_guard lock(m_dataLock);
-        if (!m_isPinned)
-            return;
-        m_isPinned = false;
-    }
+    if (!m_isPinned.exchange(false))
+        return;
     if (cloudSave)
         Storage::shared().saveCloudPins();
 }
