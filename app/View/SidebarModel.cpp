@@ -3,6 +3,8 @@
 #include "core/Business/Project.h"
 #include "core/Business/QRTag.h"
 #include "core/Business/SidebarItem.h"
+#include "core/Business/Storage.h"
+#include "core/Business/UnsharedCopy.h"
 #include "core/Extensions/Overloaded.h"
 #include "core/Extensions/PasteboardType.h"
 
@@ -13,9 +15,10 @@
 
 namespace {
 
-// A folder's child folders as they stand now.
+// A folder's child folders as they stand now; the registry relinks the tree on its own thread.
 QList<std::shared_ptr<Project>> folderChildren(const Project &folder) {
-    return folder.child;
+    const auto tree = folder.storage.lockFolderTree();
+    return unsharedCopy(folder.child);
 }
 
 } // namespace
