@@ -1,7 +1,9 @@
 #include "app/ViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/Helpers/ImageAsset.h"
 #include "app/MainWindowController.h"
+#include "app/Preferences/ProjectSettingsViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
@@ -15,17 +17,25 @@
 #include "share/SharedInboxImport.h"
 #include "share/SharedInboxListener.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <mutex>
+#include <vector>
 
 namespace {
 std::mutex g_gitLock;
 std::shared_ptr<OperationQueue> g_gitQueue;
 std::optional<QDateTime> g_gitQueueOperationDate;
+// Queues given up on while their operation still ran: kept, since destroying one waits for it.
+std::vector<std::shared_ptr<OperationQueue>> g_abandonedGitQueues;
 }
+
+std::shared_ptr<const Commit> ViewController::prevCommit;
 
 std::atomic<bool> ViewController::gitQueueBusy{false};
 
@@ -54,7 +64,7 @@ ViewController *ViewController::shared() {
 std::shared_ptr<OperationQueue> ViewController::gitQueue() {
     const std::lock_guard lock(g_gitLock);
     if (!g_gitQueue)
-        g_gitQueue = std::make_shared<OperationQueue>(QStringLiteral("gitQueue"));
+        g_gitQueue = std::make_shared<OperationQueue>(QStringLiteral("gitQueue"), 1);
     return g_gitQueue;
 }
 
@@ -66,6 +76,24 @@ std::optional<QDateTime> ViewController::gitQueueOperationDate() {
 void ViewController::setGitQueueOperationDate(const std::optional<QDateTime> &date) {
     const std::lock_guard lock(g_gitLock);
     g_gitQueueOperationDate = date;
+}
+
+void ViewController::clearGitQueueOperationDate(const QDateTime &started) {
+    const std::lock_guard lock(g_gitLock);
+    if (g_gitQueueOperationDate == started)
+        g_gitQueueOperationDate.reset();
+}
+
+void ViewController::restartGitQueue() {
+    const std::lock_guard lock(g_gitLock);
+    if (g_gitQueue) {
+        // Its libgit2 callbacks see the mark and end the call; what waits behind it runs later,
+        // and skips any git directory the abandoned operation still holds.
+        g_gitQueue->cancelRunningOperations();
+        g_abandonedGitQueues.push_back(std::move(g_gitQueue));
+    }
+    g_gitQueue = std::make_shared<OperationQueue>(QStringLiteral("gitQueue"), 1);
+    g_gitQueueOperationDate.reset();
 }
 
 // The window's three panes: the sidebar, then the note list under its search field, then the
@@ -92,7 +120,19 @@ void ViewController::buildView() {
     m_notesLayout->setContentsMargins(0, 0, 0, 0);
     m_notesLayout->setSpacing(0);
     search = new SearchTextField(notesListCustomView);
-    m_notesLayout->addWidget(search);
+    // Pending: the share button moves to the editor's title bar when that bar is built.
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(0, 0, 4, 0);
+    searchRow->addWidget(search, 1);
+    shareButton = new QToolButton(notesListCustomView);
+    shareButton->setObjectName(QStringLiteral("shareButton"));
+    shareButton->setIcon(ImageAsset::icon(QStringLiteral("share")));
+    shareButton->setToolTip(tr("Share"));
+    shareButton->setAutoRaise(true);
+    // Like a menu button, it opens on mouse down.
+    connect(shareButton, &QToolButton::pressed, this, [this] { shareSheet(shareButton); });
+    searchRow->addWidget(shareButton);
+    m_notesLayout->addLayout(searchRow);
     // The sidebar's first row lines up with the list's.
     sidebar->headerView->setFixedHeight(search->sizeHint().height() + 2 * SearchTextField::headerVerticalPadding);
     // The list of a locked folder is empty: the label stands at its top instead.
@@ -119,6 +159,9 @@ void ViewController::buildView() {
 
 void ViewController::stopBackgroundWork() {
     m_terminating = true;
+    // Its waiting searches would start rebuilds.
+    if (search)
+        search->stopBackgroundWork();
     m_stagesQueue.cancelAllOperations();
     searchQueue.cancelAllOperations();
     m_stagesQueue.waitUntilAllOperationsAreFinished();
@@ -183,9 +226,15 @@ void ViewController::removeRows(const QList<std::shared_ptr<Project>> &projects,
         sidebarOutlineView->removeRows(projects, animatedNotes);
 }
 
-void ViewController::insertTags(const std::shared_ptr<Note> &) {}
+void ViewController::insertTags(const std::shared_ptr<Note> &note) {
+    if (sidebarOutlineView)
+        sidebarOutlineView->insertTags(note);
+}
 
-void ViewController::removeTags(const QStringList &) {}
+void ViewController::removeTags(const QStringList &tags) {
+    if (sidebarOutlineView)
+        sidebarOutlineView->removeTags(tags);
+}
 
 std::shared_ptr<Project> ViewController::getSelectedProject() const {
     return sidebarOutlineView ? sidebarOutlineView->getSelectedProject() : nullptr;
@@ -193,7 +242,12 @@ std::shared_ptr<Project> ViewController::getSelectedProject() const {
 
 void ViewController::reloadItem(const std::shared_ptr<Project> &) {}
 
-void ViewController::refillEditors(const std::shared_ptr<Note> &) {}
+void ViewController::refillEditors(const std::shared_ptr<Note> &note) {
+    for (EditTextView *view : AppDelegate::getEditTextViews()) {
+        if (view && view->note == note)
+            view->fill(note, false, true);
+    }
+}
 
 void ViewController::clearEditor() {
     if (editor)

@@ -9,19 +9,25 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class Commit;
 class EditTextView;
 class EditorSplitView;
 class FileSystemEventManager;
 class NotesTableView;
 class Operation;
+class ProjectSettingsViewController;
+class QDialog;
 class QLabel;
+class QNetworkAccessManager;
 class QSplitter;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class SearchQuery;
@@ -57,6 +63,14 @@ public:
     static std::atomic<bool> gitQueueBusy;
     static std::optional<QDateTime> gitQueueOperationDate();
     static void setGitQueueOperationDate(const std::optional<QDateTime> &date);
+    // Clears the date only while it is still the one an operation set when it started, so an
+    // abandoned operation ending late leaves the new queue's date alone.
+    static void clearGitQueueOperationDate(const QDateTime &started);
+    // Gives up on a queue whose operation hangs: the running operation is marked cancelled and
+    // left to end, and git work goes to a new queue from now on.
+    static void restartGitQueue();
+    // The commit of the last note restore; the next text change ends the series. Main thread.
+    static std::shared_ptr<const Commit> prevCommit;
 
     // The content view; the window takes it over.
     QWidget *view() const { return m_view; }
@@ -78,6 +92,12 @@ public:
     // Over the list while the selected folder is locked.
     QPointer<QLabel> lockedFolder;
     QPointer<EditTextView> editor;
+    // Opens the share menu for the editor's note.
+    QPointer<QToolButton> shareButton;
+    // The sheet of a command while it is open.
+    QPointer<QDialog> alert;
+    // The folder settings sheet opened last.
+    std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 
     // --- Start-up ---
     // Once: set-up, the file watcher, then the library comes in from its caches off the main
@@ -108,6 +128,17 @@ public:
     void updateTable(const std::function<void()> &completion = {}) override;
     void preLoadNoteTitles(const std::shared_ptr<Project> &project);
     void updateNotesCounter();
+    // The list takes the focus with its selected row alone, or its first row, selected and shown.
+    void focusTable();
+
+    // --- Publishing service ---
+    // Publishes the note, or updates it when it has an identifier. The completion gets the
+    // page's public address, on the main thread, only once the service gave an identifier.
+    void createAPI(const std::shared_ptr<Note> &note, std::function<void(const QUrl &)> completion = {});
+    // Unpublishes a note that has an identifier; the completion runs once it is cleared.
+    void deleteAPI(const std::shared_ptr<Note> &note, std::function<void()> completion = {});
+    // Per request, in milliseconds.
+    int publishingTimeout = 60000;
 
     // --- Window events ---
     void checkSidebarConstraint();
@@ -166,6 +197,11 @@ private:
     void loadNotesContent(const Operation &operation);
     void cacheNotesAttributes(const QList<std::shared_ptr<Note>> &notes, const Operation &operation);
 
+    // Posts a form to the service's address with the method word; `handle` gets whether the
+    // service answered with a 2xx status, and the body. Nothing is sent without a usable address.
+    void sendToPublishing(const QString &method, const QString &boundary, const QByteArray &body,
+                          std::function<void(bool answered, const QByteArray &body)> handle);
+
     void rebuildTable(std::function<void()> completion, bool queued);
     std::optional<QList<std::shared_ptr<Note>>> filterNotes(const SearchQuery &query, const Operation *operation);
     void applyTable(const QList<std::shared_ptr<Note>> &notes);
@@ -179,6 +215,7 @@ private:
     QList<std::function<void()>> m_waitingCompletions;
 
     std::unique_ptr<SharedInboxListener> m_sharedInboxListener;
+    std::unique_ptr<QNetworkAccessManager> m_publishing;
     std::atomic<bool> m_terminating{false};
 
     // Last, so that they are waited for before anything their operations use goes.

@@ -155,6 +155,17 @@ void ViewController::preLoadNoteTitles(const std::shared_ptr<Project> &project) 
     }
 }
 
+void ViewController::focusTable() {
+    if (!notesTableView)
+        return;
+    int row = 0;
+    if (const auto selected = notesTableView->getSelectedNotes())
+        row = notesTableView->getIndex(selected->last()).value_or(0);
+    notesTableView->setFocus(Qt::OtherFocusReason);
+    notesTableView->selectRowIndexes({row}, false);
+    notesTableView->scrollTo(notesTableView->model()->index(row, 0));
+}
+
 void ViewController::updateNotesCounter() {
     // The counters below the list show the selected and listed rows once they exist.
 }

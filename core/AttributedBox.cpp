@@ -5,6 +5,16 @@
 #include "core/UserDefaultsManagement.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImageReader>
+
+#include <mutex>
+
+// The pictures live in a resource file of the static core library; nothing else refers to it,
+// so it has to be pulled in by name (outside any namespace).
+static void initCheckboxImages() {
+    Q_INIT_RESOURCE(CheckboxImages);
+}
 
 namespace {
 
@@ -29,4 +39,27 @@ AttributedString AttributedBox::getCleanUnchecked() {
 
 AttributedString AttributedBox::getCleanChecked() {
     return checkbox(QStringLiteral("checkbox_new"), 1);
+}
+
+QImage AttributedBox::getImage(const QString &name, const QSize &size) {
+    static std::once_flag once;
+    std::call_once(once, initCheckboxImages);
+    const QString file = name == QStringLiteral("checkbox") ? QStringLiteral("checkbox_new") : name;
+    if (file != QStringLiteral("checkbox_empty") && file != QStringLiteral("checkbox_new"))
+        return {};
+    // Drawn for every checkbox on the screen at every paint; the sizes are few.
+    static std::mutex lock;
+    static QHash<QString, QImage> drawn;
+    const std::lock_guard guard(lock);
+    const QString key = file + u'@' + QString::number(size.width()) + u'x' + QString::number(size.height());
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
+        return *found;
+    QImageReader reader(QStringLiteral(":/checkbox/") + file + QStringLiteral(".svg"));
+    if (size.isValid() && !size.isEmpty())
+        reader.setScaledSize(size);
+    const QImage image = reader.read();
+    if (drawn.size() > 64)
+        drawn.clear();
+    drawn.insert(key, image);
+    return image;
 }

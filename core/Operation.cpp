@@ -6,11 +6,21 @@
 
 #include <exception>
 
+namespace {
+thread_local const Operation *t_current = nullptr;
+}
+
 Operation::Operation(Block block) : m_block(std::move(block)) {}
+
+const Operation *Operation::current() {
+    return t_current;
+}
 
 void Operation::run() {
     if (!m_cancelled.load() && m_block) {
         m_executing.store(true);
+        const Operation *outer = t_current;
+        t_current = this;
         // An exception must not leave a worker thread: that would end the program.
         try {
             m_block(*this);
@@ -19,6 +29,7 @@ void Operation::run() {
         } catch (...) {
             Log::line(QStringLiteral("Operation error: unknown exception"));
         }
+        t_current = outer;
         m_executing.store(false);
     }
     finishWithoutRunning();

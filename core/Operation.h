@@ -20,6 +20,9 @@ public:
     bool isCancelled() const { return m_cancelled.load(); }
     bool isExecuting() const { return m_executing.load(); }
     bool isFinished() const { return m_finished.load(); }
+    // The operation whose block runs on this thread; null outside of one. Lets work deep in a
+    // call (a libgit2 callback) see that its operation was cancelled.
+    static const Operation *current();
 
 private:
     friend class OperationQueue;

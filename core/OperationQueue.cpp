@@ -93,6 +93,12 @@ void OperationQueue::drain() {
     }
 }
 
+void OperationQueue::cancelRunningOperations() {
+    std::lock_guard lock(m_mutex);
+    for (const auto &operation : m_running)
+        operation->cancel();
+}
+
 void OperationQueue::cancelAllOperations() {
     std::deque<std::shared_ptr<Operation>> dropped;
     {

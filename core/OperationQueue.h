@@ -39,6 +39,8 @@ public:
     // Waiting operations are dropped unrun (marked cancelled and finished); running ones
     // are marked cancelled and left to end on their own.
     void cancelAllOperations();
+    // Only the running operations are marked cancelled; waiting ones stay.
+    void cancelRunningOperations();
     // Blocks until no operation waits or runs. Never call it from one of this queue's operations.
     void waitUntilAllOperationsAreFinished();
     // Operations waiting or running.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -46,3 +47,8 @@ struct TextRange {
 
     friend constexpr bool operator==(const TextRange &a, const TextRange &b) = default;
 };
+
+// `range` overlaps at least one of `ranges`.
+inline bool intersectsAny(const TextRange &range, const QList<TextRange> &ranges) {
+    return std::any_of(ranges.cbegin(), ranges.cend(), [&](const TextRange &other) { return range.intersects(other); });
+}

@@ -99,6 +99,16 @@ TextStorage::~TextStorage() {
     QObject::disconnect(m_document.get(), nullptr, m_document.get(), nullptr);
 }
 
+void TextStorage::setDocumentLayout(QAbstractTextDocumentLayout *layout) {
+    {
+        // The document reports its whole text as changed; nothing did.
+        const FormatWrite write(*this);
+        m_document->setDocumentLayout(layout);
+    }
+    if (!isEmpty())
+        redraw(TextRange(0, length()));
+}
+
 void TextStorage::setTypingAttributes(const AttributedString::Attributes &attributes) {
     m_typingAttributes = TextObjectFormat::withoutContent(attributes);
 }
@@ -401,6 +411,21 @@ void TextStorage::redraw(TextRange range) {
     const FormatWrite write(*this);
     m_highlighter->redrawBlocks(m_document->findBlock(int(r.location)),
                                 m_document->findBlock(int(std::max(r.location, r.upperBound() - 1))));
+}
+
+void TextStorage::updateAttachments(TextRange range) {
+    const TextRange r = clampedTo(range, length());
+    const QString &text = m_mirror.string();
+    const FormatWrite write(*this);
+    for (qsizetype i = text.indexOf(QChar::ObjectReplacementCharacter, r.location); i >= 0 && i < r.upperBound();
+         i = text.indexOf(QChar::ObjectReplacementCharacter, i + 1)) {
+        if (!TextObjectFormat::isObjectCharacter(m_mirror, i) || isSameUnit(i, QChar::ObjectReplacementCharacter, i))
+            continue;
+        QTextCursor cursor(m_document.get());
+        cursor.setPosition(int(i));
+        cursor.setPosition(int(i + 1), QTextCursor::KeepAnchor);
+        cursor.setCharFormat(TextObjectFormat::format(m_mirror.attributes(i)));
+    }
 }
 
 // A paragraph's style is that of its first character. Written quietly: the highlighter and the

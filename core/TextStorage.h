@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QAbstractTextDocumentLayout;
 class QTextCursor;
 class QTextDocument;
 class TextStorageHighlighter;
@@ -55,6 +56,9 @@ public:
     TextStorage &operator=(const TextStorage &) = delete;
 
     QTextDocument *document() const { return m_document.get(); }
+    // Gives the document another layout, which it then owns. Qt drops every block's formats
+    // with the old layout, so they are drawn again.
+    void setDocumentLayout(QAbstractTextDocumentLayout *layout);
     const AttributedString &attributedString() const { return m_mirror; }
     const QString &string() const { return m_mirror.string(); }
     qsizetype length() const { return m_mirror.length(); }
@@ -92,6 +96,10 @@ public:
 
     // Redraws the blocks of the range from the mirror; no edit is reported.
     void redraw(TextRange range);
+    // Brings the attachment characters of the range in the document level with the mirror,
+    // after their content attributes changed there (a stored attachment's new URL); the
+    // document's copy is what the editor copies and what an edit next to them is checked by.
+    void updateAttachments(TextRange range);
 
     // What the last refresh of concealed syntax decided from, so the next one re-decides only
     // what may have changed since. Character edits move it along; attribute edits add to

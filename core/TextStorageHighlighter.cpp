@@ -11,7 +11,12 @@ namespace Key = AttributedStringKey;
 namespace {
 // Distinct looks are few; the cap only guards against a text that makes endless ones.
 constexpr qsizetype maximumCachedFormats = 4096;
-constexpr double hiddenPointSize = 0.01;
+// Hidden syntax is 1 pt high with its advances scaled to just below 0 %, which the text engine's
+// rounding makes exactly 0 (0 % itself means "unchanged"). A point size near 0 would take no
+// room either, but no scalable font is found for it, and the fallback (a bitmap emoji font where
+// one is installed) costs a picture decoded per character laid out.
+constexpr double hiddenPointSize = 1;
+constexpr double hiddenLetterSpacingPercent = -1.0 / 64;
 
 bool isLineBreak(QChar c) {
     return c == QChar::LineSeparator || c == QChar(0x0085) || c == u'\r' || c == u'\n';
@@ -21,7 +26,8 @@ bool isLineBreak(QChar c) {
 
 size_t qHash(const TextStorageHighlighter::Look &look, size_t seed) {
     return qHashMulti(seed, look.font ? qHash(*look.font) : 0, look.foreground, look.background, look.kern,
-                      look.strikethrough, look.hasForeground, look.hasBackground, look.hasKern, look.hidden);
+                      look.strikethrough, look.hasForeground, look.hasBackground, look.hasKern, look.hidden,
+                      look.collapsedFence);
 }
 
 TextStorageHighlighter::TextStorageHighlighter(const TextStorage &storage, QTextDocument *document)
@@ -57,6 +63,8 @@ TextStorageHighlighter::Look TextStorageHighlighter::lookOf(const AttributedStri
             link = true;
         } else if (key == Key::concealedSyntaxHidden) {
             hidden = value.toBool();
+        } else if (key == Key::collapsedCodeFence) {
+            look.collapsedFence = value.toBool();
         }
     }
     if (hidden) {
@@ -87,18 +95,26 @@ QTextCharFormat TextStorageHighlighter::format(const AttributedString::Attribute
     QTextCharFormat format;
     if (look.font)
         format.setFont(*look.font, QTextCharFormat::FontPropertiesAll);
-    if (look.hidden)
+    if (look.hidden) {
         format.setFontPointSize(hiddenPointSize);
+        format.setProperty(hiddenSyntaxProperty, true);
+    }
+    if (look.collapsedFence)
+        format.setProperty(collapsedCodeFenceProperty, true);
     if (look.hasForeground)
         format.setForeground(QColor::fromRgba(look.foreground));
     if (look.hasBackground)
         format.setBackground(QColor::fromRgba(look.background));
     if (look.strikethrough != 0)
         format.setFontStrikeOut(true);
-    if (look.hasKern) {
+    if (look.hidden) {
+        format.setFontLetterSpacingType(QFont::PercentageSpacing);
+        format.setFontLetterSpacing(hiddenLetterSpacingPercent);
+    } else if (look.hasKern) {
         format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
         format.setFontLetterSpacing(look.kern);
     }
+    format.setProperty(lookNumberProperty, ++m_looks);
     if (m_formats.size() >= maximumCachedFormats)
         m_formats.clear();
     m_formats.insert(look, format);

@@ -17,19 +17,31 @@ class TextStorage;
 // layout, never of the document. Font, foreground and background colour, strikethrough, kern
 // (absolute letter spacing after each character of the run) and link text in the colour "link".
 //
-// Hidden syntax (concealedSyntaxHidden) is drawn clear in its font at 0.01 pt, which gives its
-// characters no advance at all: measured with QTextLine::cursorToX at body and heading sizes,
-// bold, italic, on wrapped lines and between CJK characters, a hidden run starts and ends at
-// the same x, the next character stands where it stands without the run, and the line keeps its
-// height. Negative letter spacing is not needed and would pull the next character back over the
-// run. A hit test on the run gives its start; caret moves still step through its characters,
-// which the caret's paragraph never hides. Line breaks inside a block are never hidden.
+// Hidden syntax (concealedSyntaxHidden) is drawn clear in its own font at 1 pt, its advances
+// scaled to just below 0 % (percentage letter spacing), which gives its characters no advance
+// at all: measured with QTextLine::cursorToX at body and heading sizes, bold, italic, on wrapped
+// lines and between CJK characters, a hidden run starts and ends at the same x, the next
+// character stands where it stands without the run, and the line keeps its height. A size near
+// 0 pt would do the same, but no scalable font is found for it and the fallback may be a bitmap
+// emoji font, far slower to lay out. A hit test on the run gives one of its ends; caret moves
+// still step through its characters, which the caret's paragraph never hides. Line breaks
+// inside a block are never hidden.
 //
 // The storage asks for every redraw, once per edit and after the edit's restyle; the formats go
 // straight into the blocks' layouts, since a syntax highlighter's own pass costs about as much
 // per block as the document spends taking the text. Its rehighlight calls draw the same.
 class TextStorageHighlighter : public QSyntaxHighlighter {
 public:
+    // Marks on the formats for the editor's layout, which sees only the formats: a hidden run
+    // does not count for its line's height, and a collapsed fence line is laid out 1 pt high.
+    // Each look's format has a number of its own, never reused, so the layout can measure its
+    // font once instead of making a font from the format for every line.
+    enum FormatProperty {
+        hiddenSyntaxProperty = QTextFormat::UserProperty + 64,
+        collapsedCodeFenceProperty,
+        lookNumberProperty,
+    };
+
     // Made on an empty document, so nothing is scheduled.
     TextStorageHighlighter(const TextStorage &storage, QTextDocument *document);
 
@@ -58,6 +70,7 @@ private:
         bool hasBackground = false;
         bool hasKern = false;
         bool hidden = false;
+        bool collapsedFence = false;
 
         friend bool operator==(const Look &, const Look &) = default;
     };
@@ -69,4 +82,5 @@ private:
     const TextStorage &m_storage;
     QColor m_linkColor;
     QHash<Look, QTextCharFormat> m_formats;
+    int m_looks = 0;
 };

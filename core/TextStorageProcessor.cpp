@@ -90,6 +90,10 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
     // One group: what the edit restyles is drawn and reported once.
     textStorage.beginEditing();
     const bool wholeText = editedRange.length == textStorage.length();
+    if (wholeText)
+        ++m_loadedTexts;
+    if (!m_unsaved.empty())
+        retryPendingBytes(textStorage, *note);
     if (wholeText) {
         // The note's styled copy is the text: nothing to style. Only a load can bring it, so
         // an edit that keeps the length never takes this path.
@@ -97,6 +101,7 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
         const std::optional<std::uint64_t> hash = note->cacheHash();
         if (content.size() == textStorage.length() && hash && fnv1a(content) == *hash) {
             m_detector.codeBlocks(textStorage.attributedString(), editedRange, delta, blocks);
+            loadImages(textStorage, editedRange);
             textStorage.updateParagraphStyle(editedRange);
             textStorage.endEditing();
             return;
@@ -104,6 +109,7 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
         NotesTextProcessor::highlight(textStorage.mutableAttributedString());
         // The detector compares the next edit's blocks with this text's.
         m_detector.codeBlocks(textStorage.attributedString(), editedRange, delta, blocks);
+        loadImages(textStorage, editedRange);
         textStorage.updateParagraphStyle(editedRange);
         textStorage.endEditing();
         return;
@@ -129,6 +135,7 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
         styled.addAttribute(AttributedStringKey::font, UserDefaultsManagement::noteFont(), clamped);
         NotesTextProcessor::highlightMarkdown(styled, clamped);
     }
+    loadImages(textStorage, editedRange);
     textStorage.updateParagraphStyle(editedRange);
     textStorage.endEditing();
 }

@@ -2,28 +2,38 @@
 
 #include "core/CodeBlockDetector.h"
 #include "core/RegularExpression.h"
+#include "core/TextAttachment.h"
 #include "core/TextStorage.h"
 
 #include <QList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Note;
+class OperationQueue;
 
 // Keeps a text storage styled while it is typed into: the delegate of one storage, run after
 // each of its edits. A load is styled whole, or not at all when the note's styled copy is the
 // text; any other edit restyles its paragraphs as Markdown and hands the code blocks whose
-// extent changed (or the edited line of the block it is in) to the code highlighter.
+// extent changed (or the edited line of the block it is in) to the code highlighter. Then the
+// pictures of the attachments around the edit are loaded off the main thread: pending bytes are
+// stored in the note's folder first, and a finished picture is put into its attachment on the
+// main thread, redrawing only its block.
 class TextStorageProcessor : public TextStorage::Delegate {
 public:
     // The note whose text the storage holds; none: edits are not processed.
     using NoteProvider = std::function<std::shared_ptr<Note>()>;
 
     TextStorageProcessor() = default;
+    TextStorageProcessor(const TextStorageProcessor &) = delete;
+    TextStorageProcessor &operator=(const TextStorageProcessor &) = delete;
 
     void setNoteProvider(NoteProvider provider) { m_note = std::move(provider); }
+    std::shared_ptr<Note> note() const { return m_note ? m_note() : nullptr; }
     const CodeBlockDetector &detector() const { return m_detector; }
 
     void textStorageDidProcessEditing(TextStorage &textStorage, TextStorage::EditActions editedMask,
@@ -34,12 +44,41 @@ public:
     // where it meets a block of the previous list again (moved by the edit).
     QList<TextRange> findCodeBlocks(const QString &text, TextRange editedRange, qsizetype delta);
 
+    // --- Pictures of attachments ---
+    // The editor's queue for decoding pictures, lent to the processor; none: nothing is loaded.
+    void setImagesLoaderQueue(OperationQueue *queue) { m_imagesLoaderQueue = queue; }
+    // Such a queue: three decodings at once at most.
+    static std::unique_ptr<OperationQueue> makeImagesLoaderQueue();
+    // The attachments looked at after an edit: one more character on each side where the text
+    // has one, but none before a location of 1.
+    static TextRange imagesCheckRange(TextRange editedRange, qsizetype length);
+    // Decodes the picture (or draws the file's placard) on the queue; the main thread puts it
+    // into the attachment, unless another text was loaded meanwhile or the attachment left the
+    // text. A file that cannot be read or decoded leaves the attachment as it was.
+    void loadImage(const TextAttachmentRef &attachment, const QUrl &url, TextRange range, TextStorage &textStorage,
+                   qreal maxWidth);
+
 private:
     void process(TextStorage &textStorage, TextRange editedRange, qsizetype delta);
+    void loadImages(TextStorage &textStorage, TextRange checkRange);
+    // Writes the attachment's pending bytes into the note's folder and points it there; bytes
+    // that cannot be written stay for the next edit. Answers where its file is now.
+    QUrl storePendingBytes(TextStorage &textStorage, Note &note, TextRange run, const QUrl &url);
+    void retryPendingBytes(TextStorage &textStorage, Note &note);
+    void installImage(TextStorage &textStorage, const TextAttachmentRef &attachment, TextRange range,
+                      const QImage &image, const QSizeF &size);
 
     NoteProvider m_note;
     CodeBlockDetector m_detector;
     RegularExpression m_blockRegex{m_detector.pattern(), {}, RegularExpression::ErrorReporting::silent};
     // The blocks of the text as the last processed edit left it.
     std::optional<QList<TextRange>> m_blocks;
+
+    OperationQueue *m_imagesLoaderQueue = nullptr;
+    // Counts the texts loaded whole: a picture decoded for an earlier one is dropped.
+    quint64 m_loadedTexts = 0;
+    // Held weakly by decodings under way, which may outlive the processor.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    // Attachments whose pending bytes could not be written.
+    std::vector<std::weak_ptr<TextAttachment>> m_unsaved;
 };

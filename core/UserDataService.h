@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 #include <optional>
@@ -33,6 +34,11 @@ public:
     bool skipSidebarSelection() const { return m_skipSidebarSelection; }
     void setSkipSidebarSelection(bool value) { m_skipSidebarSelection = value; }
 
+    // The text the find bars start with: the typed part of the last search that listed notes.
+    // The desktop has no shared find text, and the typed text goes to no clipboard.
+    const QString &findString() const { return m_findString; }
+    void setFindString(const QString &value) { m_findString = value; }
+
 private:
     UserDataService() = default;
 
@@ -41,4 +47,5 @@ private:
     bool m_isNotesTableEscape = false;
     bool m_isDark = false;
     bool m_skipSidebarSelection = false;
+    QString m_findString;
 };

@@ -4,6 +4,7 @@
 #include "core/KeychainError.h"
 #include "core/KeychainPasswordItem.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Log.h"
 
 #include <QRandomGenerator>
 
@@ -39,8 +40,10 @@ std::optional<QString> UserDefaultsManagement::uploadKey() {
             return stored;
     } catch (const KeychainError &error) {
         // Without a working secret store no new key is made: it would be lost.
-        if (error.kind() != KeychainError::Kind::noPassword)
+        if (error.kind() != KeychainError::Kind::noPassword) {
+            Log::line(QStringLiteral("Upload key: ") + QString::fromUtf8(error.what()));
             return std::nullopt;
+        }
     }
     // A key kept in the key-value store by older versions moves once into the secret store.
     const auto old = global().value(kUploadKey);
@@ -48,7 +51,8 @@ std::optional<QString> UserDefaultsManagement::uploadKey() {
     const QString key = hasOld ? old->toString() : newUploadKey();
     try {
         item.savePassword(key);
-    } catch (const KeychainError &) {
+    } catch (const KeychainError &error) {
+        Log::line(QStringLiteral("Upload key: ") + QString::fromUtf8(error.what()));
         return std::nullopt;
     }
     if (hasOld)

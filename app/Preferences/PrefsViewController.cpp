@@ -2,6 +2,7 @@
 
 #include "app/Preferences/PreferencesAdvancedViewController.h"
 #include "app/Preferences/PreferencesGeneralViewController.h"
+#include "app/Preferences/PreferencesGitViewController.h"
 #include "app/Preferences/PreferencesPane.h"
 #include "app/Preferences/PreferencesSecurityViewController.h"
 #include "app/Preferences/PrefsWindowController.h"
@@ -79,8 +80,7 @@ PrefsViewController::PrefsViewController(PrefsWindowController &windowController
     // Pending: PreferencesEditorViewController.
     setPane(editorTab, std::make_unique<EmptyPane>(QSize(550, 519)));
     setPane(securityTab, std::make_unique<PreferencesSecurityViewController>());
-    // Pending: PreferencesGitViewController, which keeps the size of its layout.
-    setPane(gitTab, std::make_unique<EmptyPane>(QSize(550, 420)));
+    setPane(gitTab, std::make_unique<PreferencesGitViewController>());
     // Pending: PreferencesWebViewController.
     setPane(webTab, std::make_unique<EmptyPane>(QSize(550, 512)));
     setPane(advancedTab, std::make_unique<PreferencesAdvancedViewController>());

@@ -1,5 +1,9 @@
 #include "app/View/EditTextView.h"
 
+#include "app/AppDelegate.h"
+#include "app/MainWindowController.h"
+#include "app/View/NotesTableView.h"
+#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/UserDefaultsManagement.h"
 
@@ -38,6 +42,20 @@ void EditTextView::clear() {
     QTextEdit::clear();
     note.reset();
     setReadOnly(true);
+}
+
+std::shared_ptr<Note> EditTextView::getSelectedNote() const {
+    const MainWindowController *main = AppDelegate::mainWindowController;
+    const ViewController *controller = main ? main->viewController() : nullptr;
+    if (!controller || !controller->notesTableView)
+        return nullptr;
+    return controller->notesTableView->getSelectedNote();
+}
+
+void EditTextView::disablePreviewEditorAndNote() {
+    m_previewEnabled = false;
+    if (note)
+        note->setPreviewState(false);
 }
 
 double EditTextView::getInsetWidth() const {

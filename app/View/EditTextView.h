@@ -31,6 +31,8 @@ public:
     void fill(const std::shared_ptr<Note> &note, bool highlight, bool force);
     // Shows nothing: no text, no note, read-only.
     void clear();
+    // The note selected in the main window's list.
+    std::shared_ptr<Note> getSelectedNote() const;
     // The find bar over the text; text-finder action 1 shows it, 11 hides it.
     bool isFindBarVisible() const { return m_findBarVisible; }
     void performTextFinderAction(int tag);
@@ -38,6 +40,8 @@ public:
     bool isPreviewEnabled() const { return m_previewEnabled; }
     // The mode alone; the note's own state is left as it is.
     void changePreviewState(bool enabled) { m_previewEnabled = enabled; }
+    void disablePreviewEditorAndNote();
+    void scrollToCursor() { ensureCursorVisible(); }
     // The horizontal text inset: a column of "lineWidth" centred in the editor, or the margin.
     double getInsetWidth() const;
     // Applies it, after the editor's width may have changed.

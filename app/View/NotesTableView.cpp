@@ -66,6 +66,9 @@ void NotesTableView::setNoteList(const QList<std::shared_ptr<Note>> &notes) {
 
 void NotesTableView::reloadData() {
     applyStaticStyle();
+    // Notes may have dropped their list data since they were loaded (a new title rule): every
+    // row may ask again.
+    m_measured.clear();
     m_model.invalidateHeaders();
     // The settings may have changed the heights.
     relayout();

@@ -1,7 +1,166 @@
+// The live search: every edit refilters the list off the main thread; the rebuilt list's first
+// note completes the typed text.
 #include "app/View/SearchTextField.h"
+
+#include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SearchCompletion.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Extensions/Graphemes.h"
+#include "core/UserDataService.h"
+#include "core/UserDefaultsManagement.h"
+
+#include <QMenu>
+#include <QScopeGuard>
 
 SearchTextField::SearchTextField(QWidget *parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("search"));
     setPlaceholderText(tr("Search or create"));
     setClearButtonEnabled(true);
+    // The user's edits only: the window empties the field with clear(), which starts nothing.
+    connect(this, &QLineEdit::textEdited, this, &SearchTextField::controlTextDidChange);
+}
+
+SearchTextField::~SearchTextField() {
+    stopBackgroundWork();
+}
+
+void SearchTextField::setSearchesMenu(QMenu *menu) {
+    if (m_searchesMenu && m_searchesMenu != menu)
+        m_searchesMenu->deleteLater();
+    m_searchesMenu = menu;
+}
+
+void SearchTextField::controlTextDidChange() {
+    search();
+    if (text().isEmpty())
+        lastSearchQuery.clear();
+}
+
+void SearchTextField::search() {
+    UserDataService::instance().setSearchTrigger(true);
+    ViewController *controller = vcDelegate;
+    if (!controller)
+        return;
+    controller->buildSearchQuery();
+
+    const qsizetype characters = Graphemes::count(text());
+    if (!skipAutocomplete) {
+        if (const auto shown = SearchCompletion::restored(text(), lastQuery)) {
+            setText(shown->text);
+            setFieldSelection(shown->selection);
+        }
+    }
+    if (lastQueryLength < characters)
+        skipAutocomplete = false;
+    lastQueryLength = characters;
+    if (const auto typed = getSearchTextExceptCompletion())
+        lastSearchQuery = *typed;
+
+    filterQueue.cancelAllOperations();
+    // The controller waits for this queue before it goes, so the operation may use it.
+    const std::function<void()> completion = [self = QPointer<SearchTextField>(this)] {
+        if (self)
+            self->searchResult();
+    };
+    filterQueue.addOperation([controller, completion] { controller->updateTable(completion); });
+}
+
+void SearchTextField::searchResult() {
+    const auto handled = qScopeGuard([this] { emit searchResultHandled(); });
+    ViewController *controller = vcDelegate;
+    NotesTableView *list = controller ? controller->notesTableView.data() : nullptr;
+    if (!list)
+        return;
+    EditTextView *editor = controller->editor;
+    const QList<std::shared_ptr<Note>> notes = list->getNoteList();
+    if (notes.isEmpty()) {
+        if (editor)
+            editor->clear();
+        return;
+    }
+    const std::shared_ptr<Note> first = notes.first();
+    const std::optional<QString> typed = getSearchTextExceptCompletion();
+    if (!typed)
+        return;
+    const SearchCompletion::ResultAction action =
+        SearchCompletion::resultAction(*typed, lastSearchQuery, first->title(), first->fileName(),
+                                       UserDefaultsManagement::textMatchAutoSelection(), skipAutocomplete);
+    if (action == SearchCompletion::ResultAction::ignore)
+        return;
+    savePasteboard(*typed);
+    switch (action) {
+    case SearchCompletion::ResultAction::select:
+        list->setSelected(first);
+        setText(*typed);
+        break;
+    case SearchCompletion::ResultAction::selectAndComplete:
+        list->setSelected(first);
+        suggestAutocomplete(first, *typed);
+        break;
+    case SearchCompletion::ResultAction::clearEditor:
+        if (editor)
+            editor->clear();
+        break;
+    case SearchCompletion::ResultAction::ignore:
+        break;
+    }
+}
+
+void SearchTextField::suggestAutocomplete(const std::shared_ptr<Note> &note, const QString &filter) {
+    if (!note)
+        return;
+    const auto completion = SearchCompletion::complete(text(), filter, note->title(), note->fileName());
+    if (!completion || !hasFieldEditor())
+        return;
+    if (!completion->selection) {
+        lastQuery = text();
+        return;
+    }
+    if (completion->text) {
+        setText(*completion->text);
+        lastQuery = *completion->text;
+        // In characters, as search() measures the text it compares with.
+        lastQueryLength = Graphemes::count(lastQuery);
+    }
+    setFieldSelection(*completion->selection);
+}
+
+std::optional<QString> SearchTextField::getSearchTextExceptCompletion() const {
+    if (!hasFieldEditor())
+        return std::nullopt;
+    return SearchCompletion::typedPart(text(), fieldSelection());
+}
+
+void SearchTextField::markCompleteonAsSuccess() {
+    if (hasFieldEditor())
+        setCursorPosition(int(text().size()));
+    skipAutocomplete = false;
+    lastQuery.clear();
+    lastQueryLength = 0;
+}
+
+void SearchTextField::savePasteboard(const QString &value) {
+    UserDataService::instance().setFindString(value);
+}
+
+bool SearchTextField::hasFieldEditor() const {
+    const QWidget *top = window();
+    return top && top->focusWidget() == this;
+}
+
+void SearchTextField::stopBackgroundWork() {
+    filterQueue.cancelAllOperations();
+    filterQueue.waitUntilAllOperationsAreFinished();
+}
+
+TextRange SearchTextField::fieldSelection() const {
+    if (hasSelectedText())
+        return TextRange(selectionStart(), selectionLength());
+    return TextRange(cursorPosition(), 0);
+}
+
+void SearchTextField::setFieldSelection(const TextRange &range) {
+    setSelection(int(range.location), int(range.length));
 }

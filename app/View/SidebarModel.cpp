@@ -158,6 +158,48 @@ void SidebarModel::reloadItem(const QModelIndex &index) {
         emit dataChanged(index, index);
 }
 
+void SidebarModel::insertTopLevel(int row, const SidebarEntry &entry) {
+    if (!m_items)
+        return;
+    beginInsertRows({}, row, row);
+    m_items->insert(row, entry);
+    endInsertRows();
+}
+
+void SidebarModel::removeTopLevel(int row) {
+    if (!m_items)
+        return;
+    beginRemoveRows({}, row, row);
+    m_items->removeAt(row);
+    endRemoveRows();
+}
+
+void SidebarModel::addTagChild(const std::shared_ptr<QRTag> &parent, const QString &path,
+                               const std::function<void(const std::shared_ptr<QRTag> &, bool, int)> &completion) {
+    const QModelIndex above = indexOf(*parent);
+    // A node the rows do not show changes alone.
+    if (!above.isValid() || parent->get(path)) {
+        parent->addChild(path, completion);
+        return;
+    }
+    const std::shared_ptr<QRTag> made = QRTag::make(path, parent);
+    const int at = parent->getChildPosition(*made);
+    beginInsertRows(above, at, at);
+    parent->child.insert(at, made);
+    endInsertRows();
+    if (completion)
+        completion(made, false, at);
+}
+
+void SidebarModel::removeTagChild(const std::shared_ptr<QRTag> &parent, int row) {
+    const QModelIndex above = indexOf(*parent);
+    if (above.isValid())
+        beginRemoveRows(above, row, row);
+    parent->remove(row);
+    if (above.isValid())
+        endRemoveRows();
+}
+
 bool SidebarModel::isSeparator(const SidebarEntry &entry) {
     const auto *item = std::get_if<std::shared_ptr<SidebarItem>>(&entry);
     return item && (*item)->type == SidebarItemType::Separator;

@@ -6,6 +6,8 @@
 #include <QAbstractItemModel>
 #include <QList>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -43,6 +45,16 @@ public:
     QModelIndex indexOf(const QRTag &tag) const;
     // Redraws the row, for example after its folder was locked or unlocked.
     void reloadItem(const QModelIndex &index);
+
+    // --- Row changes: the entries and the rows change together ---
+    // Nothing without a top-level list.
+    void insertTopLevel(int row, const SidebarEntry &entry);
+    void removeTopLevel(int row);
+    // Adds the path below `parent` as QRTag::addChild() does, with the same completion.
+    void addTagChild(const std::shared_ptr<QRTag> &parent, const QString &path,
+                     const std::function<void(const std::shared_ptr<QRTag> &, bool, int)> &completion);
+    // `row` must be one of the parent's children.
+    void removeTagChild(const std::shared_ptr<QRTag> &parent, int row);
 
     // Rules of the rows.
     static bool isSelectable(const SidebarEntry &entry);

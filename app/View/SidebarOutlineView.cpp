@@ -51,7 +51,11 @@ SidebarOutlineView::SidebarOutlineView(QWidget *parent) : QTreeView(parent), sto
     setSelectionModel(m_selection);
     plain->deleteLater();
     connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!m_reloading)
+        if (m_reloading)
+            return;
+        if (m_updateDepth > 0)
+            m_selectionChangedInUpdate = true;
+        else
             outlineViewSelectionDidChange();
     });
     m_cells = new SidebarCellView(this);
@@ -83,6 +87,12 @@ void SidebarOutlineView::buildFolderMenu() {
         QAction *action = m_folderMenu->addAction(QCoreApplication::translate("SidebarOutlineView", item.title));
         action->setObjectName(menuId + QLatin1String(item.suffix));
         action->setEnabled(false);
+    }
+    if (QAction *options = m_folderMenu->findChild<QAction *>(menuId + QStringLiteral(".options"))) {
+        connect(options, &QAction::triggered, this, [] {
+            if (ViewController *controller = ViewController::shared())
+                controller->openProjectViewSettings();
+        });
     }
 }
 
@@ -144,8 +154,6 @@ void SidebarOutlineView::insertRows(const QList<std::shared_ptr<Project>> &proje
 }
 
 void SidebarOutlineView::removeRows(const QList<std::shared_ptr<Project>> &, bool) {}
-
-void SidebarOutlineView::loadAllTags() {}
 
 void SidebarOutlineView::toggleFolderLock(QAction *) {
     // Encrypting, locking and unlocking folders come with the folder encryption commands.
@@ -251,6 +259,9 @@ void SidebarOutlineView::contextMenuEvent(QContextMenuEvent *event) {
         scrollTo(index);
     }
     setFocus(Qt::PopupFocusReason);
+    // A folder or a system row: the settings of what it shows.
+    if (QAction *options = m_folderMenu->findChild<QAction *>(m_folderMenu->objectName() + QStringLiteral(".options")))
+        options->setEnabled(getSelectedProject() != nullptr);
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard
                           ? viewport()->mapToGlobal(visualRect(index).bottomLeft())
                           : event->globalPos();

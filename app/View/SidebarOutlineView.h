@@ -6,15 +6,18 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class Note;
 class Project;
 class QAction;
+class QDialog;
 class QMenu;
 class QMimeData;
 class SidebarCellView;
@@ -95,9 +98,9 @@ public:
     void deselectAllRows();
     // Builds the rows again and selects the same folders, tags and system rows again.
     void reloadSidebar();
-    // The rows built anew, the folders marked expanded expanded, and the same system rows,
-    // folders and tags selected again without a change of selection; false when some of them
-    // are gone (the rest is selected).
+    // The rows built anew, the folders marked expanded expanded, the tag rows for the scope
+    // of the selected rows, and the same system rows, folders and tags selected again without
+    // a change of selection; false when some of them are gone (the rest is selected).
     bool rebuildRows();
     // The top-level tag rows show the plain tag icon again; the selection stays.
     void deselectAllTags();
@@ -112,7 +115,70 @@ public:
 
     void insertRows(const QList<std::shared_ptr<Project>> &projects);
     void removeRows(const QList<std::shared_ptr<Project>> &projects, bool animatedNotes);
+
+    // --- Row changes ---
+    // Groups row changes: a selection they change is handled once, when the outermost group
+    // ends (not at all while a selection change is being handled: that reads it afterwards).
+    void beginUpdates();
+    void endUpdates();
+
+    // --- Tag rows: the tags of the notes in the current folder scope, after the "tags"
+    // separator. Main thread, but for the first half of hideTags() and showTags(). ---
+    // Each tag of the scope's notes once, in no defined order.
+    QStringList getAllTags() const;
+    // Every tag row built anew for the current scope; selected tags that are still there
+    // stay selected.
     void loadAllTags();
+    // Removes every top-level tag row, also while the sidebar is hidden.
+    void unloadAllTags();
+    void addTags(const QStringList &tags, bool shouldUnloadOld);
+    // One path into the tree: a new top-level node, or one row below the deepest existing
+    // node. Nothing while the sidebar is hidden.
+    void addTag(const QString &tag);
+    // Where a new top-level node goes: among the tag rows in lower-cased name order, after
+    // those of an equal name; after every row when there is none.
+    int getRootTagPosition(const QRTag &tag) const;
+    std::optional<int> getTagsSeparatorPosition() const;
+    // Prunes the tags that no note in scope uses, nor any tag below them.
+    void removeTags(const QStringList &tags);
+    // No tag in scope is `name` or lies below it.
+    bool isAllowTagRemoving(const QString &name) const;
+    // Removes one path from the tree, and the parents it leaves empty and unused. Nothing
+    // while the sidebar is hidden or for a path the tree does not hold.
+    void remove(const QString &tagName);
+    // A top-level node and its row.
+    void remove(const std::shared_ptr<QRTag> &tag);
+    // A note entered the list: its tags join the tree.
+    void insertTags(const std::shared_ptr<Note> &note);
+    // Notes left the list: their tags leave the tree unless a listed note or one in scope
+    // still uses them.
+    void removeTags(const QList<std::shared_ptr<Note>> &notes);
+    // Any thread: the notes' tag lists are emptied here, the tree follows on the main thread.
+    void hideTags(const QList<std::shared_ptr<Note>> &notes);
+    // Any thread: notes without tags read theirs from the text here, the tree follows on the
+    // main thread.
+    void showTags(const QList<std::shared_ptr<Note>> &notes);
+    // Selects the tag's row ('a/b', empty parts left out) beside the selected folder rows,
+    // expanding its path; row 0 when the first part is no top-level tag. The editor's note is
+    // selected again in the rebuilt list.
+    void select(const QString &tag);
+    // Row numbers as the outline shows them: first the rows of `expand` are expanded, in
+    // order, then `rows` are selected under the tag rule.
+    void selectRowIndexes(const QList<int> &rows, bool byExtendingSelection, const QList<int> &expand);
+
+    // --- Tag commands ---
+    // Deletes the marks of `tags` from the notes whose text holds them, then the selected
+    // tag rows go and the editor is emptied.
+    void remove(const QStringList &tags, const QList<std::shared_ptr<Note>> &notes);
+    // Renames the nodes and what lies below them to `name` ("x" or "#x") in the listed notes,
+    // rebuilds their top-level rows and selects the new one. A name of nothing but "#", "/"
+    // and white space is refused with an alert before any note changes.
+    void rename(const QList<std::shared_ptr<QRTag>> &tags, const QString &name);
+    // The sheets over the selected tag rows: a new name, or a confirmation to remove.
+    void renameTag(QAction *sender);
+    void removeTags(QAction *sender);
+    // Removes the top-level row of the path's first part; the notes keep their marks.
+    void deleteRoot(const QString &tag);
 
     // Encrypts, locks or unlocks the selected folder.
     void toggleFolderLock(QAction *sender);
@@ -155,6 +221,29 @@ private:
     // Over the disclosure triangle of a row that has one.
     bool isOnDisclosure(const QModelIndex &index, const QPoint &point) const;
 
+    // The top-level tag node of that name; none when there is none.
+    std::shared_ptr<QRTag> topLevelTag(const QString &name) const;
+    void removeTopLevelTag(const QString &name);
+    // The scope's tags and every path above them: what a prune keeps.
+    QSet<QString> tagsInUse() const;
+    void removeTags(const QStringList &tags, const QSet<QString> &inUse);
+    void remove(const QString &tagName, const QSet<QString> &inUse);
+    void rebuildTagRows();
+    // Adds the tag rows of these full names to the selection again; `last` stays the last
+    // selected row, else the last tag found becomes it. False when some are gone.
+    bool reselectTags(const QStringList &names, const QModelIndex &last);
+    // A selection change that row changes caused.
+    void rowsChangedSelection();
+    // The row's number from the top as the outline shows it; -1 when it is not shown.
+    int visualRow(const QModelIndex &index) const;
+    // Runs `edit` on each note. A note whose text changed reads its tags again, its row is
+    // redrawn and open editors refill from it; so does one that listed one of `names`.
+    void editTagMarks(const QList<std::shared_ptr<Note>> &notes, const QStringList &names,
+                      const std::function<bool(Note &)> &edit);
+    // Window-modal over the main window; the controller's alert while open, then the focus
+    // comes back to the sidebar.
+    void openSheet(QDialog *sheet, const std::function<void(int)> &finished);
+
     SidebarModel m_model;
     SidebarSelectionModel *m_selection = nullptr;
     SidebarCellView *m_cells = nullptr;
@@ -162,6 +251,9 @@ private:
     bool m_restoringExpansion = false;
     // The rows are being rebuilt; their selection comes back without a change.
     bool m_reloading = false;
+    int m_updateDepth = 0;
+    bool m_selectionChangedInUpdate = false;
+    bool m_handlingSelection = false;
     std::optional<QList<std::shared_ptr<SidebarItem>>> m_previousItems;
     std::optional<QList<std::shared_ptr<Project>>> m_previousProjects;
     std::optional<QStringList> m_previousTags;

@@ -14,6 +14,7 @@
 #include "core/UserDefaultsManagement.h"
 
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include <functional>
 
@@ -276,10 +277,6 @@ void SidebarOutlineView::deselectAllTags() {
     }
 }
 
-void SidebarOutlineView::reloadTags() {
-    // The tag rows follow the notes of the selected scope once the sidebar lists tags.
-}
-
 void SidebarOutlineView::select(const std::shared_ptr<Note> &) {
     // Selecting a note's folder comes with the folder rows' upkeep; until then nothing is
     // selected and no note is queued.
@@ -298,7 +295,7 @@ void SidebarOutlineView::reloadSidebar() {
         outlineViewSelectionDidChange();
     if (const auto project = getSelectedProject(); project && project->isLocked())
         controller->enableLockedProject();
-    loadAllTags();
+    // The tag rows were built with the rest.
 }
 
 bool SidebarOutlineView::rebuildRows() {
@@ -314,13 +311,32 @@ bool SidebarOutlineView::rebuildRows() {
     const auto reloaded = qScopeGuard([this] { m_reloading = false; });
     setSidebarItems(Sidebar().getList());
     expandFolders();
-    QModelIndexList rows;
     const auto rowOf = [this](const RowKey &key) {
         return findRow(m_model, [&](const QModelIndex &row) { return matches(m_model, row, key); });
     };
+    const auto selectAll = [this](const QModelIndexList &rows, const QModelIndex &last) {
+        QItemSelection selection;
+        for (const QModelIndex &index : rows)
+            selection.select(index, index);
+        selectionModel()->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    // System rows and folders first: they make the scope the tag rows are built for.
+    QModelIndexList rows;
     for (const RowKey &key : keys) {
-        if (const QModelIndex index = rowOf(key); index.isValid())
-            rows.append(index);
+        if (key.kind || !key.folder.isEmpty()) {
+            if (const QModelIndex index = rowOf(key); index.isValid())
+                rows.append(index);
+        }
+    }
+    if (!rows.isEmpty())
+        selectAll(rows, rows.last());
+    rebuildTagRows();
+    for (const RowKey &key : keys) {
+        if (!key.kind && key.folder.isEmpty()) {
+            if (const QModelIndex index = rowOf(key); index.isValid())
+                rows.append(index);
+        }
     }
     if (rows.isEmpty())
         return keys.isEmpty();
@@ -330,11 +346,7 @@ bool SidebarOutlineView::rebuildRows() {
         if (const QModelIndex index = rowOf(*current); rows.contains(index))
             last = index;
     }
-    QItemSelection selection;
-    for (const QModelIndex &index : rows)
-        selection.select(index, index);
-    selectionModel()->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
-    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectAll(rows, last);
     if (rows.size() != keys.size())
         return false;
     isChangedSidebarItemsState();
@@ -370,6 +382,7 @@ bool SidebarOutlineView::isChangedTagsState() {
 
 void SidebarOutlineView::outlineViewSelectionDidChange() {
     const auto done = qScopeGuard([this] { isFirstLaunch = false; });
+    const QScopedValueRollback handling(m_handlingSelection, true);
 
     // The first start's welcome notes were listed already; this change only ends that.
     if (storage.welcomeProject) {

@@ -7,6 +7,7 @@
 #include "core/Business/Storage.h"
 #include "core/Extensions/SearchFolding.h"
 #include "core/Extensions/UrlPaths.h"
+#include "bench/support/BenchLibrary.h"
 #include "bench/support/BenchTiming.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -23,13 +24,6 @@ namespace {
 constexpr int folderCount = 50;
 constexpr int notesPerFolder = 200;
 
-const QStringList words{
-    QStringLiteral("meeting"), QStringLiteral("plan"),    QStringLiteral("idea"),     QStringLiteral("garden"),
-    QStringLiteral("recipe"),  QStringLiteral("café"),    QStringLiteral("Zürich"),   QStringLiteral("budget"),
-    QStringLiteral("travel"),  QStringLiteral("project"), QStringLiteral("reading"),  QStringLiteral("notes"),
-    QStringLiteral("weekly"),  QStringLiteral("review"),  QStringLiteral("question"), QStringLiteral("answer"),
-    QStringLiteral("the"),     QStringLiteral("and"),     QStringLiteral("with"),     QStringLiteral("from"),
-};
 
 struct Library {
     QList<std::shared_ptr<Project>> folders;
@@ -50,9 +44,7 @@ Library &library() {
                 const QString name = QStringLiteral("Note %1.md").arg(f * notesPerFolder + n);
                 const QDateTime modified = QDateTime::fromSecsSinceEpoch(1'600'000'000 + random.bounded(100'000'000));
                 auto note = std::make_shared<Note>(appendingPathComponent(folder->url, name), folder, modified);
-                QString text;
-                while (text.size() < 600)
-                    text += words.at(random.bounded(int(words.size()))) + u' ';
+                const QString text = BenchLibrary::wordText(random);
                 note->setContent(AttributedString(text));
                 note->setTitle(text.left(text.indexOf(u' ', 20)));
                 note->setIsPinned(random.bounded(50) == 0);

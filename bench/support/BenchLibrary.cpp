@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,14 @@ namespace {
 QString g_root;
 QStringList g_notePaths;
 std::map<std::string, double> g_best;
+
+const QStringList words{
+    QStringLiteral("meeting"), QStringLiteral("plan"),    QStringLiteral("idea"),     QStringLiteral("garden"),
+    QStringLiteral("recipe"),  QStringLiteral("café"),    QStringLiteral("Zürich"),   QStringLiteral("budget"),
+    QStringLiteral("travel"),  QStringLiteral("project"), QStringLiteral("reading"),  QStringLiteral("notes"),
+    QStringLiteral("weekly"),  QStringLiteral("review"),  QStringLiteral("question"), QStringLiteral("answer"),
+    QStringLiteral("the"),     QStringLiteral("and"),     QStringLiteral("with"),     QStringLiteral("from"),
+};
 
 QByteArray noteText(int folder, int note) {
     QByteArray text = "# Note " + QByteArray::number(folder) + "-" + QByteArray::number(note) + "\n\n";
@@ -120,6 +129,13 @@ void printFigure(const char *label, const std::string &name, const std::string &
         std::printf("  %-44s %8.1f ms  (%.2f x floor, target %s)\n", label, seconds * 1000.0, seconds / floor, target);
     else
         std::printf("  %-44s %8.1f ms  (%.2f x floor)\n", label, seconds * 1000.0, seconds / floor);
+}
+
+QString wordText(QRandomGenerator &random, qsizetype length) {
+    QString text;
+    while (text.size() < length)
+        text += words.at(random.bounded(int(words.size()))) + u' ';
+    return text;
 }
 
 }

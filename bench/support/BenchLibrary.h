@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+class QRandomGenerator;
+
 namespace benchmark {
 class State;
 }
@@ -43,5 +45,9 @@ void record(benchmark::State &state, const std::string &name, double seconds);
 void printFigure(const char *label, const std::string &name, const char *target = nullptr);
 // The same against the floor kept under `floor`.
 void printFigure(const char *label, const std::string &name, const std::string &floor, const char *target);
+
+// A note text for the in-memory libraries: common words drawn from `random`, a few with
+// accents, until it is at least `length` characters long.
+QString wordText(QRandomGenerator &random, qsizetype length = 600);
 
 }

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #ifdef QUIRNEL_BENCH_WIDGETS
+#include "app/View/PreviewSchemeHandler.h"
+
 #include <QApplication>
 using BenchApplication = QApplication;
 #else
@@ -13,6 +15,9 @@ using BenchApplication = QGuiApplication;
 int main(int argc, char **argv) {
     TestEnvironment::prepare();
     {
+#ifdef QUIRNEL_BENCH_WIDGETS
+        PreviewSchemeHandler::registerScheme();
+#endif
         BenchApplication app(argc, argv);
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv))

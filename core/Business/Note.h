@@ -291,6 +291,8 @@ public:
     // write has ended and settled. A newer save of the same note replaces its waiting write;
     // waiting writes of other notes are kept.
     void saveAttributed(const AttributedString &attributed);
+    // Blocks until the note's queued write has ended; never call it on the library's writer.
+    void waitForPendingWrite();
     // Writes `content` now, as Markdown, under the write lock; on success the note is registered.
     void saveContent(const AttributedString &content);
     // Writes the current text as Markdown; true when written.
@@ -300,9 +302,11 @@ public:
     std::optional<std::pair<QString, QUrl>> save(const QByteArray &data, const std::optional<QString> &preferredName);
     // Writes the current text as it is, attachments and checkboxes included.
     bool saveSimple();
-    // Renames the tag in the text (the empty text removes it), then saves.
-    void replace(const QString &tag, const QString &with);
-    void deleteTag(const QString &tag);
+    // Renames the tag "#name" and the tags below it where the text counts them as tags (not in
+    // code), then saves; the empty text removes each such mark whole. An unloaded note is read
+    // first. A note whose text stays the same is not written; true when it changed.
+    bool replace(const QString &tag, const QString &with);
+    bool deleteTag(const QString &tag);
     // What a write sets on the text file: the last edit as modification date, and the existing
     // file's creation date and permission bits (else the note's creation date).
     NoteFileAttributes getFileAttributes() const;

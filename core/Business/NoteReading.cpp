@@ -4,6 +4,7 @@
 #include "core/Business/Project.h"
 #include "core/CodeBlockDetector.h"
 #include "core/Extensions/AttributedStringAttachments.h"
+#include "core/Extensions/AttributedStringTags.h"
 #include "core/Extensions/AttributedStringTasks.h"
 #include "core/Extensions/StringDigests.h"
 #include "core/Extensions/StringPredicates.h"
@@ -168,13 +169,7 @@ void Note::cacheCodeBlocks() {
 
 bool Note::isInCodeBlockRange(TextRange range) const {
     const std::optional<QList<TextRange>> blocks = codeBlockRangesCache();
-    if (!blocks)
-        return false;
-    for (const TextRange &block : *blocks) {
-        if (range.intersects(block))
-            return true;
-    }
-    return false;
+    return blocks && intersectsAny(range, *blocks);
 }
 
 void Note::loadTags() {
@@ -183,9 +178,7 @@ void Note::loadTags() {
 }
 
 bool Note::isValid(const QString &tag) const {
-    if (isNumber(tag))
-        return false;
-    return !isHexColor(tag);
+    return isValidTag(tag);
 }
 
 bool Note::contains(const QStringList &terms) const {

@@ -2,6 +2,7 @@
 #include "core/Business/Note.h"
 
 #include "core/Business/Storage.h"
+#include "core/CodeBlockDetector.h"
 #include "core/Extensions/AttributedStringAttachments.h"
 #include "core/Extensions/AttributedStringTags.h"
 #include "core/Extensions/FileCreationDate.h"
@@ -19,7 +20,9 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -119,6 +122,19 @@ void Note::dropPendingWrites() {
     m_pendingEncryption.reset();
 }
 
+void Note::waitForPendingWrite() {
+    for (;;) {
+        std::shared_ptr<Operation> pending;
+        {
+            const std::lock_guard lock(m_pendingWriteLock);
+            pending = m_pendingWrite;
+        }
+        if (!pending || pending->isFinished())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 void Note::saveContent(const AttributedString &content) {
     const std::lock_guard lock(writeLock());
     setContent(content);
@@ -162,13 +178,26 @@ bool Note::saveSimple() {
     return write(content());
 }
 
-void Note::replace(const QString &tag, const QString &with) {
-    modifyContent([&](AttributedString &text) { replaceTag(text, tag, with); });
+bool Note::replace(const QString &tag, const QString &with) {
+    if (!isLoaded() && contentString().isEmpty() && !isEncryptedAndLocked())
+        load(false);
+    // Most notes lack the tag: they are told apart without looking for code.
+    if (!contentString().contains(tag, Qt::CaseInsensitive))
+        return false;
+    bool changed = false;
+    modifyContent([&](AttributedString &text) {
+        const QList<TextRange> codeBlocks = CodeBlockDetector::shared().findCodeBlocks(text);
+        changed = replaceTag(text, tagMarks(text, codeBlocks), tag, with);
+    });
+    if (!changed)
+        return false;
+    cacheCodeBlocks();
     save();
+    return true;
 }
 
-void Note::deleteTag(const QString &tag) {
-    replace(tag, QString());
+bool Note::deleteTag(const QString &tag) {
+    return replace(tag, QString());
 }
 
 bool Note::write(const AttributedString &attributedString) {

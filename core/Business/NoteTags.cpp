@@ -2,29 +2,12 @@
 #include "core/Business/Note.h"
 
 #include "core/Business/Storage.h"
+#include "core/Extensions/AttributedStringTags.h"
 #include "core/Extensions/StringTrimming.h"
-#include "core/QRParser.h"
-#include "platform/Log.h"
 
 namespace {
 
 const QString noTagsWord = QStringLiteral("notags");
-
-bool overlapsAny(TextRange range, const std::optional<QList<TextRange>> &blocks) {
-    if (!blocks)
-        return false;
-    for (const TextRange &block : *blocks) {
-        if (range.intersects(block))
-            return true;
-    }
-    return false;
-}
-
-// Indented code: the paragraph starts with four blanks or a tab.
-bool isIndentedCode(const QString &text, TextRange paragraph) {
-    const QStringView start = QStringView(text).mid(paragraph.location, paragraph.length);
-    return start.startsWith(u'\t') || start.startsWith(u"    ");
-}
 
 } // namespace
 
@@ -33,34 +16,9 @@ std::pair<QStringList, QStringList> Note::scanContentTags() {
     if (!isLoaded() || !codeBlockRangesCache())
         cacheCodeBlocks();
 
-    const AttributedString text = content();
-    const QString &plain = text.string();
-    const std::optional<QList<TextRange>> codeBlocks = codeBlockRangesCache();
-
     QStringList found;
-    const auto &regex = QRParser::tagsInlineRegex();
-    if (!regex.regularExpression().isValid())
-        Log::line(QStringLiteral("Tags parsing: the tag expression does not compile"));
-    regex.matches(plain, TextRange(0, plain.size()), [&](const RegexMatch &match) {
-        const TextRange tagRange = match.range(1);
-        if (tagRange.isNotFound() || tagRange.location == 0)
-            return;
-        const TextRange occurrence(tagRange.location - 1, tagRange.length + 1);
-        if (overlapsAny(occurrence, codeBlocks))
-            return;
-        if (QRParser::getSpanCodeBlockRange(text, occurrence))
-            return;
-        QString tag = plain.mid(tagRange.location, tagRange.length);
-        if (!isValid(tag))
-            return;
-        if (isIndentedCode(plain, text.paragraphRange(occurrence)))
-            return;
-        if (tag.endsWith(u'/'))
-            tag.chop(1);
-        // "#/" leaves nothing to name a tag by.
-        if (!tag.isEmpty())
-            found.append(tag);
-    });
+    for (const TagMark &mark : tagMarks(content(), codeBlockRangesCache()))
+        found.append(mark.tag);
 
     const QStringList old = tags();
     if (found.contains(noTagsWord)) {

@@ -6,6 +6,7 @@
 #include "core/Business/ParentLink.h"
 #include "core/Business/ProjectSettings.h"
 #include "core/Git/CommitsCache.h"
+#include "core/Git/GitDirectoryLock.h"
 #include "core/Git/RepositoryAction.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -234,8 +236,14 @@ public:
     std::shared_ptr<Repository> cloneRepository();
     // Deletes the git directory (not one that belongs to another folder) and the commits cache.
     void removeRepository(GitProgress *progress = nullptr);
+    // Any thread.
     std::optional<QString> getGitOrigin() const;
     bool isGitOriginExist() const;
+    // The settings views change the remote and the key on the main thread while git work may
+    // read them on the git queue, so both go through these (an empty origin is stored as none).
+    // Readers on the main thread need no lock.
+    void setGitOrigin(const std::optional<QString> &origin);
+    void setGitPrivateKey(const std::optional<QByteArray> &key);
     std::optional<Branch> getLocalBranch(Repository &repository) const;
     // "Quirnel App" and the address set at build time.
     static Signature getSign();
@@ -250,6 +258,8 @@ public:
     void push(GitProgress *progress = nullptr);
     // Commit, then pull and push when there is a remote; a remote without the branch gets it pushed.
     void saveRevision(const std::optional<QString> &commitMessage = std::nullopt);
+    // The pull and push of a revision whose commit is made.
+    void shareRevision();
     // Runs the action; none on success, else the text to show.
     std::optional<QString> gitDo(RepositoryAction action, GitProgress *progress = nullptr);
 
@@ -272,6 +282,14 @@ public:
     // --- Git status and commits cache ---
     // Sets `gitStatus` on the main thread, whichever thread the git work runs on.
     void setGitStatus(const QString &status);
+    // Sets `isCleanGit` the same way.
+    void setCleanGit(bool clean);
+    // Opens the repository and records whether its work tree is clean (ignored and untracked
+    // files count as changes); answers it. Throws GitError.
+    bool checkGitState();
+    // The folder's git directory for the length of one folder operation; none, with a printed
+    // line, while an abandoned operation still works in it.
+    std::optional<GitDirectoryLock> lockGitDirectory() const;
     // For GitProgress: writes this folder's git status while the folder lives.
     std::function<void(const QString &)> gitStatusWriter();
     // Gives every commit reachable from HEAD that has no entry in the commits cache its entry,
@@ -308,6 +326,9 @@ private:
 
     // The folder's private key lives in the secret store (the archive says so).
     bool m_privateKeyStored = false;
+    // Guards settings.gitOrigin and the key bytes between their writers on the main thread and
+    // the git work reading them.
+    mutable std::mutex m_gitSettingsLock;
 };
 
 // Hash of the folder's URL, matching operator==.

@@ -112,6 +112,10 @@ void Project::push(GitProgress *progress) {
 
 void Project::saveRevision(const std::optional<QString> &commitMessage) {
     commit(commitMessage, nullptr);
+    shareRevision();
+}
+
+void Project::shareRevision() {
     if (!getGitOrigin())
         return;
     try {

@@ -181,9 +181,20 @@ void Project::removeRepository(GitProgress *progress) {
 }
 
 std::optional<QString> Project::getGitOrigin() const {
+    const std::lock_guard lock(m_gitSettingsLock);
     if (settings.gitOrigin && !settings.gitOrigin->isEmpty())
         return settings.gitOrigin;
     return std::nullopt;
+}
+
+void Project::setGitOrigin(const std::optional<QString> &origin) {
+    const std::lock_guard lock(m_gitSettingsLock);
+    settings.setOrigin(origin);
+}
+
+void Project::setGitPrivateKey(const std::optional<QByteArray> &key) {
+    const std::lock_guard lock(m_gitSettingsLock);
+    settings.gitPrivateKey = key;
 }
 
 bool Project::isGitOriginExist() const {

@@ -48,13 +48,20 @@ std::optional<QUrl> Project::getSSHKeyUrl() const {
 }
 
 std::optional<QUrl> Project::installSSHKey() {
+    std::optional<QByteArray> privateKey;
+    std::optional<QByteArray> publicKey;
+    {
+        const std::lock_guard lock(m_gitSettingsLock);
+        privateKey = settings.gitPrivateKey;
+        publicKey = settings.gitPublicKey;
+    }
     const auto key = getSSHKeyUrl();
-    if (!key || !settings.gitPrivateKey)
+    if (!key || !privateKey)
         return std::nullopt;
     const QString path = key->toLocalFile();
-    if (!writeKeyFile(path, *settings.gitPrivateKey))
+    if (!writeKeyFile(path, *privateKey))
         return std::nullopt;
-    if (settings.gitPublicKey && !writeKeyFile(path + QStringLiteral(".pub"), *settings.gitPublicKey))
+    if (publicKey && !writeKeyFile(path + QStringLiteral(".pub"), *publicKey))
         return std::nullopt;
     return key;
 }

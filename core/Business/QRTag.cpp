@@ -1,17 +1,13 @@
 #include "core/Business/QRTag.h"
 
+#include "core/Extensions/TagPaths.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-// A path's first part; the whole text when it holds no "/".
-QString firstPart(const QString &path) {
-    const qsizetype slash = path.indexOf(u'/');
-    return slash < 0 ? path : path.left(slash);
-}
 
 // The full name of a node named `name` below a node whose full name is `above`.
 QString fullName(const QString &above, const QString &name) {
@@ -70,7 +66,7 @@ void QRTag::load(const QString &newName) {
 
 void QRTag::addChild(const QString &path,
                      const std::function<void(const std::shared_ptr<QRTag> &, bool, int)> &completion) {
-    const QString first = firstPart(path);
+    const QString first = firstPathPart(path);
     for (qsizetype i = 0; i < child.size(); ++i) {
         if (child.at(i)->name == first) {
             if (completion)
@@ -122,7 +118,7 @@ void QRTag::removeChild(const QRTag &tag) {
 }
 
 std::shared_ptr<QRTag> QRTag::get(const QString &wanted) const {
-    const QString first = firstPart(wanted);
+    const QString first = firstPathPart(wanted);
     for (const auto &node : child) {
         if (node->name == first)
             return node;

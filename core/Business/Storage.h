@@ -108,6 +108,18 @@ public:
     QStringList getProjectPaths() const;
     // Folders whose settings name a git origin.
     QList<std::shared_ptr<Project>> getGitProjects() const;
+    // The git work of the scheduled backups over the folders that name a remote, one after the
+    // other; for the git queue.
+    // Pulls each; success leaves a dated line as its git status, a failure its error's text,
+    // printed when it is not the one printed for that folder last. `force` has no effect.
+    void pullAll(bool force = false);
+    // Commits, pulls and pushes each folder that has a repository; the first error ends that
+    // folder's turn and is printed (nothing to commit included, so an unchanged folder is
+    // neither pulled nor pushed).
+    void snapshotGitProjects();
+    // Records each folder's clean state, or the text of the error that kept its repository shut
+    // as its git status.
+    void checkGitState();
     // "Keys" in the application data folder, mode 0700, created when missing (a failure is ignored).
     static std::optional<QUrl> getGitKeysDir();
     // The registered folder that directly holds the file at `url`; null when there is none.

@@ -279,7 +279,8 @@ QStringList Storage::getProjectPaths() const {
 QList<std::shared_ptr<Project>> Storage::getGitProjects() const {
     QList<std::shared_ptr<Project>> result;
     for (const auto &project : getProjects()) {
-        if (project->settings.gitOrigin && !project->settings.gitOrigin->isEmpty())
+        // Under the folder's lock: the git queue asks while the settings views may edit it.
+        if (project->isGitOriginExist())
             result.append(project);
     }
     return result;

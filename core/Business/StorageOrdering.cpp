@@ -108,7 +108,7 @@ QCollator titleCollator() {
 int matchRank(const Note &note, const QString &filter, const QString &foldedFilter) {
     const QString title = note.title();
     const QString fileName = note.fileName();
-    const bool prefix = foldForSearch(title).startsWith(foldedFilter) || foldForSearch(fileName).startsWith(foldedFilter);
+    const bool prefix = foldedStartsWith(title, foldedFilter) || foldedStartsWith(fileName, foldedFilter);
     return (title == filter ? 0 : 4) + (fileName == filter ? 0 : 2) + (prefix ? 0 : 1);
 }
 

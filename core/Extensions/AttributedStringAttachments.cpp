@@ -126,7 +126,8 @@ AttributedString unloadImagesAndFiles(const AttributedString &text) {
             if (!value.isValid())
                 return;
             const std::optional<AttachmentDetails> meta = getMeta(text, run.location);
-            if (!meta)
+            // Bytes not stored yet have no path: "![]()" would replace the picture by nothing.
+            if (!meta || meta->path.isEmpty())
                 return;
             const std::optional<QString> written =
                 relinked(text.attribute(AttributedStringKey::attachmentLink, run.location), *meta);

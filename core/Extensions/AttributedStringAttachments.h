@@ -23,7 +23,8 @@ LoadedAttachments loadImagesAndFiles(AttributedString &text, const AttachmentNot
 
 // A copy in which every image or file attachment is a Markdown link again: the link as the file
 // had it, with a changed target or alt text put in its place (encoded for a URL path); a link
-// made in the editor is "![title](path)", both encoded. The text itself is unchanged.
+// made in the editor is "![title](path)", both encoded. One whose bytes are not stored yet (no
+// path) is left as it is. The text itself is unchanged.
 AttributedString unloadImagesAndFiles(const AttributedString &text);
 // The Markdown with the target of every image link that reads `from` (percent-decoded) replaced
 // by `to`, encoded for a URL path; the rest of each link stays as written.

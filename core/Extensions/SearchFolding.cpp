@@ -2,6 +2,8 @@
 
 #include "core/Extensions/CharacterSets.h"
 
+#include <algorithm>
+
 namespace {
 bool isAscii(const QString &text) {
     for (const QChar c : text) {
@@ -27,4 +29,16 @@ QString foldForSearch(const QString &text) {
         i += units;
     }
     return stripped.toCaseFolded();
+}
+
+bool foldedStartsWith(const QString &text, const QString &foldedPrefix) {
+    // Folding goes code point by code point and drops marks, so a head cut between code points
+    // folds to the beginning of the folded text; once that is as long as the prefix, it decides.
+    qsizetype cut = std::min(text.size(), foldedPrefix.size() + 1);
+    if (cut < text.size() && text.at(cut - 1).isHighSurrogate())
+        ++cut;
+    const QString head = foldForSearch(text.left(cut));
+    if (cut == text.size() || head.size() >= foldedPrefix.size())
+        return head.startsWith(foldedPrefix);
+    return foldForSearch(text).startsWith(foldedPrefix);
 }

@@ -27,6 +27,12 @@ GitError GitError::notImplemented(const QString &msg) { return GitError(Kind::no
 GitError GitError::uncommittedConflict() { return GitError(Kind::uncommittedConflict); }
 GitError GitError::noAddedFiles() { return GitError(Kind::noAddedFiles); }
 
+QString GitError::textOf(const std::exception &error) {
+    if (const auto *git = dynamic_cast<const GitError *>(&error))
+        return git->associatedValue();
+    return QString::fromUtf8(error.what());
+}
+
 QString GitError::associatedValue() const {
     switch (m_kind) {
     case Kind::invalidSHA:

@@ -52,6 +52,8 @@ public:
     const QString &desc() const { return m_desc; }
 
     QString associatedValue() const;
+    // The text to show for anything git work threw: a GitError's own text, else what().
+    static QString textOf(const std::exception &error);
     const char *what() const noexcept override { return m_what.constData(); }
 
     friend bool operator==(const GitError &a, const GitError &b) {

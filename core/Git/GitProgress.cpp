@@ -1,14 +1,15 @@
 #include "core/Git/GitProgress.h"
 
+#include "core/MainQueue.h"
 #include "platform/Log.h"
 
-#include <QMetaObject>
 #include <QVariant>
 
 #include <utility>
 
 GitProgress::GitProgress(QObject *statusTextField, std::function<void(const QString &)> projectGitStatus)
-    : m_projectGitStatus(std::move(projectGitStatus)), m_statusTextField(statusTextField) {}
+    : m_projectGitStatus(std::move(projectGitStatus)),
+      m_statusTextField(statusTextField ? std::make_shared<const QPointer<QObject>>(statusTextField) : nullptr) {}
 
 void GitProgress::log(quint64 current, quint64 total, const QString &action) {
     send(QStringLiteral("git ") + action + QStringLiteral(": chunk ") + QString::number(current)
@@ -23,16 +24,11 @@ void GitProgress::log(const QString &message) {
 
 void GitProgress::send(const QString &message) {
     Log::line(message);
-    QObject *field = m_statusTextField.data();
-    if (!field)
+    if (!m_statusTextField)
         return;
-    // Queued, so lines reach the field in the order they were sent, on its own thread.
-    QPointer<QObject> guard(field);
-    QMetaObject::invokeMethod(
-        field,
-        [guard, message] {
-            if (guard)
-                guard->setProperty("text", message);
-        },
-        Qt::QueuedConnection);
+    // Queued, so lines reach the field in the order they were sent; the field may be gone by then.
+    MainQueue::async([field = m_statusTextField, message] {
+        if (QObject *target = field->data())
+            target->setProperty("text", message);
+    });
 }

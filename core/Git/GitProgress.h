@@ -5,16 +5,19 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // Reports git work as one line at a time: on standard output, in a status field and, for the
 // folder workflow's steps, as the folder's git status.
 class GitProgress {
 public:
-    // The field is any object with a "text" property (a line edit or label); its line is set on
-    // the field's own thread. The setter stores a step message as the folder's git status.
+    // The field is any object of the main thread with a "text" property (a line edit or label);
+    // its line is set there, whichever thread reports. The setter stores a step message as the
+    // folder's git status. Made on the main thread.
     GitProgress(QObject *statusTextField, std::function<void(const QString &)> projectGitStatus);
 
-    QObject *statusTextField() const { return m_statusTextField; }
+    // Main thread only.
+    QObject *statusTextField() const { return m_statusTextField ? m_statusTextField->data() : nullptr; }
 
     // "git <action>: chunk <current> from <total>".
     void log(quint64 current, quint64 total, const QString &action);
@@ -24,5 +27,7 @@ public:
 
 private:
     std::function<void(const QString &)> m_projectGitStatus;
-    QPointer<QObject> m_statusTextField;
+    // Read only on the main thread, where the field may also go away; other threads only pass
+    // the holder along.
+    std::shared_ptr<const QPointer<QObject>> m_statusTextField;
 };

@@ -1,6 +1,7 @@
 #include "core/Git/ProgressDelegate.h"
 
 #include "core/Git/GitProgress.h"
+#include "core/Operation.h"
 
 #include <mutex>
 #include <utility>
@@ -34,18 +35,32 @@ void ProgressDelegate::setGitProgress(std::shared_ptr<GitProgress> progress) {
     reporter() = std::move(progress);
 }
 
+bool ProgressDelegate::isAbandoned() {
+    const Operation *operation = Operation::current();
+    if (!operation || !operation->isCancelled())
+        return false;
+    git_error_set_str(GIT_ERROR_CALLBACK, abandonedText);
+    return true;
+}
+
 int ProgressDelegate::fetchProgressCallback(const git_indexer_progress *stats, void *) {
+    if (isAbandoned())
+        return GIT_EUSER;
     if (stats)
         report(stats->received_objects, stats->total_objects, QStringLiteral("fetch"));
     return 0;
 }
 
 int ProgressDelegate::pushProgressCallback(unsigned int current, unsigned int total, size_t, void *) {
+    if (isAbandoned())
+        return GIT_EUSER;
     report(current, total, QStringLiteral("push"));
     return 0;
 }
 
 int ProgressDelegate::packBuilderCallback(int, uint32_t current, uint32_t total, void *) {
+    if (isAbandoned())
+        return GIT_EUSER;
     report(current, total, QStringLiteral("pack"));
     return 0;
 }

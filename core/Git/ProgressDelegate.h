@@ -19,6 +19,11 @@ public:
                                                    const git_diff_file *baseline, const git_diff_file *target,
                                                    const git_diff_file *workdir, void *payload);
 
+    // True when the git queue abandoned the operation running this call (it hung): the
+    // callbacks then end the libgit2 call with this error set, before anything is merged.
+    static bool isAbandoned();
+    static constexpr const char *abandonedText = "The git work was abandoned";
+
     // The application-wide reporter: set from the interface thread, read from the git thread.
     static std::shared_ptr<GitProgress> gitProgress();
     static void setGitProgress(std::shared_ptr<GitProgress> progress);

@@ -1,6 +1,7 @@
 #include "core/Git/RemoteCallbacks.h"
 
 #include "core/Git/AuthenticationHandler.h"
+#include "core/Git/ProgressDelegate.h"
 #include "platform/KnownHosts.h"
 
 #include <QUrl>
@@ -53,10 +54,14 @@ void RemoteCallbacks::setAuthenticationCallback(git_remote_callbacks &callbacks)
 
 int RemoteCallbacks::credentialCallback(git_credential **out, const char *url, const char *usernameFromUrl,
                                         unsigned int allowedTypes, void *payload) {
+    if (ProgressDelegate::isAbandoned())
+        return GIT_EUSER;
     return static_cast<RemoteCallbacks *>(payload)->credential(out, url, usernameFromUrl, allowedTypes);
 }
 
 int RemoteCallbacks::certificateCheckCallback(git_cert *cert, int, const char *host, void *payload) {
+    if (ProgressDelegate::isAbandoned())
+        return GIT_EUSER;
     return static_cast<RemoteCallbacks *>(payload)->checkCertificate(cert, host);
 }
 

@@ -25,7 +25,8 @@ inline QString root() {
 }
 
 // Written before the first start: notes in the root and in folders, one folder with a child,
-// one nested two deep, and a locked encrypted folder.
+// one nested two deep, and a locked encrypted folder. The notes of Ideas carry the tags errands
+// and travel/europe.
 inline void write() {
     const struct {
         const char *path;
@@ -34,8 +35,8 @@ inline void write() {
         {"/Shopping.md", "# Shopping\n\nMilk and oats.\n"},
         {"/Books/Reading list.md", "# Reading list\n\nThree novels.\n"},
         {"/Books/Fiction/Dune.md", "# Dune\n\nSand.\n"},
-        {"/Ideas/Garden.md", "# Garden\n\nTomatoes by the wall.\n"},
-        {"/Ideas/Seeds.md", "# Seeds\n\nOrder in March.\n"},
+        {"/Ideas/Garden.md", "# Garden\n\nTomatoes by the wall. #errands\n"},
+        {"/Ideas/Seeds.md", "# Seeds\n\nOrder in March. #travel/europe\n"},
         {"/Work/Budget.md", "# Budget\n\nTwelve lines.\n"},
         {"/Work/Plans/Roadmap.md", "# Roadmap\n\nThree steps.\n"},
         {"/Work/Plans/Later/Someday.md", "# Someday\n\nMaybe.\n"},

@@ -3,6 +3,8 @@
 #include "core/TextStorage.h"
 #include "core/UserDefaultsManagement.h"
 
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -80,6 +82,10 @@ TEST_P(HiddenSyntax, TakesNoRoom) {
     EXPECT_NEAR(layout.x(end + int(c.next.size())), plain.x(start + int(c.next.size())), 0.5);
     EXPECT_EQ(layout.lineCount(), plain.lineCount());
     EXPECT_DOUBLE_EQ(layout.layout().lineAt(0).height(), plain.layout().lineAt(0).height());
+    // In the text's own font: a fallback found for a tiny size may decode a picture per glyph.
+    const QString family = layout.layout().glyphRuns(end, 1).value(0).rawFont().familyName();
+    for (const QGlyphRun &run : layout.layout().glyphRuns(start, end - start))
+        EXPECT_EQ(run.rawFont().familyName(), family);
     // A click on the run puts the caret at one of its ends.
     const int hit = layout.layout().lineForTextPosition(end).xToCursor(layout.x(end));
     EXPECT_TRUE(hit == start || hit == end) << hit;

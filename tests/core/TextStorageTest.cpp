@@ -89,10 +89,10 @@ void expectMirrored(const TextStorage &storage) {
             continue;
         const QTextCharFormat format = layoutFormatAt(document, i);
         const QVariant font = storage.attributedString().attribute(Key::font, i);
-        // Hidden syntax draws at a size that takes no room.
+        // Hidden syntax is drawn in a look of its own, marked for the editor's layout.
         const bool hidden = storage.attributedString().attribute(Key::concealedSyntaxHidden, i).toBool();
         if (font.isValid()) {
-            ASSERT_EQ(format.font().pointSizeF() < 1, hidden) << i;
+            ASSERT_EQ(format.boolProperty(TextStorageHighlighter::hiddenSyntaxProperty), hidden) << i;
             if (!hidden) {
                 ASSERT_EQ(format.font().pointSizeF(), font.value<QFont>().pointSizeF()) << i;
             }

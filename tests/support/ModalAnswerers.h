@@ -6,12 +6,23 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
 
 #include <optional>
+
+// The modal window of kind W on screen that no answerer has taken yet, now taken; else null.
+template <typename W> W *takeModalWindow() {
+    auto *window = qobject_cast<W *>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible() || window->property("answered").toBool())
+        return nullptr;
+    window->setProperty("answered", true);
+    return window;
+}
 
 // Answers each alert: notes its texts, then clicks the button with the given title, or presses
 // Return when it has none.
@@ -27,10 +38,9 @@ public:
 
 private:
     void answer() {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box->property("answered").toBool())
+        auto *box = takeModalWindow<QMessageBox>();
+        if (!box)
             return;
-        box->setProperty("answered", true);
         texts.append(box->text() + u'\n' + box->informativeText());
         icons.append(box->icon());
         for (QAbstractButton *button : box->buttons()) {
@@ -60,10 +70,9 @@ public:
 
 private:
     void answer() {
-        auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!panel || !panel->isVisible() || panel->property("answered").toBool())
+        auto *panel = takeModalWindow<QFileDialog>();
+        if (!panel)
             return;
-        panel->setProperty("answered", true);
         startFolders.append(panel->directory().absolutePath());
         if (!m_folder) {
             panel->reject();
@@ -77,5 +86,40 @@ private:
     }
 
     std::optional<QString> m_folder;
+    QTimer m_timer;
+};
+
+// Answers each file panel: chooses `files` (all from one folder), or cancels when there are none.
+class FilePanelAnswerer {
+public:
+    explicit FilePanelAnswerer(QStringList files) : m_files(std::move(files)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start(10);
+    }
+
+    int panels = 0;
+
+private:
+    void answer() {
+        auto *panel = takeModalWindow<QFileDialog>();
+        if (!panel)
+            return;
+        ++panels;
+        if (m_files.isEmpty()) {
+            panel->reject();
+            return;
+        }
+        panel->setDirectory(QFileInfo(m_files.constFirst()).absolutePath());
+        QStringList names;
+        for (const QString &file : m_files)
+            names.append(u'"' + QFileInfo(file).fileName() + u'"');
+        // Typed as a user types several names; one name goes without quotes.
+        auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (name)
+            name->setText(m_files.size() == 1 ? QFileInfo(m_files.constFirst()).fileName() : names.join(u' '));
+        static_cast<QDialog *>(panel)->accept();
+    }
+
+    QStringList m_files;
     QTimer m_timer;
 };

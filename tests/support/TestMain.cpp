@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #ifdef QUIRNEL_TEST_WIDGETS
+#include "app/View/PreviewSchemeHandler.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -15,6 +17,9 @@ int main(int argc, char **argv) {
     TestEnvironment::prepare();
     int result = 0;
     {
+#ifdef QUIRNEL_TEST_WIDGETS
+        PreviewSchemeHandler::registerScheme();
+#endif
         TestApplication app(argc, argv);
         ::testing::InitGoogleMock(&argc, argv);
         result = RUN_ALL_TESTS();

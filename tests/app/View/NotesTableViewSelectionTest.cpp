@@ -12,8 +12,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
-#include "tests/support/FileManagerStandIn.h"
-#include "tests/support/PrivateBus.h"
+#include "tests/support/SessionFileManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,11 +34,8 @@ namespace {
 class NoteListSelection : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_bus = new PrivateBus;
-        ASSERT_FALSE(s_bus->address().isEmpty()) << "dbus-daemon did not start";
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", s_bus->address().toUtf8().constData(), 1);
-        s_fileManager = new FileManagerStandIn(s_bus->address());
-        ASSERT_TRUE(s_fileManager->isRunning());
+        s_session = new SessionFileManager;
+        ASSERT_TRUE(s_session->isRunning()) << "no private bus with the file manager stand-in";
         UserDefaultsManagement::setShowWelcome(false);
         SelectionLibrary::write();
         s_window = SelectionLibrary::start().release();
@@ -47,9 +43,7 @@ protected:
 
     static void TearDownTestSuite() {
         delete s_window;
-        delete s_fileManager;
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        delete s_bus;
+        delete s_session;
     }
 
     void SetUp() override {
@@ -92,13 +86,11 @@ protected:
     }
 
     static MainWindowController *s_window;
-    static PrivateBus *s_bus;
-    static FileManagerStandIn *s_fileManager;
+    static SessionFileManager *s_session;
 };
 
 MainWindowController *NoteListSelection::s_window = nullptr;
-PrivateBus *NoteListSelection::s_bus = nullptr;
-FileManagerStandIn *NoteListSelection::s_fileManager = nullptr;
+SessionFileManager *NoteListSelection::s_session = nullptr;
 
 } // namespace
 
@@ -270,10 +262,10 @@ TEST_F(NoteListSelection, MetaNAndMetaPMoveThroughTheList) {
 
 TEST_F(NoteListSelection, AltClickShowsTheFileAndKeepsTheSelection) {
     list().selectRowIndexes({0}, false);
-    const qsizetype before = s_fileManager->shown().size();
+    const qsizetype before = s_session->fileManager().shown().size();
     click(1, Qt::AltModifier);
-    ASSERT_TRUE(waitUntil([&] { return s_fileManager->shown().size() == before + 1; }, 5000));
-    EXPECT_EQ(s_fileManager->shown().last(), QStringList{list().getNote(1)->url().toString(QUrl::FullyEncoded)});
+    ASSERT_TRUE(waitUntil([&] { return s_session->fileManager().shown().size() == before + 1; }, 5000));
+    EXPECT_EQ(s_session->fileManager().shown().last(), QStringList{list().getNote(1)->url().toString(QUrl::FullyEncoded)});
     EXPECT_EQ(selectedRows(), QList<int>{0});
 }
 

@@ -15,6 +15,7 @@
 #include "core/Business/Storage.h"
 #include "core/Extensions/PasteboardType.h"
 #include "core/NamedColors.h"
+#include "core/UserDefaultsManagement.h"
 #include "platform/StandardFolders.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/Business/NoteTestSupport.h"
@@ -93,6 +94,9 @@ class SidebarOutline : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         makeLibrary();
+        // The tag rows are the fixture's own: a change of selection must not build them from
+        // the notes (there are none).
+        UserDefaultsManagement::setInlineTags(false);
         s_window = new MainWindowController;
         // What loading the window sets up, without its start-up stages.
         controller().sidebarOutlineView->viewDelegate = &controller();

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using AppTestSupport::settle;
@@ -59,15 +60,11 @@ protected:
 
     void TearDown() override { m_tester.reset(); }
 
-    // The start-up's rows, then two tags behind the "tags" separator: errands, and travel with
-    // the child europe. Rebuilt rows start without a selection.
+    // The start-up's rows, with the notes' tags behind the "tags" separator: errands, and
+    // travel with the child europe. Rebuilt rows start without a selection.
     static void showRows() {
         controller().restoreSidebar();
-        QList<SidebarEntry> items = *outline().sidebarItems();
-        items.append(QRTag::make(QStringLiteral("errands")));
-        items.append(QRTag::make(QStringLiteral("travel/europe")));
-        outline().setSidebarItems(items);
-        outline().expandFolders();
+        outline().deselectAllRows();
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
@@ -87,7 +84,18 @@ protected:
         return result;
     }
 
-    static void choose(const QStringList &labels) { outline().selectRowIndexes(rows(labels), false); }
+    // The tag rows are those of the folders selected last: a tag they lack is looked for among
+    // the tags of all notes, as the rows show with nothing selected.
+    static void choose(const QStringList &labels) {
+        const bool shown = std::all_of(labels.cbegin(), labels.cend(), [](const QString &label) {
+            return SelectionLibrary::row(model(), label).isValid();
+        });
+        if (!shown) {
+            outline().selectionModel()->clearSelection();
+            outline().loadAllTags();
+        }
+        outline().selectRowIndexes(rows(labels), false);
+    }
 
     static QStringList selectedLabels() {
         QStringList result;

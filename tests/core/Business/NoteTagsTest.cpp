@@ -2,6 +2,9 @@
 #include "core/UserDefaultsManagement.h"
 #include "tests/core/Business/NoteTestSupport.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace NoteTestSupport;
@@ -125,4 +128,55 @@ TEST_F(NoteTagsTest, AddTagAppendsToTheText) {
     listed->scanContentTags();
     listed->addTag(QStringLiteral("work"));
     EXPECT_EQ(listed->content().string(), QStringLiteral("#work"));
+}
+
+TEST_F(NoteTagsTest, RenamingAndRemovingEditOnlyTheMarksThatAreTags) {
+    const struct {
+        const char *text;
+        const char *tag;
+        const char *with;
+        const char *result;
+    } cases[] = {
+        {"x #a/b y #a z", "#a", "", "x  y  z"},
+        {"#A and #ab and a#a", "#a", "", " and #ab and a#a"},
+        {"```\n#include <x>\n```\n#include", "#include", "", "```\n#include <x>\n```\n"},
+        {"    #a in code\n\n`#a` #a", "#a", "", "    #a in code\n\n`#a` "},
+        {"#A/b/c, #a.", "#a", "", ", ."},
+        {"#a/b #a/b/c #a/c #a/bc", "#a/b", "#x", "#x #x/c #a/c #a/bc"},
+        {"#WORK #Work #work", "#Work", "#work", "#work #work #work"},
+        {"x (#a) #a. #a/", "#a", "#x", "x (#x) #x. #x/"},
+        {"```\n#a\n```\n#a", "#a", "#b", "```\n#a\n```\n#b"},
+    };
+    for (const auto &c : cases) {
+        auto note = loaded(QString::fromUtf8(c.text));
+        EXPECT_TRUE(note->replace(QString::fromUtf8(c.tag), QString::fromUtf8(c.with))) << c.text;
+        EXPECT_EQ(note->content().string(), QString::fromUtf8(c.result)) << c.text;
+        QFile written(note->url().toLocalFile());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), QByteArray(c.result)) << c.text;
+    }
+}
+
+TEST_F(NoteTagsTest, ANoteWithoutTheTagIsNotWritten) {
+    const QDateTime past = QDateTime::currentDateTime().addDays(-3);
+    for (const char *text : {"no tags", "#ab and `#a`", "#a"}) {
+        auto note = loaded(QString::fromUtf8(text));
+        QFile file(note->url().toLocalFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
+        file.close();
+        // The same name again, and a tag the note lacks.
+        EXPECT_FALSE(note->replace(QStringLiteral("#a"), QStringLiteral("#a"))) << text;
+        EXPECT_FALSE(note->deleteTag(QStringLiteral("#b"))) << text;
+        EXPECT_EQ(QFileInfo(file).lastModified().toSecsSinceEpoch(), past.toSecsSinceEpoch()) << text;
+    }
+
+    // An unloaded note is read before it is edited.
+    const QString path = folder->url.toLocalFile() + QStringLiteral("/cold.md");
+    writeFile(path, "#a here");
+    Note cold(QUrl::fromLocalFile(path), folder);
+    EXPECT_TRUE(cold.deleteTag(QStringLiteral("#a")));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray(" here"));
 }

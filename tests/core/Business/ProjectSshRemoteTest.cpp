@@ -8,10 +8,8 @@ namespace {
 // A folder's remote over SSH, with the key bytes and the passphrase the folder keeps.
 TEST_F(GitFolderTest, cloneVersionAndShareANoteFolderOverSsh) {
     SshServer server;
-    const QString key = server.makeKey(QStringLiteral("folder_ed25519"), QStringLiteral("correct horse"));
-    server.authorize(key);
-    ASSERT_TRUE(server.start());
-    server.trustHost();
+    const QString key = server.startWithKey(QStringLiteral("folder_ed25519"), QStringLiteral("correct horse"));
+    ASSERT_FALSE(key.isEmpty());
     const QString bare = bareRemote({QStringLiteral("welcome.md")});
 
     const auto folder = folderWith({QStringLiteral("mine.md")});

@@ -1,5 +1,6 @@
 #include "core/Business/NoteContainer.h"
 #include "core/Business/NoteType.h"
+#include "core/Business/ProgressState.h"
 #include "core/Business/SettingsFilesNaming.h"
 #include "core/Business/SortBy.h"
 #include "core/Business/SortDirection.h"
@@ -33,6 +34,14 @@ TEST(SortBy, RawValuesAreTheCaseNames) {
     EXPECT_EQ(sortDirectionFromRawValue(QStringLiteral("asc")), SortDirection::asc);
     EXPECT_EQ(rawValue(SortDirection::desc), QStringLiteral("desc"));
     EXPECT_EQ(sortDirectionFromRawValue(QStringLiteral("down")), std::nullopt);
+}
+
+TEST(ProgressState, OnlyItsThreeCodesGiveACase) {
+    for (ProgressState state : {ProgressState::none, ProgressState::incomplete, ProgressState::done})
+        EXPECT_EQ(progressStateFromRawValue(rawValue(state)), state);
+    EXPECT_EQ(rawValue(ProgressState::incomplete), QStringLiteral("incomplete"));
+    for (const char *text : {"", "None", "done ", "started"})
+        EXPECT_EQ(progressStateFromRawValue(QLatin1String(text)), std::nullopt) << text;
 }
 
 TEST(SettingsFilesNaming, NumbersAndBaseNames) {

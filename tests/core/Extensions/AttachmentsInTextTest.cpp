@@ -192,10 +192,11 @@ TEST(TagsInTextTest, ReplaceTagChangesWholeTagsOnly) {
     };
     for (const Case &c : cases) {
         AttributedString text(QString::fromUtf8(c.text));
-        replaceTag(text, QStringLiteral("#work"), QStringLiteral("#job"));
+        replaceTag(text, tagMarks(text, std::nullopt), QStringLiteral("#work"), QStringLiteral("#job"));
         EXPECT_EQ(text.string(), QString::fromUtf8(c.expected)) << c.text;
     }
     AttributedString text(QStringLiteral("a #work b"));
-    replaceTag(text, QStringLiteral("#work"), QString());
+    EXPECT_TRUE(replaceTag(text, tagMarks(text, std::nullopt), QStringLiteral("#work"), QString()));
     EXPECT_EQ(text.string(), QStringLiteral("a  b"));
+    EXPECT_FALSE(replaceTag(text, tagMarks(text, std::nullopt), QStringLiteral("#work"), QString()));
 }

@@ -107,6 +107,17 @@ public:
         }
     }
 
+    // Started with a new ed25519 key it accepts, and trusted in the user's known_hosts; the
+    // key's path, empty when the server did not start.
+    QString startWithKey(const QString &name, const QString &passphrase) {
+        const QString key = makeKey(name, passphrase);
+        authorize(key);
+        if (!start())
+            return {};
+        trustHost();
+        return key;
+    }
+
     // Writes the user's known_hosts with this server's key, or with another key of the same kind.
     void trustHost(bool withItsOwnKey = true) {
         const QString key = withItsOwnKey ? m_hostKey : makeKey(QStringLiteral("impostor_ed25519"), QString());
@@ -125,6 +136,8 @@ public:
     }
 
     int port() const { return m_port; }
+    // For stopping and continuing the listening server by its id.
+    qint64 processId() const { return m_process.processId(); }
 
 private:
     static void run(const QString &program, const QStringList &args) {

@@ -1,0 +1,291 @@
+#include "app/EditorViewController.h"
+
+#include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SidebarOutlineView.h"
+#include "app/AppDelegate.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Business/Storage.h"
+#include "core/Git/Commit.h"
+#include "core/Git/GitBackupSchedule.h"
+#include "core/Git/GitError.h"
+#include "core/MainQueue.h"
+#include "core/UserDefaultsManagement.h"
+#include "platform/Log.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+using WindowRef = std::shared_ptr<const QPointer<QWidget>>;
+
+void showWindowModalAlert(QWidget *window, QMessageBox::Icon icon, const QString &message, const QString &text) {
+    auto *alert = new QMessageBox(icon, QGuiApplication::applicationDisplayName(), message, QMessageBox::NoButton, window);
+    alert->setInformativeText(text);
+    alert->setDefaultButton(alert->addButton(EditorViewController::tr("OK"), QMessageBox::AcceptRole));
+    alert->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
+void showGitError(const WindowRef &window, const QString &text) {
+    MainQueue::async([window, text] {
+        showWindowModalAlert(window->data(), QMessageBox::Critical, EditorViewController::tr("Git error"), text);
+    });
+}
+
+// The git queue's mark that an operation runs, for the pull check's stuck-queue test.
+class OperationDateMark {
+public:
+    OperationDateMark() : m_started(GitBackupSchedule::now()) { ViewController::setGitQueueOperationDate(m_started); }
+    ~OperationDateMark() { ViewController::clearGitQueueOperationDate(m_started); }
+    OperationDateMark(const OperationDateMark &) = delete;
+    OperationDateMark &operator=(const OperationDateMark &) = delete;
+
+private:
+    QDateTime m_started;
+};
+
+// On the git queue. Nothing to commit is no error; any other failure goes to the "Git error" sheet.
+void runRevision(Project &folder, const std::optional<QString> &message, const WindowRef &window) {
+    const OperationDateMark running;
+    const std::optional<GitDirectoryLock> held = folder.lockGitDirectory();
+    if (!held)
+        return;
+    try {
+        folder.saveRevision(message);
+    } catch (const GitError &error) {
+        if (error.kind() != GitError::Kind::noAddedFiles)
+            showGitError(window, error.associatedValue());
+    } catch (const std::exception &error) {
+        showGitError(window, GitError::textOf(error));
+    }
+}
+
+// On the git queue: the commit before a restore. False when the file must be left alone: the
+// commit failed, so the current text would have no saved copy.
+bool autoSaveBeforeRestore(Project &folder, const WindowRef &window) {
+    const OperationDateMark running;
+    const std::optional<GitDirectoryLock> held = folder.lockGitDirectory();
+    if (!held) {
+        showGitError(window, EditorViewController::tr("The repository is still busy with earlier git work"));
+        return false;
+    }
+    try {
+        folder.commit(QStringLiteral("Auto save on history checkout"));
+    } catch (const GitError &error) {
+        if (error.kind() == GitError::Kind::noAddedFiles)
+            return true;
+        showGitError(window, error.associatedValue());
+        return false;
+    } catch (const std::exception &error) {
+        showGitError(window, GitError::textOf(error));
+        return false;
+    }
+    // The commit holds the text; a failed pull or push is shown but does not stop the restore.
+    try {
+        folder.shareRevision();
+    } catch (const std::exception &error) {
+        showGitError(window, GitError::textOf(error));
+    }
+    return true;
+}
+
+}
+
+void EditorViewController::scheduleSnapshots() {
+    if (UserDefaultsManagement::backupManually())
+        return;
+    auto start = [self = QPointer<EditorViewController>(this)] {
+        if (!self)
+            return;
+        self->snapshotsTimer.stop();
+        connect(&self->snapshotsTimer, &QTimer::timeout, self, &EditorViewController::makeFullSnapshot,
+                Qt::UniqueConnection);
+        self->snapshotsTimer.start(GitBackupSchedule::snapshotCheckMilliseconds);
+    };
+    if (MainQueue::isMainThread())
+        start();
+    else
+        MainQueue::async(start);
+}
+
+void EditorViewController::schedulePull() {
+    if (UserDefaultsManagement::backupManually())
+        return;
+    auto start = [self = QPointer<EditorViewController>(this)] {
+        if (!self)
+            return;
+        self->pullTimer.stop();
+        connect(&self->pullTimer, &QTimer::timeout, self, &EditorViewController::pull, Qt::UniqueConnection);
+        self->pullTimer.start(GitBackupSchedule::timerMilliseconds(UserDefaultsManagement::pullInterval()));
+    };
+    if (MainQueue::isMainThread())
+        start();
+    else
+        MainQueue::async(start);
+}
+
+void EditorViewController::stopPull() {
+    pullTimer.stop();
+}
+
+void EditorViewController::makeFullSnapshot() {
+    const QTime time = GitBackupSchedule::now().time();
+    if (!GitBackupSchedule::takeSnapshot(time, UserDefaultsManagement::snapshotsInterval(),
+                                         UserDefaultsManagement::snapshotsIntervalMinutes(), lastSnapshot))
+        return;
+    ViewController::gitQueue()->addOperation([] {
+        const OperationDateMark running;
+        Storage::shared().snapshotGitProjects();
+    });
+}
+
+void EditorViewController::pull() {
+    switch (GitBackupSchedule::pullCheck(GitBackupSchedule::now(), ViewController::gitQueueOperationDate(),
+                                         ViewController::gitQueueBusy)) {
+    case GitBackupSchedule::PullCheck::skip:
+        Log::line(QStringLiteral("Git pull skipped"));
+        return;
+    case GitBackupSchedule::PullCheck::restartQueue:
+        ViewController::restartGitQueue();
+        Log::line(QStringLiteral("Git queue restart"));
+        break;
+    case GitBackupSchedule::PullCheck::pull:
+        break;
+    }
+    ViewController::gitQueue()->addOperation([] {
+        const OperationDateMark running;
+        Storage::shared().pullAll(false);
+    });
+}
+
+std::shared_ptr<Project> EditorViewController::getGitProject() const {
+    ViewController *main = ViewController::shared();
+    if (!main)
+        return nullptr;
+    if (main->notesTableView) {
+        if (const std::shared_ptr<Note> note = main->notesTableView->getSelectedNote(); note && note->project()) {
+            if (auto folder = note->project()->getGitProject())
+                return folder;
+        }
+    }
+    if (main->sidebarOutlineView) {
+        if (const std::shared_ptr<Project> selected = main->sidebarOutlineView->getSelectedProject()) {
+            if (auto folder = selected->getGitProject())
+                return folder;
+        }
+    }
+    if (const std::shared_ptr<Project> fallback = main->storage.getDefault())
+        return fallback->getGitProject();
+    return nullptr;
+}
+
+void EditorViewController::saveRevision() {
+    QWidget *window = vcEditor ? vcEditor->window() : nullptr;
+    const std::shared_ptr<Project> folder = getGitProject();
+    if (!folder) {
+        showWindowModalAlert(window, QMessageBox::Critical, tr("Repository not found"),
+                             tr("Please init git repository before (Preferences -> Git -> Init/commit)"));
+        return;
+    }
+    if (!window)
+        return;
+    const auto windowRef = std::make_shared<const QPointer<QWidget>>(window);
+    if (!UserDefaultsManagement::askCommitMessage()) {
+        ViewController::gitQueue()->addOperation([folder, windowRef] { runRevision(*folder, std::nullopt, windowRef); });
+        return;
+    }
+
+    auto *prompt = new QDialog(window);
+    prompt->setObjectName(QStringLiteral("commitMessagePrompt"));
+    prompt->setWindowModality(Qt::WindowModal);
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(prompt);
+    layout->addWidget(new QLabel(tr("Commit message:"), prompt));
+    auto *field = new QLineEdit(prompt);
+    field->setFixedSize(290, 60);
+    field->setText(UserDefaultsManagement::lastCommitMessage().value_or(QString()));
+    layout->addWidget(field);
+    auto *buttons = new QDialogButtonBox(prompt);
+    QPushButton *ok = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, prompt, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, prompt, &QDialog::reject);
+    connect(prompt, &QDialog::accepted, prompt, [folder, windowRef, field] {
+        const QString text = field->text();
+        std::optional<QString> message;
+        if (!text.isEmpty()) {
+            message = text;
+            UserDefaultsManagement::setLastCommitMessage(text);
+        }
+        if (!windowRef->data())
+            return;
+        ViewController::gitQueue()->addOperation([folder, message, windowRef] { runRevision(*folder, message, windowRef); });
+    });
+    prompt->open();
+    field->setFocus();
+}
+
+// Pending: the editor's textDidChange(), once it lands, ends a series of restores with
+// `ViewController::prevCommit.reset();` so the next restore saves the edited text first.
+void EditorViewController::checkoutRevision(const std::shared_ptr<const Commit> &commit) {
+    ViewController *main = ViewController::shared();
+    EditTextView *editor = vcEditor.data();
+    const std::shared_ptr<Note> note = editor ? editor->note : nullptr;
+    if (!main || !commit || !note)
+        return;
+    QWidget *window = editor->window();
+    const auto windowRef = std::make_shared<const QPointer<QWidget>>(window);
+    std::shared_ptr<Project> autoSave;
+    if (!ViewController::prevCommit && window && note->project())
+        autoSave = note->project()->getGitProject();
+    ViewController::prevCommit = commit;
+
+    ViewController::gitQueue()->addOperation([note, commit, autoSave, windowRef] {
+        // The editor's waiting write goes first: it would otherwise miss the commit and could
+        // land after the restore, over the restored text.
+        note->waitForPendingWrite();
+        if (autoSave && !autoSaveBeforeRestore(*autoSave, windowRef)) {
+            MainQueue::async([commit] {
+                // No saved copy was made: the next restore tries the auto-save again.
+                if (ViewController::prevCommit == commit)
+                    ViewController::prevCommit.reset();
+            });
+            return;
+        }
+        note->checkout(*commit);
+        MainQueue::async([note] {
+            note->forceReload();
+            note->cache();
+            for (EditTextView *view : AppDelegate::getEditTextViews()) {
+                if (view->note == note)
+                    view->fill(note, false, true);
+            }
+            ViewController *controller = ViewController::shared();
+            if (controller)
+                controller->reloadRow(note);
+            const auto [added, removed] = note->scanContentTags();
+            if (controller) {
+                if (!added.isEmpty())
+                    controller->insertTags(note);
+                if (!removed.isEmpty())
+                    controller->removeTags(removed);
+            }
+        });
+    });
+}

@@ -1,0 +1,139 @@
+#include "app/View/MPreviewView.h"
+
+#include "app/View/MPreviewPage.h"
+#include "app/View/PreviewSchemeHandler.h"
+#include "core/Business/MarkdownRendering.h"
+#include "core/Business/Note.h"
+#include "core/Business/PreviewLinkPolicy.h"
+#include "core/Business/PreviewPage.h"
+#include "core/Business/PreviewTasks.h"
+#include "platform/Log.h"
+#include "platform/PrivateTempFolder.h"
+
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QTimer>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+#include <QtConcurrent>
+
+#include <unistd.h>
+
+namespace {
+
+// The note's page body with its checkboxes numbered: rendered on a worker, as a huge table
+// can take seconds.
+std::optional<QString> renderPage(const QString &markdown, const QString &plain, int lineOffset) {
+    const std::optional<QString> html = renderMarkdownHTML(markdown, true, true);
+    if (!html)
+        return std::nullopt;
+    return PreviewTasks::numberCheckboxes(*html, plain, lineOffset);
+}
+
+} // namespace
+
+MPreviewView::MPreviewView(QWidget *parent, const std::shared_ptr<Note> &shown, std::function<void()> done, bool force)
+    : QWebEngineView(parent), closure(std::move(done)),
+      m_page(new MPreviewPage(QStringLiteral(":/preview/preview.js"), this)), m_host(PreviewSchemeHandler::newHost()),
+      m_rendering(new QLabel(tr("Rendering…"), this)), m_renderingDelay(new QTimer(this)) {
+    setPage(m_page);
+    m_page->setPolicy([this](const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+        return decideNavigation(url, type, isMainFrame);
+    });
+    registerHandlers();
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        m_ownLoad = false;
+        // A cancelled link click ends a load too, unsuccessfully; only real pages count.
+        if (ok && closure)
+            closure();
+    });
+
+    m_rendering->setObjectName(QStringLiteral("rendering"));
+    m_rendering->setStyleSheet(QStringLiteral("QLabel { color: gray; padding: 2px 6px; }"));
+    m_rendering->hide();
+    m_renderingDelay->setSingleShot(true);
+    m_renderingDelay->setInterval(150);
+    connect(m_renderingDelay, &QTimer::timeout, this, [this] {
+        m_rendering->adjustSize();
+        m_rendering->move(4, 4);
+        m_rendering->show();
+        m_rendering->raise();
+    });
+
+    load(shown, force);
+}
+
+MPreviewView::~MPreviewView() {
+    PreviewSchemeHandler::shared().removePage(m_host);
+}
+
+void MPreviewView::load(const std::shared_ptr<Note> &shown, bool force) {
+    if (!shown || (note.lock() == shown && !force))
+        return;
+    note = shown;
+    const quint64 generation = ++m_generation;
+    const QString markdown = shown->getPrettifiedContent();
+    const QString plain = PreviewTasks::plainMarkdown(*shown).string();
+    const int lineOffset = PreviewTasks::previewLineOffset(*shown, plain);
+
+    auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, shown, generation] {
+        watcher->deleteLater();
+        showRendered(shown, generation, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(renderPage, markdown, plain, lineOffset));
+    m_renderingDelay->start();
+}
+
+void MPreviewView::showRendered(const std::shared_ptr<Note> &shown, quint64 generation,
+                                const std::optional<QString> &rendered) {
+    // A newer request, or another note, took over meanwhile.
+    if (generation != m_generation || note.lock() != shown)
+        return;
+    m_renderingDelay->stop();
+    m_rendering->hide();
+    if (!rendered)
+        return;
+    const QString html = PreviewPage::loadAttachments(*rendered, *shown, true);
+    QUrl url;
+    const std::optional<QList<QUrl>> images = shown->imageUrl();
+    if (images && !images->isEmpty()) {
+        cleanCache();
+        const std::optional<QString> folder = PrivateTempFolder::subfolder(PreviewPage::previewFolderName);
+        if (!folder)
+            return;
+        const QUrl at = QUrl::fromLocalFile(*folder);
+        const QString withImages = PreviewPage::loadImages(PreviewPage::imagesFolder(*shown), html, at, false);
+        const std::optional<QString> page = PreviewPage::htmlFromTemplate(withImages, std::nullopt, false, std::nullopt, shown.get());
+        if (!page)
+            return;
+        const std::optional<QUrl> index = PreviewPage::createTemporaryBundle(*page, at);
+        if (!index)
+            return;
+        if (::getppid() != 1)
+            Log::line(QStringLiteral("Web view loaded from: ") + index->toString());
+        url = QUrl(PreviewLinkPolicy::pageScheme + QStringLiteral("://") + m_host + u'/' +
+                   PreviewPage::previewFolderName + QStringLiteral("/index.html"));
+    } else {
+        const std::optional<QString> page = PreviewPage::htmlFromTemplate(html, std::nullopt, false, std::nullopt, nullptr);
+        if (!page || !PreviewPage::resourceFolder())
+            return;
+        PreviewSchemeHandler::shared().setPage(m_host, page->toUtf8());
+        url = QUrl(PreviewLinkPolicy::pageScheme + QStringLiteral("://") + m_host + PreviewLinkPolicy::bundlePath);
+    }
+    m_pageUrl = url;
+    m_ownLoad = true;
+    m_page->load(url);
+    emit pageRequested(url);
+}
+
+void MPreviewView::cleanCache() {
+    QWebEngineProfile &profile = PreviewSchemeHandler::profile();
+    profile.clearHttpCache();
+    profile.cookieStore()->deleteAllCookies();
+}
+
+void MPreviewView::clean() {
+    m_ownLoad = true;
+    m_page->load(QUrl(QStringLiteral("about:blank")));
+}

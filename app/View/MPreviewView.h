@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/EditorViewController.h"
+class MPreviewPage;
+class Note;
+class QLabel;
+class QTimer;
+
+// A note shown as its rendered page in place of the editor text. Pages are served under the
+// app's own scheme: from memory when the note shows no local image, else from the page folder
+// "wkPreview". The page's messages come through the bridge; clicked links are never followed
+// inside the view.
+//
+// Split by role: MPreviewView.cpp (loading), MPreviewViewMessages.cpp (page messages and the
+// link policy), MPreviewViewEvents.cpp (keys, clicks, context menu).
+class MPreviewView : public QWebEngineView {
+    Q_OBJECT
+public:
+    MPreviewView(QWidget *parent, const std::shared_ptr<Note> &note, std::function<void()> closure, bool force);
+    ~MPreviewView() override;
+
+    // The editor window controller the preview belongs to; none until set.
+    QPointer<EditorViewController> editorVC;
+    // The note whose page is shown; set by every load that renders.
+    std::weak_ptr<Note> note;
+    // Runs after each page has loaded.
+    std::function<void()> closure;
+
+    void setEditorVC(EditorViewController *evc) { editorVC = evc; }
+    // Shows the note's page; nothing when it is the note shown already and `force` is false.
+    // The page renders off the main thread; only the newest request is shown, and until it
+    // is the previous page stays.
+    void load(const std::shared_ptr<Note> &shown, bool force);
+    // Empties the profile's HTTP cache and its cookies.
+    void cleanCache();
+    // A blank page.
+    void clean();
+
+    // The selection this page last reported: what Ctrl+C copies.
+    const std::optional<QString> &selectionString() const { return m_selection; }
+    // Where the page shown (or being loaded) is served; empty before the first load.
+    QUrl pageUrl() const { return m_pageUrl; }
+    MPreviewPage &previewPage() const { return *m_page; }
+
+signals:
+    // A render finished and its page load was started (tests and benchmarks wait on it).
+    void pageRequested(const QUrl &url);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void registerHandlers();
+    void showRendered(const std::shared_ptr<Note> &shown, quint64 generation, const std::optional<QString> &html);
+    bool decideNavigation(const QUrl &url, int type, bool isMainFrame);
+    void followLink(const QUrl &url);
+    void openAnchor(const QString &anchor);
+    void leavePreview();
+    void keyPressed(QKeyEvent *event, bool &consumed);
+    void mousePressed();
+
+    MPreviewPage *m_page;
+    QString m_host;
+    QUrl m_pageUrl;
+    std::optional<QString> m_selection;
+    quint64 m_generation = 0;
+    bool m_ownLoad = false;
+    QLabel *m_rendering;
+    QTimer *m_renderingDelay;
+};

@@ -1,0 +1,232 @@
+// The tag commands: renaming and removing tags in the listed notes' texts, with their sheets.
+#include "app/View/SidebarOutlineView.h"
+
+#include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Business/QRTag.h"
+#include "core/Extensions/TagPaths.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// Marks of nothing but "#" and "/" would name no tag.
+bool namesNoTag(const QString &name) {
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c == u'#' || c == u'/' || c.isSpace(); });
+}
+
+} // namespace
+
+void SidebarOutlineView::editTagMarks(const QList<std::shared_ptr<Note>> &notes, const QStringList &names,
+                                      const std::function<bool(Note &)> &edit) {
+    ViewController *controller = viewDelegate;
+    for (const auto &note : notes) {
+        const bool changed = edit(*note);
+        const QStringList tags = note->tags();
+        const bool listed = std::any_of(names.cbegin(), names.cend(), [&](const QString &name) { return tags.contains(name); });
+        if (!changed && !listed)
+            continue;
+        note->modifyTags([&](QStringList &own) {
+            for (const QString &name : names)
+                own.removeAll(name);
+        });
+        note->scanContentTags();
+        if (controller && controller->notesTableView)
+            controller->notesTableView->reloadRow(note);
+        // An open editor would write the old marks back with its next save.
+        if (changed && controller)
+            controller->refillEditors(note);
+    }
+}
+
+void SidebarOutlineView::remove(const QStringList &tags, const QList<std::shared_ptr<Note>> &notes) {
+    ViewController *controller = viewDelegate;
+    if (!controller || !controller->notesTableView)
+        return;
+    // A mark spelled in another case goes too: such tags may leave rows that no note uses.
+    const QStringList inScope = getAllTags();
+    QStringList otherSpellings;
+    for (const QString &tag : inScope) {
+        const bool exact = std::any_of(tags.cbegin(), tags.cend(), [&](const QString &name) { return tag == name; });
+        const bool alike = std::any_of(tags.cbegin(), tags.cend(), [&](const QString &name) {
+            return isTagAtOrBelow(tag, name, Qt::CaseInsensitive);
+        });
+        if (alike && !exact)
+            otherSpellings.append(tag);
+    }
+    editTagMarks(notes, tags, [&](Note &note) {
+        bool changed = false;
+        // From the last to the first, so a tag below a node goes before the node.
+        for (auto tag = tags.crbegin(); tag != tags.crend(); ++tag)
+            changed = note.deleteTag(u'#' + *tag) || changed;
+        return changed;
+    });
+
+    if (ViewController::isVisibleSidebar()) {
+        QList<std::shared_ptr<QRTag>> selected;
+        for (const QModelIndex &index : selectedRowsInOrder()) {
+            if (auto tag = m_model.tag(index))
+                selected.append(std::move(tag));
+        }
+        beginUpdates();
+        const auto done = qScopeGuard([this] { endUpdates(); });
+        for (auto tag = selected.crbegin(); tag != selected.crend(); ++tag) {
+            if (const std::shared_ptr<QRTag> parent = (*tag)->getParent()) {
+                if (const std::optional<int> at = parent->indexOf(**tag))
+                    m_model.removeTagChild(parent, *at);
+            } else {
+                remove(*tag);
+            }
+        }
+        if (!otherSpellings.isEmpty())
+            removeTags(otherSpellings);
+    }
+    if (controller->editor)
+        controller->editor->clear();
+}
+
+void SidebarOutlineView::rename(const QList<std::shared_ptr<QRTag>> &tags, const QString &name) {
+    ViewController *controller = viewDelegate;
+    if (!controller || !controller->notesTableView)
+        return;
+    if (namesNoTag(name)) {
+        auto *alert = new QMessageBox(QMessageBox::Warning, QString(), tr("Please enter a tag name."), QMessageBox::NoButton, window());
+        alert->setObjectName(QStringLiteral("tagNameAlert"));
+        alert->addButton(tr("OK"), QMessageBox::AcceptRole);
+        openSheet(alert, {});
+        return;
+    }
+    const QList<std::shared_ptr<Note>> notes = controller->notesTableView->getNoteList();
+    const QString plain = name.startsWith(u'#') ? name.mid(1) : name;
+    const QString marked = u'#' + plain;
+
+    // The rewrite ignores case, so every spelling of the tag is renamed and its rows rebuilt.
+    const QStringList inScope = getAllTags();
+    QStringList oldNames;
+    QStringList newNames;
+    QSet<QString> roots;
+    for (const auto &tag : tags) {
+        const QString old = tag->getFullName();
+        oldNames.append(old);
+        QSet<QString> touched{firstPathPart(old)};
+        for (const QString &each : inScope) {
+            if (isTagAtOrBelow(each, old, Qt::CaseInsensitive)) {
+                newNames.append(plain + each.mid(old.size()));
+                touched.insert(firstPathPart(each));
+            }
+        }
+        // The rest below the same top-level nodes comes back once those rows are gone.
+        for (const QString &each : inScope) {
+            if (touched.contains(firstPathPart(each)) && !isTagAtOrBelow(each, old, Qt::CaseInsensitive))
+                newNames.append(each);
+        }
+        roots.unite(touched);
+    }
+
+    editTagMarks(notes, oldNames, [&](Note &note) {
+        bool changed = false;
+        for (const QString &old : oldNames)
+            changed = note.replace(u'#' + old, marked) || changed;
+        return changed;
+    });
+
+    {
+        beginUpdates();
+        const auto done = qScopeGuard([this] { endUpdates(); });
+        for (const QString &root : std::as_const(roots))
+            deleteRoot(root);
+        for (const QString &each : std::as_const(newNames))
+            addTag(each);
+    }
+
+    if (newNames.isEmpty())
+        return;
+    if (const std::shared_ptr<QRTag> top = topLevelTag(firstPathPart(newNames.first()))) {
+        const QModelIndex index = m_model.indexOf(*top);
+        scrollTo(index);
+        selectRowIndexes(QModelIndexList{index}, true);
+    }
+}
+
+void SidebarOutlineView::renameTag(QAction *) {
+    const auto tags = getRawSidebarTags();
+    if (!tags)
+        return;
+    auto *sheet = new QInputDialog(window());
+    sheet->setObjectName(QStringLiteral("renameTagsSheet"));
+    sheet->setWindowTitle(tr("Rename Tags"));
+    sheet->setLabelText(tr("Please enter tag name:"));
+    sheet->setTextValue(tags->first()->getFullName());
+    sheet->setOkButtonText(tr("OK"));
+    sheet->setCancelButtonText(tr("Cancel"));
+    if (auto *field = sheet->findChild<QLineEdit *>())
+        field->setMinimumWidth(290);
+    const QList<std::shared_ptr<QRTag>> nodes = *tags;
+    openSheet(sheet, [this, sheet, nodes](int result) {
+        if (result != QDialog::Accepted)
+            return;
+        static const QRegularExpression space(QStringLiteral("\\s"));
+        rename(nodes, sheet->textValue().remove(space));
+    });
+}
+
+void SidebarOutlineView::removeTags(QAction *) {
+    const auto tags = getRawSidebarTags();
+    if (!tags)
+        return;
+    auto *sheet = new QMessageBox(window());
+    sheet->setObjectName(QStringLiteral("removeTagsSheet"));
+    sheet->setIcon(QMessageBox::Information);
+    sheet->setText(tr("Remove Tags"));
+    sheet->setInformativeText(tr("Are you really want to remove %1 tag(s)? This action can not be undone.").arg(tags->size()));
+    QPushButton *confirm = sheet->addButton(tr("Remove"), QMessageBox::AcceptRole);
+    sheet->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    sheet->setDefaultButton(confirm);
+    openSheet(sheet, [this, sheet, confirm](int) {
+        if (sheet->clickedButton() != confirm)
+            return;
+        ViewController *controller = viewDelegate;
+        if (!controller || !controller->notesTableView)
+            return;
+        QStringList names;
+        for (const QModelIndex &index : selectedRowsInOrder()) {
+            if (const auto tag = m_model.tag(index))
+                names.append(tag->getAllChild());
+        }
+        remove(names, controller->notesTableView->getNoteList());
+    });
+}
+
+void SidebarOutlineView::deleteRoot(const QString &tag) {
+    if (!ViewController::isVisibleSidebar())
+        return;
+    if (const std::shared_ptr<QRTag> node = topLevelTag(firstPathPart(tag)))
+        remove(node);
+}
+
+void SidebarOutlineView::openSheet(QDialog *sheet, const std::function<void(int)> &finished) {
+    sheet->setWindowModality(Qt::WindowModal);
+    ViewController *controller = viewDelegate;
+    if (controller)
+        controller->alert = sheet;
+    connect(sheet, &QDialog::finished, this, [this, sheet, finished](int result) {
+        if (ViewController *main = viewDelegate; main && main->alert == sheet)
+            main->alert = nullptr;
+        setFocus(Qt::OtherFocusReason);
+        if (finished)
+            finished(result);
+        sheet->deleteLater();
+    });
+    sheet->open();
+}

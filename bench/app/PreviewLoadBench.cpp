@@ -1,0 +1,121 @@
+#include "app/View/MPreviewPage.h"
+#include "app/View/MPreviewView.h"
+#include "bench/support/MarkdownFixtures.h"
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Business/PreviewPage.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+// A 1 MB note's page shown anew (rendered, filled in, served and loaded to its end) against the
+// floor of loading the same finished page through the same scheme handler.
+namespace {
+
+struct Fixture {
+    std::shared_ptr<Note> note;
+    std::unique_ptr<MPreviewView> view;
+    int loads = 0;
+};
+
+Fixture &fixture() {
+    static Fixture made = [] {
+        Fixture fresh;
+        auto folder = std::make_shared<Project>(QUrl::fromLocalFile(TestEnvironment::makeTempDir(QStringLiteral("bench"))));
+        const QString path = folder->url.toLocalFile() + QStringLiteral("/Long.md");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            std::abort();
+        file.write(oneMegabyteNote().toUtf8());
+        file.close();
+        fresh.note = std::make_shared<Note>(QUrl::fromLocalFile(path), folder);
+        fresh.note->load(true);
+        return fresh;
+    }();
+    return made;
+}
+
+std::map<std::string, double> &bestSeconds() {
+    static std::map<std::string, double> best;
+    return best;
+}
+
+// Seconds from `start` to the next finished page load.
+template <typename Start>
+double timeToLoad(Fixture &shown, Start start) {
+    QEventLoop loop;
+    const int before = shown.loads;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (shown.loads > before)
+            loop.quit();
+    });
+    poll.start(1);
+    const auto begin = std::chrono::steady_clock::now();
+    start();
+    loop.exec();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+void record(benchmark::State &state, const std::string &name, double seconds) {
+    state.SetIterationTime(seconds);
+    auto [it, inserted] = bestSeconds().emplace(name, seconds);
+    if (!inserted && seconds < it->second)
+        it->second = seconds;
+}
+
+void ensureView() {
+    Fixture &shown = fixture();
+    if (shown.view)
+        return;
+    PreviewPage::setMainEditorProvider([] { return std::optional<double>(10); });
+    timeToLoad(shown, [&] {
+        shown.view = std::make_unique<MPreviewView>(nullptr, shown.note, [&shown] { ++shown.loads; }, false);
+        shown.view->resize(900, 700);
+        shown.view->show();
+    });
+}
+
+void servedPageLoad(benchmark::State &state) {
+    ensureView();
+    Fixture &shown = fixture();
+    for (auto _ : state)
+        record(state, "floor", timeToLoad(shown, [&] { shown.view->previewPage().load(shown.view->pageUrl()); }));
+}
+
+void noteLoadForced(benchmark::State &state) {
+    ensureView();
+    Fixture &shown = fixture();
+    for (auto _ : state)
+        record(state, "load", timeToLoad(shown, [&] { shown.view->load(shown.note, true); }));
+}
+
+void printRatios(benchmark::State &state) {
+    for (auto _ : state) {
+    }
+    const double floor = bestSeconds()["floor"];
+    const double load = bestSeconds()["load"];
+    std::printf("\nPreview of a 1 MB note (best run of each):\n");
+    std::printf("  %-50s %8.1f ms\n", "floor, the finished page loaded through the handler:", floor * 1000.0);
+    std::printf("  %-50s %8.1f ms  (%.2fx, target 1.5x)\n\n", "load(note, force: true) until loaded:", load * 1000.0,
+                floor > 0 ? load / floor : 0.0);
+    // The view goes before the application and its profile do.
+    fixture().view.reset();
+}
+
+} // namespace
+
+BENCHMARK(servedPageLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(noteLoadForced)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(printRatios)->Iterations(1);

@@ -1,0 +1,373 @@
+#include "app/EditorViewController.h"
+#include "app/View/EditTextView.h"
+#include "app/View/MPreviewView.h"
+#include "app/View/PreviewBridge.h"
+#include "core/UserDataService.h"
+#include "platform/PrivateTempFolder.h"
+#include "tests/app/View/PreviewWebViewSupport.h"
+#include "tests/support/OpenedUrls.h"
+#include "tests/support/SessionFileManager.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+using namespace PreviewWebViewSupport;
+
+namespace {
+
+// Records what the locking would be asked for.
+class RecordingEditorController : public EditorViewController {
+public:
+    QList<std::shared_ptr<Note>> unlockAsked;
+    void unLock(const QList<std::shared_ptr<Note>> &notes) override { unlockAsked += notes; }
+};
+
+const QByteArray tasksNote = "# Tasks\n\n```\n- [ ] fenced mark\n```\n\n- [ ] first\n- [x] second\n";
+
+// Real preview views under Xvfb over notes in a temporary folder; the file manager is a stand-in
+// on a private session bus, the browser a URL handler that records.
+class MPreviewViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_session = new SessionFileManager;
+        ASSERT_TRUE(s_session->isRunning()) << "no private bus with the file manager stand-in";
+    }
+    static void TearDownTestSuite() { delete s_session; }
+
+    void SetUp() override {
+        ASSERT_TRUE(PreviewPage::resourceFolder());
+        UserDefaultsManagement::setFirstLineAsTitle(false);
+        UserDefaultsManagement::setMathJaxPreview(true);
+        PreviewPage::setMainEditorProvider([] { return std::optional<double>(10); });
+        folder = std::make_shared<Project>(QUrl::fromLocalFile(TestEnvironment::makeTempDir(QStringLiteral("notes"))));
+    }
+    void TearDown() override { PreviewPage::setMainEditorProvider({}); }
+
+    std::shared_ptr<Note> note(const QString &name, const QByteArray &text) { return writeNote(folder, name, text); }
+
+    // A shown view with the note's page loaded.
+    std::unique_ptr<MPreviewView> view(const std::shared_ptr<Note> &shown, QWidget *parent = nullptr) {
+        auto made = std::make_unique<MPreviewView>(parent, shown, [this] { ++loads; }, false);
+        if (!parent) {
+            made->resize(640, 480);
+            made->show();
+        }
+        EXPECT_TRUE(loadedAgain(*made));
+        return made;
+    }
+    // The page has loaded once more since the last wait, and our script is running.
+    bool loadedAgain(MPreviewView &shown) {
+        const int before = loadsSeen;
+        const bool ok = waitUntil([&] { return loads > before; });
+        loadsSeen = loads;
+        return ok && waitFor(shown, QStringLiteral("window.quirnelPreview"), MPreviewPage::world);
+    }
+
+    std::shared_ptr<Project> folder;
+    int loads = 0;
+    int loadsSeen = 0;
+    static SessionFileManager *s_session;
+};
+
+SessionFileManager *MPreviewViewTest::s_session = nullptr;
+
+TEST_F(MPreviewViewTest, RoutesAndReloads) {
+    const QString pageFolder = QDir(PrivateTempFolder::path().value()).filePath(PreviewPage::previewFolderName);
+    PrivateTempFolder::removeSubfolder(PreviewPage::previewFolderName);
+
+    const auto plain = note(QStringLiteral("Plain.md"), "# Plain\n\nNo images.\n");
+    auto shown = std::make_unique<MPreviewView>(nullptr, plain, [this] { ++loads; }, false);
+    shown->resize(640, 480);
+    shown->show();
+    ASSERT_TRUE(loadedAgain(*shown));
+    EXPECT_TRUE(shown->pageUrl().toString().endsWith(QStringLiteral("/MPreview.bundle/"))) << shown->pageUrl().toString().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pageFolder)) << "the string route wrote the page folder";
+    EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("Plain"));
+
+    // The same note again loads nothing; forced, the page is built anew.
+    QSignalSpy requested(shown.get(), &MPreviewView::pageRequested);
+    shown->load(plain, false);
+    pause(300);
+    EXPECT_EQ(requested.count(), 0);
+    evaluate(*shown, QStringLiteral("window.marker = 1"));
+    shown->load(plain, true);
+    ASSERT_TRUE(loadedAgain(*shown));
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_EQ(evaluate(*shown, QStringLiteral("String(window.marker)")).toString(), QStringLiteral("undefined"));
+
+    // A local image: the page folder, with the image beside the page.
+    writeImage(folder->url.toLocalFile() + QStringLiteral("/i/red.png"));
+    const auto pictured = note(QStringLiteral("Pictured.md"), "# Pictured\n\n![](i/red.png)\n");
+    ASSERT_TRUE(pictured->imageUrl() && !pictured->imageUrl()->isEmpty());
+    shown->load(pictured, false);
+    ASSERT_TRUE(loadedAgain(*shown));
+    EXPECT_TRUE(shown->pageUrl().toString().endsWith(QStringLiteral("/wkPreview/index.html")));
+    EXPECT_TRUE(QFileInfo::exists(pageFolder + QStringLiteral("/index.html")));
+    EXPECT_TRUE(waitFor(*shown, QStringLiteral("document.querySelector('img.quirnel-preview').naturalWidth === 40")));
+
+    // A note far beyond what an HTML string takes.
+    QByteArray big = "# Big\n\n";
+    while (big.size() < 3 * 1024 * 1024)
+        big += "A line of a long note with **some** words in it.\n\n";
+    big += "The end.\n";
+    const auto large = note(QStringLiteral("Big.md"), big);
+    shown->load(large, false);
+    ASSERT_TRUE(loadedAgain(*shown));
+    EXPECT_TRUE(waitFor(*shown, QStringLiteral("document.body.lastElementChild.textContent.indexOf('The end.') >= 0 || "
+                                               "document.body.textContent.indexOf('The end.') >= 0")));
+
+    // Without a readable template the page shown stays.
+    PreviewPage::setResourceFolder(TestEnvironment::makeTempDir(QStringLiteral("no-template")));
+    const int requestsBefore = requested.count();
+    shown->load(plain, true);
+    QThreadPool::globalInstance()->waitForDone();
+    pause(300);
+    PreviewPage::setResourceFolder(std::nullopt);
+    EXPECT_EQ(requested.count(), requestsBefore);
+    EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("Big"));
+}
+
+TEST_F(MPreviewViewTest, ASlowRenderKeepsThePageAndOnlyTheNewestIsShown) {
+    const auto first = note(QStringLiteral("First.md"), "# First\n");
+    auto shown = view(first);
+    // A table thousands of columns wide takes the renderer seconds.
+    QByteArray wide = "# Wide\n\n";
+    for (const char *cell : {"| h ", "|---", "| c "}) {
+        for (int column = 0; column < 3000; ++column)
+            wide += cell;
+        wide += "|\n";
+    }
+    const auto slow = note(QStringLiteral("Wide.md"), wide.repeated(8));
+    const auto last = note(QStringLiteral("Last.md"), "# Last\n");
+    QSignalSpy requested(shown.get(), &MPreviewView::pageRequested);
+    shown->load(slow, false);
+    auto *rendering = shown->findChild<QLabel *>(QStringLiteral("rendering"));
+    ASSERT_NE(rendering, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return rendering->isVisible(); }, 5000));
+    EXPECT_EQ(requested.count(), 0) << "the render was not slow enough to see";
+    EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("First"));
+
+    shown->load(last, false);
+    ASSERT_TRUE(loadedAgain(*shown));
+    EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("Last"));
+    EXPECT_FALSE(rendering->isVisible());
+    // The slow one ends later and is dropped.
+    QThreadPool::globalInstance()->waitForDone();
+    pause(300);
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("Last"));
+}
+
+TEST_F(MPreviewViewTest, PageScriptsReachNeitherTheBridgeNorLocalFiles) {
+    // A script file of the user's, outside anything the page may read.
+    const QString outside = TestEnvironment::makeTempDir(QStringLiteral("outside")) + QStringLiteral("/x.js");
+    QFile script(outside);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("window.outsideScript = true;");
+    script.close();
+    const QByteArray text = "# Hostile\n\n<script src=\"" + outside.toUtf8() + "\"></script>\n<script src=\"file://" +
+                            outside.toUtf8() + "\"></script>\n\n<meta http-equiv=\"refresh\" content=\"1;url=https://example.com/\">\n\nText.\n";
+    const auto hostile = note(QStringLiteral("Hostile.md"), text);
+    auto shown = view(hostile);
+    ASSERT_TRUE(waitFor(*shown, QStringLiteral("window.quirnelPreview"), MPreviewPage::world));
+    EXPECT_TRUE(waitFor(*shown, QStringLiteral("typeof hljs === 'object'"))) << "the page's own scripts did not run";
+    pause(1500); // past the refresh
+    EXPECT_EQ(evaluate(*shown, QStringLiteral("String(window.outsideScript)")).toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(evaluate(*shown, QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(evaluate(*shown, QStringLiteral("typeof qt"), MPreviewPage::world).toString(), QStringLiteral("object"));
+    EXPECT_EQ(shown->url().scheme(), QStringLiteral("quirnel-page")) << "the page was taken elsewhere";
+}
+
+TEST_F(MPreviewViewTest, ClickedLinksScrollOrLeaveThePage) {
+    OpenedUrls browser({QStringLiteral("http"), QStringLiteral("https")});
+    QByteArray text = "# Links\n\nSee [web](https://example.com/page) and a note[^1] and [far](#far-away-words).\n\n";
+    for (int i = 0; i < 80; ++i)
+        text += "Filler paragraph.\n\n";
+    text += "Far away words\n\n";
+    for (int i = 0; i < 40; ++i)
+        text += "More filler.\n\n";
+    text += "[^1]: The footnote.\n";
+    const auto linked = note(QStringLiteral("Links.md"), text);
+    auto shown = view(linked);
+    ASSERT_TRUE(waitFor(*shown, QStringLiteral("window.quirnelPreview"), MPreviewPage::world));
+
+    ASSERT_TRUE(clickAt(*shown, QStringLiteral("a[href^=\"https\"]")));
+    ASSERT_TRUE(waitUntil([&] { return !browser.urls.isEmpty(); }));
+    EXPECT_EQ(browser.urls.value(0), QUrl(QStringLiteral("https://example.com/page")));
+    pause(300);
+    EXPECT_EQ(shown->url().scheme(), QStringLiteral("quirnel-page"));
+
+    evaluate(*shown, QStringLiteral("window.scrollTo(0, 0)"));
+    ASSERT_TRUE(clickAt(*shown, QStringLiteral("sup a[href^=\"#\"]")));
+    EXPECT_TRUE(waitFor(*shown, QStringLiteral("window.scrollY > 1000"))) << "the footnote did not scroll into view";
+
+    // No element has the hyphenated id: the text with blanks for hyphens is found.
+    evaluate(*shown, QStringLiteral("window.scrollTo(0, 0)"));
+    ASSERT_TRUE(clickAt(*shown, QStringLiteral("a[href=\"#far-away-words\"]")));
+    const int paragraphTop =
+        evaluate(*shown, QStringLiteral("Array.from(document.querySelectorAll('p')).find(p => p.textContent === 'Far away words').offsetTop"))
+            .toInt();
+    EXPECT_TRUE(waitUntil([&] {
+        return qAbs(evaluate(*shown, QStringLiteral("window.scrollY")).toInt() - paragraphTop) < 5 ||
+               evaluate(*shown, QStringLiteral("window.scrollY + window.innerHeight >= document.body.scrollHeight - 2")).toBool();
+    })) << paragraphTop;
+    EXPECT_EQ(browser.urls.size(), 1);
+}
+
+TEST_F(MPreviewViewTest, ClickedTaskFlipsItsOwnMarkAlsoInAReusedView) {
+    const auto first = note(QStringLiteral("First.md"), tasksNote);
+    auto shown = view(first);
+    ASSERT_TRUE(waitFor(*shown, QStringLiteral("window.quirnelPreview"), MPreviewPage::world));
+    // The box of "second" is the third mark: the fenced one counts.
+    ASSERT_TRUE(clickAt(*shown, QStringLiteral("li:nth-child(2) > input[type=checkbox]")));
+    EXPECT_TRUE(waitUntil([&] { return onDisk(*first).contains("- [ ] second"); })) << onDisk(*first).constData();
+    EXPECT_TRUE(onDisk(*first).contains("- [ ] fenced mark\n```\n\n- [ ] first\n"));
+
+    const auto second = note(QStringLiteral("Second.md"), "# Other\n\n- [ ] only task\n");
+    shown->load(second, false);
+    ASSERT_TRUE(loadedAgain(*shown));
+    ASSERT_TRUE(clickAt(*shown, QStringLiteral("input[type=checkbox]")));
+    EXPECT_TRUE(waitUntil([&] { return onDisk(*second).contains("- [x] only task"); }));
+    EXPECT_TRUE(onDisk(*first).contains("- [ ] second"));
+}
+
+TEST_F(MPreviewViewTest, MessagesOfThePage) {
+    writeImage(folder->url.toLocalFile() + QStringLiteral("/i/red.png"));
+    const auto pictured = note(QStringLiteral("Pictured.md"), "# Pictured\n\n![](i/red.png)\n\n" + QByteArray(4000, '\n') + "End\n");
+    auto shown = view(pictured);
+    ASSERT_TRUE(waitFor(*shown, QStringLiteral("window.quirnelPreview && document.querySelector('img.quirnel-preview').complete"),
+                        MPreviewPage::world));
+
+    // A click on the local image reveals it in the note's folder.
+    const qsizetype revealsBefore = s_session->fileManager().shown().size();
+    ASSERT_TRUE(clickAt(*shown, QStringLiteral("img.quirnel-preview")));
+    ASSERT_TRUE(waitUntil([&] { return s_session->fileManager().shown().size() > revealsBefore; }));
+    EXPECT_EQ(s_session->fileManager().shown().last(),
+              QStringList{QUrl::fromLocalFile(folder->url.toLocalFile() + QStringLiteral("/i/red.png")).toString()});
+
+    // Settled scrolling is kept on the note.
+    evaluate(*shown, QStringLiteral("document.body.style.minHeight = '5000px'; window.scrollTo(0, 350)"));
+    EXPECT_TRUE(waitUntil([&] { return pictured->contentOffsetWeb() == QPointF(0, 350); }));
+
+    // Bodies of the wrong kind change nothing.
+    PreviewBridge &bridge = shown->previewPage().bridge();
+    const QByteArray before = onDisk(*pictured);
+    for (const QVariant &body : {QVariant(350), QVariant(QVariantMap{{QStringLiteral("x"), 1}}),
+                                 QVariant(QVariantMap{{QStringLiteral("x"), QStringLiteral("1")}, {QStringLiteral("y"), 2}})})
+        bridge.post(QStringLiteral("scrollPosition"), body);
+    bridge.post(QStringLiteral("checkbox"), 0);
+    bridge.post(QStringLiteral("open"), QVariantList{QStringLiteral("./i/red.png")});
+    bridge.post(QStringLiteral("open"), QStringLiteral("quirnel-page://p1/wkPreview/index.html#top"));
+    bridge.post(QStringLiteral("newSelectionDetected"), 5);
+    pause(300);
+    EXPECT_EQ(pictured->contentOffsetWeb(), QPointF(0, 350));
+    EXPECT_EQ(onDisk(*pictured), before);
+    EXPECT_EQ(s_session->fileManager().shown().size(), revealsBefore + 1);
+    EXPECT_FALSE(shown->selectionString());
+
+    // A code block's copy button.
+    bridge.post(QStringLiteral("clipboard"), QStringLiteral("  copied text \n"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("copied text"));
+}
+
+TEST_F(MPreviewViewTest, KeysClicksAndMenu) {
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *editor = new EditTextView(&window);
+    layout->addWidget(editor);
+    RecordingEditorController controller;
+    controller.vcEditor = editor;
+    const auto first = note(QStringLiteral("One.md"), "# Alpha heading\n\nText one.\n");
+    const auto second = note(QStringLiteral("Two.md"), "# Beta heading\n\nText two.\n");
+    editor->fill(first, false, true);
+    auto *one = new MPreviewView(&window, first, [this] { ++loads; }, false);
+    auto *two = new MPreviewView(&window, second, [this] { ++loads; }, false);
+    layout->addWidget(one);
+    layout->addWidget(two);
+    one->setEditorVC(&controller);
+    window.resize(700, 700);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return loads >= 2; }));
+    for (MPreviewView *shown : {one, two})
+        ASSERT_TRUE(waitFor(*shown, QStringLiteral("window.quirnelPreview"), MPreviewPage::world));
+
+    // Each view copies the selection it reported itself.
+    for (MPreviewView *shown : {one, two})
+        evaluate(*shown, QStringLiteral("window.getSelection().selectAllChildren(document.querySelector('h1'))"));
+    ASSERT_TRUE(waitUntil([&] { return one->selectionString() && two->selectionString(); }));
+    QTest::keyClick(two->focusProxy(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text() == QStringLiteral("Beta heading"); }));
+    QTest::keyClick(one->focusProxy(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text() == QStringLiteral("Alpha heading"); }));
+    // Ctrl+Shift+C is not ours.
+    QGuiApplication::clipboard()->setText(QStringLiteral("marker"));
+    QTest::keyClick(one->focusProxy(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    pause(300);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("marker"));
+
+    // Return goes back to the editor, on the next turn. (Xvfb has no window manager to make
+    // the window active: the window's own focus widget tells.)
+    one->focusProxy()->setFocus();
+    QTest::keyClick(one->focusProxy(), Qt::Key_Return);
+    EXPECT_FALSE(window.focusWidget() == editor);
+    EXPECT_TRUE(waitUntil([&] { return window.focusWidget() == editor; }));
+
+    // A click into a locked note's page asks for its unlocking; into an empty note's, back to the editor.
+    first->setContainer(NoteContainer::encryptedTextPack);
+    ASSERT_TRUE(clickAt(*one, QStringLiteral("h1")));
+    ASSERT_EQ(controller.unlockAsked.size(), 1);
+    EXPECT_EQ(controller.unlockAsked[0], first);
+    first->setContainer(NoteContainer::none);
+    const auto empty = note(QStringLiteral("Empty.md"), "");
+    editor->fill(empty, false, true);
+    loadsSeen = loads;
+    one->load(empty, false);
+    ASSERT_TRUE(loadedAgain(*one));
+    one->focusProxy()->setFocus();
+    ASSERT_TRUE(clickAt(*one, QStringLiteral("html")));
+    EXPECT_TRUE(waitUntil([&] { return window.focusWidget() == editor; }));
+
+    // The page's context menu, without Reload.
+    const auto shownMenu = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *menu = qobject_cast<QMenu *>(widget); menu && menu->isVisible())
+                return menu;
+        return static_cast<QMenu *>(nullptr);
+    };
+    QTest::mouseClick(one->focusProxy(), Qt::RightButton, Qt::NoModifier, QPoint(50, 50));
+    ASSERT_TRUE(waitUntil([&] { return shownMenu() != nullptr; }));
+    QMenu *menu = shownMenu();
+    EXPECT_FALSE(menu->actions().isEmpty());
+    EXPECT_FALSE(menu->actions().contains(one->pageAction(QWebEnginePage::Reload)));
+    menu->close();
+}
+
+TEST_F(MPreviewViewTest, LeavingThroughDisablePreview) {
+    GTEST_SKIP() << "Return and a click into an empty note also leave the preview once the preview switch "
+                    "(disablePreview) exists; until then they only focus the editor";
+}
+
+TEST_F(MPreviewViewTest, Screenshot) {
+    writeImage(folder->url.toLocalFile() + QStringLiteral("/i/red.png"));
+    const auto sample = note(QStringLiteral("Sample.md"),
+                             "# Trip plan\n\n- [x] Book the ferry\n- [ ] Pack the tent\n\n| Day | Place | Hours |\n"
+                             "|-----|-------|------:|\n| 1 | Harbour | 3.5 |\n| 2 | Hills | 6 |\n\n![](i/red.png)\n\n"
+                             "```python\ndef greet(name):\n    return f\"Hello, {name}\"\n```\n\n"
+                             "The area is $\\pi r^2$.\n\n$$\\int_0^1 x^2 dx = \\frac{1}{3}$$\n");
+    auto shown = view(sample);
+    shown->resize(720, 820);
+    ASSERT_TRUE(waitFor(*shown, QStringLiteral("window.MathJax && MathJax.Hub && MathJax.Hub.queue.pending === 0 && "
+                                               "document.querySelectorAll('.MathJax_CHTML').length === 2")));
+    ASSERT_TRUE(waitFor(*shown, QStringLiteral("document.querySelector('img.quirnel-preview').complete")));
+    pause(500);
+    EXPECT_TRUE(shown->grab().toImage().save(screenshotsFolder() + QStringLiteral("/preview.png")));
+}
+
+} // namespace

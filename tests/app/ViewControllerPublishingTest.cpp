@@ -1,0 +1,303 @@
+#include "app/MainWindow.h"
+#include "app/MainWindowController.h"
+#include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Extensions/AttributedStringAttachments.h"
+#include "core/UserDefaultsManagement.h"
+#include "platform/MemorySecretStore.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/SelectionLibrary.h"
+#include "tests/core/Business/NoteTestSupport.h"
+#include "tests/support/MultipartParts.h"
+#include "tests/support/OpenedUrls.h"
+#include "tests/support/PublishingServiceStandIn.h"
+#include "tests/support/StandardOutputCapture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using AppTestSupport::settle;
+using AppTestSupport::waitUntil;
+
+namespace {
+
+// A secret service that is not there.
+class MissingSecretStore : public MemorySecretStore {
+public:
+    qint32 copyFirst(const Attributes &, QByteArray &) override { return SecretStore::notAvailable; }
+    qint32 add(const Attributes &, const QByteArray &) override { return SecretStore::notAvailable; }
+};
+
+void writePng(const QString &path, Qt::GlobalColor color) {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(color);
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(image.save(path));
+}
+
+class WebPublishing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SecretStore::setShared(std::make_shared<MemorySecretStore>());
+        UserDefaultsManagement::setShowWelcome(false);
+        const QString root = SelectionLibrary::root();
+        writePng(root + QStringLiteral("/i/map.png"), Qt::blue);
+        writePng(root + QStringLiteral("/i/cat.png"), Qt::red);
+        writePng(root + QStringLiteral("/i/gone.png"), Qt::green);
+        NoteTestSupport::writeFile(root + QStringLiteral("/Trip.md"),
+                                   "# Trip\n\n![map](i/map.png)\n\n![cat](i/cat.png)\n\n![map again](i/map.png)\n");
+        NoteTestSupport::writeFile(root + QStringLiteral("/Gone.md"), "# Gone\n\n![](i/gone.png)\n");
+        s_window = SelectionLibrary::start().release();
+        UserDefaultsManagement::setWebPath(QStringLiteral("https://pages.example/"));
+    }
+    static void TearDownTestSuite() {
+        delete s_window;
+        s_window = nullptr;
+        SecretStore::setShared(nullptr);
+    }
+
+    void SetUp() override {
+        UserDefaultsManagement::setApiPath(service.apiPath());
+        controller().publishingTimeout = 5000;
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    }
+    void TearDown() override { closeAlerts(); }
+
+    static ViewController &controller() { return *s_window->viewController(); }
+
+    // The note in the main editor, its attachments loaded.
+    static std::shared_ptr<Note> show(const char *name) {
+        const std::shared_ptr<Note> note = SelectionLibrary::note(name);
+        EXPECT_NE(note, nullptr) << name;
+        if (!note)
+            return nullptr;
+        controller().editor->fill(note, false, true);
+        EXPECT_EQ(controller().getCurrentNote(), note);
+        return note;
+    }
+
+    // Runs the command and waits until the service saw one more request and its reply was handled.
+    void sendAndWait(const std::function<void()> &command) {
+        const qsizetype before = service.requests.size();
+        command();
+        ASSERT_TRUE(waitUntil([&] { return service.requests.size() > before; }, 10000));
+        settle(150);
+    }
+
+    // The window-modal alerts over the main window, as "text\ninformative", then closed.
+    static QStringList closeAlerts() {
+        QStringList texts;
+        for (QMessageBox *box : s_window->window()->findChildren<QMessageBox *>()) {
+            if (!box->isVisible())
+                continue;
+            EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+            EXPECT_EQ(box->icon(), QMessageBox::Critical);
+            texts.append(box->text() + u'\n' + box->informativeText());
+            box->close();
+        }
+        return texts;
+    }
+
+    static QString boundaryOf(const RecordedRequest &request) {
+        static const QRegularExpression type(QStringLiteral(
+            "^multipart/form-data; boundary=(Boundary-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})$"));
+        const auto match = type.match(QString::fromUtf8(request.headers.value("content-type")));
+        EXPECT_TRUE(match.hasMatch()) << request.headers.value("content-type").toStdString();
+        return match.captured(1);
+    }
+
+    // The parts as "name" for fields and "name=filename (type)" for files.
+    static QStringList partsOf(const RecordedRequest &request, QMap<QByteArray, QByteArray> *fields = nullptr) {
+        const auto parts = parseMultipart(request.body, boundaryOf(request).toUtf8());
+        EXPECT_TRUE(parts) << request.body.left(400).toStdString();
+        QStringList names;
+        for (const MultipartPart &part : parts.value_or(QList<MultipartPart>{})) {
+            if (!part.filename) {
+                names.append(QString::fromUtf8(part.name));
+                if (fields)
+                    fields->insert(part.name, part.data);
+            } else {
+                names.append(QString::fromUtf8(part.name + '=' + *part.filename + " (" + part.contentType + ')'));
+            }
+        }
+        return names;
+    }
+
+    PublishingServiceStandIn service;
+    OpenedUrls opened{{QStringLiteral("https"), QStringLiteral("http")}};
+    static MainWindowController *s_window;
+};
+
+MainWindowController *WebPublishing::s_window = nullptr;
+
+} // namespace
+
+TEST_F(WebPublishing, CreatesThenUpdatesThenDeletesThePage) {
+    const std::shared_ptr<Note> note = show("/Trip.md");
+    ASSERT_EQ(getImagesAndFiles(note->content()).size(), 3);
+    note->setApiId(std::nullopt);
+    const std::optional<int> row = controller().notesTableView->getIndex(note);
+    ASSERT_TRUE(row);
+    QList<int> redrawn;
+    const QObject context;
+    QObject::connect(controller().notesTableView->model(), &QAbstractItemModel::dataChanged, &context,
+                     [&](const QModelIndex &from) { redrawn.append(from.row()); });
+
+    // A first publish creates, with the key alone, the attachments in text order, page and archive.
+    service.replies = {{200, R"({"id":"n1"})"}};
+    sendAndWait([] { controller().uploadWebNote(); });
+    const RecordedRequest &create = service.requests.last();
+    EXPECT_EQ(create.method, "POST");
+    EXPECT_EQ(create.target, "/api/?method=create");
+    QMap<QByteArray, QByteArray> fields;
+    EXPECT_EQ(partsOf(create, &fields),
+              (QStringList{QStringLiteral("key"), QStringLiteral("entity_1=map.png (image/png)"),
+                           QStringLiteral("entity_2=cat.png (image/png)"), QStringLiteral("entity_3=map.png (image/png)"),
+                           QStringLiteral("entity_4=index.html (text/html)"), QStringLiteral("entity_5=Trip.zip (application/zip)")}));
+    EXPECT_EQ(QString::fromUtf8(fields.value("key")), UserDefaultsManagement::uploadKey().value_or(QStringLiteral("?")));
+    EXPECT_EQ(fields.value("key").size(), 20);
+
+    // The identifier is kept with the folder, the address copied and opened, the row redrawn.
+    EXPECT_EQ(note->apiId(), QStringLiteral("n1"));
+    const QUrl address(QStringLiteral("https://pages.example/n1/"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address.toString());
+    EXPECT_EQ(opened.urls, QList<QUrl>{address});
+    EXPECT_TRUE(waitUntil([&] { return redrawn.contains(*row); }));
+    const std::shared_ptr<Project> folder = note->project();
+    folder->settings.notesAPI.reset();
+    folder->reloadSettings();
+    ASSERT_TRUE(folder->settings.notesAPI);
+    EXPECT_EQ(folder->settings.notesAPI->value(note->name()), QStringLiteral("n1"));
+
+    // The next publish updates that page.
+    service.replies = {{200, R"({"id":"n1"})"}};
+    sendAndWait([] { controller().uploadWebNote(); });
+    EXPECT_EQ(service.requests.last().target, "/api/?method=update");
+    fields.clear();
+    const QStringList update = partsOf(service.requests.last(), &fields);
+    EXPECT_EQ(update.mid(0, 2), (QStringList{QStringLiteral("key"), QStringLiteral("note_id")}));
+    EXPECT_EQ(update.size(), 7);
+    EXPECT_EQ(fields.value("note_id"), "n1");
+
+    // Unpublishing sends the key and the identifier, no files, and clears it.
+    redrawn.clear();
+    service.replies = {{200, R"({"id":"n1"})"}};
+    sendAndWait([] { controller().removeWebNote(); });
+    EXPECT_EQ(service.requests.last().target, "/api/?method=delete");
+    fields.clear();
+    EXPECT_EQ(partsOf(service.requests.last(), &fields), (QStringList{QStringLiteral("key"), QStringLiteral("note_id")}));
+    EXPECT_EQ(fields.value("note_id"), "n1");
+    EXPECT_EQ(note->apiId(), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return redrawn.contains(*row); }));
+    folder->reloadSettings();
+    EXPECT_FALSE(folder->settings.notesAPI && folder->settings.notesAPI->contains(note->name()));
+
+    // Without an identifier there is nothing to unpublish.
+    const qsizetype sent = service.requests.size();
+    controller().removeWebNote();
+    settle(300);
+    EXPECT_EQ(service.requests.size(), sent);
+    EXPECT_TRUE(closeAlerts().isEmpty());
+}
+
+// In the order the reply is checked: the answer, the body, its form, the error, the identifier.
+TEST_F(WebPublishing, RepliesDecideTheAlertAndTheIdentifier) {
+    const QString down = QStringLiteral("Quirnel server is down at this moment, please try later");
+    const std::optional<QString> none;
+    const auto id = [](const char *text) { return std::optional<QString>(QString::fromUtf8(text)); };
+    const struct {
+        bool unpublish;
+        ScriptedReply reply;
+        std::optional<QString> idBefore;
+        std::optional<QString> alert;
+        std::optional<QString> idAfter;
+    } cases[] = {
+        {false, {500, R"({"error":"Disk full"})"}, none, down, none},
+        {false, {200, "", true}, id("old"), down, id("old")},
+        {false, {200, ""}, none, QStringLiteral("Empty response"), none},
+        {false, {200, "not json"}, none, none, none},
+        {false, {200, R"({"id":7})"}, none, none, none},
+        {false, {200, "{\"id\":\"n\xff\"}"}, none, none, none},
+        {false, {200, R"({"error":"Quota reached","id":"new"})"}, id("old"), QStringLiteral("Quota reached"), id("old")},
+        {false, {200, "{}"}, none, none, none},
+        {false, {200, R"({"id":null,"error":null})"}, none, none, none},
+        {false, {201, R"({"id":"new"})"}, none, none, id("new")},
+        {true, {404, R"({"id":"old"})"}, id("old"), down, id("old")},
+        {true, {200, R"({"error":"No such note"})"}, id("old"), QStringLiteral("No such note"), id("old")},
+        {true, {200, R"({"error":"Wrong key"})"}, id("old"), QStringLiteral("Wrong key"), none},
+        {true, {200, R"({"id":"old"})"}, id("old"), none, none},
+        {true, {200, "{}"}, id("old"), none, id("old")},
+    };
+    const std::shared_ptr<Note> note = show("/Trip.md");
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.reply.body.toStdString() + " status " + std::to_string(row.reply.status)
+                     + (row.unpublish ? " unpublish" : " publish"));
+        controller().publishingTimeout = row.reply.silent ? 400 : 5000;
+        note->setApiId(row.idBefore);
+        opened.urls.clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        service.replies = {row.reply};
+        sendAndWait([&] { row.unpublish ? controller().removeWebNote() : controller().uploadWebNote(); });
+        if (row.reply.silent)
+            settle(600);
+        const QStringList alerts = closeAlerts();
+        if (row.alert)
+            EXPECT_EQ(alerts, QStringList{QStringLiteral("Web publishing error\n") + *row.alert});
+        else
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'|').toStdString();
+        EXPECT_EQ(note->apiId(), row.idAfter);
+        // Until the service gave an identifier the clipboard is left alone.
+        const bool published = !row.unpublish && row.idAfter && row.idAfter != row.idBefore;
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), published ? QStringLiteral("https://pages.example/new/") : QStringLiteral("before"));
+        EXPECT_EQ(opened.urls.size(), published ? 1 : 0);
+    }
+
+    // The service's identifier stays one path segment below the public address.
+    note->setApiId(std::nullopt);
+    service.replies = {{200, R"({"id":"x/../../evil?y"})"}};
+    sendAndWait([] { controller().uploadWebNote(); });
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://pages.example/x%2F..%2F..%2Fevil%3Fy/"));
+    note->setApiId(std::nullopt);
+}
+
+TEST_F(WebPublishing, NothingIsSentWithoutAddressKeyOrReadableFiles) {
+    const std::shared_ptr<Note> trip = show("/Trip.md");
+    trip->setApiId(std::nullopt);
+    for (const QString &path : {QString(), QStringLiteral("api/"), QStringLiteral("/api/"), QStringLiteral("ftp://127.0.0.1/api/")}) {
+        UserDefaultsManagement::setApiPath(path);
+        controller().uploadWebNote();
+        settle(100);
+        EXPECT_TRUE(service.requests.isEmpty()) << path.toStdString();
+    }
+    UserDefaultsManagement::setApiPath(service.apiPath());
+
+    // Without the secret store there is no key to send; the store's failure is logged.
+    {
+        StandardOutputCapture output;
+        SecretStore::setShared(std::make_shared<MissingSecretStore>());
+        controller().uploadWebNote();
+        settle(200);
+        SecretStore::setShared(std::make_shared<MemorySecretStore>());
+        EXPECT_TRUE(service.requests.isEmpty());
+        EXPECT_TRUE(output.text().contains(QStringLiteral("Upload key: "))) << output.text().toStdString();
+    }
+
+    // An attachment whose file went away stops the whole request.
+    const std::shared_ptr<Note> gone = show("/Gone.md");
+    ASSERT_EQ(getImagesAndFiles(gone->content()).size(), 1);
+    ASSERT_TRUE(QFile::remove(SelectionLibrary::root() + QStringLiteral("/i/gone.png")));
+    controller().uploadWebNote();
+    settle(300);
+    EXPECT_TRUE(service.requests.isEmpty());
+    EXPECT_EQ(gone->apiId(), std::nullopt);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_TRUE(closeAlerts().isEmpty());
+}

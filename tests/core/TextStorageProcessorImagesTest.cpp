@@ -1,0 +1,258 @@
+#include "core/Business/Note.h"
+#include "core/Business/NoteAttachment.h"
+#include "core/Business/NoteAttachmentUse.h"
+#include "core/Extensions/AttributedStringAttachments.h"
+#include "core/Extensions/AttributedStringKey.h"
+#include "core/OperationQueue.h"
+#include "core/TextAttachment.h"
+#include "core/TextObjectFormat.h"
+#include "core/TextStorage.h"
+#include "core/TextStorageProcessor.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/core/Business/NoteTestSupport.h"
+#include "tests/support/StandardOutputCapture.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace NoteTestSupport;
+namespace Key = AttributedStringKey;
+
+void PrintTo(const TextRange &r, std::ostream *os) {
+    *os << "(" << r.location << ", " << r.length << ")";
+}
+
+namespace {
+
+QByteArray imageBytes(QSize size, const char *format) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A note of a registered folder in an editor's storage, with the editor's picture queue.
+class Pictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UserDefaultsManagement::setImagesWidth(450);
+        folder = registeredFolder();
+        base = folder->url.toLocalFile();
+        writeFile(base + QStringLiteral("/Note.md"));
+        note = std::make_shared<Note>(QUrl::fromLocalFile(base + QStringLiteral("/Note.md")), folder);
+        note->load(false);
+        processor.setNoteProvider([this] { return note; });
+        processor.setImagesLoaderQueue(queue.get());
+        storage.setDelegate(&processor);
+    }
+    void load(const QString &markdown) {
+        AttributedString text(markdown);
+        loadAttachments(text, attachmentContext(*note));
+        storage.setAttributedString(text);
+    }
+    TextAttachmentRef attachmentAt(qsizetype location) const {
+        return storage.attributedString().attribute(Key::attachment, location).value<TextAttachmentRef>();
+    }
+    qsizetype find(const QString &text) const { return storage.string().indexOf(text); }
+    // Every decoding done, and what it gave installed.
+    void drain() {
+        queue->waitUntilAllOperationsAreFinished();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    std::shared_ptr<Project> folder;
+    QString base;
+    std::shared_ptr<Note> note;
+    std::unique_ptr<OperationQueue> queue = TextStorageProcessor::makeImagesLoaderQueue();
+    TextStorageProcessor processor;
+    TextStorage storage;
+};
+
+TEST_F(Pictures, ImagesAndPlacardsAreShownAtTheirSize) {
+    writeFile(base + QStringLiteral("/i/wide.png"), imageBytes(QSize(900, 300), "PNG"));
+    writeFile(base + QStringLiteral("/i/small.jpg"), imageBytes(QSize(200, 100), "JPEG"));
+    writeFile(base + QStringLiteral("/i/corrupt.png"), QByteArray("not a picture at all"));
+    writeFile(base + QStringLiteral("/files/report.pdf"), QByteArray(2048, 'x'));
+    load(QStringLiteral("![](i/wide.png)\n![](i/small.jpg)\n![](i/corrupt.png)\n![](files/report.pdf)\n![](i/gone.png)\n"));
+    const TextAttachmentRef wide = attachmentAt(0);
+    const TextAttachmentRef small = attachmentAt(2);
+    const TextAttachmentRef corrupt = attachmentAt(4);
+    const TextAttachmentRef placard = attachmentAt(6);
+    const TextAttachmentRef gone = attachmentAt(8);
+    ASSERT_TRUE(wide && small && corrupt && placard && gone);
+    // Decoded on the queue: nothing is there yet.
+    EXPECT_TRUE(wide->image.isNull() && small->image.isNull() && placard->image.isNull());
+
+    drain();
+    EXPECT_FALSE(wide->image.isNull());
+    EXPECT_EQ(wide->bounds, QRectF(0, 0, 450, 150));
+    EXPECT_FALSE(small->image.isNull());
+    EXPECT_EQ(small->bounds, QRectF(0, 0, 200, 100));
+    EXPECT_TRUE(corrupt->image.isNull());
+    EXPECT_TRUE(corrupt->bounds.isNull());
+    EXPECT_TRUE(gone->image.isNull());
+    EXPECT_TRUE(gone->bounds.isNull());
+
+    const NoteAttachment file(QUrl::fromLocalFile(base + QStringLiteral("/files/report.pdf")));
+    const QString caption = file.getImageText();
+    EXPECT_TRUE(caption.contains(QStringLiteral("report.pdf \u2013 2048 bytes"))) << caption.toStdString();
+    EXPECT_FALSE(placard->image.isNull());
+    EXPECT_DOUBLE_EQ(placard->bounds.height(), UserDefaultsManagement::noteFont().pointSizeF() + 6);
+    EXPECT_NEAR(placard->bounds.width(), file.getImageWidth(caption), 1);
+}
+
+// Decoding waits for the queue; what it finds for an earlier text is dropped.
+TEST_F(Pictures, ResultsForAnotherTextChangeNothing) {
+    writeFile(base + QStringLiteral("/i/a.png"), imageBytes(QSize(50, 40), "PNG"));
+    queue->setMaxConcurrentOperationCount(1);
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    queue->addOperation([opened] { opened.wait(); });
+
+    load(QStringLiteral("![](i/a.png) and ![](i/a.png)\n"));
+    const TextAttachmentRef first = attachmentAt(0);
+    EXPECT_EQ(queue->operationCount(), 3);
+    load(QStringLiteral("Another text altogether\n"));
+    open.set_value();
+    drain();
+    EXPECT_TRUE(first->image.isNull());
+    EXPECT_EQ(storage.string(), QStringLiteral("Another text altogether\n"));
+}
+
+TEST_F(Pictures, PastedBytesAreStoredInTheNotesFolder) {
+    load(QStringLiteral("Hello\n"));
+    const QByteArray bytes = imageBytes(QSize(30, 20), "PNG");
+    storage.replaceCharacters(TextRange(6, 0), build(bytes, QStringLiteral("shot.png")));
+
+    const AttributedString &text = storage.attributedString();
+    EXPECT_EQ(text.attribute(Key::attachmentUrl, 6).toUrl(), QUrl::fromLocalFile(base + QStringLiteral("/i/shot.png")));
+    EXPECT_EQ(text.attribute(Key::attachmentPath, 6).toString(), QStringLiteral("i/shot.png"));
+    EXPECT_FALSE(text.attribute(Key::attachmentSave, 6).isValid());
+    EXPECT_EQ(readAll(base + QStringLiteral("/i/shot.png")), bytes);
+    // The document holds the same attachment: copying or editing next to it keeps its file.
+    const QTextBlock block = storage.document()->findBlock(6);
+    const QTextCharFormat format = block.begin().fragment().charFormat();
+    EXPECT_EQ(TextObjectFormat::attributes(format).value(Key::attachmentPath).toString(), QStringLiteral("i/shot.png"));
+    EXPECT_FALSE(TextObjectFormat::attributes(format).contains(Key::attachmentSave));
+    EXPECT_TRUE(unloadImagesAndFiles(text).string().contains(QStringLiteral("![](i/shot.png)")));
+
+    drain();
+    EXPECT_EQ(attachmentAt(6)->bounds, QRectF(0, 0, 30, 20));
+}
+
+// Bytes that cannot be written stay on the attachment, are never saved as an empty link and
+// are stored at a later edit.
+TEST_F(Pictures, UnwritableBytesWaitForTheNextEdit) {
+    load(QStringLiteral("Hello\n"));
+    writeFile(base + QStringLiteral("/i"), QByteArray("a file where the folder belongs"));
+    const QByteArray bytes = imageBytes(QSize(30, 20), "PNG");
+    {
+        StandardOutputCapture output;
+        storage.replaceCharacters(TextRange(6, 0), build(bytes, QStringLiteral("shot.png")));
+        EXPECT_TRUE(output.text().contains(QStringLiteral("Attachment error: "))) << output.text().toStdString();
+    }
+    EXPECT_EQ(storage.attributedString().attribute(Key::attachmentSave, 6).toByteArray(), bytes);
+    EXPECT_FALSE(unloadImagesAndFiles(storage.attributedString()).string().contains(QStringLiteral("![]()")));
+
+    QFile::remove(base + QStringLiteral("/i"));
+    storage.replaceCharacters(TextRange(0, 0), QStringLiteral("Oh, "));
+    EXPECT_EQ(storage.attributedString().attribute(Key::attachmentPath, 10).toString(), QStringLiteral("i/shot.png"));
+    EXPECT_EQ(readAll(base + QStringLiteral("/i/shot.png")), bytes);
+}
+
+// A copy of an attachment within its note points at the same file; no second file is made.
+TEST_F(Pictures, CopiesInsideTheNoteKeepTheirFile) {
+    const QByteArray bytes = imageBytes(QSize(30, 20), "PNG");
+    writeFile(base + QStringLiteral("/i/a.png"), bytes);
+    load(QStringLiteral("![](i/a.png)\n"));
+    // As pasted: a new attachment for the same file, carrying its bytes.
+    const auto pasted = [&](const QByteArray &pending) {
+        AttributedString copy = makeAttachmentString(QUrl::fromLocalFile(base + QStringLiteral("/i/a.png")), QString(),
+                                                     QStringLiteral("i/a.png"));
+        copy.addAttribute(Key::attachmentSave, pending, TextRange(0, 1));
+        return copy;
+    };
+    storage.replaceCharacters(TextRange(2, 0), pasted(bytes));
+    EXPECT_EQ(QDir(base + QStringLiteral("/i")).entryList(QDir::Files), QStringList{QStringLiteral("a.png")});
+    EXPECT_EQ(storage.attributedString().attribute(Key::attachmentPath, 2).toString(), QStringLiteral("i/a.png"));
+    EXPECT_FALSE(storage.attributedString().attribute(Key::attachmentSave, 2).isValid());
+
+    // Other bytes under the same name are another file.
+    storage.replaceCharacters(TextRange(3, 0), pasted(imageBytes(QSize(8, 8), "PNG")));
+    EXPECT_EQ(QDir(base + QStringLiteral("/i")).entryList(QDir::Files).size(), 2);
+    EXPECT_NE(storage.attributedString().attribute(Key::attachmentPath, 3).toString(), QStringLiteral("i/a.png"));
+}
+
+// The pictures are named pipes: a decoding blocks on its pipe until the test feeds it, so the
+// main thread goes on only when decoding runs elsewhere, and the blocked readers are counted.
+TEST_F(Pictures, DecodedOffTheMainThreadThreeAtATime) {
+    QDir().mkpath(base + QStringLiteral("/i"));
+    QStringList pipes;
+    QString markdown;
+    for (int i = 0; i < 6; ++i) {
+        pipes.append(base + QStringLiteral("/i/p%1.png").arg(i));
+        ASSERT_EQ(mkfifo(QFile::encodeName(pipes.last()).constData(), 0600), 0);
+        markdown += QStringLiteral("![](i/p%1.png)\n").arg(i);
+    }
+    load(markdown);
+    const QByteArray bytes = imageBytes(QSize(30, 20), "PNG");
+    int most = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (bool first = true; queue->operationCount() > 0 && clock.elapsed() < 20000; first = false) {
+        QThread::msleep(first ? 300 : 5);
+        // A pipe opens for writing only while a decoding waits on it; all found wait at once.
+        std::vector<int> waiting;
+        for (const QString &pipe : std::as_const(pipes)) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                waiting.push_back(fd);
+        }
+        most = std::max(most, int(waiting.size()));
+        for (const int fd : waiting) {
+            EXPECT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())), bytes.size());
+            ::close(fd);
+        }
+    }
+    EXPECT_EQ(queue->operationCount(), 0);
+    EXPECT_EQ(most, 3);
+}
+
+struct CheckCase {
+    TextRange edit;
+    qsizetype length;
+    TextRange looked;
+};
+
+class ImagesCheckRange : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(ImagesCheckRange, WidensByOneWhereTheTextAllows) {
+    EXPECT_EQ(TextStorageProcessor::imagesCheckRange(GetParam().edit, GetParam().length), GetParam().looked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImagesCheckRange,
+                         ::testing::Values(CheckCase{{0, 0}, 10, {0, 1}}, CheckCase{{1, 0}, 10, {1, 1}},
+                                           CheckCase{{2, 0}, 10, {1, 2}}, CheckCase{{5, 2}, 10, {4, 4}},
+                                           CheckCase{{8, 2}, 10, {7, 3}}, CheckCase{{0, 10}, 10, {0, 10}}));
+
+} // namespace
