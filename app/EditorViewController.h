@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,10 @@ class QWidget;
 
 // The controller behind every note editor: the main window's and each note window's. Holds the
 // editor's views and its undo stack; the editing commands build on it.
+class SshSession;
+struct SshLogin;
+class OperationQueue;
+
 class EditorViewController : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +58,23 @@ public:
     // This editor's note as a page built for paper; nothing without a note.
     void printMarkdownPreview();
 
+    // --- Master password ---
+    // Asks for the master password on a sheet over this editor's window and hands it to
+    // `completion` on the main thread; with `forEncrypt` it is typed twice and must match and
+    // not be empty. Cancelling calls nothing.
+    virtual void getMasterPassword(bool forEncrypt, const std::function<void(const QString &)> &completion);
+
+    // --- Note windows ---
+    // Closes every note window that shows the note; never the main window.
+    void closeAllOpenedWindows(const std::shared_ptr<Note> &note);
+
+    // --- New notes ---
+    // An empty name takes a new untitled name; without a folder name the note goes into the
+    // folder selected in the main window's sidebar, else the default folder; selected in the
+    // main list once it is rebuilt (no note window yet). None when no folder takes it.
+    std::shared_ptr<Note> createNote(const QString &name, const QString &content,
+                                     const std::optional<QString> &folderName, bool openInNewWindow);
+
     // --- Folder commands ---
     // The settings sheet of the folder selected in the main window's sidebar, over that window;
     // nothing opens without a selected folder.
@@ -74,6 +96,16 @@ public:
     std::shared_ptr<Note> getCurrentNote() const;
     // A critical alert over this editor's window, "Web publishing error" with the message.
     void showAlert(const QString &message);
+    // The own server's session, connected and logged in; nothing after a failure, which the
+    // editor shows with uploadError. Runs on the SSH queue with the login read on the main
+    // thread, so the editor is only reached through the main thread.
+    static std::unique_ptr<SshSession> getSSHResource(const SshLogin &login, const QPointer<EditorViewController> &editor);
+    // A critical alert over this editor's window: the text, "Upload error" below it.
+    void uploadError(const QString &text);
+    // Own-server jobs run one at a time: two for one note would interleave "rm" and uploads.
+    static OperationQueue &sshQueue();
+    void uploadToOwnServer();
+    void removeFromOwnServer();
 
     // --- Scheduled git backups and revisions (EditorViewControllerGit.cpp) ---
     QTimer snapshotsTimer;

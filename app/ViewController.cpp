@@ -4,6 +4,7 @@
 #include "app/Helpers/ImageAsset.h"
 #include "app/MainWindowController.h"
 #include "app/Preferences/ProjectSettingsViewController.h"
+#include "app/View/ClickableTextField.h"
 #include "app/View/EditTextView.h"
 #include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
@@ -136,7 +137,7 @@ void ViewController::buildView() {
     // The sidebar's first row lines up with the list's.
     sidebar->headerView->setFixedHeight(search->sizeHint().height() + 2 * SearchTextField::headerVerticalPadding);
     // The list of a locked folder is empty: the label stands at its top instead.
-    lockedFolder = new QLabel(tr("This folder is locked"), notesListCustomView);
+    lockedFolder = new ClickableTextField(tr("This folder is locked"), notesListCustomView);
     lockedFolder->setObjectName(QStringLiteral("lockedFolder"));
     lockedFolder->setAlignment(Qt::AlignCenter);
     lockedFolder->setForegroundRole(QPalette::PlaceholderText);
@@ -173,18 +174,20 @@ void ViewController::stopBackgroundWork() {
         notesTableView->stopBackgroundWork();
 }
 
-// --- File events: until the list inserts and removes rows itself, those rebuild the list. ---
+// --- File events ---
 
 bool ViewController::hasNoteRows() const {
     return notesTableView && notesTableView->countNotes() > 0;
 }
 
-void ViewController::insertRows(const QList<std::shared_ptr<Note>> &) {
-    updateTable({});
+void ViewController::insertRows(const QList<std::shared_ptr<Note>> &notes) {
+    if (notesTableView)
+        notesTableView->insertRows(notes);
 }
 
-void ViewController::removeRows(const QList<std::shared_ptr<Note>> &, bool) {
-    updateTable({});
+void ViewController::removeRows(const QList<std::shared_ptr<Note>> &notes, bool animated) {
+    if (notesTableView)
+        notesTableView->removeRows(notes, animated);
 }
 
 void ViewController::reloadRow(const std::shared_ptr<Note> &note) {
@@ -240,7 +243,12 @@ std::shared_ptr<Project> ViewController::getSelectedProject() const {
     return sidebarOutlineView ? sidebarOutlineView->getSelectedProject() : nullptr;
 }
 
-void ViewController::reloadItem(const std::shared_ptr<Project> &) {}
+void ViewController::reloadItem(const std::shared_ptr<Project> &project) {
+    if (sidebarOutlineView && project) {
+        SidebarModel &model = sidebarOutlineView->sidebarModel();
+        model.reloadItem(model.indexOf(*project));
+    }
+}
 
 void ViewController::refillEditors(const std::shared_ptr<Note> &note) {
     for (EditTextView *view : AppDelegate::getEditTextViews()) {

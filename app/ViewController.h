@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class ClickableTextField;
 class Commit;
 class EditTextView;
 class EditorSplitView;
@@ -89,8 +90,8 @@ public:
     QPointer<QWidget> notesListCustomView;
     QPointer<SearchTextField> search;
     QPointer<NotesTableView> notesTableView;
-    // Over the list while the selected folder is locked.
-    QPointer<QLabel> lockedFolder;
+    // Over the list while the selected folder is locked; a click asks for the password.
+    QPointer<ClickableTextField> lockedFolder;
     QPointer<EditTextView> editor;
     // Opens the share menu for the editor's note.
     QPointer<QToolButton> shareButton;
@@ -130,6 +131,10 @@ public:
     void updateNotesCounter();
     // The list takes the focus with its selected row alone, or its first row, selected and shown.
     void focusTable();
+    // Empties the search field and the editor and lists the sidebar's selection unfiltered;
+    // with `shouldBecomeFirstResponder` the search field takes the focus and the tag rows are
+    // built again once the list is on screen, before `completion`.
+    void cleanSearchAndEditArea(bool shouldBecomeFirstResponder, const std::function<void()> &completion);
 
     // --- Publishing service ---
     // Publishes the note, or updates it when it has an identifier. The completion gets the

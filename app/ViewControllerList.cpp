@@ -169,3 +169,21 @@ void ViewController::focusTable() {
 void ViewController::updateNotesCounter() {
     // The counters below the list show the selected and listed rows once they exist.
 }
+
+void ViewController::cleanSearchAndEditArea(bool shouldBecomeFirstResponder, const std::function<void()> &completion) {
+    search->clear();
+    search->lastSearchQuery.clear();
+    if (shouldBecomeFirstResponder)
+        search->setFocus(Qt::OtherFocusReason);
+    notesTableView->deselectNotes();
+    editor->clear();
+    buildSearchQuery();
+    updateTable([self = QPointer<ViewController>(this), shouldBecomeFirstResponder, completion] {
+        MainQueue::async([self, shouldBecomeFirstResponder, completion] {
+            if (self && shouldBecomeFirstResponder && self->sidebarOutlineView)
+                self->sidebarOutlineView->reloadTags();
+            if (completion)
+                completion();
+        });
+    });
+}

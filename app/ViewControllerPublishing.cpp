@@ -9,8 +9,8 @@
 #include "core/TextError.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/Log.h"
-#include "platform/PrivateTempFolder.h"
 
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -77,14 +77,11 @@ void ViewController::sendToPublishing(const QString &method, const QString &boun
 void ViewController::createAPI(const std::shared_ptr<Note> &note, std::function<void(const QUrl &)> completion) {
     if (!note)
         return;
-    PrivateTempFolder::removeSubfolder(PreviewPage::uploadFolderName);
-    const std::optional<QString> folder = PrivateTempFolder::subfolder(PreviewPage::uploadFolderName);
-    if (!folder)
-        return;
-    const std::optional<QUrl> page = PreviewPage::buildPage(*note, QUrl::fromLocalFile(*folder), true, false);
+    const std::optional<QUrl> page = PreviewPage::buildUploadPage(*note);
     if (!page)
         return;
-    const QUrl archive = QUrl::fromLocalFile(*folder + u'/' + note->getLatinName() + QStringLiteral(".zip"));
+    const QUrl archive = QUrl::fromLocalFile(QFileInfo(page->toLocalFile()).absolutePath() + u'/' + note->getLatinName()
+                                             + QStringLiteral(".zip"));
 
     const std::optional<QString> key = UserDefaultsManagement::uploadKey();
     if (!key)

@@ -189,6 +189,19 @@ std::vector<AttributedString::Run> AttributedString::flattenedRuns() const {
     return runs;
 }
 
+// QString::replace with another length builds a whole new string; removing and inserting move
+// only the units after the range, in place: a keystroke in a long note copies no megabytes.
+void AttributedString::replaceText(TextRange range, const QString &text) {
+    if (range.length == text.size()) {
+        m_text.replace(range.location, range.length, text);
+        return;
+    }
+    if (range.length > 0)
+        m_text.remove(range.location, range.length);
+    if (!text.isEmpty())
+        m_text.insert(range.location, text);
+}
+
 // Replaces the clamped range by text whose runs (covering text, in order) are given.
 void AttributedString::replaceRuns(TextRange range, QString text, std::vector<Run> runs) {
     const qsizetype delta = text.length() - range.length;
@@ -209,13 +222,13 @@ void AttributedString::replaceRuns(TextRange range, QString text, std::vector<Ru
             runAt(place).length += delta;
             m_chunks[place.chunk].length += delta;
             refreshStarts(place.chunk + 1);
-            m_text.replace(range.location, range.length, text);
+            replaceText(range, text);
             return;
         }
     }
 
     spliceRuns(range, std::move(runs));
-    m_text.replace(range.location, range.length, text);
+    replaceText(range, text);
     coalesce(range.location, range.location + text.length());
 }
 

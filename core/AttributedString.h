@@ -148,6 +148,7 @@ private:
     void coalesce(qsizetype from, qsizetype to);
     void editAttributes(TextRange range, const std::function<void(Attributes &)> &edit);
     void replaceRuns(TextRange range, QString text, std::vector<Run> runs);
+    void replaceText(TextRange range, const QString &text);
     void spliceRuns(TextRange range, std::vector<Run> runs);
     std::vector<Run> flattenedRuns() const;
     void noteEditedAttributes(TextRange range);

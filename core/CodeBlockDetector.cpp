@@ -37,6 +37,7 @@ QList<TextRange> CodeBlockDetector::findCodeBlocks(const QString &text, std::opt
 QList<TextRange> CodeBlockDetector::adjustPreviousRanges(TextRange editedRange, qsizetype delta) const {
     const qsizetype edit = editedRange.location;
     QList<TextRange> adjusted;
+    adjusted.reserve(m_previousRanges.size());
     for (TextRange range : m_previousRanges) {
         if (range.location >= edit)
             range.location += delta;

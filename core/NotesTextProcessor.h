@@ -139,7 +139,8 @@ public:
     // while the editor has the focus, hides all other (while "hideMarkdownSyntax" is on); true
     // when anything changed. Writes only runs whose state changes, and unless the focus or the
     // setting changed, looks only at the runs of the old and new caret paragraph and blocks and
-    // at what was restyled since the last refresh.
+    // at what was restyled since the last refresh. The code blocks are in text order, as the
+    // detector finds them.
     static bool refreshConcealedSyntax(TextStorage &textStorage, TextRange selection,
                                        const QList<TextRange> &codeBlockRanges, bool isFocused);
 

@@ -62,12 +62,16 @@ bool NotesTextProcessor::refreshConcealedSyntax(TextStorage &textStorage, TextRa
     const bool hide = UserDefaultsManagement::hideMarkdownSyntax();
     const TextRange caret = text.paragraphRange(selection);
     QList<TextRange> touched;
-    for (const TextRange &block : codeBlockRanges) {
+    // The blocks are in text order and disjoint: only those from the first one ending at or
+    // after the selection's start can hold it.
+    auto block = std::lower_bound(codeBlockRanges.cbegin(), codeBlockRanges.cend(), selection.location,
+                                  [](const TextRange &r, qsizetype at) { return r.upperBound() < at; });
+    for (; block != codeBlockRanges.cend() && block->location <= selection.upperBound(); ++block) {
         const bool holds = selection.isEmpty()
-                               ? block.location <= selection.location && selection.location <= block.upperBound()
-                               : block.intersects(selection);
+                               ? block->location <= selection.location && selection.location <= block->upperBound()
+                               : block->intersects(selection);
         if (holds)
-            touched.append(block);
+            touched.append(*block);
     }
 
     TextStorage::Concealment &state = textStorage.concealment();
@@ -87,29 +91,32 @@ bool NotesTextProcessor::refreshConcealedSyntax(TextStorage &textStorage, TextRa
     bool changed = false;
     AttributedString &styled = textStorage.mutableAttributedString();
     const auto decide = [&](TextRange run, const QFont &syntaxFont) {
-        bool flagChanged = false;
+        // Each value is read before any is changed: one look-up of the run serves them all.
+        const AttributedString::Attributes current = styled.attributes(run.location);
+        // What changes is written in one edit of the run.
+        AttributedString::Attributes changes;
         bool shown = false;
-        if (styled.attribute(Key::collapsedCodeFence, run.location).isValid()) {
+        const QVariant collapsed = current.value(Key::collapsedCodeFence);
+        if (collapsed.isValid()) {
             shown = !hide || (isFocused && overlapsAny(run, touched));
-            if (!isBoolEqualTo(styled.attribute(Key::collapsedCodeFence, run.location), !shown)) {
-                styled.addAttribute(Key::collapsedCodeFence, !shown, run);
-                flagChanged = true;
-            }
+            if (!isBoolEqualTo(collapsed, !shown))
+                changes.insert(Key::collapsedCodeFence, !shown);
         } else {
             shown = !hide || (isFocused && run.intersects(caret));
         }
-        if (!isBoolEqualTo(styled.attribute(Key::concealedSyntaxHidden, run.location), !shown)) {
-            styled.addAttribute(Key::concealedSyntaxHidden, !shown, run);
-            flagChanged = true;
-        }
+        if (!isBoolEqualTo(current.value(Key::concealedSyntaxHidden), !shown))
+            changes.insert(Key::concealedSyntaxHidden, !shown);
         const QColor color = shown ? shownColor : hiddenColor;
-        const bool drawn = styled.attribute(Key::font, run.location) == QVariant(syntaxFont) &&
-                           styled.attribute(Key::foregroundColor, run.location) == QVariant(color);
+        const bool drawn = current.value(Key::font) == QVariant(syntaxFont) &&
+                           current.value(Key::foregroundColor) == QVariant(color);
         if (!drawn) {
-            styled.addAttribute(Key::font, syntaxFont, run);
-            styled.addAttribute(Key::foregroundColor, color, run);
+            changes.insert(Key::font, syntaxFont);
+            changes.insert(Key::foregroundColor, color);
         }
-        changed = changed || flagChanged || !drawn;
+        if (!changes.isEmpty()) {
+            styled.addAttributes(changes, run);
+            changed = true;
+        }
     };
 
     textStorage.beginEditing();

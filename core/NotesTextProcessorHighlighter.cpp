@@ -18,8 +18,6 @@ std::atomic<std::shared_ptr<CodeHighlighter>> sharedHighlighter;
 // Serialises making and dropping the shared highlighter, so a reset never loses to a build
 // that read the settings before it.
 std::mutex highlighterMaking;
-// The highlighter fills lookup tables as it styles: one styling at a time.
-std::mutex highlighterUse;
 
 // The caret paragraph of the styling running on this thread, for the fence lines the
 // highlighter hands back to concealment.
@@ -76,7 +74,6 @@ void NotesTextProcessor::highlightCodeBlock(AttributedString &attributedString, 
                                             std::optional<TextRange> caretParagraph) {
     const std::shared_ptr<CodeHighlighter> highlighter = getHighlighter();
     const CaretScope caret(caretParagraph);
-    const std::lock_guard lock(highlighterUse);
     highlighter->highlight(attributedString, fullRange, editedRange);
 }
 

@@ -42,21 +42,26 @@ QList<TextRange> TextStorageProcessor::findCodeBlocks(const QString &text, TextR
     const QList<TextRange> &before = *m_blocks;
     const qsizetype editStart = editedRange.location;
     const qsizetype oldEditEnd = editedRange.upperBound() - delta;
-    // A block that ends before the edit, and the lookahead after it, saw no changed unit.
+    found.reserve(before.size() + 1);
+    // A block that ends before the edit, and the lookahead after it, saw no changed unit. The
+    // blocks are in text order and disjoint, so both places are found by halving.
     qsizetype restart = 0;
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < before.size() && before.at(i).upperBound() < editStart; ++i)
-        kept = i;
-    if (!before.isEmpty() && before.first().upperBound() < editStart) {
+    const qsizetype endingBefore =
+        std::partition_point(before.cbegin(), before.cend(),
+                             [&](const TextRange &block) { return block.upperBound() < editStart; }) -
+        before.cbegin();
+    if (endingBefore > 0) {
+        const qsizetype kept = endingBefore - 1;
         restart = before.at(kept).location;
         found = before.mid(0, kept);
+        found.reserve(before.size() + 1);
     }
 
     // Blocks that start after the edit, whose text and the text before them are unchanged:
     // once the scan finds one of them again, the rest follow as they were.
-    qsizetype after = 0;
-    while (after < before.size() && before.at(after).location <= oldEditEnd)
-        ++after;
+    qsizetype after = std::partition_point(before.cbegin(), before.cend(),
+                                           [&](const TextRange &block) { return block.location <= oldEditEnd; }) -
+                      before.cbegin();
     bool inStep = false;
     m_blockRegex.enumerateMatches(text, TextRange(restart, text.size() - restart), asInTheWholeText,
                                   [&](const RegexMatch &match, bool &stop) {

@@ -39,6 +39,10 @@ public:
     const QString &findString() const { return m_findString; }
     void setFindString(const QString &value) { m_findString = value; }
 
+    // The folder last selected in the sidebar, compared when a folder goes.
+    const std::optional<QUrl> &lastProject() const { return m_lastProject; }
+    void setLastProject(const std::optional<QUrl> &url) { m_lastProject = url; }
+
 private:
     UserDataService() = default;
 
@@ -48,4 +52,5 @@ private:
     bool m_isDark = false;
     bool m_skipSidebarSelection = false;
     QString m_findString;
+    std::optional<QUrl> m_lastProject;
 };

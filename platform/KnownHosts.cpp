@@ -78,3 +78,20 @@ KnownHostStatus KnownHosts::check(const QString &file, const QString &host, int 
         return KnownHostStatus::failure;
     }
 }
+
+std::optional<QString> KnownHosts::refusal(const QString &host, int port, const QByteArray &key) {
+    const QString where = port == 22 ? host : host + QLatin1Char(':') + QString::number(port);
+    switch (check(userFile(), host, port, key)) {
+    case KnownHostStatus::match:
+        return std::nullopt;
+    case KnownHostStatus::mismatch:
+        return QStringLiteral("The SSH host key of ") + where
+             + QStringLiteral(" has changed: it does not match the key in ~/.ssh/known_hosts");
+    case KnownHostStatus::notFound:
+        return QStringLiteral("Unknown SSH host ") + where
+             + QStringLiteral(": its key is not in ~/.ssh/known_hosts; connect once with ssh to check and add it");
+    case KnownHostStatus::failure:
+        break;
+    }
+    return QStringLiteral("Unable to check the SSH host key of ") + where + QStringLiteral(" against ~/.ssh/known_hosts");
+}

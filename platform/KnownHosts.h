@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // What an OpenSSH known_hosts file says of a server's host key.
 enum class KnownHostStatus {
     match,
@@ -21,4 +23,7 @@ public:
     static QString userFile();
     // The key is the server's host key in SSH wire form, its kind named inside it.
     static KnownHostStatus check(const QString &file, const QString &host, int port, const QByteArray &key);
+    // Why a connection to the server must be refused, checked against the user's file; nothing
+    // when the key is the one listed. One wording for every SSH connection the program makes.
+    static std::optional<QString> refusal(const QString &host, int port, const QByteArray &key);
 };

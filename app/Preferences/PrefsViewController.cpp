@@ -5,6 +5,7 @@
 #include "app/Preferences/PreferencesGitViewController.h"
 #include "app/Preferences/PreferencesPane.h"
 #include "app/Preferences/PreferencesSecurityViewController.h"
+#include "app/Preferences/PreferencesWebViewController.h"
 #include "app/Preferences/PrefsWindowController.h"
 
 #include <QAction>
@@ -81,8 +82,7 @@ PrefsViewController::PrefsViewController(PrefsWindowController &windowController
     setPane(editorTab, std::make_unique<EmptyPane>(QSize(550, 519)));
     setPane(securityTab, std::make_unique<PreferencesSecurityViewController>());
     setPane(gitTab, std::make_unique<PreferencesGitViewController>());
-    // Pending: PreferencesWebViewController.
-    setPane(webTab, std::make_unique<EmptyPane>(QSize(550, 512)));
+    setPane(webTab, std::make_unique<PreferencesWebViewController>());
     setPane(advancedTab, std::make_unique<PreferencesAdvancedViewController>());
 }
 

@@ -66,3 +66,14 @@ QRectF NoteCellLayout::badgeRect(int margin, qreal size) {
     const qreal inset = (badgeBox - size) / 2;
     return QRectF(3 + inset, margin + inset, size, size);
 }
+
+qreal NoteCellLayout::thumbnailTop(qreal rowHeight, bool hasTitle, bool hasPreview, qreal previewBottom) {
+    if (hasPreview)
+        return previewBottom + thumbnailGap;
+    const qreal text = hasTitle ? titleLabelHeight : 0;
+    return text + (rowHeight - text - thumbnailSlot) / 2;
+}
+
+QRectF NoteCellLayout::thumbnailRect(int slot, qreal top) {
+    return QRectF(textLeft + slot * (thumbnailSlot + thumbnailGap), top, thumbnailSlot, thumbnailSlot);
+}

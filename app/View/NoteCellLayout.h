@@ -68,4 +68,12 @@ public:
     // The title leaves this much room before the date.
     static qreal titleToDate(bool hideDate) { return hideDate ? 0 : 5; }
     static QRectF badgeRect(int margin, qreal size);
+
+    // The thumbnail slots, side by side under the text.
+    static constexpr qreal thumbnailSlot = 48;
+    static constexpr qreal thumbnailGap = 6;
+    static constexpr qreal titleLabelHeight = 17;
+    // Below the preview; without one, centred in the room the title leaves.
+    static qreal thumbnailTop(qreal rowHeight, bool hasTitle, bool hasPreview, qreal previewBottom);
+    static QRectF thumbnailRect(int slot, qreal top);
 };

@@ -4,6 +4,7 @@
 #include "app/View/NoteListModel.h"
 #include "app/View/NoteSymbols.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/RowThumbnails.h"
 #include "core/Business/Note.h"
 #include "core/NamedColors.h"
 #include "core/UserDefaultsManagement.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 
 #include <cmath>
@@ -155,6 +157,8 @@ void NoteCellView::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         drawPreview(*painter, headers.preview, headers.isInSelectedFolder, row, ratio, secondaryColor,
                     selected ? onSelection : secondaryColor);
 
+    drawThumbnails(*painter, index.row(), note, headers, row.height());
+
     const QRectF separator = NoteCellLayout::separatorRect(row.size(), ratio);
     if (!separator.isEmpty()) {
         QColor line = palette.color(group, QPalette::Text);
@@ -177,6 +181,37 @@ void NoteCellView::drawBadge(QPainter &painter, const Note &note, qreal ratio, c
     }
     if (image)
         painter.drawPixmap(NoteCellLayout::badgeRect(m_margin, size).topLeft(), *image);
+}
+
+void NoteCellView::drawThumbnails(QPainter &painter, int row, const std::shared_ptr<Note> &note,
+                                  const NoteListModel::Headers &headers, qreal rowHeight) const {
+    RowThumbnails &thumbnails = m_table->rowThumbnails();
+    const std::optional<QList<QUrl>> urls = note->imageUrl();
+    if (m_settings.hidePreviewImages || m_settings.horizontalOrientation || !urls || urls->isEmpty()) {
+        thumbnails.clear(row);
+        return;
+    }
+    const QList<QImage> images = thumbnails.images(row, note, *urls);
+    if (images.isEmpty())
+        return;
+    const bool hasPreview = !headers.preview.trimmed().isEmpty() && m_previewLines >= 1;
+    const qreal previewBottom = NoteCellLayout::previewTop(m_margin) + m_previewLines * m_previewLineHeight
+                                + (m_previewLines - 1) * NoteCellLayout::previewLineSpacing;
+    const qreal top = NoteCellLayout::thumbnailTop(rowHeight, !headers.title.isEmpty(), hasPreview, previewBottom);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int slot = 0; slot < std::min<int>(images.size(), RowThumbnails::slotCount); ++slot) {
+        const QRectF rect = NoteCellLayout::thumbnailRect(slot, top);
+        QPainterPath rounded;
+        rounded.addRoundedRect(rect, 4, 4);
+        painter.setClipPath(rounded);
+        painter.drawImage(rect, images.at(slot));
+        painter.setClipping(false);
+        painter.setPen(QPen(QColor(Qt::darkGray), 1));
+        painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+    painter.restore();
 }
 
 void NoteCellView::drawPreview(QPainter &painter, const QString &text, bool withFolder, const QRectF &row,

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/View/NoteListModel.h"
 #include "app/View/NoteListSettings.h"
 
 #include <QColor>
 #include <QFont>
 #include <QStyledItemDelegate>
 
+#include <memory>
 #include <optional>
 
 class Note;
@@ -42,6 +44,9 @@ public:
 
 private:
     void drawBadge(QPainter &painter, const Note &note, qreal ratio, const QColor &color) const;
+    // Up to three thumbnails of the note's images, once the row's load has made them.
+    void drawThumbnails(QPainter &painter, int row, const std::shared_ptr<Note> &note,
+                        const NoteListModel::Headers &headers, qreal rowHeight) const;
     void drawPreview(QPainter &painter, const QString &text, bool withFolder, const QRectF &row, qreal ratio,
                      const QColor &color, const QColor &folderColor) const;
 

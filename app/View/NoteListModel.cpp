@@ -4,18 +4,91 @@
 #include "core/Business/Note.h"
 #include "core/PlainMarkdown.h"
 
+#include <algorithm>
+
 NoteListModel::NoteListModel(QObject *parent) : QAbstractListModel(parent) {}
 
 void NoteListModel::setNotes(const QList<std::shared_ptr<Note>> &notes) {
     beginResetModel();
     m_notes = notes;
+    indexRows();
+    m_entries.assign(static_cast<size_t>(m_notes.size()), Entry{});
+    endResetModel();
+}
+
+void NoteListModel::indexRows() {
     m_rows.clear();
     m_rows.reserve(m_notes.size());
     // The first row of a note listed twice is its row.
     for (int row = static_cast<int>(m_notes.size()) - 1; row >= 0; --row)
         m_rows.insert(m_notes.at(row).get(), row);
-    m_entries.assign(static_cast<size_t>(m_notes.size()), Entry{});
-    endResetModel();
+}
+
+void NoteListModel::removeRowsAt(const QList<int> &rows) {
+    // From the bottom, so the rows still to remove keep their numbers.
+    for (qsizetype end = rows.size(); end > 0;) {
+        qsizetype begin = end - 1;
+        while (begin > 0 && rows.at(begin - 1) == rows.at(begin) - 1)
+            --begin;
+        const int first = rows.at(begin);
+        const int last = rows.at(end - 1);
+        beginRemoveRows({}, first, last);
+        m_notes.remove(first, last - first + 1);
+        m_entries.erase(m_entries.begin() + first, m_entries.begin() + last + 1);
+        indexRows();
+        endRemoveRows();
+        end = begin;
+    }
+}
+
+void NoteListModel::insertNote(int row, const std::shared_ptr<Note> &note) {
+    row = std::clamp(row, 0, static_cast<int>(m_notes.size()));
+    beginInsertRows({}, row, row);
+    m_notes.insert(row, note);
+    m_entries.insert(m_entries.begin() + row, Entry{});
+    indexRows();
+    endInsertRows();
+}
+
+void NoteListModel::reorder(const QList<std::shared_ptr<Note>> &notes) {
+    // Each old row, by note, in order: a note listed twice moves both its rows.
+    QHash<const Note *, QList<int>> oldRows;
+    for (int row = 0; row < m_notes.size(); ++row)
+        oldRows[m_notes.at(row).get()].append(row);
+    std::vector<int> newOf(static_cast<size_t>(m_notes.size()), -1);
+    std::vector<int> oldOf;
+    oldOf.reserve(static_cast<size_t>(notes.size()));
+    for (const std::shared_ptr<Note> &note : notes) {
+        const auto found = oldRows.find(note.get());
+        if (found == oldRows.end() || found->isEmpty())
+            continue;
+        const int old = found->takeFirst();
+        newOf[static_cast<size_t>(old)] = static_cast<int>(oldOf.size());
+        oldOf.push_back(old);
+    }
+    // Only a new order of the same rows: a different set of notes is a caller's mistake.
+    if (oldOf.size() != static_cast<size_t>(m_notes.size()))
+        return;
+    QList<std::shared_ptr<Note>> kept;
+    kept.reserve(m_notes.size());
+    std::vector<Entry> entries;
+    entries.reserve(oldOf.size());
+    for (const int old : oldOf) {
+        kept.append(m_notes.at(old));
+        entries.push_back(std::move(m_entries[static_cast<size_t>(old)]));
+    }
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList persistent = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    for (const QModelIndex &index : persistent)
+        moved.append(index.isValid() ? createIndex(newOf[static_cast<size_t>(index.row())], index.column()) : index);
+    m_notes = std::move(kept);
+    m_entries = std::move(entries);
+    indexRows();
+    changePersistentIndexList(persistent, moved);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 std::shared_ptr<Note> NoteListModel::noteAt(int row) const {

@@ -38,6 +38,14 @@ public:
     // The row of that very note object.
     std::optional<int> row(const Note *note) const;
 
+    // Row changes between rebuilds; each row keeps what it shows of its note.
+    // `rows` ascending; each run of neighbouring rows goes in one removal.
+    void removeRowsAt(const QList<int> &rows);
+    void insertNote(int row, const std::shared_ptr<Note> &note);
+    // The same rows in a new order, announced as a layout change with the persistent indexes
+    // following their notes.
+    void reorder(const QList<std::shared_ptr<Note>> &notes);
+
     // Filled from the note the first time the row is shown after it was marked stale.
     const Headers &headers(int row) const;
     // The sidebar's folder whose own notes get the folder symbol; rows are refilled when it
@@ -64,6 +72,7 @@ private:
         bool stale = true;
     };
     void fill(Entry &entry, const Note &note) const;
+    void indexRows();
 
     QList<std::shared_ptr<Note>> m_notes;
     QHash<const Note *, int> m_rows;

@@ -1,5 +1,6 @@
 #include "app/View/NotesTableView.h"
 
+#include "app/View/ClickableTextField.h"
 #include "app/View/NoteCellView.h"
 #include "app/View/NoteListSettings.h"
 #include "app/ViewController.h"
@@ -21,12 +22,26 @@ NotesTableView::NotesTableView(QWidget *parent) : QListView(parent) {
     setItemDelegate(m_cellView);
     // Rows with thumbnails are higher than the others.
     setUniformItemSizes(false);
+    // Measuring every row of a long list at once stalls typing in the search field: rows are
+    // laid out a batch per turn of the event loop, from the top.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(200);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     verticalScrollBar()->setSingleStep(20);
+
+    m_thumbnails = new RowThumbnails(this);
+    connect(m_thumbnails, &RowThumbnails::rowChanged, this, [this](int row) { update(m_model.index(row)); });
+    // Rows scrolled far away let go of their thumbnails; the files stay in the cache.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        const QModelIndex first = indexAt(QPoint(0, 0));
+        const QModelIndex last = indexAt(QPoint(0, viewport()->height() - 1));
+        if (first.isValid())
+            m_thumbnails->keepOnly(first.row(), last.isValid() ? last.row() : countNotes() - 1, 30);
+    });
 
     m_loadStart.setSingleShot(true);
     m_loadStart.setInterval(0);
@@ -61,6 +76,7 @@ void NotesTableView::setNoteList(const QList<std::shared_ptr<Note>> &notes) {
     m_loads.cancelAllOperations();
     m_toLoad.clear();
     m_measured.clear();
+    m_thumbnails->clearAll();
     m_model.setNotes(notes);
 }
 
@@ -195,7 +211,11 @@ void NotesTableView::remeasureLoaded() {
 
 bool NotesTableView::heightChanged(int row, const Note &note) const {
     // A layout on its way measures every row anyway; asking for the rectangle would run it now.
-    return !m_layoutPending && visualRect(m_model.index(row)).height() != m_cellView->rowHeight(&note);
+    // A row its batch has not reached yet has no rectangle and is measured when it is reached.
+    if (m_layoutPending)
+        return false;
+    const QRect rect = visualRect(m_model.index(row));
+    return isLaidOut(rect) && rect.height() != m_cellView->rowHeight(&note);
 }
 
 void NotesTableView::relayout() {
@@ -206,6 +226,34 @@ void NotesTableView::relayout() {
 void NotesTableView::doItemsLayout() {
     m_layoutPending = false;
     QListView::doItemsLayout();
+}
+
+bool NotesTableView::isLaidOut(const QRect &rowRect) {
+    // Every row is at least a few pixels high; a list squeezed to no width still has heights.
+    return rowRect.height() > 0;
+}
+
+void NotesTableView::finishItemsLayout() {
+    executeDelayedItemsLayout();
+    setLayoutMode(QListView::SinglePass);
+    doItemsLayout();
+    setLayoutMode(QListView::Batched);
+}
+
+QModelIndex NotesTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Moving down or to the end goes no further than the rows laid out so far.
+    if (action == MoveDown || action == MovePageDown || action == MoveEnd) {
+        if (const int rows = countNotes(); rows > 0 && !isLaidOut(visualRect(m_model.index(rows - 1))))
+            finishItemsLayout();
+    }
+    return QListView::moveCursor(action, modifiers);
+}
+
+void NotesTableView::scrollTo(const QModelIndex &index, ScrollHint hint) {
+    // A row below the batches laid out so far has no place yet to scroll to.
+    if (index.isValid() && !isLaidOut(visualRect(index)))
+        finishItemsLayout();
+    QListView::scrollTo(index, hint);
 }
 
 // --- Row refreshes ---
@@ -252,23 +300,12 @@ void NotesTableView::reloadDate(const std::shared_ptr<Note> &note) {
         Qt::QueuedConnection);
 }
 
-void NotesTableView::doVisualChanges(const NotesDiff &results) {
-    if (results.removed.isEmpty() && results.added.isEmpty() && results.modified.isEmpty())
-        return;
-    // Rows that come and go arrive with their own row updates; until then the list is rebuilt.
-    // Posted to the list itself: dropped unrun when the list is gone by then.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (viewDelegate)
-                viewDelegate->updateTable({});
-        },
-        Qt::QueuedConnection);
-}
-
 void NotesTableView::stopBackgroundWork() {
     m_loads.cancelAllOperations();
     m_refreshes.cancelAllOperations();
     m_loads.waitUntilAllOperationsAreFinished();
     m_refreshes.waitUntilAllOperationsAreFinished();
+    m_thumbnails->clearAll();
+    m_thumbnails->pool().clear();
+    m_thumbnails->waitForLoads();
 }

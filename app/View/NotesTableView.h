@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/View/NoteListModel.h"
+#include "app/View/RowThumbnails.h"
 #include "core/Business/NavigationHistory.h"
 #include "core/OperationQueue.h"
 
@@ -76,6 +77,14 @@ public:
     // The note's row; when the note is not listed, its folder in the sidebar.
     void selectRowAndSidebarItem(const std::shared_ptr<Note> &note);
 
+    // --- Rows that come and go between rebuilds ---
+    // Without animation the notes selected before stay selected; with it Qt's own keeping of
+    // the selection is left alone. With inline tags the sidebar drops the tags no note uses.
+    void removeRows(const QList<std::shared_ptr<Note>> &notes, bool animated);
+    // Notes whose file is not listed yet and that the search query admits, each at its sorted
+    // place; their tags go to the sidebar.
+    void insertRows(const QList<std::shared_ptr<Note>> &notes);
+
     // --- Row refreshes ---
     // Any thread: the note's title, preview and images are read again on a worker, then set
     // and its row redrawn on the main thread, in one step.
@@ -84,7 +93,8 @@ public:
     void reloadRowSync(const std::shared_ptr<Note> &note);
     // Any thread: only the date of the note's row is taken again.
     void reloadDate(const std::shared_ptr<Note> &note);
-    // Removed, added and changed notes from any thread; the list follows on the main thread.
+    // Removed, added and changed notes from any thread; the list follows on the main thread:
+    // removals, then additions, then the changed notes' rows.
     void doVisualChanges(const NotesDiff &results);
     // Loads and refreshes still waiting are dropped; running ones are waited for.
     void stopBackgroundWork();
@@ -93,15 +103,20 @@ public:
     int rowHeight() const { return m_rowHeight; }
 
     const NoteListModel &noteListModel() const { return m_model; }
+    RowThumbnails &rowThumbnails() const { return *m_thumbnails; }
     NoteCellView &cellView() const { return *m_cellView; }
 
     void doItemsLayout() override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // Lays out the rows the batches have not reached yet, now.
+    void finishItemsLayout();
 
 protected:
     // The sidebar's selected folder, whose own notes show the folder symbol.
     virtual std::shared_ptr<Project> selectedFolder() const;
 
     bool event(QEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -116,6 +131,8 @@ private:
     // Draws the note's row again from what the note holds now.
     void performReload(const std::shared_ptr<Note> &note);
     bool heightChanged(int row, const Note &note) const;
+    // Whether the batches have reached the row of that rectangle.
+    static bool isLaidOut(const QRect &rowRect);
     // Every row is measured again when the main thread is next free.
     void relayout();
     void applyStaticStyle();
@@ -127,6 +144,7 @@ private:
 
     NoteListModel m_model;
     NoteCellView *m_cellView = nullptr;
+    RowThumbnails *m_thumbnails = nullptr;
     int m_rowHeight = 0;
     bool m_layoutPending = false;
     // Notes asked for since the list was last replaced, so a note that cannot be loaded is

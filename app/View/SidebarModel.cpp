@@ -15,8 +15,9 @@
 
 namespace {
 
-// A folder's child folders as they stand now; the registry relinks the tree on its own thread.
-QList<std::shared_ptr<Project>> folderChildren(const Project &folder) {
+// A folder's child folders as the library links them now; the registry relinks the tree on its
+// own thread.
+QList<std::shared_ptr<Project>> libraryChildren(const Project &folder) {
     const auto tree = folder.storage.lockFolderTree();
     return unsharedCopy(folder.child);
 }
@@ -31,7 +32,46 @@ SidebarModel::SidebarModel(QObject *parent) : QAbstractItemModel(parent) {}
 void SidebarModel::setSidebarItems(std::optional<QList<SidebarEntry>> items) {
     beginResetModel();
     m_items = std::move(items);
+    m_children.clear();
     endResetModel();
+}
+
+const QList<std::shared_ptr<Project>> &SidebarModel::folderChildren(const Project &folder) const {
+    auto found = m_children.find(&folder);
+    if (found == m_children.end() || found->owner.expired())
+        found = m_children.insert(&folder, {const_cast<Project &>(folder).weak_from_this(), libraryChildren(folder)});
+    return found->rows;
+}
+
+void SidebarModel::insertFolderChild(const std::shared_ptr<Project> &parent, int row,
+                                     const std::shared_ptr<Project> &child) {
+    const QModelIndex above = indexOf(*parent);
+    folderChildren(*parent);
+    if (above.isValid())
+        beginInsertRows(above, row, row);
+    m_children[parent.get()].rows.insert(row, child);
+    if (above.isValid())
+        endInsertRows();
+}
+
+void SidebarModel::removeFolderChild(const std::shared_ptr<Project> &parent, int row) {
+    const QModelIndex above = indexOf(*parent);
+    folderChildren(*parent);
+    if (above.isValid())
+        beginRemoveRows(above, row, row);
+    const std::shared_ptr<Project> gone = m_children[parent.get()].rows.takeAt(row);
+    m_children.remove(gone.get());
+    if (above.isValid())
+        endRemoveRows();
+}
+
+void SidebarModel::reloadFolder(const Project &folder) {
+    const QModelIndex index = indexOf(folder);
+    if (!index.isValid())
+        return;
+    emit dataChanged(index, index);
+    if (const int rows = rowCount(index); rows > 0)
+        emit dataChanged(this->index(0, 0, index), this->index(rows - 1, 0, index));
 }
 
 quintptr SidebarModel::idOf(const SidebarEntry &entry) {

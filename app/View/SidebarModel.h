@@ -4,6 +4,7 @@
 #include "core/Business/SidebarItemType.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QList>
 
 #include <functional>
@@ -50,6 +51,15 @@ public:
     // Nothing without a top-level list.
     void insertTopLevel(int row, const SidebarEntry &entry);
     void removeTopLevel(int row);
+    // A folder's child rows: the library's child list as it stood when the rows first showed
+    // it, then changed only through these calls, so that the library may relink its tree (on
+    // any thread) without the rows changing under the view.
+    const QList<std::shared_ptr<Project>> &folderChildren(const Project &folder) const;
+    void insertFolderChild(const std::shared_ptr<Project> &parent, int row, const std::shared_ptr<Project> &child);
+    // `row` must be one of the parent's child rows.
+    void removeFolderChild(const std::shared_ptr<Project> &parent, int row);
+    // Redraws the folder's row and its child rows.
+    void reloadFolder(const Project &folder);
     // Adds the path below `parent` as QRTag::addChild() does, with the same completion.
     void addTagChild(const std::shared_ptr<QRTag> &parent, const QString &path,
                      const std::function<void(const std::shared_ptr<QRTag> &, bool, int)> &completion);
@@ -103,4 +113,9 @@ private:
     QModelIndex nestedIndex(quintptr id) const;
 
     std::optional<QList<SidebarEntry>> m_items;
+    struct ShownChildren {
+        std::weak_ptr<Project> owner;
+        QList<std::shared_ptr<Project>> rows;
+    };
+    mutable QHash<const Project *, ShownChildren> m_children;
 };

@@ -88,6 +88,15 @@ void SidebarOutlineView::buildFolderMenu() {
         action->setObjectName(menuId + QLatin1String(item.suffix));
         action->setEnabled(false);
     }
+    const auto route = [this, &menuId](const char *suffix, void (SidebarOutlineView::*command)(QAction *)) {
+        if (QAction *action = m_folderMenu->findChild<QAction *>(menuId + QLatin1String(suffix)))
+            connect(action, &QAction::triggered, this, [this, action, command] { (this->*command)(action); });
+    };
+    route(".rename", &SidebarOutlineView::renameFolderMenu);
+    route(".delete", &SidebarOutlineView::deleteSelected);
+    route(".toggleLock", &SidebarOutlineView::toggleFolderLock);
+    route(".decrypt", &SidebarOutlineView::removeFolderEncryption);
+    route(".reveal", &SidebarOutlineView::revealInFileManager);
     if (QAction *options = m_folderMenu->findChild<QAction *>(menuId + QStringLiteral(".options"))) {
         connect(options, &QAction::triggered, this, [] {
             if (ViewController *controller = ViewController::shared())
@@ -121,6 +130,18 @@ void SidebarOutlineView::expansionChanged(const QModelIndex &index, bool expande
         storage.saveProjectsExpandState();
 }
 
+std::optional<int> SidebarOutlineView::separatorPosition(const QString &name) const {
+    const auto &items = m_model.sidebarItems();
+    if (!items)
+        return std::nullopt;
+    for (qsizetype at = 0; at < items->size(); ++at) {
+        const auto *item = std::get_if<std::shared_ptr<SidebarItem>>(&items->at(at));
+        if (item && (*item)->type == SidebarItemType::Separator && (*item)->name == name)
+            return int(at);
+    }
+    return std::nullopt;
+}
+
 QModelIndexList SidebarOutlineView::selectedRowsInOrder() const {
     return SidebarModel::inOrder(selectionModel()->selectedRows());
 }
@@ -144,19 +165,6 @@ QList<SidebarItemType> SidebarOutlineView::selectedItemTypes() const {
             types.append(item->type);
     }
     return types;
-}
-
-void SidebarOutlineView::insertRows(const QList<std::shared_ptr<Project>> &projects) {
-    // Until folder rows come and go one by one, folders the library gained rebuild the rows.
-    if (projects.isEmpty() || !m_model.sidebarItems() || !ViewController::isVisibleSidebar())
-        return;
-    rebuildRows();
-}
-
-void SidebarOutlineView::removeRows(const QList<std::shared_ptr<Project>> &, bool) {}
-
-void SidebarOutlineView::toggleFolderLock(QAction *) {
-    // Encrypting, locking and unlocking folders come with the folder encryption commands.
 }
 
 void SidebarOutlineView::keyboardSearch(const QString &) {

@@ -106,15 +106,32 @@ public:
     void deselectAllTags();
     // The tag rows for the notes of the selected scope.
     void reloadTags();
-    // Selects the note's folder and queues the note for the rebuilt list.
+    // Selects the note's folder ("Inbox" for the default folder), expanding the folders above
+    // it, and queues the note for the rebuilt list.
     void select(const std::shared_ptr<Note> &note);
 
     // What follows a change of the selection: the remembered row, the editor, the search field
     // and the rebuilt note list.
     void outlineViewSelectionDidChange();
 
+    // --- Folder rows: they follow the library ---
+    // The row of a folder the library has just registered: the last top-level folder row, or
+    // the first row below its parent (a parent already showing it is only redrawn). Nothing
+    // while the main window's sidebar is hidden; its next reload shows the folder.
+    void insert(const std::shared_ptr<Project> &project);
+    // insert() for each, then the library links the folders.
     void insertRows(const QList<std::shared_ptr<Project>> &projects);
+    // The library forgets the folder and its row goes; removing the folder selected last
+    // empties the search and the editor and selects the first row.
+    void remove(const std::shared_ptr<Project> &project);
+    // The folders with every folder below them: their notes' rows, then their rows.
     void removeRows(const QList<std::shared_ptr<Project>> &projects, bool animatedNotes);
+    // The row of the folder in the main window's sidebar, alone and in view, its parent expanded.
+    void focus(const std::shared_ptr<Project> &project);
+    // Where the "projects" separator stands among the top-level rows.
+    std::optional<int> getProjectsSeparatorPosition() const;
+    // The top-level folder rows.
+    int countProjects() const;
 
     // --- Row changes ---
     // Groups row changes: a selection they change is handled once, when the outermost group
@@ -180,8 +197,38 @@ public:
     // Removes the top-level row of the path's first part; the notes keep their marks.
     void deleteRoot(const QString &tag);
 
-    // Encrypts, locks or unlocks the selected folder.
+    // --- Folder commands ---
+    // "Inbox" shows the default folder; folder rows show all their folders in one window.
+    void revealInFileManager(QAction *sender);
+    // Tags selected: the tag rename sheet; else the folder row's name becomes editable.
+    void renameFolderMenu(QAction *sender);
+    // Tags selected: the tag removal sheet. Else each selected folder in row order: a root is
+    // unlinked, any other deleted from the disk after its confirmation. The remembered rows
+    // are forgotten either way.
+    void deleteSelected(QAction *sender);
+    // Asks for a folder outside the library and adds it as a root.
+    void addRoot();
+    // The folder `name` inside `in` (else the default folder), made on the disk and registered;
+    // its rows come once the main loop runs again, then it is selected. None for a name that is
+    // no folder name or a folder that could not be made (an alert says why).
+    std::shared_ptr<Project> createProject(const std::shared_ptr<Project> &in, const QString &name);
+    // The top-level folder of that name, selected once the main loop runs again, or a new one;
+    // a name that is no folder name gives none, without an alert.
+    std::shared_ptr<Project> getOrCreateProject(const QString &name);
+    // The folder of the "Notes" row.
+    std::shared_ptr<Project> getNotesProject() const;
+
+    // --- Folder encryption: the first selected folder decides what is done to all ---
+    // Encrypts plain folders with a new password, locks unlocked ones, unlocks locked ones (the
+    // sender's name travels to unlock() as the action).
     void toggleFolderLock(QAction *sender);
+    void removeFolderEncryption(QAction *sender);
+    void encrypt(const QList<std::shared_ptr<Project>> &projects, const QString &password);
+    void decrypt(const QList<std::shared_ptr<Project>> &projects, const QString &password);
+    void lock(const QList<std::shared_ptr<Project>> &projects);
+    // With the action "menu.newNote" a new note follows in the selected folder.
+    void unlock(const QList<std::shared_ptr<Project>> &projects, const QString &password,
+                const std::optional<QString> &action);
 
     // What dragging the row carries: a folder row its path, while no tag row is selected;
     // none for every other row.
@@ -209,6 +256,17 @@ protected:
 
 private:
     void buildFolderMenu();
+    // The top-level index of the first separator of that name.
+    std::optional<int> separatorPosition(const QString &name) const;
+    void deleteProjects(QList<std::shared_ptr<Project>> projects);
+    // Runs `next` once the folder is dealt with (after its sheet, for a folder on the disk).
+    void deleteProject(const std::shared_ptr<Project> &project, const std::function<void()> &next);
+    // The root and the folders below it leave the sidebar and the bookmarks; no file goes.
+    void unlinkRoot(const std::shared_ptr<Project> &root);
+    // On the disk first: the rows go only once the folder is gone.
+    void removeProjectFromDisk(const std::shared_ptr<Project> &project);
+    void wrongPassAlert();
+    void reloadSelectedRows();
     void expansionChanged(const QModelIndex &index, bool expanded);
     void selectAlone(const QModelIndex &index);
     // The selection against the one of the last change; each stores the new one.

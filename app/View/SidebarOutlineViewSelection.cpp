@@ -277,11 +277,6 @@ void SidebarOutlineView::deselectAllTags() {
     }
 }
 
-void SidebarOutlineView::select(const std::shared_ptr<Note> &) {
-    // Selecting a note's folder comes with the folder rows' upkeep; until then nothing is
-    // selected and no note is queued.
-}
-
 void SidebarOutlineView::reloadSidebar() {
     ViewController *controller = viewDelegate;
     if (!controller)
@@ -416,6 +411,7 @@ void SidebarOutlineView::outlineViewSelectionDidChange() {
         if (UserDefaultsManagement::lastProjectURL() == project->url && !tagsChanged && !isFirstLaunch)
             return;
         UserDefaultsManagement::setLastProjectURL(project->url);
+        UserDataService::instance().setLastProject(project->url);
         UserDefaultsManagement::setLastSidebarItem(std::nullopt);
         if (project->isLocked())
             controller->enableLockedProject();

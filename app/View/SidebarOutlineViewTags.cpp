@@ -260,15 +260,7 @@ int SidebarOutlineView::getRootTagPosition(const QRTag &tag) const {
 }
 
 std::optional<int> SidebarOutlineView::getTagsSeparatorPosition() const {
-    const auto &items = m_model.sidebarItems();
-    if (!items)
-        return std::nullopt;
-    for (qsizetype at = 0; at < items->size(); ++at) {
-        const auto *item = std::get_if<std::shared_ptr<SidebarItem>>(&items->at(at));
-        if (item && (*item)->type == SidebarItemType::Separator && (*item)->name == QLatin1String("tags"))
-            return int(at);
-    }
-    return std::nullopt;
+    return separatorPosition(QStringLiteral("tags"));
 }
 
 std::shared_ptr<QRTag> SidebarOutlineView::topLevelTag(const QString &name) const {

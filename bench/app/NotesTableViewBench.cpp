@@ -94,6 +94,7 @@ void showNotes(NotesTableView &list) {
     list.show();
     list.setNoteList(g_notes);
     list.reloadData();
+    list.finishItemsLayout();
 }
 
 // Forces the layout a reset put off, as the first paint would.
@@ -101,6 +102,11 @@ void layOut(const QListView &list) {
     const int rows = list.model()->rowCount();
     if (rows > 0)
         benchmark::DoNotOptimize(list.visualRect(list.model()->index(rows - 1, 0)));
+}
+
+// The note list lays its rows out in batches: every row, at once, for a fair comparison.
+void layOut(NotesTableView &list) {
+    list.finishItemsLayout();
 }
 
 void plainListReset(benchmark::State &state) {

@@ -1,6 +1,6 @@
 #include "app/View/MPreviewPage.h"
 #include "app/View/MPreviewView.h"
-#include "bench/support/MarkdownFixtures.h"
+#include "bench/support/PreviewBenchSupport.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/PreviewPage.h"
@@ -23,6 +23,9 @@
 // floor of loading the same finished page through the same scheme handler.
 namespace {
 
+using PreviewBenchSupport::bestSeconds;
+using PreviewBenchSupport::record;
+
 struct Fixture {
     std::shared_ptr<Note> note;
     std::unique_ptr<MPreviewView> view;
@@ -30,49 +33,18 @@ struct Fixture {
 };
 
 Fixture &fixture() {
-    static Fixture made = [] {
-        Fixture fresh;
-        auto folder = std::make_shared<Project>(QUrl::fromLocalFile(TestEnvironment::makeTempDir(QStringLiteral("bench"))));
-        const QString path = folder->url.toLocalFile() + QStringLiteral("/Long.md");
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            std::abort();
-        file.write(oneMegabyteNote().toUtf8());
-        file.close();
-        fresh.note = std::make_shared<Note>(QUrl::fromLocalFile(path), folder);
-        fresh.note->load(true);
-        return fresh;
-    }();
+    static Fixture made{PreviewBenchSupport::oneMegabyteNoteOnDisk(), nullptr, 0};
     return made;
-}
-
-std::map<std::string, double> &bestSeconds() {
-    static std::map<std::string, double> best;
-    return best;
 }
 
 // Seconds from `start` to the next finished page load.
 template <typename Start>
 double timeToLoad(Fixture &shown, Start start) {
-    QEventLoop loop;
     const int before = shown.loads;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (shown.loads > before)
-            loop.quit();
-    });
-    poll.start(1);
     const auto begin = std::chrono::steady_clock::now();
     start();
-    loop.exec();
+    PreviewBenchSupport::spinUntil([&] { return shown.loads > before; });
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
-
-void record(benchmark::State &state, const std::string &name, double seconds) {
-    state.SetIterationTime(seconds);
-    auto [it, inserted] = bestSeconds().emplace(name, seconds);
-    if (!inserted && seconds < it->second)
-        it->second = seconds;
 }
 
 void ensureView() {

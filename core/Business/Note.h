@@ -316,8 +316,10 @@ public:
     // --- Moving, renaming and removing the files ---
     // Never replaces an existing file: when one is at `to` (and `forceRewrite` is false) the note
     // goes under a free name made from its title in `project` (else the folder the registry has
-    // for `to`); with `forceRewrite` such a move fails.
-    bool move(const QUrl &to, std::shared_ptr<Project> project = nullptr, bool forceRewrite = false);
+    // for `to`); with `forceRewrite` such a move fails, unless the file there is the note's own
+    // (a change of case on a case-insensitive file system). `failure` gets the system's reason.
+    bool move(const QUrl &to, std::shared_ptr<Project> project = nullptr, bool forceRewrite = false,
+              QString *failure = nullptr);
     // The same folder and extension under `name` (":" and "/" removed).
     QUrl getNewURL(const QString &name) const;
     // Renames to `to` or, when taken, a numbered name ("Notes 1", "Plan 2025").

@@ -83,7 +83,7 @@ void logRemoveError(const QUrl &url, const PosixError &error) {
 
 } // namespace
 
-bool Note::move(const QUrl &to, std::shared_ptr<Project> project, bool forceRewrite) {
+bool Note::move(const QUrl &to, std::shared_ptr<Project> project, bool forceRewrite, QString *failure) {
     // A write running now ends before the file goes; a waiting one writes to the new place.
     const std::lock_guard guard(writeLock());
     QUrl destination = to;
@@ -98,6 +98,8 @@ bool Note::move(const QUrl &to, std::shared_ptr<Project> project, bool forceRewr
         FileMove::moveItem(url().toLocalFile(), destination.toLocalFile());
     } catch (const PosixError &error) {
         Log::line(error.localizedDescription());
+        if (failure)
+            *failure = error.localizedDescription();
         return false;
     }
 

@@ -8,6 +8,7 @@
 #include "platform/FileMove.h"
 #include "platform/Log.h"
 #include "platform/PosixError.h"
+#include "platform/PrivateTempFolder.h"
 #include "platform/ZipArchive.h"
 #include "platform/ZipArchiveError.h"
 
@@ -106,4 +107,12 @@ std::optional<QUrl> PreviewPage::buildPage(const Note &note, const QUrl &at, boo
     if (!page)
         return std::nullopt;
     return createTemporaryBundle(*page, at);
+}
+
+std::optional<QUrl> PreviewPage::buildUploadPage(const Note &note) {
+    PrivateTempFolder::removeSubfolder(uploadFolderName);
+    const std::optional<QString> folder = PrivateTempFolder::subfolder(uploadFolderName);
+    if (!folder)
+        return std::nullopt;
+    return buildPage(note, QUrl::fromLocalFile(*folder), true, false);
 }

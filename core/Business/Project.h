@@ -112,7 +112,7 @@ public:
     // The marker is written only when every note was encrypted, so a folder never claims to be
     // encrypted while plain notes remain: the others are logged and stay plain.
     QList<std::shared_ptr<Note>> encrypt(const QString &password);
-    // The notes decrypted; the marker goes once any note (or an empty folder) took the password.
+    // The notes decrypted; the marker goes once no note of the folder is encrypted any more.
     QList<std::shared_ptr<Note>> decrypt(const QString &password);
     // (all notes of the folder, the notes unlocked); the password is kept when it fits one.
     std::pair<QList<std::shared_ptr<Note>>, QList<std::shared_ptr<Note>>> unlock(const QString &password);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QUrl Project::getEncryptionStatusFilePath() const {
     return appendingPathComponent(url, QStringLiteral(".encrypt"));
 }
@@ -54,7 +56,10 @@ QList<std::shared_ptr<Note>> Project::decrypt(const QString &password) {
         if (note->unEncrypt(password))
             decrypted.append(note);
     }
-    if (!decrypted.isEmpty() || notes.isEmpty()) {
+    // A note a wrong password left encrypted keeps the folder marked.
+    const bool stillEncrypted =
+        std::any_of(notes.cbegin(), notes.cend(), [](const auto &note) { return note->isEncrypted(); });
+    if (!stillEncrypted) {
         QFile::remove(getEncryptionStatusFilePath().toLocalFile());
         isEncrypted = false;
     }

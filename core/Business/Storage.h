@@ -81,7 +81,8 @@ public:
     // already or is no note folder (hidden, "Trash", attachment folders, inside a TextBundle),
     // judged by the path components below the root that holds it.
     std::optional<QList<std::shared_ptr<Project>>> insert(const QUrl &url, bool bookmark, bool cacheOnly);
-    // Sets every folder's parent and children from the paths; children by priority.
+    // Sets every folder's parent and children from the paths; children by priority. A
+    // bookmarked root stays a root even inside another folder of the library.
     void loadProjectRelations();
     // Held while the folders' `child` lists are changed or read, so no reader sees one change.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> lockFolderTree() const {
@@ -100,6 +101,9 @@ public:
     // The folder whose URL is `url` without its last component.
     std::shared_ptr<Project> findParent(const QUrl &url) const;
     QList<std::shared_ptr<Project>> getNonSystemProjects() const;
+    // The folders that are neither the default folder nor a trash and show in the sidebar,
+    // in registry order.
+    QList<std::shared_ptr<Project>> getAvailableProjects() const;
     // Bookmarked roots and children of the default folder, by priority, then lower-cased label.
     QList<std::shared_ptr<Project>> getSidebarProjects() const;
     // By URL path, ascending.

@@ -166,7 +166,7 @@ void Storage::loadProjectRelations() {
     const std::lock_guard lock(projectsLock);
     for (const auto &folder : std::as_const(projects)) {
         const auto candidate = getProjectBy(deletingLastPathComponent(folder->url));
-        if (!candidate || candidate == folder || folder->isTrash)
+        if (!candidate || candidate == folder || folder->isTrash || folder->isBookmark)
             continue;
         folder->parent = candidate;
         const bool linked = std::any_of(candidate->child.cbegin(), candidate->child.cend(),
@@ -232,6 +232,15 @@ QList<std::shared_ptr<Project>> Storage::getNonSystemProjects() const {
     QList<std::shared_ptr<Project>> result;
     for (const auto &project : getProjects()) {
         if (!project->isDefault && !project->isTrash)
+            result.append(project);
+    }
+    return result;
+}
+
+QList<std::shared_ptr<Project>> Storage::getAvailableProjects() const {
+    QList<std::shared_ptr<Project>> result;
+    for (const auto &project : getProjects()) {
+        if (!project->isDefault && !project->isTrash && project->settings.showInSidebar)
             result.append(project);
     }
     return result;

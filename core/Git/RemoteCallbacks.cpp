@@ -101,24 +101,7 @@ int RemoteCallbacks::checkCertificate(git_cert *cert, const char *host) {
         return fail(GIT_ERROR_SSH, QStringLiteral("The SSH host key of ") + where + QStringLiteral(" cannot be checked"),
                     GIT_ECERTIFICATE);
     const QByteArray key(hostkey->hostkey, static_cast<qsizetype>(hostkey->hostkey_len));
-    switch (KnownHosts::check(KnownHosts::userFile(), name, m_port, key)) {
-    case KnownHostStatus::match:
-        return 0;
-    case KnownHostStatus::mismatch:
-        return fail(GIT_ERROR_SSH,
-                    QStringLiteral("The SSH host key of ") + where
-                        + QStringLiteral(" has changed: it does not match the key in ~/.ssh/known_hosts"),
-                    GIT_ECERTIFICATE);
-    case KnownHostStatus::notFound:
-        return fail(GIT_ERROR_SSH,
-                    QStringLiteral("Unknown SSH host ") + where
-                        + QStringLiteral(": its key is not in ~/.ssh/known_hosts; connect once with ssh to check "
-                                         "and add it"),
-                    GIT_ECERTIFICATE);
-    case KnownHostStatus::failure:
-        break;
-    }
-    return fail(GIT_ERROR_SSH, QStringLiteral("Unable to check the SSH host key of ") + where
-                                   + QStringLiteral(" against ~/.ssh/known_hosts"),
-                GIT_ECERTIFICATE);
+    if (const std::optional<QString> refusal = KnownHosts::refusal(name, m_port, key))
+        return fail(GIT_ERROR_SSH, *refusal, GIT_ECERTIFICATE);
+    return 0;
 }

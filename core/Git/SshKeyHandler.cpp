@@ -39,9 +39,14 @@ int SshKeyHandler::authenticate(git_credential **out, const char *url, const cha
                                       privatePath.toUtf8().constData(), passphrase.constData());
 }
 
+std::optional<QString> SshKeyHandler::rsaRejectionText(const QString &privateKeyPath) {
+    if (sshKeyKind(privateKeyPath) != QStringLiteral("ssh-rsa"))
+        return std::nullopt;
+    return QStringLiteral("The server refused the RSA key: servers no longer accept RSA signatures made "
+                          "with SHA-1, the only kind this program can make; use an ed25519 or ECDSA key");
+}
+
 QString SshKeyHandler::rejectionText() const {
-    if (sshKeyKind(m_sshKeyDelegate->privateKeyUrl().toLocalFile()) == QStringLiteral("ssh-rsa"))
-        return QStringLiteral("The server refused the RSA key: servers no longer accept RSA signatures made "
-                              "with SHA-1, the only kind this program can make; use an ed25519 or ECDSA key");
-    return QStringLiteral("The server refused the SSH key");
+    return rsaRejectionText(m_sshKeyDelegate->privateKeyUrl().toLocalFile())
+        .value_or(QStringLiteral("The server refused the SSH key"));
 }

@@ -2,7 +2,10 @@
 
 #include "core/Git/AuthenticationHandler.h"
 
+#include <QString>
+
 #include <memory>
+#include <optional>
 
 class SshKeyDelegate;
 
@@ -16,6 +19,8 @@ public:
     unsigned int credentialTypes() const override { return GIT_CREDENTIAL_SSH_KEY; }
     // Says so when the key is RSA: libssh2 signs those with SHA-1, which servers refuse.
     QString rejectionText() const override;
+    // The text for a refused RSA key file; nothing for other kinds.
+    static std::optional<QString> rsaRejectionText(const QString &privateKeyPath);
 
     const std::shared_ptr<SshKeyDelegate> &sshKeyDelegate() const { return m_sshKeyDelegate; }
 

@@ -10,16 +10,17 @@
 AttributedStringRenderer::AttributedStringRenderer(const HighlightStyle &style) : m_style(style) {
     m_baseAttributes.insert(AttributedStringKey::font, m_style.font);
     m_baseAttributes.insert(AttributedStringKey::foregroundColor, labelColor());
+    // Converting a font is not cheap: each look is made once, here.
+    for (auto it = m_style.styles.cbegin(); it != m_style.styles.cend(); ++it) {
+        m_lookIndexes.insert(it.key(), int(m_looks.size()));
+        m_looks.append(m_style.attributes(it.key()));
+    }
+    // A scope the style lacks.
+    m_looks.append(m_baseAttributes);
 }
 
 int AttributedStringRenderer::lookIndex(const QString &scope) const {
-    const auto found = m_lookIndexes.constFind(scope);
-    if (found != m_lookIndexes.constEnd())
-        return *found;
-    const int index = int(m_looks.size());
-    m_looks.append(m_style.attributes(scope));
-    m_lookIndexes.insert(scope, index);
-    return index;
+    return m_lookIndexes.value(scope, int(m_looks.size()) - 1);
 }
 
 AttributedString AttributedStringRenderer::render(const QString &text, const QList<Match> &matches) const {

@@ -13,7 +13,8 @@
 
 // Turns matches into text attributes: each match gets the font and colour its scope has in
 // the style, and where matches overlap the one that starts later (or, at the same start,
-// comes later in the list) wins.
+// comes later in the list) wins. The looks of every scope are made with the renderer and only
+// read afterwards, so one renderer may style texts on several threads at once.
 class AttributedStringRenderer {
 public:
     explicit AttributedStringRenderer(const HighlightStyle &style = HighlightStyle());
@@ -40,7 +41,7 @@ private:
 
     HighlightStyle m_style;
     AttributedString::Attributes m_baseAttributes;
-    // Looks per scope, made on first use: converting a font is not cheap.
-    mutable QHash<QString, int> m_lookIndexes;
-    mutable QList<AttributedString::Attributes> m_looks;
+    // The look of each scope the style has; the last look is that of every other scope.
+    QHash<QString, int> m_lookIndexes;
+    QList<AttributedString::Attributes> m_looks;
 };

@@ -7,13 +7,18 @@
 #include "core/highlighter/KeywordMatcher.h"
 #include "core/highlighter/LanguageRegistrations.h"
 #include "core/highlighter/ProtectedRanges.h"
+#include "core/highlighter/UnitPairs.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
+// Read by every styling on any thread; written only by registrations.
 struct Registry {
+    std::shared_mutex lock;
     QHash<QString, std::shared_ptr<const LanguageDefinition>> languages; // lower-cased id -> table
     QHash<QString, QString> aliases;                                     // lower-cased alias -> id
 };
@@ -38,15 +43,16 @@ bool isFenceWordTrimmed(QChar c) {
 }
 
 // The matches of one mode within the search range, in the order found, each handed to `found`.
+// `pieces`, when given, are those of the range's text.
 template <typename Found>
 void searchMode(const Mode &mode, const QString &text, TextRange searchRange, const ProtectedRanges &protectedRanges,
-                Found found) {
+                const UnitPairs *pieces, Found found) {
     const TextRange range = clampedToText(searchRange, text.size());
     qsizetype pos = range.location;
     const qsizetype hi = range.upperBound();
     const RegularExpression *begin = mode.beginRegex();
     const RegularExpression *end = mode.endRegex();
-    if (!begin)
+    if (!begin || (pieces && !mode.beginMayMatchIn(*pieces)))
         return;
     // A line comment leaves its line feed to the next line.
     const bool endsBeforeLineFeed = mode.scope == u"comment" && mode.end == u"\n";
@@ -56,13 +62,22 @@ void searchMode(const Mode &mode, const QString &text, TextRange searchRange, co
     std::optional<RegularExpression::Searcher> endSearch;
     if (end)
         endSearch.emplace(*end, text);
+    const AsciiWordRule *wordRule = mode.beginWordRule();
+    const auto firstBegin = [&](TextRange within) -> std::optional<TextRange> {
+        if (wordRule) {
+            if (const auto known = wordRule->firstMatch(text, within))
+                return *known;
+        }
+        return beginSearch.firstRange(within);
+    };
+    ProtectedRanges::Walk protectedWalk(protectedRanges);
     while (pos < hi) {
-        const auto match = beginSearch.firstRange(TextRange(pos, hi - pos));
+        const auto match = firstBegin(TextRange(pos, hi - pos));
         if (!match)
             break;
         const qsizetype s = match->location;
         const qsizetype e = match->upperBound();
-        if (const auto inside = protectedRanges.containing(s)) {
+        if (const auto inside = protectedWalk.containing(s)) {
             pos = inside->upperBound();
             continue;
         }
@@ -103,12 +118,14 @@ CodeHighlighter::FenceStyling CodeHighlighter::FenceStyling::standalone() {
 CodeHighlighter::CodeHighlighter(const Options &options)
     : m_options(options), m_renderer(options.style), m_fenceStyling(FenceStyling::standalone()),
       m_constructs(std::make_shared<ConstructIndex>()) {
-    if (registry().languages.isEmpty())
-        registerBuiltInLanguages(*this);
+    static std::once_flag builtIn;
+    std::call_once(builtIn, [this] { registerBuiltInLanguages(*this); });
 }
 
 QStringList CodeHighlighter::getLanguages() const {
-    return registry().languages.keys();
+    Registry &shared = registry();
+    const std::shared_lock lock(shared.lock);
+    return shared.languages.keys();
 }
 
 void CodeHighlighter::updateStyle(const HighlightStyle &style) {
@@ -121,6 +138,7 @@ void CodeHighlighter::registerLanguage(const QString &id, std::shared_ptr<const 
         return;
     const QString key = id.toLower();
     Registry &shared = registry();
+    const std::unique_lock lock(shared.lock);
     shared.languages.insert(key, definition);
     if (definition->aliases) {
         for (const QString &alias : *definition->aliases)
@@ -130,7 +148,8 @@ void CodeHighlighter::registerLanguage(const QString &id, std::shared_ptr<const 
 
 std::shared_ptr<const LanguageDefinition> CodeHighlighter::getLanguage(const QString &name) const {
     const QString key = name.toLower();
-    const Registry &shared = registry();
+    Registry &shared = registry();
+    const std::shared_lock lock(shared.lock);
     if (auto found = shared.languages.value(key))
         return found;
     const auto alias = shared.aliases.constFind(key);
@@ -220,6 +239,7 @@ QList<Match> CodeHighlighter::processLanguage(const LanguageDefinition &language
 void CodeHighlighter::collectMatches(const LanguageDefinition &language, const QString &text, QList<Match> &result) const {
     ProtectedRanges protectedRanges;
     const TextRange whole(0, text.size());
+    const UnitPairs pieces(text);
     std::vector<TextRange> protectedByMode;
     for (const Mode &mode : language.contains) {
         if (!mode.scope)
@@ -228,8 +248,9 @@ void CodeHighlighter::collectMatches(const LanguageDefinition &language, const Q
         // A mode's own matches never overlap, so those it protects shut out none of its later
         // ones: they join the protected ranges once the mode is done.
         protectedByMode.clear();
-        searchMode(mode, text, whole, protectedRanges, [&](TextRange range) {
-            if (protectedRanges.overlaps(range))
+        ProtectedRanges::Walk protectedWalk(protectedRanges);
+        searchMode(mode, text, whole, protectedRanges, &pieces, [&](TextRange range) {
+            if (protectedWalk.overlaps(range))
                 return;
             if (protecting)
                 protectedByMode.push_back(range);
@@ -252,7 +273,7 @@ QList<Match> CodeHighlighter::processMode(const Mode &mode, const QString &text,
     QList<Match> result;
     if (!mode.scope)
         return result;
-    searchMode(mode, text, searchRange, ProtectedRanges(protectedRanges),
+    searchMode(mode, text, searchRange, ProtectedRanges(protectedRanges), nullptr,
                [&](TextRange range) { result.append(Match(range, *mode.scope, text)); });
     return result;
 }

@@ -20,7 +20,9 @@
 class ConstructIndex;
 
 // Colours fenced code blocks by the language named after the opening fence. The registry of
-// language tables is shared by every instance and filled by the first one.
+// language tables is shared by every instance and filled by the first one. Styling (the const
+// calls) may run on several threads at once; changing the options, style or fence styling
+// may not run beside it.
 class CodeHighlighter {
 public:
     struct Options {

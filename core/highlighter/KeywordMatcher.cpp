@@ -100,8 +100,10 @@ std::shared_ptr<const KeywordMatcher> KeywordMatcher::forTable(const LanguageDef
     const Keywords &keywords = language.keywords ? *language.keywords : none;
     QMutexLocker locker(&lock);
     const auto found = cache.constFind(&language);
-    if (found != cache.constEnd() && (*found)->keywords() == keywords
-        && (*found)->caseInsensitive() == language.caseInsensitive)
+    // The cached matcher holds its table's list: while it lives, no other list shares that data.
+    if (found != cache.constEnd() &&
+        ((*found)->keywords().isSharedWith(keywords) || (*found)->keywords() == keywords) &&
+        (*found)->caseInsensitive() == language.caseInsensitive)
         return *found;
     auto matcher = std::make_shared<const KeywordMatcher>(keywords, language.caseInsensitive);
     cache.insert(&language, matcher);

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "core/highlighter/AsciiWordRule.h"
 #include "core/highlighter/KeywordClass.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
 
 class RegularExpression;
+class UnitPairs;
 
 // One matching rule of a language table: a begin pattern and, for constructs that run on,
 // an end pattern. Both are compiled once, when the mode is made, with "^" and "$" matching
@@ -30,8 +33,16 @@ public:
     // The compiled patterns; null when absent or not compilable. Copies of a mode share them.
     const RegularExpression *beginRegex() const { return _beginRegex.get(); }
     const RegularExpression *endRegex() const { return _endRegex.get(); }
+    // False when the begin pattern surely finds nothing in the text: every match needs a piece
+    // of text the text lacks. Far cheaper than a pass of the engine over a block.
+    bool beginMayMatchIn(const UnitPairs &text) const;
+    // The begin pattern's direct matcher, for the forms it knows; null for all other patterns.
+    const AsciiWordRule *beginWordRule() const { return _beginWordRule ? &*_beginWordRule : nullptr; }
 
 private:
     std::shared_ptr<const RegularExpression> _beginRegex;
     std::shared_ptr<const RegularExpression> _endRegex;
+    // Texts one of which every begin match holds; none when the pattern does not tell.
+    std::optional<QStringList> _beginTexts;
+    std::optional<AsciiWordRule> _beginWordRule;
 };

@@ -54,3 +54,25 @@ void ProtectedRanges::addDisjoint(const std::vector<TextRange> &ranges) {
                [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
     m_ranges = std::move(merged);
 }
+
+std::vector<TextRange>::const_iterator ProtectedRanges::Walk::firstEndingAfter(qsizetype position) {
+    // Mostly the answer is the last one or close after it.
+    if (m_at != m_ranges.cend() && m_at->upperBound() <= position)
+        m_at = std::upper_bound(m_at + 1, m_ranges.cend(), position,
+                                [](qsizetype at, const TextRange &range) { return at < range.upperBound(); });
+    return m_at;
+}
+
+std::optional<TextRange> ProtectedRanges::Walk::containing(qsizetype position) {
+    const auto it = firstEndingAfter(position);
+    if (it != m_ranges.cend() && it->location <= position)
+        return *it;
+    return std::nullopt;
+}
+
+bool ProtectedRanges::Walk::overlaps(TextRange range) {
+    if (range.length <= 0)
+        return false;
+    const auto it = firstEndingAfter(range.location);
+    return it != m_ranges.cend() && it->location < range.upperBound();
+}

@@ -26,6 +26,21 @@ public:
     void addDisjoint(const std::vector<TextRange> &ranges);
     bool isEmpty() const { return m_ranges.empty(); }
 
+    // The same tests for positions that never go back, as one mode's pass asks them: each
+    // search starts where the last one ended. The ranges must not change meanwhile.
+    class Walk {
+    public:
+        explicit Walk(const ProtectedRanges &ranges) : m_ranges(ranges.m_ranges), m_at(m_ranges.cbegin()) {}
+        std::optional<TextRange> containing(qsizetype position);
+        bool overlaps(TextRange range);
+
+    private:
+        std::vector<TextRange>::const_iterator firstEndingAfter(qsizetype position);
+
+        const std::vector<TextRange> &m_ranges;
+        std::vector<TextRange>::const_iterator m_at;
+    };
+
 private:
     // The first range that ends after position.
     std::vector<TextRange>::const_iterator firstEndingAfter(qsizetype position) const;

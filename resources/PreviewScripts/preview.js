@@ -125,6 +125,91 @@
         post('newSelectionDetected', String(window.getSelection()));
     });
 
+    // Source lines: every block of the page carries "data-sourcepos" ("3:1-5:10"), lines of the
+    // Markdown the page was rendered from.
+    function sourceLines(element) {
+        var match = /^(\d+):\d+-(\d+):\d+$/.exec(element.getAttribute('data-sourcepos') || '');
+        return match ? [parseInt(match[1], 10), parseInt(match[2], 10)] : null;
+    }
+    function positioned(parent) {
+        return Array.prototype.filter.call(parent.children, function (child) {
+            return child.hasAttribute('data-sourcepos') || child.querySelector('[data-sourcepos]');
+        });
+    }
+
+    // The line of the first block that reaches below the top of the view, innermost first, so a
+    // long list answers the item at the top, not the list's first line.
+    window.previewSourceLineAfterScrolling = function () {
+        var line = null;
+        var level = positioned(document.body);
+        while (level.length) {
+            var reaching = null;
+            for (var i = 0; i < level.length; i++) {
+                if (level[i].getBoundingClientRect().bottom > 0) {
+                    reaching = level[i];
+                    break;
+                }
+            }
+            if (!reaching)
+                break;
+            var lines = sourceLines(reaching);
+            if (lines)
+                line = lines[0];
+            level = positioned(reaching);
+        }
+        return line;
+    };
+
+    window.restorePreviewScrollPosition = function (x, y) {
+        window.scrollTo(x, y);
+    };
+
+    // The innermost block that holds the line, else the first one after it; past the last
+    // block, the page's end.
+    window.scrollToSourceLine = function (line) {
+        var holding = null, after = null, before = false;
+        document.querySelectorAll('[data-sourcepos]').forEach(function (element) {
+            var lines = sourceLines(element);
+            if (!lines)
+                return;
+            if (lines[0] <= line)
+                before = true;
+            if (lines[0] <= line && line <= lines[1])
+                holding = element;
+            else if (lines[0] > line && !after)
+                after = element;
+        });
+        var target = holding || after;
+        var top;
+        if (!holding && !before)
+            top = 0; // above the first block: the page's header comes first
+        else
+            top = target ? target.getBoundingClientRect().top + window.scrollY : document.documentElement.scrollHeight;
+        window.scrollTo(window.scrollX, top);
+    };
+
+    // A double click edits the text at that place: the block's lines and the clicked word.
+    document.addEventListener('dblclick', function (event) {
+        var target = event.target instanceof Element ? event.target : event.target.parentElement;
+        var block = target ? target.closest('[data-sourcepos]') : null;
+        var lines = block ? sourceLines(block) : null;
+        if (!lines)
+            return;
+        var word = String(window.getSelection() || '');
+        if (!word.trim() && document.caretRangeFromPoint) {
+            var caret = document.caretRangeFromPoint(event.clientX, event.clientY);
+            if (caret && caret.startContainer.nodeType === Node.TEXT_NODE) {
+                var text = caret.startContainer.nodeValue, start = caret.startOffset, end = start;
+                while (start > 0 && /\S/.test(text.charAt(start - 1)))
+                    start--;
+                while (end < text.length && /\S/.test(text.charAt(end)))
+                    end++;
+                word = text.slice(start, end);
+            }
+        }
+        post('editHere', { line: lines[0], endLine: lines[1], word: word });
+    });
+
     var scrollTimer = null;
     window.addEventListener('scroll', function () {
         clearTimeout(scrollTimer);

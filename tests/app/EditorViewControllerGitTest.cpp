@@ -5,7 +5,7 @@
 #include "core/Git/Repository.h"
 #include "platform/MemorySecretStore.h"
 #include "tests/app/SelectionLibrary.h"
-#include "tests/core/Git/SshServer.h"
+#include "tests/support/SshServer.h"
 #include "tests/support/StandardOutputCapture.h"
 #include "tests/support/TestEnvironment.h"
 

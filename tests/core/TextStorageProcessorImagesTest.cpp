@@ -25,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <future>
 
 #include <fcntl.h>
@@ -207,6 +210,7 @@ TEST_F(Pictures, CopiesInsideTheNoteKeepTheirFile) {
 // main thread goes on only when decoding runs elsewhere, and the blocked readers are counted.
 TEST_F(Pictures, DecodedOffTheMainThreadThreeAtATime) {
     QDir().mkpath(base + QStringLiteral("/i"));
+    ::signal(SIGPIPE, SIG_IGN);
     QStringList pipes;
     QString markdown;
     for (int i = 0; i < 6; ++i) {
@@ -230,7 +234,10 @@ TEST_F(Pictures, DecodedOffTheMainThreadThreeAtATime) {
         }
         most = std::max(most, int(waiting.size()));
         for (const int fd : waiting) {
-            EXPECT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())), bytes.size());
+            // A reader may close its end first (a second look at the same file): that write fails
+            // with EPIPE rather than killing the test.
+            const auto written = ::write(fd, bytes.constData(), std::size_t(bytes.size()));
+            EXPECT_TRUE(written == bytes.size() || errno == EPIPE) << std::strerror(errno);
             ::close(fd);
         }
     }

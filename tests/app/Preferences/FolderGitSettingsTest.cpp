@@ -5,7 +5,7 @@
 #include "core/Git/ProgressDelegate.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/Business/GitFolderFixture.h"
-#include "tests/core/Git/SshServer.h"
+#include "tests/support/SshServer.h"
 #include "tests/support/ModalAnswerers.h"
 
 #include <QDialog>

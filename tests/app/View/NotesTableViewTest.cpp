@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,33 @@ TEST_F(NotesTableViewTest, AResetOverUnloadedNotesMeasuresEachRowOnceItsNoteIsLo
     for (int row = 0; row < 6; ++row)
         tall += heightOf(list, row) == 112;
     EXPECT_EQ(tall, 3);
+}
+
+TEST_F(NotesTableViewTest, ALongListLaidOutInBatchesStillScrollsAndMovesToItsEnd) {
+    const auto folder = NoteTestSupport::registeredFolder();
+    QList<std::shared_ptr<Note>> notes;
+    for (int number = 0; number < 2000; ++number)
+        notes.append(std::make_shared<Note>(QUrl::fromLocalFile(pathIn(folder, QStringLiteral("n%1.md").arg(number))),
+                                            folder));
+    TestNoteList list;
+    list.resize(320, 500);
+    list.show();
+    // Right after a reset, before the batches have reached the rows.
+    list.setNoteList(notes);
+    const QModelIndex far = list.model()->index(1800, 0);
+    list.scrollTo(far);
+    EXPECT_TRUE(list.viewport()->rect().contains(list.visualRect(far))) << list.visualRect(far).y();
+
+    list.setNoteList(notes);
+    list.setFocus();
+    list.setCurrentIndex(list.model()->index(0, 0));
+    QTest::keyClick(&list, Qt::Key_End);
+    const QModelIndex last = list.model()->index(1999, 0);
+    EXPECT_EQ(list.currentIndex(), last);
+    EXPECT_TRUE(list.viewport()->rect().contains(list.visualRect(last)));
+    QTest::keyClick(&list, Qt::Key_Home);
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.currentIndex().row(), 1);
 }
 
 TEST_F(NotesTableViewTest, ReloadRowRedrawsOnlyThatRowWithItsNewTitleAndHeight) {

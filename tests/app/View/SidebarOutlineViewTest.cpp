@@ -485,21 +485,21 @@ TEST_F(SidebarOutline, ExpandingAndCollapsingAnyRowWritesTheStateTheNextStartRea
     }
 }
 
-TEST_F(SidebarOutline, FoldersTheLibraryGainsShowWithTheRowsRebuilt) {
+TEST_F(SidebarOutline, FoldersTheLibraryGainsShowInPlaceWithoutARebuild) {
     QSignalSpy reset(&model(), &QAbstractItemModel::modelReset);
     outline().insertRows({});
-    EXPECT_EQ(reset.count(), 0);
 
     outline().expand(row(QStringLiteral("Work")));
     QDir().mkpath(rootPath() + QStringLiteral("/Later/Inside"));
     const auto added = Storage::shared().insert(QUrl::fromLocalFile(rootPath() + QStringLiteral("/Later")), false, false);
     ASSERT_TRUE(added && added->size() == 2);
     outline().insertRows(*added);
-    EXPECT_EQ(reset.count(), 1);
-    EXPECT_EQ(labels(row(QStringLiteral("Later"))), QStringList{"Inside"});
+    EXPECT_EQ(reset.count(), 0);
+    const QModelIndex later = row(QStringLiteral("Later"));
+    EXPECT_FALSE(later.parent().isValid());
+    EXPECT_EQ(later.row(), *outline().getProjectsSeparatorPosition() + outline().countProjects());
+    EXPECT_EQ(labels(later), QStringList{"Inside"});
     EXPECT_TRUE(outline().isExpanded(row(QStringLiteral("Work"))));
-    // The fixture's tags went with the old rows; the tag list brings its own.
-    EXPECT_EQ(labels().last(), QString());
 }
 
 TEST_F(SidebarOutline, EditingAFolderLabelRenamesTheFolderInItsParentOrSaysWhyNot) {

@@ -1,4 +1,5 @@
 #include "app/MainWindowController.h"
+#include "app/View/ClickableTextField.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"

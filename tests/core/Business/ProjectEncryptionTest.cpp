@@ -125,3 +125,20 @@ TEST_F(ProjectEncryption, NoMarkerWhileANoteCouldNotBeEncrypted) {
     EXPECT_FALSE(QFileInfo::exists(other->url.toLocalFile() + QStringLiteral("/.encrypt")));
     EXPECT_FALSE(note->isEncrypted());
 }
+
+TEST_F(ProjectEncryption, TheMarkerStaysWhileANoteOfTheFolderIsStillEncrypted) {
+    auto mine = noteFile("Mine.md", "# Mine\n");
+    auto other = noteFile("Other.md", "# Other\n");
+    ASSERT_EQ(folder->encrypt(QStringLiteral("secret")).size(), 2);
+    // One note packed again under another password: the folder's password opens only one.
+    ASSERT_TRUE(other->unEncrypt(QStringLiteral("secret")));
+    ASSERT_TRUE(other->encrypt(QStringLiteral("different")));
+
+    EXPECT_EQ(folder->decrypt(QStringLiteral("secret")), QList<std::shared_ptr<Note>>{mine});
+    EXPECT_TRUE(marker());
+    EXPECT_TRUE(folder->isEncrypted);
+
+    EXPECT_EQ(folder->decrypt(QStringLiteral("different")), QList<std::shared_ptr<Note>>{other});
+    EXPECT_FALSE(marker());
+    EXPECT_FALSE(folder->isEncrypted);
+}

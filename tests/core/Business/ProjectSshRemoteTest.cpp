@@ -1,5 +1,5 @@
 #include "tests/core/Business/GitFolderFixture.h"
-#include "tests/core/Git/SshServer.h"
+#include "tests/support/SshServer.h"
 
 using namespace GitFixture;
 

@@ -13,7 +13,7 @@
 #include "core/Git/SshKeyHandler.h"
 #include "core/Git/StaticSshKeyDelegate.h"
 #include "tests/core/Git/GitFixture.h"
-#include "tests/core/Git/SshServer.h"
+#include "tests/support/SshServer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,11 @@
 // same attributes and the same widened ranges.
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/RegularExpression.h"
+#include "core/highlighter/AsciiWordRule.h"
 #include "core/highlighter/CodeHighlighter.h"
 #include "core/highlighter/PatternReach.h"
+#include "core/highlighter/PatternSyntax.h"
+#include "core/highlighter/UnitPairs.h"
 #include "tests/core/highlighter/FixtureLanguages.h"
 #include "tests/core/highlighter/LanguageSamples.h"
 
@@ -394,4 +397,107 @@ TEST(CodeHighlighterEquivalence, PatternReach) {
             EXPECT_EQ(reach->backward, c.expected->backward) << c.pattern;
         }
     }
+}
+
+TEST(CodeHighlighterEquivalence, TextsEveryMatchHolds) {
+    struct Case {
+        const char *pattern;
+        std::optional<QStringList> expected;
+    };
+    const Case cases[] = {
+        {"/\\*", QStringList{"/*"}},
+        {"\\bsubgraph\\s+([a-z]+)", QStringList{"subgraph"}},
+        {"^\\s*(?:graph|pie)\\b", QStringList{"graph", "pie"}},
+        {"-.->|-x", QStringList{"->", "-x"}},          // the longer piece of a branch
+        {"rgba?\\(", QStringList{"rgb"}},
+        {"(?:ab){2,}c", QStringList{"abab"}},
+        {"x\\Q*+\\E", QStringList{"x*+"}},
+        {"#\\d*[aA]", QStringList{"#"}},
+        {"a(?=bc)", QStringList{"a"}},                  // a look-ahead's text is not the match's
+        {"(?:foo)?bar", QStringList{"bar"}},
+        {"\\b\\d+\\b", std::nullopt},
+        {"foo|\\d", std::nullopt},                      // one branch holds no text
+        {"(?i)select", std::nullopt},                   // case turned off
+        {"a(?i:b)", std::nullopt},
+        {"\\x41", std::nullopt},
+        {"(a)\\1", std::nullopt},                     // not read at all
+    };
+    for (const Case &c : cases) {
+        const auto syntax = PatternSyntax::read(QString::fromUtf8(c.pattern));
+        EXPECT_EQ(syntax ? syntax->requiredTexts : std::nullopt, c.expected) << c.pattern;
+    }
+
+    // On every table's samples and random code each begin match holds one of its texts, and the
+    // pieces of a text never deny one of its own parts.
+    const CodeHighlighter highlighter;
+    std::mt19937 random(11108);
+    for (const Table &table : everyTable(highlighter)) {
+        const QStringList fragments = fragmentsOf(*table.definition);
+        QStringList texts{sampleOf(table.id).repeated(2), QStringLiteral("\u00E9x\u0301\u4E2D")};
+        for (int i = 0; i < 25; ++i)
+            texts.append(randomCode(fragments, random, 40));
+        for (const Mode &mode : table.definition->contains) {
+            if (!mode.begin || !mode.beginRegex())
+                continue;
+            const auto syntax = PatternSyntax::read(*mode.begin);
+            if (!syntax || !syntax->requiredTexts)
+                continue;
+            for (const QString &text : texts) {
+                const UnitPairs pieces(text);
+                for (const RegexMatch &match : mode.beginRegex()->matches(text, TextRange(0, text.size()))) {
+                    const QString matched = text.mid(match.range().location, match.range().length);
+                    ASSERT_TRUE(std::any_of(syntax->requiredTexts->cbegin(), syntax->requiredTexts->cend(),
+                                            [&](const QString &needed) { return matched.contains(needed); }))
+                        << qPrintable(table.id) << " " << qPrintable(*mode.begin) << ": " << qPrintable(matched);
+                    ASSERT_TRUE(pieces.mayHold(matched)) << qPrintable(matched);
+                }
+            }
+        }
+    }
+}
+
+// The identifier rules matched directly must find what the engine finds, or leave it to the
+// engine: on ASCII, letters, marks the boundary looks through, format characters, non-ASCII
+// spaces and ranges that start or end inside words.
+TEST(CodeHighlighterEquivalence, WordRuleAsTheEngine) {
+    const char *const patterns[] = {"\\b[a-zA-Z][a-zA-Z0-9_-]*\\b", "\\b[a-zA-Z][a-zA-Z0-9-+*/_<>=!?]*\\b",
+                                    "\\b[A-Z][a-zA-Z0-9_]*\\b", "\\b[-+][0-9]*\\b",
+                                    "[a-zA-Z_][a-zA-Z0-9_]*\\s*=>", "\\b[a-zA-Z_][a-zA-Z0-9_]*\\s*\\(",
+                                    "\\b[a-zA-Z_][a-zA-Z0-9_]*\\b(?=\\s*(?:=|<-))", "[a-z][a-z!]*\\b(?=\\s*=>)",
+                                    "[{}\\[\\],:]"};
+    const QStringList pieces{"a", "Z", "q", "_", "7", "-", "+", "*", "!", " ", "\n", "(", "=>", "=", "<-", "\t", "{", "]", ",",
+                             "\u00E9", "\u0301", "\u00AD", "\u00A0", "\u4E2D", "ab", "X1", "--"};
+    std::mt19937 random(11110);
+    for (const char *pattern : patterns) {
+        const auto rule = AsciiWordRule::of(QString::fromUtf8(pattern));
+        ASSERT_TRUE(rule.has_value()) << pattern;
+        const RegularExpression engine(QString::fromUtf8(pattern), RegularExpression::Option::anchorsMatchLines);
+        // Texts where the engine backs off an identifier, then random ones.
+        const QStringList fixed{"a!=>", "ab! =>", "a!(", "ab\t=>x", "x <-", "Ab_1 (", "a\u00A0=>", "a\u0301 ="};
+        qsizetype answered = 0;
+        for (int i = 0; i < 3000 + int(fixed.size()); ++i) {
+            QString text;
+            for (int k = int(random() % 12); k >= 0; --k)
+                text += pieces.at(qsizetype(random() % pieces.size()));
+            qsizetype start = qsizetype(random() % (text.size() + 1));
+            TextRange range(start, qsizetype(random() % (text.size() - start + 1)));
+            if (i < fixed.size()) {
+                text = fixed.at(i);
+                range = TextRange(0, text.size());
+            }
+            const auto known = rule->firstMatch(text, range);
+            if (!known)
+                continue;
+            ++answered;
+            const auto found = engine.firstMatch(text, range);
+            ASSERT_EQ(*known, found ? std::optional<TextRange>(found->range()) : std::nullopt)
+                << pattern << ": " << qPrintable(text) << " from " << range.location;
+        }
+        EXPECT_GT(answered, 1000) << pattern;
+    }
+    // Forms whose backing off could find the text inside the identifier or the spaces stay the engine's.
+    for (const char *other : {"\\b[a-z]+\\b", "\\b[a-z][a-z]*", "[a-z][a-z]*\\b", "\\b[a-z][[a-z]]*\\b",
+                              "[a-z][a-z=]*\\s*=>", "[a-z][a-z]*\\s* x", "[a-z][a-z ]*\\s*=", "[a-z][a-z]*\\s*\\d",
+                              "\\b[a-z][a-z=]*\\b(?=\\s*=)", "\\b[a-z][a-z]*\\b(?=\\s*(?:=|a))"})
+        EXPECT_FALSE(AsciiWordRule::of(QString::fromUtf8(other)).has_value()) << other;
 }

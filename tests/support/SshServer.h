@@ -1,6 +1,6 @@
 #pragma once
 
-// A real OpenSSH server on the loopback interface for the git transport tests: its own config,
+// A real OpenSSH server (with SFTP) on the loopback interface for the SSH tests: its own config,
 // host key and authorized keys in a temporary folder; stopped by its process id.
 
 #include "tests/support/TestEnvironment.h"
@@ -72,7 +72,8 @@ public:
                                   "PasswordAuthentication no\n"
                                   "KbdInteractiveAuthentication no\n"
                                   "PubkeyAuthentication yes\n"
-                                  "UseDNS no\n")
+                                  "UseDNS no\n"
+                                  "Subsystem sftp internal-sftp\n")
                        .arg(m_port)
                        .arg(m_hostKey, m_dir)
                        .toUtf8());

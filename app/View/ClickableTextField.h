@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QLabel>
+
+// The label over the list of a locked folder: a click asks for the password and unlocks the
+// folders selected in the sidebar.
+class ClickableTextField : public QLabel {
+    Q_OBJECT
+public:
+    explicit ClickableTextField(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+};

@@ -1,0 +1,128 @@
+#include "app/View/NotesTableView.h"
+
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Business/NotesDiff.h"
+#include "core/Business/SearchQuery.h"
+#include "core/Business/Storage.h"
+#include "core/UserDefaultsManagement.h"
+
+#include <QItemSelection>
+#include <QSet>
+
+#include <algorithm>
+
+void NotesTableView::removeRows(const QList<std::shared_ptr<Note>> &notes, bool animated) {
+    ViewController *main = controller();
+    if (notes.isEmpty() || !main)
+        return;
+    QSet<const Note *> toRemove;
+    for (const std::shared_ptr<Note> &note : notes)
+        toRemove.insert(note.get());
+
+    QList<int> removed;
+    QList<int> staySelected;
+    const QList<std::shared_ptr<Note>> &listed = m_model.notes();
+    for (int row = 0, newRow = 0; row < listed.size(); ++row) {
+        if (toRemove.remove(listed.at(row).get())) {
+            removed.append(row);
+            continue;
+        }
+        if (!animated && selectionModel()->isRowSelected(row))
+            staySelected.append(newRow);
+        ++newRow;
+    }
+    if (removed.isEmpty())
+        return;
+
+    m_model.removeRowsAt(removed);
+    // Qt keeps the selection of the remaining rows itself; without animation the same notes
+    // are selected again explicitly, as one change.
+    if (!animated) {
+        QItemSelection selection;
+        for (const int row : staySelected)
+            selection.select(m_model.index(row), m_model.index(row));
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    }
+
+    if (UserDefaultsManagement::inlineTags()) {
+        QStringList tags;
+        for (const std::shared_ptr<Note> &note : notes)
+            tags += note->tags();
+        tags.removeDuplicates();
+        // The sidebar drops those of the tags no listed note uses any more.
+        if (!tags.isEmpty())
+            main->removeTags(tags);
+    }
+}
+
+void NotesTableView::insertRows(const QList<std::shared_ptr<Note>> &notes) {
+    ViewController *main = controller();
+    if (!main)
+        return;
+    const Storage &storage = Storage::shared();
+    const SearchQuery query = storage.searchQuery();
+    QSet<QString> listedPaths;
+    for (const std::shared_ptr<Note> &note : m_model.notes())
+        listedPaths.insert(note->url().path(QUrl::FullyDecoded));
+
+    QList<std::shared_ptr<Note>> taken;
+    for (const std::shared_ptr<Note> &note : notes) {
+        const QString path = note->url().path(QUrl::FullyDecoded);
+        if (listedPaths.contains(path) || !query.isFit(*note))
+            continue;
+        listedPaths.insert(path);
+        taken.append(note);
+    }
+    if (taken.isEmpty())
+        return;
+
+    const QList<std::shared_ptr<Note>> old = m_model.notes();
+    const QList<std::shared_ptr<Note>> sorted = storage.sortNotes(old + taken);
+    QSet<const Note *> isNew;
+    for (const std::shared_ptr<Note> &note : taken)
+        isNew.insert(note.get());
+    QList<std::shared_ptr<Note>> oldInNewOrder;
+    oldInNewOrder.reserve(old.size());
+    for (const std::shared_ptr<Note> &note : sorted) {
+        if (!isNew.contains(note.get()))
+            oldInNewOrder.append(note);
+    }
+    const bool oldOrderKept = std::equal(old.cbegin(), old.cend(), oldInNewOrder.cbegin(), oldInNewOrder.cend(),
+                                         [](const auto &a, const auto &b) { return a.get() == b.get(); });
+    if (oldOrderKept) {
+        // From the top, each new row at its final place: the rows above it are final already.
+        for (int row = 0; row < sorted.size(); ++row) {
+            if (isNew.contains(sorted.at(row).get()))
+                m_model.insertNote(row, sorted.at(row));
+        }
+    } else {
+        // The old rows move too: the new rows go in at the end, then the whole list takes its
+        // order as one layout change, selections and current row following their notes.
+        for (const std::shared_ptr<Note> &note : taken)
+            m_model.insertNote(countNotes(), note);
+        m_model.reorder(sorted);
+    }
+
+    for (const std::shared_ptr<Note> &note : taken)
+        main->insertTags(note);
+}
+
+void NotesTableView::doVisualChanges(const NotesDiff &results) {
+    if (results.removed.isEmpty() && results.added.isEmpty() && results.modified.isEmpty())
+        return;
+    // Posted to the list itself: dropped unrun when the list is gone by then. The model is
+    // updated even while the list pane is collapsed, so no row of a deleted file stays.
+    QMetaObject::invokeMethod(
+        this,
+        [this, results] {
+            removeRows(results.removed, true);
+            insertRows(results.added);
+            for (const std::shared_ptr<Note> &note : results.modified) {
+                note->invalidateCache();
+                note->loadPreviewInfo();
+                performReload(note);
+            }
+        },
+        Qt::QueuedConnection);
+}

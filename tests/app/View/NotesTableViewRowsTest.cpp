@@ -1,0 +1,151 @@
+#include "app/MainWindowController.h"
+#include "app/View/EditorSplitView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SidebarOutlineView.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Business/NotesDiff.h"
+#include "core/Business/Project.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/SelectionLibrary.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+using AppTestSupport::settle;
+using NoteList = QList<std::shared_ptr<Note>>;
+
+namespace {
+
+// The window over the small library with "Work" chosen, sorted by title: Budget, Roadmap,
+// Someday. New notes are objects only, so the file watcher takes no part.
+class NoteListRows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        UserDefaultsManagement::setShowWelcome(false);
+        SelectionLibrary::write();
+        s_window = SelectionLibrary::start().release();
+    }
+
+    static void TearDownTestSuite() { delete s_window; }
+
+    void SetUp() override {
+        UserDefaultsManagement::setInlineTags(true);
+        const std::shared_ptr<Project> work = SelectionLibrary::folder("/Work");
+        work->settings.sortBy = SortBy::title;
+        work->settings.sortDirection = SortDirection::asc;
+        SidebarOutlineView &outline = *controller().sidebarOutlineView;
+        outline.deselectAllRows();
+        outline.selectRowIndexes({SelectionLibrary::row(outline.sidebarModel(), QStringLiteral("Work"))}, false);
+        ASSERT_TRUE(AppTestSupport::waitUntil([&] { return list().countNotes() == 3; }));
+        list().deselectNotes();
+        ASSERT_EQ(titles(), QStringList({"Budget", "Roadmap", "Someday"}));
+        m_tester = std::make_unique<QAbstractItemModelTester>(list().model(),
+                                                              QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+
+    static ViewController &controller() { return *s_window->viewController(); }
+    static NotesTableView &list() { return *controller().notesTableView; }
+
+    static std::shared_ptr<Note> unsaved(const char *relative, const char *folder = "/Work") {
+        const QUrl url = QUrl::fromLocalFile(SelectionLibrary::root() + QString::fromUtf8(relative));
+        return std::make_shared<Note>(url, SelectionLibrary::folder(folder));
+    }
+
+    static QStringList titles() {
+        QStringList shown;
+        for (int row = 0; row < list().countNotes(); ++row)
+            shown.append(list().getNote(row)->getName());
+        return shown;
+    }
+
+    static QStringList selectedTitles() {
+        QStringList shown;
+        for (const auto &note : list().getSelectedNotes().value_or(NoteList()))
+            shown.append(note->getName());
+        return shown;
+    }
+
+    static MainWindowController *s_window;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+MainWindowController *NoteListRows::s_window = nullptr;
+
+TEST_F(NoteListRows, NewNotesGoToTheirSortedPlacesAndListedOrRejectedOnesAreSkipped) {
+    const std::shared_ptr<Note> budget = list().getNote(0);
+    list().selectRowIndexes({1}, false); // Roadmap
+    const NoteList notes = {unsaved("/Work/Sand.md"), unsaved("/Work/Apple.md"),
+                            // Another object for a listed file, and one the folder filter rejects.
+                            unsaved("/Work/Budget.md"), unsaved("/Ideas/Pond.md", "/Ideas")};
+    list().insertRows(notes);
+    EXPECT_EQ(titles(), QStringList({"Apple", "Budget", "Roadmap", "Sand", "Someday"}));
+    EXPECT_EQ(list().getIndex(budget), 1);
+    EXPECT_EQ(list().getIndex(notes.at(0)), 3);
+    EXPECT_FALSE(list().getIndex(notes.at(2)));
+    EXPECT_EQ(selectedTitles(), QStringList({"Roadmap"}));
+    // Each row shows its own note.
+    for (int row = 0; row < list().countNotes(); ++row)
+        EXPECT_EQ(list().model()->index(row, 0).data().toString(), list().getNote(row)->getTitle().value_or(QString()))
+            << row;
+}
+
+TEST_F(NoteListRows, AListOutOfOrderTakesTheWholeOrderAndTheSelectionFollowsItsNotes) {
+    NoteList reversed = list().getNoteList();
+    std::reverse(reversed.begin(), reversed.end());
+    list().setNoteList(reversed);
+    list().selectRowIndexes({0}, false); // Someday
+    list().selectionModel()->setCurrentIndex(list().model()->index(0, 0), QItemSelectionModel::NoUpdate);
+
+    list().insertRows({unsaved("/Work/Apple.md")});
+    EXPECT_EQ(titles(), QStringList({"Apple", "Budget", "Roadmap", "Someday"}));
+    EXPECT_EQ(selectedTitles(), QStringList({"Someday"}));
+    EXPECT_EQ(list().selectionModel()->currentIndex().row(), 3);
+    EXPECT_EQ(list().model()->index(3, 0).data().toString(), QStringLiteral("Someday"));
+}
+
+TEST_F(NoteListRows, RemovalKeepsTheOtherSelectedNotesSelected) {
+    list().insertRows({unsaved("/Work/Apple.md"), unsaved("/Work/Sand.md")});
+    ASSERT_EQ(titles(), QStringList({"Apple", "Budget", "Roadmap", "Sand", "Someday"}));
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated);
+        NoteList notes = list().getNoteList();
+        list().setNoteList(notes);
+        list().selectRowIndexes({0, 2, 4}, false);
+        // Not listed: nothing changes.
+        list().removeRows({unsaved("/Work/Budget.md")}, animated);
+        EXPECT_EQ(list().countNotes(), 5);
+        EXPECT_EQ(selectedTitles(), QStringList({"Apple", "Roadmap", "Someday"}));
+
+        list().removeRows({notes.at(1), notes.at(2)}, animated);
+        EXPECT_EQ(titles(), QStringList({"Apple", "Sand", "Someday"}));
+        EXPECT_EQ(selectedTitles(), QStringList({"Apple", "Someday"}));
+        list().setNoteList(notes);
+    }
+}
+
+TEST_F(NoteListRows, VisualChangesRemoveThenInsertThenRefreshAlsoWithTheListCollapsed) {
+    const QList<int> sizes = controller().splitView->sizes();
+    controller().splitView->setSizes({0, sizes.value(0) + sizes.value(1)});
+    settle(20);
+
+    const std::shared_ptr<Note> budget = list().getNote(0);
+    const std::shared_ptr<Note> roadmap = list().getNote(1);
+    budget->setContent(AttributedString(QStringLiteral("# Budget\n\nTen lines.\n")));
+    // The same file as a new object: removed first, it is then no longer listed and goes in.
+    const std::shared_ptr<Note> again = unsaved("/Work/Plans/Roadmap.md", "/Work/Plans");
+    list().doVisualChanges({{roadmap}, {again, unsaved("/Work/Apple.md")}, {budget}});
+    ASSERT_TRUE(AppTestSupport::waitUntil([&] { return list().countNotes() == 4; }));
+    settle(20);
+
+    EXPECT_EQ(titles(), QStringList({"Apple", "Budget", "Roadmap", "Someday"}));
+    EXPECT_EQ(list().getIndex(again), 2);
+    EXPECT_FALSE(list().getIndex(roadmap));
+    EXPECT_EQ(list().model()->index(1, 0).data(NoteListModel::PreviewRole).toString(), QStringLiteral("Budget Ten lines."));
+    controller().splitView->setSizes(sizes);
+}
+
+} // namespace

@@ -1,0 +1,491 @@
+#include "app/MainWindowController.h"
+#include "app/View/ClickableTextField.h"
+#include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SearchTextField.h"
+#include "app/View/SidebarModel.h"
+#include "app/View/SidebarOutlineView.h"
+#include "app/View/SidebarSplitView.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Business/SandboxBookmark.h"
+#include "core/Business/SidebarItem.h"
+#include "core/Business/Storage.h"
+#include "core/UserDataService.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/SelectionLibrary.h"
+#include "tests/support/ModalAnswerers.h"
+#include "tests/support/SessionFileManager.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using AppTestSupport::settle;
+using AppTestSupport::waitUntil;
+using NoteTestSupport::writeFile;
+using SelectionLibrary::folder;
+using SelectionLibrary::root;
+
+namespace {
+
+QString outside(const char *relative) {
+    return QDir::homePath() + QStringLiteral("/Outside/") + QString::fromUtf8(relative);
+}
+
+// Types the password into the master-password sheet (both fields when it asks twice) and
+// presses OK, or cancels it when there is no password.
+class PasswordAnswerer {
+public:
+    explicit PasswordAnswerer(std::optional<QString> password) : m_password(std::move(password)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start(10);
+    }
+
+    // Per sheet: it asked for the password twice.
+    QList<bool> confirmations;
+
+private:
+    void answer() {
+        auto *sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!sheet || sheet->objectName() != QLatin1String("masterPasswordPrompt") || sheet->property("answered").toBool())
+            return;
+        sheet->setProperty("answered", true);
+        auto *verify = sheet->findChild<QLineEdit *>(QStringLiteral("verifyPassword"));
+        confirmations.append(verify != nullptr);
+        if (!m_password) {
+            sheet->reject();
+            return;
+        }
+        QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("password")), *m_password);
+        if (verify)
+            QTest::keyClicks(verify, *m_password);
+        sheet->findChild<QDialogButtonBox *>()->buttons().first()->click();
+    }
+
+    std::optional<QString> m_password;
+    QTimer m_timer;
+};
+
+class SidebarFolders : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        UserDefaultsManagement::setShowWelcome(false);
+        UserDefaultsManagement::setSidebarVisibilityInbox(true);
+        const struct {
+            const char *path;
+            const char *text;
+        } notes[] = {
+            {"/Loose.md", "# Loose\n"},
+            {"/Books/Reading.md", "# Reading\n"},
+            {"/Books/Fiction/Dune.md", "# Dune\n"},
+            {"/Work/Budget.md", "# Budget\n"},
+            {"/Work/Plans/Later/Someday.md", "# Someday\n"},
+            {"/Trip/Day.md", "# Day\n"},
+            {"/Trip/Rome/Sights.md", "# Sights\n"},
+            {"/Trip/Rome/Old/Forum.md", "# Forum\n"},
+            {"/Plain/One.md", "# One\n\nfirst #plain\n"},
+            {"/Plain/Two.md", "# Two\n"},
+            {"/Second/Three.md", "# Three\n"},
+        };
+        for (const auto &note : notes)
+            writeFile(root() + QString::fromUtf8(note.path), note.text);
+        writeFile(root() + QStringLiteral("/Empty/.encrypt"));
+        QDir().mkpath(outside("Roots/Sub"));
+        QDir().mkpath(outside("Roots2"));
+        s_session = new SessionFileManager;
+        s_window = SelectionLibrary::start().release();
+    }
+
+    static void TearDownTestSuite() {
+        delete s_window;
+        s_window = nullptr;
+        delete s_session;
+        s_session = nullptr;
+    }
+
+    void SetUp() override {
+        outline().isFirstLaunch = false;
+        m_tester = std::make_unique<QAbstractItemModelTester>(&model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+
+    void TearDown() override {
+        m_tester.reset();
+        settle(50);
+    }
+
+    static ViewController &controller() { return *s_window->viewController(); }
+    static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
+    static SidebarModel &model() { return outline().sidebarModel(); }
+
+    static QModelIndex row(const QString &label) { return SelectionLibrary::row(model(), label); }
+    static QStringList topLevelLabels() {
+        QStringList labels;
+        for (int at = 0; at < model().rowCount(); ++at)
+            labels.append(model().index(at, 0).data().toString());
+        return labels;
+    }
+    static QStringList childLabels(const QModelIndex &parent) {
+        QStringList labels;
+        for (int at = 0; at < model().rowCount(parent); ++at)
+            labels.append(model().index(at, 0, parent).data().toString());
+        return labels;
+    }
+    static bool listShows(const char *title) {
+        for (const auto &note : controller().notesTableView->getNoteList()) {
+            if (note->title() == QString::fromUtf8(title))
+                return true;
+        }
+        return false;
+    }
+    static void selectAlone(const QString &label) {
+        const QModelIndex index = row(label);
+        ASSERT_TRUE(index.isValid()) << label.toStdString();
+        outline().selectRowIndexes(QModelIndexList{index}, false);
+        settle(50);
+    }
+
+    static MainWindowController *s_window;
+    static SessionFileManager *s_session;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+MainWindowController *SidebarFolders::s_window = nullptr;
+SessionFileManager *SidebarFolders::s_session = nullptr;
+
+} // namespace
+
+TEST_F(SidebarFolders, RowsFollowFoldersMadeAndRemovedOnDisk) {
+    // Made in the root: the last folder row, right before the "tags" separator.
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/Zeta")));
+    ASSERT_TRUE(waitUntil([] { return row(QStringLiteral("Zeta")).isValid(); }));
+    const QModelIndex zeta = row(QStringLiteral("Zeta"));
+    EXPECT_FALSE(zeta.parent().isValid());
+    EXPECT_EQ(zeta.row(), *outline().getTagsSeparatorPosition() - 1);
+    EXPECT_EQ(outline().countProjects(), zeta.row() - *outline().getProjectsSeparatorPosition());
+
+    // Made inside a folder: its first child row.
+    outline().expand(row(QStringLiteral("Books")));
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/Books/Poetry")));
+    ASSERT_TRUE(waitUntil([] { return row(QStringLiteral("Poetry")).isValid(); }));
+    EXPECT_EQ(childLabels(row(QStringLiteral("Books"))).first(), QStringLiteral("Poetry"));
+    // A folder the rows know already adds no second row.
+    outline().insertRows({folder("/Books/Poetry")});
+    EXPECT_EQ(childLabels(row(QStringLiteral("Books"))).count(QStringLiteral("Poetry")), 1);
+
+    // Removing a folder with two levels below, while it is the one selected: three rows and
+    // their notes go, the search and the editor empty and the first row is selected.
+    outline().expand(row(QStringLiteral("Trip")));
+    outline().expand(row(QStringLiteral("Rome")));
+    selectAlone(QStringLiteral("Trip"));
+    ASSERT_TRUE(waitUntil([] { return listShows("Forum"); }));
+    controller().search->setText(QStringLiteral("o"));
+    ASSERT_TRUE(QDir(root() + QStringLiteral("/Trip")).removeRecursively());
+    ASSERT_TRUE(waitUntil([] { return !row(QStringLiteral("Trip")).isValid(); }));
+    settle(150);
+    EXPECT_FALSE(row(QStringLiteral("Rome")).isValid());
+    EXPECT_FALSE(row(QStringLiteral("Old")).isValid());
+    EXPECT_FALSE(folder("/Trip/Rome/Old"));
+    EXPECT_FALSE(listShows("Forum"));
+    EXPECT_FALSE(listShows("Day"));
+    EXPECT_TRUE(controller().search->text().isEmpty());
+    EXPECT_EQ(outline().selectedRow().row(), 0);
+    EXPECT_FALSE(outline().selectedRow().parent().isValid());
+}
+
+TEST_F(SidebarFolders, WithTheSidebarHiddenRowsComeBackAtTheNextReload) {
+    SidebarSplitView &split = *controller().sidebarSplitView;
+    const QList<int> sizes = split.sizes();
+    split.setSizes({0, sizes.at(0) + sizes.at(1)});
+    ASSERT_FALSE(ViewController::isVisibleSidebar());
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/Hidden sidebar")));
+    ASSERT_TRUE(waitUntil([] { return folder("/Hidden sidebar") != nullptr; }));
+    settle(50);
+    EXPECT_FALSE(row(QStringLiteral("Hidden sidebar")).isValid());
+
+    split.setSizes(sizes);
+    ASSERT_TRUE(ViewController::isVisibleSidebar());
+    outline().reloadSidebar();
+    EXPECT_TRUE(row(QStringLiteral("Hidden sidebar")).isValid());
+}
+
+TEST_F(SidebarFolders, SelectingANoteBringsItsFolderIntoView) {
+    outline().collapseAll();
+    const auto someday = SelectionLibrary::note("/Work/Plans/Later/Someday.md");
+    ASSERT_TRUE(someday);
+    outline().select(someday);
+    EXPECT_TRUE(outline().isExpanded(row(QStringLiteral("Work"))));
+    EXPECT_TRUE(outline().isExpanded(row(QStringLiteral("Plans"))));
+    EXPECT_EQ(model().project(outline().selectedRow()), folder("/Work/Plans/Later"));
+    ASSERT_TRUE(waitUntil([] {
+        const auto selected = controller().notesTableView->getSelectedNotes();
+        return selected && selected->size() == 1;
+    }));
+    EXPECT_EQ(controller().notesTableView->getSelectedNotes()->first(), someday);
+
+    outline().select(SelectionLibrary::note("/Loose.md"));
+    const auto inbox = model().item(outline().selectedRow());
+    ASSERT_TRUE(inbox);
+    EXPECT_EQ(inbox->type, SidebarItemType::Inbox);
+
+    outline().collapseAll();
+    outline().focus(folder("/Books/Fiction"));
+    EXPECT_TRUE(outline().isExpanded(row(QStringLiteral("Books"))));
+    EXPECT_EQ(model().project(outline().selectedRow()), folder("/Books/Fiction"));
+}
+
+TEST_F(SidebarFolders, RevealShowsTheSelectedFoldersInOneCall) {
+    ASSERT_TRUE(s_session->isRunning());
+    selectAlone(QStringLiteral("Inbox"));
+    outline().revealInFileManager(nullptr);
+    ASSERT_TRUE(waitUntil([] { return s_session->fileManager().shown().size() == 1; }));
+    EXPECT_EQ(s_session->fileManager().shown().last(), QStringList{Storage::shared().getDefault()->url.toString()});
+
+    outline().selectRowIndexes({row(QStringLiteral("Books")), row(QStringLiteral("Work"))}, false);
+    outline().revealInFileManager(nullptr);
+    ASSERT_TRUE(waitUntil([] { return s_session->fileManager().shown().size() == 2; }));
+    EXPECT_EQ(s_session->fileManager().shown().last(),
+              (QStringList{folder("/Books")->url.toString(), folder("/Work")->url.toString()}));
+}
+
+TEST_F(SidebarFolders, DeletingAFolderAsksThenRemovesItFromDiskAndRows) {
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/Doomed/Inner")));
+    writeFile(root() + QStringLiteral("/Doomed/Gone.md"), "# Gone\n");
+    ASSERT_TRUE(waitUntil([] { return row(QStringLiteral("Doomed")).isValid(); }));
+    UserDefaultsManagement::setLastSelectedURL(QUrl::fromLocalFile(root() + QStringLiteral("/Loose.md")));
+    selectAlone(QStringLiteral("Doomed"));
+    ASSERT_TRUE(waitUntil([] { return listShows("Gone"); }));
+
+    {
+        AlertAnswerer cancel(QStringLiteral("Cancel"));
+        outline().deleteSelected(nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !cancel.texts.isEmpty(); }));
+        EXPECT_EQ(cancel.texts.first(), QStringLiteral("Are you sure you want to remove project \"Doomed\" and all "
+                                                       "files inside?\nThis action cannot be undone."));
+    }
+    settle(50);
+    EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("/Doomed/Gone.md")));
+    EXPECT_TRUE(row(QStringLiteral("Doomed")).isValid());
+    // Forgotten whatever the answer.
+    EXPECT_FALSE(UserDefaultsManagement::lastProjectURL());
+    EXPECT_FALSE(UserDefaultsManagement::lastSelectedURL());
+
+    selectAlone(QStringLiteral("Doomed"));
+    controller().editor->fill(SelectionLibrary::note("/Doomed/Gone.md"), false, true);
+    {
+        AlertAnswerer remove(QStringLiteral("Remove"));
+        outline().deleteSelected(nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !remove.texts.isEmpty(); }));
+    }
+    ASSERT_TRUE(waitUntil([] { return !row(QStringLiteral("Doomed")).isValid(); }));
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/Doomed")));
+    EXPECT_FALSE(controller().editor->note);
+    EXPECT_FALSE(listShows("Gone"));
+}
+
+TEST_F(SidebarFolders, RootsAreAddedOnceAndUnlinkedWithoutTheirNeighbours) {
+    for (const char *name : {"Roots", "Roots2"}) {
+        FolderPanelAnswerer panel(outside(name));
+        outline().addRoot();
+        ASSERT_TRUE(waitUntil([&] { return row(QString::fromUtf8(name)).isValid(); })) << name;
+    }
+    EXPECT_TRUE(SandboxBookmark::sharedInstance().bookmarks.contains(QUrl::fromLocalFile(outside("Roots"))));
+    // A folder the library knows adds nothing.
+    const int rows = model().rowCount();
+    {
+        FolderPanelAnswerer panel(outside("Roots"));
+        outline().addRoot();
+        ASSERT_TRUE(waitUntil([&] { return !panel.startFolders.isEmpty(); }));
+    }
+    settle(50);
+    EXPECT_EQ(model().rowCount(), rows);
+
+    // A root inside a folder of the library is a top-level row only.
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/Books/.private")));
+    {
+        FolderPanelAnswerer panel(root() + QStringLiteral("/Books/.private"));
+        outline().addRoot();
+        ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral(".private")).isValid(); }));
+    }
+    EXPECT_FALSE(row(QStringLiteral(".private")).parent().isValid());
+    outline().expand(row(QStringLiteral("Books")));
+    EXPECT_FALSE(childLabels(row(QStringLiteral("Books"))).contains(QStringLiteral(".private")));
+    outline().reloadSidebar();
+    EXPECT_FALSE(childLabels(row(QStringLiteral("Books"))).contains(QStringLiteral(".private")));
+
+    ASSERT_TRUE(row(QStringLiteral("Sub")).isValid());
+    selectAlone(QStringLiteral("Roots"));
+    outline().deleteSelected(nullptr);
+    settle(50);
+    EXPECT_FALSE(row(QStringLiteral("Roots")).isValid());
+    EXPECT_FALSE(row(QStringLiteral("Sub")).isValid());
+    EXPECT_TRUE(row(QStringLiteral("Roots2")).isValid());
+    EXPECT_TRUE(QFileInfo::exists(outside("Roots/Sub")));
+    SandboxBookmark &bookmarks = SandboxBookmark::sharedInstance();
+    bookmarks.load();
+    EXPECT_FALSE(bookmarks.bookmarks.contains(QUrl::fromLocalFile(outside("Roots"))));
+    EXPECT_TRUE(bookmarks.bookmarks.contains(QUrl::fromLocalFile(outside("Roots2"))));
+    EXPECT_EQ(outline().selectedRow().row(), 0);
+}
+
+TEST_F(SidebarFolders, CreatingAFolderRefusesNamesThatLeaveTheParent) {
+    const auto made = outline().createProject(nullptr, QStringLiteral("Fresh"));
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(row(QStringLiteral("Fresh")).isValid()); // after the queued step only
+    ASSERT_TRUE(waitUntil([] { return row(QStringLiteral("Fresh")).isValid(); }));
+    EXPECT_EQ(model().project(outline().selectedRow()), made);
+
+    // Inside a folder, and an existing name: the system's error and nothing made.
+    ASSERT_TRUE(outline().createProject(folder("/Work"), QStringLiteral("Inner")));
+    {
+        AlertAnswerer alert;
+        EXPECT_FALSE(outline().createProject(nullptr, QStringLiteral("Fresh")));
+        ASSERT_TRUE(waitUntil([&] { return !alert.texts.isEmpty(); }));
+        EXPECT_EQ(alert.texts.first(), QStringLiteral("File exists\n"));
+    }
+    ASSERT_TRUE(waitUntil([] { return row(QStringLiteral("Inner")).isValid(); }));
+    EXPECT_EQ(model().project(row(QStringLiteral("Inner")).parent()), folder("/Work"));
+
+    for (const char *name : {"../Escaped", "a/b", ".hidden", "..", "."}) {
+        AlertAnswerer alert;
+        EXPECT_FALSE(outline().createProject(nullptr, QString::fromUtf8(name))) << name;
+        ASSERT_TRUE(waitUntil([&] { return !alert.texts.isEmpty(); })) << name;
+        EXPECT_EQ(alert.texts.first(), u'"' + QString::fromUtf8(name) + QStringLiteral("\" is not a valid folder name.\n"));
+        // Routes' names are refused without a word.
+        EXPECT_FALSE(outline().getOrCreateProject(QString::fromUtf8(name))) << name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(root()).dir().filePath(QStringLiteral("Escaped"))));
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/a")));
+
+    selectAlone(QStringLiteral("Inbox"));
+    EXPECT_EQ(outline().getOrCreateProject(QStringLiteral("Books")), folder("/Books"));
+    ASSERT_TRUE(waitUntil([] { return model().project(outline().selectedRow()) == folder("/Books"); }));
+    EXPECT_EQ(outline().getNotesProject(), Storage::shared().allNotesProject);
+}
+
+TEST_F(SidebarFolders, EncryptLockAndUnlockFollowTheFirstSelectedFolder) {
+    selectAlone(QStringLiteral("Plain"));
+    {
+        PasswordAnswerer answer(QStringLiteral("pass"));
+        outline().toggleFolderLock(nullptr);
+        ASSERT_TRUE(waitUntil([] { return folder("/Plain")->isEncrypted; }));
+        EXPECT_EQ(answer.confirmations, QList<bool>{true});
+    }
+    ASSERT_TRUE(waitUntil([] { return controller().lockedFolder->isVisible(); }));
+    EXPECT_TRUE(folder("/Plain")->isLocked());
+    EXPECT_EQ(model().data(row(QStringLiteral("Plain")), SidebarModel::TypeRole).toInt(),
+              int(SidebarItemType::ProjectEncryptedLocked));
+    EXPECT_FALSE(outline().getAllTags().contains(QStringLiteral("plain")));
+
+    // A wrong password: the sheet, and nothing unlocked or refreshed.
+    {
+        PasswordAnswerer answer(QStringLiteral("nope"));
+        AlertAnswerer alert;
+        outline().toggleFolderLock(nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !alert.texts.isEmpty(); }));
+        EXPECT_EQ(alert.texts.first(), QStringLiteral("Wrong password\n"));
+    }
+    EXPECT_TRUE(folder("/Plain")->isLocked());
+    EXPECT_TRUE(controller().lockedFolder->isVisible());
+
+    // Unlocking from the new-note command: the note comes after the rebuilt list.
+    const int notesBefore = int(Storage::shared().getNotesBy(*folder("/Plain")).size());
+    {
+        PasswordAnswerer answer(QStringLiteral("pass"));
+        QAction newNote;
+        newNote.setObjectName(QStringLiteral("menu.newNote"));
+        outline().toggleFolderLock(&newNote);
+        ASSERT_TRUE(waitUntil([] { return !folder("/Plain")->isLocked(); }));
+        EXPECT_EQ(answer.confirmations, QList<bool>{false});
+    }
+    ASSERT_TRUE(waitUntil([&] { return Storage::shared().getNotesBy(*folder("/Plain")).size() == notesBefore + 1; }));
+    EXPECT_FALSE(controller().lockedFolder->isVisible());
+    EXPECT_TRUE(outline().getAllTags().contains(QStringLiteral("plain")));
+
+    // Locking a folder that is not the last selected only redraws its row.
+    outline().selectRowIndexes({row(QStringLiteral("Plain")), row(QStringLiteral("Second"))}, false);
+    ASSERT_EQ(outline().getSelectedProject(), folder("/Second"));
+    outline().lock({folder("/Plain")});
+    EXPECT_TRUE(folder("/Plain")->isLocked());
+    EXPECT_FALSE(controller().lockedFolder->isVisible());
+
+    // Decrypting with the wrong password keeps the folder encrypted and says so.
+    selectAlone(QStringLiteral("Plain"));
+    {
+        PasswordAnswerer answer(QStringLiteral("nope"));
+        AlertAnswerer alert;
+        outline().removeFolderEncryption(nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !alert.texts.isEmpty(); }));
+    }
+    EXPECT_TRUE(folder("/Plain")->isEncrypted);
+    {
+        PasswordAnswerer answer(QStringLiteral("pass"));
+        outline().removeFolderEncryption(nullptr);
+        ASSERT_TRUE(waitUntil([] { return !folder("/Plain")->isEncrypted; }));
+    }
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/Plain/.encrypt")));
+}
+
+TEST_F(SidebarFolders, AnEmptyLockedFolderAsksForThePasswordTwice) {
+    selectAlone(QStringLiteral("Empty"));
+    ASSERT_TRUE(folder("/Empty")->isLocked());
+    {
+        // Cancelled: nothing changes.
+        PasswordAnswerer answer(std::nullopt);
+        outline().toggleFolderLock(nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !answer.confirmations.isEmpty(); }));
+        EXPECT_EQ(answer.confirmations, QList<bool>{true});
+    }
+    settle(50);
+    EXPECT_TRUE(folder("/Empty")->isLocked());
+    {
+        PasswordAnswerer answer(QStringLiteral("twice"));
+        outline().toggleFolderLock(nullptr);
+        ASSERT_TRUE(waitUntil([] { return !folder("/Empty")->isLocked(); }));
+    }
+    EXPECT_EQ(folder("/Empty")->password, QStringLiteral("twice"));
+}
+
+TEST_F(SidebarFolders, TheLockedLabelAsksAndUnlocksOnlySelectedFolders) {
+    outline().deselectAllRows();
+    controller().lockedFolder->show();
+    PasswordAnswerer answer(QStringLiteral("anything"));
+    AlertAnswerer alert;
+    QTest::mouseClick(controller().lockedFolder, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !alert.texts.isEmpty(); }));
+    EXPECT_EQ(answer.confirmations, QList<bool>{false});
+    EXPECT_EQ(alert.texts.first(), QStringLiteral("Wrong password\n"));
+    controller().lockedFolder->hide();
+}
+
+TEST_F(SidebarFolders, Screenshot) {
+    ASSERT_TRUE(outline().createProject(nullptr, QStringLiteral("New folder")));
+    ASSERT_TRUE(waitUntil([] { return row(QStringLiteral("New folder")).isValid(); }));
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/Vault")));
+    writeFile(root() + QStringLiteral("/Vault/Key.md"), "# Key\n");
+    ASSERT_TRUE(waitUntil([] { return folder("/Vault") && !folder("/Vault")->getNotes().isEmpty(); }));
+    selectAlone(QStringLiteral("Second"));
+    folder("/Second")->encrypt(QStringLiteral("pw"));
+    folder("/Second")->unlock(QStringLiteral("pw"));
+    selectAlone(QStringLiteral("Vault"));
+    {
+        PasswordAnswerer answer(QStringLiteral("pw"));
+        outline().toggleFolderLock(nullptr);
+        ASSERT_TRUE(waitUntil([] { return controller().lockedFolder->isVisible(); }));
+    }
+    settle(150);
+    QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/folders.png")));
+}

@@ -1,0 +1,229 @@
+#include "app/MainWindowController.h"
+#include "app/View/EditTextView.h"
+#include "app/View/TitleBarView.h"
+#include "app/View/TitleRename.h"
+#include "app/View/TitleTextField.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/UserDataService.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/SelectionLibrary.h"
+#include "tests/support/ModalAnswerers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+QString pathOf(const char *relative) {
+    return SelectionLibrary::root() + QString::fromUtf8(relative);
+}
+
+// The title field over the main window's editor, which shows "Ideas/Garden.md"; a button
+// stands for the view that had the focus when the rename began.
+class TitleTextFieldTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        UserDefaultsManagement::setShowWelcome(false);
+        SelectionLibrary::write();
+        s_window = SelectionLibrary::start().release();
+    }
+    static void TearDownTestSuite() { delete s_window; }
+
+    void SetUp() override {
+        host.resize(400, 80);
+        auto *layout = new QVBoxLayout(&host);
+        field = new TitleTextField(&host);
+        before = new QLineEdit(&host);
+        layout->addWidget(field);
+        layout->addWidget(before);
+        field->viewDelegate = s_window->viewController();
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(AppTestSupport::waitUntil([&] { return QApplication::activeWindow() == &host; }, 2000));
+        note = SelectionLibrary::note("/Ideas/Garden.md");
+        ASSERT_TRUE(note);
+        s_window->viewController()->editor->note = note;
+        before->setFocus();
+        field->restoreResponder = before;
+        field->editModeOn();
+    }
+
+    void TearDown() override {
+        // Back to its first name for the next test.
+        if (note && note->url().toLocalFile() != pathOf("/Ideas/Garden.md")) {
+            QFile::remove(pathOf("/Ideas/Garden.md"));
+            note->move(QUrl::fromLocalFile(pathOf("/Ideas/Garden.md")));
+        }
+    }
+
+    void type(const QString &text) {
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    static MainWindowController *s_window;
+    QWidget host;
+    TitleTextField *field = nullptr;
+    QLineEdit *before = nullptr;
+    std::shared_ptr<Note> note;
+};
+
+MainWindowController *TitleTextFieldTest::s_window = nullptr;
+
+} // namespace
+
+TEST(TitleRenameNames, CleanUpAndRefusedNames) {
+    const struct {
+        const char *typed, *clean;
+        bool valid;
+    } cases[] = {
+        {"  Plan: a/b \t", "Plan ab", true}, {"\nPlan\n", "\nPlan\n", false}, {"Plan", "Plan", true},
+        {" :/ ", "", false},                 {".hidden", ".hidden", false},  {"a\x07" "b", "a\x07" "b", false},
+    };
+    for (const auto &c : cases) {
+        const QString clean = TitleRename::cleanName(QString::fromUtf8(c.typed));
+        EXPECT_EQ(clean, QString::fromUtf8(c.clean)) << c.typed;
+        EXPECT_EQ(TitleRename::isValidName(clean), c.valid) << c.typed;
+    }
+}
+
+TEST_F(TitleTextFieldTest, ARenameMovesTheFileAndGivesTheFocusBack) {
+    EXPECT_EQ(field->text(), QStringLiteral("Garden"));
+    EXPECT_TRUE(field->isEditing());
+    type(QStringLiteral("  Garden: plot/2 "));
+    EXPECT_EQ(note->url().toLocalFile(), pathOf("/Ideas/Garden plot2.md"));
+    EXPECT_TRUE(QFile::exists(pathOf("/Ideas/Garden plot2.md")));
+    EXPECT_FALSE(QFile::exists(pathOf("/Ideas/Garden.md")));
+    EXPECT_EQ(UserDataService::instance().focusOnImport(), note->url());
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_TRUE(before->hasFocus());
+}
+
+TEST_F(TitleTextFieldTest, TheSameOrAnEmptyNameRenamesNothing) {
+    type(QString());
+    EXPECT_TRUE(field->isEditing());
+    type(QStringLiteral("Garden"));
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_EQ(note->url().toLocalFile(), pathOf("/Ideas/Garden.md"));
+    EXPECT_TRUE(before->hasFocus());
+}
+
+TEST_F(TitleTextFieldTest, RefusedNamesAndFailedMovesKeepTheEditAndSayWhy) {
+    AlertAnswerer answerer;
+    for (const QString &typed : {QStringLiteral(" : "), QStringLiteral(".md"), QStringLiteral("a\u0001b")}) {
+        field->editModeOn();
+        type(typed);
+        EXPECT_TRUE(field->isEditing()) << typed.toStdString();
+        ASSERT_FALSE(answerer.texts.isEmpty());
+        EXPECT_EQ(answerer.texts.takeLast().trimmed(), QStringLiteral("\"%1\" is not a valid note name.").arg(typed));
+    }
+    EXPECT_TRUE(QFile::exists(pathOf("/Ideas/Garden.md")));
+
+    // The file is gone from under the note: the move fails and the system says why.
+    ASSERT_TRUE(QFile::rename(pathOf("/Ideas/Garden.md"), pathOf("/Ideas/Garden.away")));
+    field->editModeOn();
+    type(QStringLiteral("Yard"));
+    QFile::rename(pathOf("/Ideas/Garden.away"), pathOf("/Ideas/Garden.md"));
+    EXPECT_TRUE(field->isEditing());
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts.first().contains(QStringLiteral("No such file"))) << answerer.texts.first().toStdString();
+    EXPECT_EQ(note->url().toLocalFile(), pathOf("/Ideas/Garden.md"));
+}
+
+TEST_F(TitleTextFieldTest, ANameTakenByAnotherFileIsRefusedUnlessItIsTheNotesOwn) {
+    AlertAnswerer answerer;
+    type(QStringLiteral("Seeds"));
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_EQ(answerer.texts.first().trimmed(),
+              QStringLiteral("Note with name \"Seeds\" already exists in selected directory."));
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_EQ(note->url().toLocalFile(), pathOf("/Ideas/Garden.md"));
+
+    // Another file whose name differs only in case is another note here.
+    const QString other = pathOf("/Ideas/garden.md");
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# someone else's\n");
+    file.close();
+    field->editModeOn();
+    type(QStringLiteral("garden"));
+    EXPECT_EQ(answerer.texts.size(), 2);
+    EXPECT_EQ(note->url().toLocalFile(), pathOf("/Ideas/Garden.md"));
+    QFile::remove(other);
+
+    // Two names of one file, as on a case-insensitive disk: a change of case.
+    ASSERT_EQ(::link(pathOf("/Ideas/Garden.md").toLocal8Bit().constData(), other.toLocal8Bit().constData()), 0);
+    field->editModeOn();
+    type(QStringLiteral("garden"));
+    EXPECT_EQ(answerer.texts.size(), 2);
+    EXPECT_EQ(note->url().toLocalFile(), other);
+    EXPECT_FALSE(field->isEditing());
+    QFile::remove(pathOf("/Ideas/Garden.md"));
+}
+
+TEST_F(TitleTextFieldTest, CtrlCCopiesTheFieldAndCtrlShiftCGoesOn) {
+    field->editModeOff();
+    field->setFocus();
+    QApplication::clipboard()->clear();
+    field->setSelection(0, 2);
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), field->text());
+
+    QKeyEvent shifted(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(field, &shifted);
+    EXPECT_FALSE(shifted.isAccepted());
+}
+
+namespace {
+class CountingTitleBar : public TitleBarView {
+public:
+    int actions = 0;
+
+protected:
+    void performDoubleClickAction() override { ++actions; }
+};
+} // namespace
+
+TEST(TitleBarViewTest, OnlyADoubleClickRunsTheActionAndThePointerIsReported) {
+    CountingTitleBar bar;
+    int entered = 0;
+    int left = 0;
+    bar.onMouseEnteredClosure = [&] { ++entered; };
+    bar.onMouseExitedClosure = [&] { ++left; };
+    bar.resize(300, 30);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    const QPoint at(20, 10);
+    const auto pause = [] { QTest::qWait(QApplication::doubleClickInterval() + 30); };
+
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
+    pause();
+    EXPECT_EQ(bar.actions, 0);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
+    pause();
+    EXPECT_EQ(bar.actions, 1);
+    // Three clicks in a row: the third is not a second double click.
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
+    EXPECT_EQ(bar.actions, 2);
+
+    entered = left = 0;
+    const QPointF local(at);
+    QEnterEvent enter(local, local, QPointF(bar.mapToGlobal(at)));
+    QApplication::sendEvent(&bar, &enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&bar, &leave);
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(left, 1);
+}
