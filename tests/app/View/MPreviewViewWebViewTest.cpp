@@ -1,5 +1,6 @@
 #include "app/EditorViewController.h"
 #include "app/View/EditTextView.h"
+#include "app/View/MPreviewContainerView.h"
 #include "app/View/MPreviewView.h"
 #include "app/View/PreviewBridge.h"
 #include "core/UserDataService.h"
@@ -349,9 +350,55 @@ TEST_F(MPreviewViewTest, KeysClicksAndMenu) {
     menu->close();
 }
 
+// In an editor's own page, Return and a click into an empty note's page bring the text back.
 TEST_F(MPreviewViewTest, LeavingThroughDisablePreview) {
-    GTEST_SKIP() << "Return and a click into an empty note also leave the preview once the preview switch "
-                    "(disablePreview) exists; until then they only focus the editor";
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *editor = new EditTextView(&window);
+    layout->addWidget(editor);
+    RecordingEditorController controller;
+    controller.vcEditor = editor;
+    controller.vcEditorScrollView = editor;
+    editor->editorViewController = &controller;
+    window.resize(700, 500);
+    window.show();
+
+    // The editor's page, as the switch lays it over the text.
+    const auto enter = [&](const std::shared_ptr<Note> &shown) -> MPreviewView * {
+        editor->fill(shown, false, false);
+        controller.togglePreview(nullptr);
+        auto *page = qobject_cast<MPreviewContainerView *>(editor->markdownView.data());
+        if (!page || !waitFor(page->previewView(), QStringLiteral("window.quirnelPreview"), MPreviewPage::world))
+            return nullptr;
+        return &page->previewView();
+    };
+    const auto leftFor = [&](const std::shared_ptr<Note> &shown) {
+        return waitUntil([&] {
+            return !editor->isPreviewEnabled() && !shown->previewState() && !editor->markdownView &&
+                   window.focusWidget() == editor;
+        });
+    };
+
+    const auto full = note(QStringLiteral("Full.md"), "# Full\n\nSome text.\n");
+    MPreviewView *shown = enter(full);
+    ASSERT_NE(shown, nullptr);
+    shown->focusProxy()->setFocus();
+    QTest::keyClick(shown->focusProxy(), Qt::Key_Return);
+    EXPECT_TRUE(leftFor(full));
+
+    // A click into a page with text stays in it; into an empty note's, it leaves.
+    shown = enter(full);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(clickAt(*shown, QStringLiteral("h1")));
+    pause(300);
+    EXPECT_TRUE(editor->isPreviewEnabled());
+    controller.togglePreview(nullptr);
+
+    const auto empty = note(QStringLiteral("Empty.md"), "");
+    shown = enter(empty);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(clickAt(*shown, QStringLiteral("html")));
+    EXPECT_TRUE(leftFor(empty));
 }
 
 TEST_F(MPreviewViewTest, Screenshot) {
