@@ -30,6 +30,18 @@ public:
     void unLock(const QList<std::shared_ptr<Note>> &notes) override { unlockAsked += notes; }
 };
 
+// A window with an editor and its controller, which the keys and clicks of a page reach.
+struct EditorWindow {
+    EditorWindow() {
+        layout->addWidget(editor);
+        controller.vcEditor = editor;
+    }
+    QWidget window;
+    QVBoxLayout *layout = new QVBoxLayout(&window);
+    EditTextView *editor = new EditTextView(&window);
+    RecordingEditorController controller;
+};
+
 const QByteArray tasksNote = "# Tasks\n\n```\n- [ ] fenced mark\n```\n\n- [ ] first\n- [x] second\n";
 
 // Real preview views under Xvfb over notes in a temporary folder; the file manager is a stand-in
@@ -279,19 +291,17 @@ TEST_F(MPreviewViewTest, MessagesOfThePage) {
 }
 
 TEST_F(MPreviewViewTest, KeysClicksAndMenu) {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *editor = new EditTextView(&window);
-    layout->addWidget(editor);
-    RecordingEditorController controller;
-    controller.vcEditor = editor;
+    EditorWindow shell;
+    QWidget &window = shell.window;
+    EditTextView *editor = shell.editor;
+    RecordingEditorController &controller = shell.controller;
     const auto first = note(QStringLiteral("One.md"), "# Alpha heading\n\nText one.\n");
     const auto second = note(QStringLiteral("Two.md"), "# Beta heading\n\nText two.\n");
     editor->fill(first, false, true);
     auto *one = new MPreviewView(&window, first, [this] { ++loads; }, false);
     auto *two = new MPreviewView(&window, second, [this] { ++loads; }, false);
-    layout->addWidget(one);
-    layout->addWidget(two);
+    shell.layout->addWidget(one);
+    shell.layout->addWidget(two);
     one->setEditorVC(&controller);
     window.resize(700, 700);
     window.show();
@@ -352,12 +362,10 @@ TEST_F(MPreviewViewTest, KeysClicksAndMenu) {
 
 // In an editor's own page, Return and a click into an empty note's page bring the text back.
 TEST_F(MPreviewViewTest, LeavingThroughDisablePreview) {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *editor = new EditTextView(&window);
-    layout->addWidget(editor);
-    RecordingEditorController controller;
-    controller.vcEditor = editor;
+    EditorWindow shell;
+    QWidget &window = shell.window;
+    EditTextView *editor = shell.editor;
+    RecordingEditorController &controller = shell.controller;
     controller.vcEditorScrollView = editor;
     editor->editorViewController = &controller;
     window.resize(700, 500);
