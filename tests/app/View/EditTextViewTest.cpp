@@ -229,8 +229,40 @@ TEST_F(EditTextViewTest, PreviewStateAndThePendingSourceLine) {
 }
 
 TEST_F(EditTextViewTest, TheCountersFollowTheShownNote) {
-    GTEST_SKIP() << "the main window's word and character counters are not built yet: a load shows the "
-                    "note's counts and clear() empties them once they are";
+    ViewController &main = controller();
+    QLabel &counter = *main.counter;
+    const auto shows = [&](const QString &expected) {
+        return waitUntil([&] { return counter.text() == expected; }) ? QString() : counter.text();
+    };
+    const auto note = noteWith(QStringLiteral("Counted.md"), "Hello  world\none two three four\n");
+    editor().fill(note, false, false);
+    EXPECT_EQ(shows(QStringLiteral("W: 6 | C: 32")), QString());
+
+    // A selection counts only what it covers; an empty one counts the whole note.
+    focusEditor(Qt::OtherFocusReason);
+    editor().setSelectedRange(TextRange(13, 13));
+    EXPECT_EQ(shows(QStringLiteral("W: 3 | C: 13")), QString());
+    EXPECT_EQ(note->getSelectedRange(), std::optional(TextRange(13, 13)));
+    editor().setSelectedRange(TextRange(2, 0));
+    EXPECT_EQ(shows(QStringLiteral("W: 6 | C: 32")), QString());
+
+    // Of quick requests the last one is shown; a range that does not fit the text, or cuts a
+    // character in two, shows nothing.
+    for (int length = 1; length <= 5; ++length)
+        main.updateCounters(note, TextRange(0, length));
+    EXPECT_EQ(shows(QStringLiteral("W: 1 | C: 5")), QString());
+    main.updateCounters(note, TextRange(30, 10));
+    EXPECT_EQ(shows(QString()), QString());
+    const auto emoji = noteWith(QStringLiteral("Emoji.md"), "a \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD b\n");
+    editor().fill(emoji, false, false);
+    EXPECT_EQ(shows(QStringLiteral("W: 3 | C: 6")), QString());
+    main.updateCounters(emoji, TextRange(0, 3));
+    EXPECT_EQ(shows(QString()), QString());
+    main.updateCounters(emoji, TextRange(2, 4));
+    EXPECT_EQ(shows(QStringLiteral("W: 1 | C: 1")), QString());
+
+    editor().clear();
+    EXPECT_EQ(shows(QString()), QString());
 }
 
 // The editor lends its queue to the pipeline: a note's pictures are decoded and shown.
