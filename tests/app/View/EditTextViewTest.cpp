@@ -13,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -263,6 +264,24 @@ TEST_F(EditTextViewTest, TheCountersFollowTheShownNote) {
 
     editor().clear();
     EXPECT_EQ(shows(QString()), QString());
+}
+
+TEST_F(EditTextViewTest, CountersScreenshot) {
+    ViewController &main = controller();
+    const auto in = NoteTestSupport::registeredFolder();
+    QList<std::shared_ptr<Note>> notes;
+    for (const char *name : {"Groceries.md", "Garden plans.md", "Reading list.md"})
+        notes.append(noteWith(in, QString::fromLatin1(name), "# Garden plans\n\nTomatoes along the south fence, beans by the shed.\n"));
+    Storage::shared().add(notes);
+    main.buildSearchQuery();
+    main.updateTable();
+    main.notesTableView->selectRowIndexes({main.notesTableView->getIndex(notes.at(1)).value_or(0)}, false);
+    focusEditor(Qt::OtherFocusReason);
+    editor().setSelectedRange(TextRange(16, 24));
+    ASSERT_TRUE(waitUntil([&] { return main.counter->text() == QStringLiteral("W: 4 | C: 24"); })) << main.counter->text().toStdString();
+    settle(100);
+    QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(main.view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/counters.png")));
 }
 
 // The editor lends its queue to the pipeline: a note's pictures are decoded and shown.
