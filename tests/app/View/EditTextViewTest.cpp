@@ -334,13 +334,16 @@ TEST_F(EditTextViewTest, FocusByKeyboardBringsBackTheSavedSelectionAClickKeepsIt
     EXPECT_LT(editor().selectedRange().location, 80);
     settle(200);
     EXPECT_EQ(editor().verticalScrollBar()->value(), 0);
+    // The note keeps the caret moved in the focused editor.
+    const TextRange clicked = editor().selectedRange();
+    EXPECT_EQ(editor().note->getSelectedRange(), std::optional(clicked));
 
     // Once, the scroll position stays as it is.
     focusSearch();
     editor().verticalScrollBar()->setValue(30);
     editor().preserveScrollPositionOnNextFocus = true;
     focusEditor(Qt::TabFocusReason);
-    EXPECT_EQ(editor().selectedRange(), TextRange(far, 4));
+    EXPECT_EQ(editor().selectedRange(), clicked);
     settle(200);
     EXPECT_EQ(editor().verticalScrollBar()->value(), 30);
     EXPECT_FALSE(editor().preserveScrollPositionOnNextFocus);
