@@ -75,10 +75,11 @@ protected:
         EXPECT_TRUE(loadedAgain(*made));
         return made;
     }
-    // The page has loaded once more since the last wait, and our script is running.
+    // The page has loaded once more since the last wait, and our script is running. A 3 MB page
+    // can take the engine over 20 s on a loaded machine.
     bool loadedAgain(MPreviewView &shown) {
         const int before = loadsSeen;
-        const bool ok = waitUntil([&] { return loads > before; });
+        const bool ok = waitUntil([&] { return loads > before; }, 90000);
         loadsSeen = loads;
         return ok && waitFor(shown, QStringLiteral("window.quirnelPreview"), MPreviewPage::world);
     }
