@@ -223,9 +223,6 @@ TEST_F(EditTextViewTest, PreviewStateAndThePendingSourceLine) {
     editor().changePreviewState(true);
     EXPECT_FALSE(second->previewState());
     editor().changePreviewState(false);
-
-    GTEST_SKIP() << "the page container that a preview lays over the text is not built yet: "
-                    "its reuse and the forced reload are tested with it";
 }
 
 TEST_F(EditTextViewTest, TheCountersFollowTheShownNote) {
