@@ -192,6 +192,14 @@ public:
     void refillEditors(const std::shared_ptr<Note> &note) override;
     void clearEditor() override;
 
+    // --- New-note commands (ViewControllerNewNotes.cpp) ---
+    // A note named after the search field's text, which is emptied; the trash row is let go first.
+    void makeNote(SearchTextField *field);
+    // An empty note; the trash row is let go first.
+    void makeMenu();
+    // The main window comes forward; a locked selected folder is unlocked first, then gets the note.
+    void fileMenuNewNote();
+
     // --- Termination ---
     // Cancels the background stages, rebuilds and imports and waits for them; nothing new
     // starts afterwards.

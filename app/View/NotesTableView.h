@@ -5,7 +5,9 @@
 #include "core/Business/NavigationHistory.h"
 #include "core/OperationQueue.h"
 
+#include <QHash>
 #include <QListView>
+#include <QUrl>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -84,6 +86,12 @@ public:
     // Notes whose file is not listed yet and that the search query admits, each at its sorted
     // place; their tags go to the sidebar.
     void insertRows(const QList<std::shared_ptr<Note>> &notes);
+
+    // --- Undoing a delete (NotesTableViewUndelete.cpp) ---
+    // Moves each file from its place in the trash (value) back to its old place (key), bringing
+    // its attachments along; answers the old places moved back. A file that cannot move is logged
+    // and skipped.
+    QList<QUrl> unDelete(const QHash<QUrl, QUrl> &moved);
 
     // --- Row refreshes ---
     // Any thread: the note's title, preview and images are read again on a worker, then set

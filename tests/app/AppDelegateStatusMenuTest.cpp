@@ -5,6 +5,9 @@
 #include "app/Preferences/PrefsWindowController.h"
 #include "app/View/SearchTextField.h"
 #include "app/ViewController.h"
+#include "app/View/EditTextView.h"
+#include "core/Business/Note.h"
+#include "core/Business/Storage.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/Business/NoteTestSupport.h"
 
@@ -200,6 +203,23 @@ TEST_F(StatusMenu, LockAllEncryptedLocksEveryUnlockedNote) {
 }
 
 TEST_F(StatusMenu, TheNewNoteCommandsMakeANote) {
-    GTEST_SKIP() << "ViewController::fileMenuNewNote() and createInNewWindow() are not built yet: "
-                    "the commands only bring the main window forward";
+    ViewController *controller = ViewController::shared();
+    const int notes = Storage::shared().getNextId();
+    main()->showMinimized();
+    delegate->newNote();
+    EXPECT_EQ(Storage::shared().getNextId(), notes + 1);
+    EXPECT_TRUE(controller->editor->note && Storage::shared().getBy(controller->editor->note->url()));
+    EXPECT_FALSE(main()->isMinimized());
+
+    // In a window of its own, leaving the main editor as it was.
+    const std::shared_ptr<Note> shown = controller->editor->note;
+    const qsizetype windows = AppDelegate::noteWindows.size();
+    delegate->createInNewWindow();
+    EXPECT_EQ(Storage::shared().getNextId(), notes + 2);
+    ASSERT_TRUE(waitUntil([&] { return AppDelegate::noteWindows.size() == windows + 1; }));
+    EditorViewController *window = AppDelegate::noteWindows.last();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->getCurrentNote(), shown);
+    EXPECT_EQ(controller->editor->note, shown);
+    window->view()->window()->close();
 }
