@@ -91,6 +91,7 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     addFindItem(*find, QCoreApplication::translate("MainMenu", "Use Selection for Find"), QStringLiteral("findMenu.selectionToFind"),
                 setSearchString, QKeySequence(Qt::CTRL | Qt::Key_E));
 
+    buildFormatMenu(window);
     addMenu(bar, QCoreApplication::translate("MainMenu", "View"), QStringLiteral("viewMenu"));
     addMenu(bar, QCoreApplication::translate("MainMenu", "Library"), QStringLiteral("folderMenu"));
     addMenu(bar, QCoreApplication::translate("MainMenu", "Share"), QStringLiteral("shareMenu"));
