@@ -68,6 +68,10 @@ void buildFormatMenu(QMainWindow &window) {
     menu->addSeparator();
     add(tr("Shift Right"), QStringLiteral("shiftRight"), &EditTextView::shiftRight);
     add(tr("Shift Left"), QStringLiteral("shiftLeft"), &EditTextView::shiftLeft);
+    menu->addSeparator();
+    add(tr("Move Lines Up"), QStringLiteral("moveSelectedLinesUp"), &EditTextView::moveSelectedLinesUp);
+    add(tr("Move Lines Down"), QStringLiteral("moveSelectedLinesDown"), &EditTextView::moveSelectedLinesDown);
+    add(tr("Clear Completed Todos"), QStringLiteral("clearCompletedTodos"), &EditTextView::clearCompletedTodos);
 }
 
 }

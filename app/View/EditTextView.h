@@ -206,6 +206,11 @@ public:
     void shiftLeft();
     void insertCodeBlock();
     void insertCodeSpan();
+    // Whole lines (EditTextViewLines.cpp); at the first or last line the moves only beep.
+    void moveSelectedLinesDown();
+    void moveSelectedLinesUp();
+    // Removes every line holding a ticked checkbox, as one step.
+    void clearCompletedTodos();
 
 signals:
     void editableChanged();

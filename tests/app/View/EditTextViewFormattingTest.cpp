@@ -168,3 +168,48 @@ TEST_F(EditTextViewFormattingTest, AnImageInARewrittenParagraphStaysShownAndLink
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), bytes);
 }
+
+TEST_F(EditTextViewFormattingTest, LinesMoveAsABlockAndKeepTheCaretOffset) {
+    const auto note = noteWith(QStringLiteral("Lines.md"), "one\ntwo\nsix\n");
+    show(note);
+    editor().setSelectedRange(TextRange(6, 0));
+    trigger(QStringLiteral("moveSelectedLinesDown"));
+    EXPECT_EQ(text().string(), QStringLiteral("one\nsix\ntwo\n"));
+    EXPECT_EQ(editor().selectedRange(), TextRange(10, 0));
+    trigger(QStringLiteral("moveSelectedLinesUp"));
+    trigger(QStringLiteral("moveSelectedLinesUp"));
+    EXPECT_EQ(text().string(), QStringLiteral("two\none\nsix\n"));
+    EXPECT_EQ(editor().selectedRange(), TextRange(2, 0));
+    trigger(QStringLiteral("moveSelectedLinesUp"));
+    EXPECT_EQ(text().string(), QStringLiteral("two\none\nsix\n")) << "the first line stays";
+
+    // Without a final line break the moved line becomes the last one; the length stays.
+    const auto open = noteWith(QStringLiteral("Open.md"), "a\nbb\ncc");
+    show(open);
+    editor().setSelectedRange(TextRange(3, 0));
+    trigger(QStringLiteral("moveSelectedLinesDown"));
+    EXPECT_EQ(text().string(), QStringLiteral("a\ncc\nbb"));
+
+    // A selection over two lines moves as one block and stays selected.
+    editor().setSelectedRange(TextRange(0, 4));
+    trigger(QStringLiteral("moveSelectedLinesDown"));
+    EXPECT_EQ(text().string(), QStringLiteral("bb\na\ncc"));
+    EXPECT_EQ(editor().selectedRange(), TextRange(3, 4));
+    EXPECT_TRUE(waitUntil([&] { return onDisk(*open) == "bb\na\ncc"; }));
+}
+
+TEST_F(EditTextViewFormattingTest, ClearingCompletedTodosIsOneNamedStep) {
+    const auto note = noteWith(QStringLiteral("Todos.md"), "- [x] done\n- [ ] open\n- [x] a - [x] b\nend\n");
+    show(note);
+    ASSERT_EQ(boxes(1), 3);
+    const qsizetype before = note->undoManager().count();
+    trigger(QStringLiteral("clearCompletedTodos"));
+    EXPECT_EQ(boxes(1), 0);
+    EXPECT_EQ(boxes(0), 1);
+    EXPECT_EQ(text().string().count(QLatin1Char('\n')), 2) << "a line with two ticked boxes goes once";
+    EXPECT_EQ(note->undoManager().count(), before + 1);
+    EXPECT_EQ(note->undoManager().undoText(), QStringLiteral("Remove TODO Lines"));
+    EXPECT_TRUE(waitUntil([&] { return onDisk(*note) == "- [ ] open\nend\n"; })) << onDisk(*note).toStdString();
+    note->undoManager().undo();
+    EXPECT_EQ(boxes(1), 3);
+}
