@@ -54,6 +54,8 @@ public:
 
     // Tasks (TextFormatterTasks.cpp).
     std::optional<TextEdit> todo() const;
+    // The paragraph's first open marker ticked, else its first done marker opened.
+    std::optional<TextEdit> toggleTodo() const;
 
     // Return (TextFormatterNewLine.cpp).
     std::optional<TextEdit> newLine() const;

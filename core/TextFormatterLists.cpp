@@ -67,16 +67,6 @@ qsizetype unindentWidth(const QString &line, int indentUsing) {
 
 }
 
-QString TextFormatterPatterns::cleanListItem(const QString &line) {
-    if (isTaskLine(line))
-        return line.mid(6);
-    if (const RegexMatch match = firstMatch(numberItem(), line); match.numberOfRanges() > 0)
-        return line.mid(match.range().upperBound());
-    if (const RegexMatch match = firstMatch(bulletItem(), line); match.numberOfRanges() > 0 && !line.contains(QStringLiteral("- [")))
-        return line.mid(match.range().upperBound());
-    return line;
-}
-
 bool TextFormatter::isListParagraph() const {
     const std::optional<TextRange> paragraph = paragraphRange();
     if (!paragraph)

@@ -31,4 +31,14 @@ RegexMatch firstMatch(const MarklightRegex &regex, const QString &text) {
     return first;
 }
 
+QString cleanListItem(const QString &line) {
+    if (line.startsWith(QStringLiteral("- [ ] ")) || line.startsWith(QStringLiteral("- [x] ")))
+        return line.mid(6);
+    if (const RegexMatch match = firstMatch(numberItem(), line); match.numberOfRanges() > 0)
+        return line.mid(match.range().upperBound());
+    if (const RegexMatch match = firstMatch(bulletItem(), line); match.numberOfRanges() > 0 && !line.contains(QStringLiteral("- [")))
+        return line.mid(match.range().upperBound());
+    return line;
+}
+
 }

@@ -26,13 +26,6 @@ ParsedTodo parseTodo(const QString &line) {
     return parsed;
 }
 
-// Numbers and bullets go; a task marker deeper in the line keeps its bullet.
-QString cleanListMarker(const QString &line) {
-    if (line.startsWith(openMarker) || line.startsWith(doneMarker))
-        return line;
-    return TextFormatterPatterns::cleanListItem(line);
-}
-
 }
 
 std::optional<TextEdit> TextFormatter::todo() const {
@@ -54,7 +47,7 @@ std::optional<TextEdit> TextFormatter::todo() const {
     const QString marker = last.open ? doneMarker : openMarker;
     QString result;
     for (const QString &line : lines) {
-        QString cleaned = cleanListMarker(parseTodo(line).line);
+        QString cleaned = TextFormatterPatterns::cleanListItem(parseTodo(line).line);
         if (add) {
             const qsizetype at = [&cleaned] {
                 for (qsizetype i = 0; i < cleaned.length(); ++i)
@@ -69,4 +62,18 @@ std::optional<TextEdit> TextFormatter::todo() const {
     if (m_range.length == 0 || lines.size() == 1)
         return TextEdit{*paragraph, result, TextRange(paragraph->location + result.length() - 1, 0)};
     return TextEdit{*paragraph, result, TextRange(paragraph->location, result.length())};
+}
+
+std::optional<TextEdit> TextFormatter::toggleTodo() const {
+    const std::optional<TextRange> paragraph = paragraphRange();
+    if (!paragraph)
+        return std::nullopt;
+    const QString text = paragraphText(*paragraph);
+    qsizetype at = text.indexOf(openMarker);
+    const bool ticking = at >= 0;
+    if (!ticking)
+        at = text.indexOf(doneMarker);
+    if (at < 0)
+        return std::nullopt;
+    return TextEdit{TextRange(paragraph->location + at, openMarker.length()), ticking ? doneMarker : openMarker, m_range};
 }

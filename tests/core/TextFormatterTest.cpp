@@ -138,6 +138,9 @@ TEST(TextFormatterTest, TaskItems) {
         {"done task unticked", todo, "- [x] a‸\n", "a‸\n"},
         {"three lines selected", todo, "{a\nb\nc}\n", "{- [ ] a\n- [ ] b\n- [ ] c\n}"},
         {"number replaced by a box", todo, "{1. a}\n", "- [ ] a‸\n"},
+        {"toggle ticks the first open box", &TextFormatter::toggleTodo, "x - [ ] a - [ ] b‸", "x - [x] a - [ ] b‸"},
+        {"toggle opens a done box", &TextFormatter::toggleTodo, "- [x] a‸", "- [ ] a‸"},
+        {"toggle without a box", &TextFormatter::toggleTodo, "a‸", "a‸"},
     });
 }
 
