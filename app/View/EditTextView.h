@@ -33,7 +33,8 @@ class ViewController;
 // text or as its page, empty or locked, and keeps each note's own undo history.
 //
 // Split by role: EditTextView.cpp (set-up, selection, concealment, settings),
-// EditTextViewFocus.cpp, EditTextViewLoading.cpp, EditTextViewUndo.cpp.
+// EditTextViewFocus.cpp, EditTextViewLoading.cpp, EditTextViewUndo.cpp, EditTextViewFormatting.cpp,
+// EditTextViewLines.cpp.
 class EditTextView : public QTextEdit {
     Q_OBJECT
 public:
