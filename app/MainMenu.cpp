@@ -92,6 +92,7 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     addFindItem(*find, QCoreApplication::translate("MainMenu", "Use Selection for Find"), QStringLiteral("findMenu.selectionToFind"),
                 setSearchString, QKeySequence(Qt::CTRL | Qt::Key_E));
 
+    buildFormatMenu(window);
     QMenu *view = addMenu(bar, QCoreApplication::translate("MainMenu", "View"), QStringLiteral("viewMenu"));
     QMenu *sortBy = view->addMenu(QCoreApplication::translate("MainMenu", "Sort by"));
     sortBy->setObjectName(QStringLiteral("viewSortBy"));

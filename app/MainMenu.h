@@ -8,4 +8,6 @@ class QUndoGroup;
 // action they stand for in the property "tag".
 namespace MainMenu {
 void build(QMainWindow &window, QUndoGroup &undo);
+// The Markdown formatting commands of the focused editor (MainMenuFormat.cpp).
+void buildFormatMenu(QMainWindow &window);
 }

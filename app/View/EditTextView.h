@@ -3,6 +3,7 @@
 #include "core/AttributedString.h"
 #include "core/OperationQueue.h"
 #include "core/ParagraphStyle.h"
+#include "core/TextFormatter.h"
 #include "core/TextRange.h"
 
 #include <QColor>
@@ -12,6 +13,7 @@
 #include <QUuid>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,7 +33,8 @@ class ViewController;
 // text or as its page, empty or locked, and keeps each note's own undo history.
 //
 // Split by role: EditTextView.cpp (set-up, selection, concealment, settings),
-// EditTextViewFocus.cpp, EditTextViewLoading.cpp, EditTextViewUndo.cpp.
+// EditTextViewFocus.cpp, EditTextViewLoading.cpp, EditTextViewUndo.cpp, EditTextViewFormatting.cpp,
+// EditTextViewLines.cpp.
 class EditTextView : public QTextEdit {
     Q_OBJECT
 public:
@@ -184,6 +187,32 @@ public:
     void toggleAutomaticTextReplacement(QAction *sender);
     void toggleAutomaticDashSubstitution(QAction *sender);
 
+    // --- Formatting commands (EditTextViewFormatting.cpp) ---
+    // Replaces range by text as one undo step of its own; the edit pipeline restyles it.
+    void insertText(const AttributedString &text, TextRange replacementRange);
+    void boldMenu();
+    void italicMenu();
+    // Underline has no Markdown: the text stays, the note is saved.
+    void underlineMenu();
+    void strikeMenu();
+    // The level comes from the sender's object name, "format.h1" to "format.h6".
+    void headerMenu(const QObject *sender);
+    void linkMenu();
+    void wikiLinks();
+    void todo();
+    void insertQuote();
+    void insertList();
+    void insertOrderedList();
+    void shiftRight();
+    void shiftLeft();
+    void insertCodeBlock();
+    void insertCodeSpan();
+    // Whole lines (EditTextViewLines.cpp); at the first or last line the moves only beep.
+    void moveSelectedLinesDown();
+    void moveSelectedLinesUp();
+    // Removes every line holding a ticked checkbox, as one step.
+    void clearCompletedTodos();
+
 signals:
     void editableChanged();
     // After each edit the user made: typing, inserted text, undo and redo; never loads or styling.
@@ -217,6 +246,10 @@ private:
     bool handleUndoKey(QKeyEvent *event);
     void scrollToLocation(qsizetype location);
     void textWasReplayed(TextRange range);
+    // Runs one formatting command over the text as one undo step, then saves the note.
+    void format(const std::function<std::optional<TextEdit>(const TextFormatter &)> &command);
+    // Return and Tab in lists; false leaves the key to the editor.
+    bool handleFormattingKey(QKeyEvent *event);
 
     std::unique_ptr<TextStorage> m_textStorage;
     bool m_preview = false;
