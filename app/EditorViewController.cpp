@@ -6,6 +6,7 @@
 #include "app/MainWindowController.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
+#include "app/View/MPreviewContainerView.h"
 #include "app/View/NotesTableView.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
@@ -90,6 +91,7 @@ void EditorViewController::initView() {
     editor->setTextCheckingEnabled(Kind::automaticLinkDetection, UserDefaultsManagement::automaticLinkDetection());
     editor->setTextCheckingEnabled(Kind::automaticTextReplacement, UserDefaultsManagement::automaticTextReplacement());
     editor->setTextCheckingEnabled(Kind::automaticDashSubstitution, UserDefaultsManagement::automaticDashSubstitution());
+    initScrollObserver();
 }
 
 // --- What commands act on ---
@@ -134,9 +136,12 @@ void EditorViewController::textFinder(QAction *sender) {
     EditTextView *editor = key ? key->vcEditor.data() : nullptr;
     if (!sender || !editor || !editor->note)
         return;
-    // A shown page is searched by its own find bar, which comes with the page container.
-    if (editor->markdownView)
+    // A shown page is searched by its own find bar.
+    if (editor->markdownView) {
+        if (auto *page = qobject_cast<MPreviewContainerView *>(editor->markdownView.data()))
+            page->performTextFinderAction(sender);
         return;
+    }
     editor->performTextFinderAction(sender->data().toInt());
 }
 

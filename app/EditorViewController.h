@@ -133,7 +133,20 @@ public:
     // --- Preview ---
     // After the editor's pane resized: a shown page renders again once resizing pauses.
     virtual void viewDidResize();
+    // Between the text and the page, keeping the reader at the same source line both ways.
     void togglePreview(QObject *sender);
+    // Back to the text: at once where it was, then at the page's top line once the page
+    // answers, unless the user moved on meanwhile.
+    void disablePreview();
+    // Flips the "mathJaxPreview" setting (and the item's check mark) and renders again.
+    void toggleMathJax(QAction *sender);
+    // The page's line for the editor's top line; none without a note, its text or a layout.
+    // Also stores the top character in the note.
+    std::optional<int> previewSourceLine();
+    // Puts the start of the page's `line` at the editor's top.
+    void restoreEditorSourceLine(int line);
+    // Keeps the note's scroll position current while the user scrolls the text.
+    void scrollViewDidScroll();
 
     // --- Printing ---
     // The "Print" command: with any note selected, prints the note this editor shows.
@@ -216,6 +229,7 @@ private:
     void updateLastEditedStatus();
     bool isOpenedInNewWindow() const;
     void reloadPreview();
+    void initScrollObserver();
 
     QUndoStack m_ownUndoManager;
     QPointer<QUndoStack> m_editorUndoManager;

@@ -4,6 +4,8 @@
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
 #include "app/MainWindowController.h"
+#include "app/View/MPreviewContainerView.h"
+#include "app/View/MPreviewView.h"
 #include "app/View/SearchTextField.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
@@ -105,17 +107,41 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
         controller->restoreScrollPosition();
 }
 
-void EditTextView::loadMarkdownWebView(const std::shared_ptr<Note> &shown, bool) {
+void EditTextView::loadMarkdownWebView(const std::shared_ptr<Note> &given, bool force) {
+    // A copy: a refill hands in this editor's own `note`, which is emptied next.
+    const std::shared_ptr<Note> shown = given;
     // Emptied for no note, so the pipeline leaves the note's blocks alone.
     note.reset();
     if (m_textStorage)
         m_textStorage->setAttributedString(AttributedString());
     note = shown;
-    const EditorViewController *controller = editorViewController;
+    EditorViewController *controller = editorViewController;
     if (!controller || !controller->vcEditorScrollView)
         return;
-    // The page itself is drawn by the preview container, which lies over the scroll view once
-    // it exists; until then the preview shows the emptied editor.
+    if (auto *shownPage = qobject_cast<MPreviewContainerView *>(markdownView.data())) {
+        shownPage->setGeometry(rect());
+        shownPage->previewView().load(shown, force);
+        return;
+    }
+    // After each finished load: the line the switch asked for, else the page's last place.
+    const QPointer<EditTextView> self(this);
+    auto *page = new MPreviewContainerView(this, shown, [self, shown] {
+        if (!self || self->note != shown)
+            return;
+        auto *container = qobject_cast<MPreviewContainerView *>(self->markdownView.data());
+        if (!container)
+            return;
+        if (const std::optional<int> line = self->pendingPreviewSourceLine) {
+            self->pendingPreviewSourceLine.reset();
+            container->restoreSourceLine(*line);
+        } else {
+            container->restoreScrollPosition(shown->contentOffsetWeb());
+        }
+    }, false);
+    markdownView = page;
+    page->previewView().setEditorVC(controller);
+    page->setGeometry(rect());
+    page->show();
 }
 
 void EditTextView::removePreviewContainer() {

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/View/MPreviewPage.h"
 #include "app/View/PreviewBridge.h"
+#include "app/View/PreviewEditHereHandler.h"
 #include "core/Business/Note.h"
 #include "core/Business/PreviewLinkPolicy.h"
 #include "core/Business/PreviewPage.h"
@@ -90,6 +91,9 @@ void MPreviewView::registerHandlers() {
         const std::optional<double> y = numberIn(point, QStringLiteral("y"));
         if (x && y)
             shown->setContentOffsetWeb(QPointF(*x, *y));
+    });
+    bridge.setHandler(QStringLiteral("editHere"), [this](const QVariant &body) {
+        PreviewEditHereHandler().userContentController(this, body);
     });
     // A click on an address inside this page, which the engine never puts to the policy.
     bridge.setHandler(QStringLiteral("link"), [this](const QVariant &body) {

@@ -1,0 +1,293 @@
+#include "app/EditorViewController.h"
+#include "app/View/EditTextView.h"
+#include "app/View/MPreviewContainerView.h"
+#include "app/View/MPreviewPage.h"
+#include "app/View/PreviewBridge.h"
+#include "app/View/PreviewEditHereHandler.h"
+#include "app/View/SearchTextField.h"
+#include "core/Business/PreviewSourceLines.h"
+#include "core/TextStorage.h"
+#include "tests/app/View/EditorTestSupport.h"
+#include "tests/app/View/PreviewWebViewSupport.h"
+
+#include <QAction>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using EditorTestSupport::folder;
+using EditorTestSupport::noteWith;
+using PreviewWebViewSupport::evaluate;
+using PreviewWebViewSupport::pause;
+using PreviewWebViewSupport::waitFor;
+using PreviewWebViewSupport::waitUntil;
+
+namespace {
+
+QByteArray numberedLines(int count, const QByteArray &frontMatter = {}) {
+    QByteArray text = frontMatter;
+    for (int i = 1; i <= count; ++i)
+        text += "Paragraph line " + QByteArray::number(i) + " with the word w" + QByteArray::number(i) + ".\n\n";
+    return text;
+}
+
+// Eight lines the page replaces by its title.
+const QByteArray frontMatter = "---\ntitle: Field notes\ntags: birds\nplace: the marsh\nweather: rain\nseen: heron\n"
+                               "count: 3\n---\n";
+
+// The real main window's editor switching between a note's text and its page under Xvfb.
+class EditorViewControllerPreviewTest : public EditorTestSupport::MainWindowFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PreviewPage::resourceFolder());
+        UserDefaultsManagement::setMathJaxPreview(false);
+    }
+
+    std::shared_ptr<Note> show(const QByteArray &text) {
+        auto note = noteWith(QStringLiteral("Note %1.md").arg(++made), text);
+        note->load(true);
+        editor().fill(note, false, false);
+        return note;
+    }
+    static MPreviewContainerView *page() { return qobject_cast<MPreviewContainerView *>(editor().markdownView.data()); }
+    // Into the preview, until the page is loaded with our script in it.
+    static MPreviewContainerView &enter() {
+        EXPECT_FALSE(editor().isPreviewEnabled());
+        controller().togglePreview(nullptr);
+        EXPECT_TRUE(editor().isPreviewEnabled());
+        EXPECT_NE(page(), nullptr);
+        MPreviewContainerView &shown = *page();
+        EXPECT_TRUE(waitFor(shown.previewView(), QStringLiteral("window.quirnelPreview && document.querySelector('p')"),
+                            MPreviewPage::world));
+        return shown;
+    }
+    static std::optional<int> pageLine(MPreviewContainerView &shown) {
+        std::optional<int> line;
+        bool answered = false;
+        shown.getScrollState([&](const std::optional<QPointF> &, const std::optional<int> &l) {
+            line = l;
+            answered = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return answered; }));
+        return line;
+    }
+    // The editor's line at its top, in the note's full text.
+    static int editorTopLine() {
+        return PreviewSourceLines::lineAt(editor().textStorage()->string(), editor().cursorForPosition(QPoint(0, 0)).position());
+    }
+    static void scrollEditorToLine(const Note &note, int line) {
+        editor().note->setScrollPosition(int(PreviewSourceLines::lineStart(note.contentString(), line, 0)));
+        controller().restoreScrollPosition();
+    }
+
+    int made = 0;
+};
+
+TEST_F(EditorViewControllerPreviewTest, TheSameSourceLineBothWays) {
+    struct Case {
+        const char *name;
+        QByteArray front;
+        int editorLine;     // at the editor's top when entering
+        int pageLineOpened; // expected
+    } const cases[] = {
+        {"plain", {}, 41, 41},
+        {"front matter", frontMatter, 41, 0}, // 0: shifted by the hidden lines
+        {"top inside the front matter", frontMatter, 3, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto note = show(numberedLines(150, c.front));
+        const int hidden = PreviewSourceLines::hiddenLines(*note);
+        // The fixture: a note without front matter hides nothing, this front matter several lines.
+        EXPECT_TRUE(c.front.isEmpty() ? hidden == 0 : hidden > 2) << hidden;
+        const int expected = c.pageLineOpened ? c.pageLineOpened : c.editorLine - hidden;
+        scrollEditorToLine(*note, c.editorLine);
+        ASSERT_EQ(editorTopLine(), c.editorLine);
+
+        MPreviewContainerView &shown = enter();
+        if (expected == 1)
+            EXPECT_TRUE(waitFor(shown.previewView(), QStringLiteral("document.readyState === 'complete' && window.scrollY === 0")));
+        else
+            EXPECT_TRUE(waitUntil([&] { return pageLine(shown) == expected; })) << "page opened at " << pageLine(shown).value_or(-1);
+        EXPECT_FALSE(editor().pendingPreviewSourceLine);
+
+        // The page moved on; back in the text its top line is at the top.
+        shown.restoreSourceLine(121);
+        ASSERT_TRUE(waitUntil([&] { return pageLine(shown) == 121; }));
+        controller().togglePreview(nullptr);
+        EXPECT_FALSE(editor().isPreviewEnabled());
+        EXPECT_EQ(editor().markdownView, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return editorTopLine() == 121 + hidden; })) << "editor at " << editorTopLine();
+        EXPECT_GT(note->contentOffsetWeb().y(), 0);
+        // The page was kept only until it had answered.
+        EXPECT_TRUE(waitUntil([&] { return editor().findChildren<MPreviewContainerView *>().isEmpty(); }));
+    }
+
+    // A line past the end of the text: the last line.
+    const auto note = show("one\ntwo\nthree");
+    controller().restoreEditorSourceLine(5000);
+    EXPECT_EQ(note->scrollPosition(), 8);
+}
+
+TEST_F(EditorViewControllerPreviewTest, LateAnswersOfThePageAreDropped) {
+    // Toggled on and off twice quickly: only the last return may move the text.
+    const auto note = show(numberedLines(150));
+    MPreviewContainerView &shown = enter();
+    shown.restoreSourceLine(101);
+    ASSERT_TRUE(waitUntil([&] { return pageLine(shown) == 101; }));
+    controller().togglePreview(nullptr);
+    controller().togglePreview(nullptr);
+    controller().togglePreview(nullptr);
+    pause(1500);
+    EXPECT_FALSE(editor().isPreviewEnabled());
+    EXPECT_LT(editorTopLine(), 90) << "an older page answer moved the text";
+
+    // Another note chosen before the answer keeps that note's place.
+    MPreviewContainerView &again = enter();
+    again.restoreSourceLine(101);
+    ASSERT_TRUE(waitUntil([&] { return pageLine(again) == 101; }));
+    controller().disablePreview();
+    const auto other = show(numberedLines(150));
+    pause(1500);
+    EXPECT_EQ(editor().note, other);
+    EXPECT_EQ(editorTopLine(), 1);
+    EXPECT_TRUE(note);
+}
+
+TEST_F(EditorViewControllerPreviewTest, EmptyNotesFocusAndSavedState) {
+    // Entering with an empty text: no pending line, so the page opens at its saved offset.
+    show(QByteArray());
+    controller().togglePreview(nullptr);
+    EXPECT_FALSE(editor().pendingPreviewSourceLine);
+    controller().togglePreview(nullptr);
+
+    // The search field keeps the focus both ways.
+    const auto note = show(numberedLines(20));
+    QApplication::setActiveWindow(window().window());
+    controller().search->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == controller().search.data(); }));
+    controller().togglePreview(nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), controller().search.data());
+    controller().togglePreview(nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), controller().search.data());
+
+    // Otherwise the page takes the focus, and the text after it.
+    editor().setFocus(Qt::OtherFocusReason);
+    controller().togglePreview(nullptr);
+    ASSERT_NE(page(), nullptr);
+    EXPECT_TRUE(page()->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == page());
+    controller().togglePreview(nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), &editor());
+
+    // The preview state goes into the folder's settings, which a restart reads.
+    Storage::shared().add(note);
+    controller().togglePreview(nullptr);
+    EXPECT_TRUE(note->project()->settings.notesPreview.contains(note->name()));
+    const auto reopened = std::make_shared<Project>(note->project()->url);
+    EXPECT_TRUE(reopened->settings.notesPreview.contains(note->name()));
+    controller().togglePreview(nullptr);
+    EXPECT_FALSE(note->project()->settings.notesPreview.contains(note->name()));
+    Storage::shared().removeBy(note);
+}
+
+TEST_F(EditorViewControllerPreviewTest, ResizesAndMathRenderOnce) {
+    show(numberedLines(10));
+    for (int i = 0; i < 10; ++i)
+        controller().viewDidResize();
+    EXPECT_FALSE(controller().previewResizeTimer.isActive()) << "the text shown schedules no render";
+
+    MPreviewContainerView &shown = enter();
+    QSignalSpy renders(&shown.previewView(), &MPreviewView::pageRequested);
+    for (int i = 0; i < 10; ++i) {
+        controller().viewDidResize();
+        pause(5);
+    }
+    EXPECT_TRUE(controller().previewResizeTimer.isActive());
+    EXPECT_TRUE(waitUntil([&] { return renders.count() == 1; }));
+    pause(400);
+    EXPECT_EQ(renders.count(), 1);
+
+    QAction item;
+    item.setCheckable(true);
+    controller().toggleMathJax(&item);
+    EXPECT_TRUE(item.isChecked());
+    EXPECT_TRUE(UserDefaultsManagement::mathJaxPreview());
+    EXPECT_TRUE(waitUntil([&] { return renders.count() == 2; }));
+    controller().toggleMathJax(&item);
+    EXPECT_FALSE(item.isChecked());
+    EXPECT_FALSE(UserDefaultsManagement::mathJaxPreview());
+    controller().togglePreview(nullptr);
+}
+
+TEST_F(EditorViewControllerPreviewTest, EditHereSelectsTheClickedWord) {
+    struct Case {
+        const char *name;
+        QByteArray front;
+        QString word;     // posted as the clicked word
+        QString selected; // empty: an empty selection at the start of the block's line
+    } const cases[] = {
+        {"word in its block", {}, QStringLiteral("w4"), QStringLiteral("w4")},
+        {"behind front matter", frontMatter, QStringLiteral(" w4\n"), QStringLiteral("w4")},
+        {"not in the block", {}, QStringLiteral("w9"), QString()},
+        {"too long", frontMatter, QString(201, u'w'), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto note = show(numberedLines(12, c.front));
+        // The block of "w4" in the page's own lines, as the page reports it.
+        MPreviewContainerView &shown = enter();
+        const int line = evaluate(shown.previewView(), QStringLiteral(
+            "parseInt(Array.prototype.find.call(document.querySelectorAll('p'), function (p) {"
+            " return p.textContent.indexOf('w4.') >= 0; }).getAttribute('data-sourcepos'), 10)")).toInt();
+        ASSERT_GT(line, 0);
+        shown.previewView().previewPage().bridge().post(QStringLiteral("editHere"),
+                                                        QVariantMap{{"line", line}, {"endLine", line}, {"word", c.word}});
+        EXPECT_FALSE(editor().isPreviewEnabled());
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &editor(); }));
+        const QString text = editor().textStorage()->string();
+        const qsizetype lineStart = text.lastIndexOf(u'\n', text.indexOf(QStringLiteral("w4."))) + 1;
+        bool indicated = false;
+        EXPECT_TRUE(waitUntil([&] {
+            indicated = indicated || !editor().extraSelections().isEmpty();
+            const TextRange range = editor().selectedRange();
+            return c.selected.isEmpty() ? range.location == lineStart && range.length == 0
+                                        : text.mid(range.location, range.length) == c.selected && range.location > lineStart;
+        })) << editor().selectedRange().location << "+" << editor().selectedRange().length;
+        EXPECT_TRUE(waitUntil([&] { return indicated = indicated || !editor().extraSelections().isEmpty(); }, 500))
+            << "no find indicator";
+        EXPECT_TRUE(waitUntil([&] { return editor().extraSelections().isEmpty(); }, 3000)) << "the indicator stays";
+    }
+
+    // Ignored: no numeric line, an editor not in preview, a view no editor holds.
+    show(numberedLines(12));
+    MPreviewContainerView &shown = enter();
+    for (const QVariant &bad : {QVariant(QStringLiteral("7")), QVariant(QVariantMap{{"line", "7"}}), QVariant(QVariantMap{{"word", "w1"}})})
+        shown.previewView().previewPage().bridge().post(QStringLiteral("editHere"), bad);
+    pause(400);
+    EXPECT_TRUE(editor().isPreviewEnabled());
+    const auto elsewhere = noteWith(QStringLiteral("Elsewhere.md"), "# Elsewhere\n");
+    elsewhere->load(true);
+    MPreviewView stray(nullptr, elsewhere, {}, false);
+    PreviewEditHereHandler().userContentController(&stray, QVariantMap{{"line", 1}});
+    pause(300);
+    EXPECT_TRUE(editor().isPreviewEnabled());
+    editor().changePreviewState(false);
+    PreviewEditHereHandler().userContentController(&shown.previewView(), QVariantMap{{"line", 1}});
+    EXPECT_FALSE(editor().isPreviewEnabled());
+    editor().changePreviewState(true);
+
+    // A double click on a word of the page: the engine selects the word, the page posts it.
+    ASSERT_TRUE(waitFor(shown.previewView(), QStringLiteral("document.querySelectorAll('p').length === 12")));
+    evaluate(shown.previewView(), QStringLiteral(
+        "(function () { var p = document.querySelectorAll('p')[2]; var t = p.firstChild; var i = t.nodeValue.indexOf('w3');"
+        " var r = document.createRange(); r.setStart(t, i); r.setEnd(t, i + 2);"
+        " getSelection().removeAllRanges(); getSelection().addRange(r); var b = r.getBoundingClientRect();"
+        " p.dispatchEvent(new MouseEvent('dblclick', { bubbles: true, clientX: b.left + 2, clientY: b.top + 2 })); })()"));
+    EXPECT_TRUE(waitUntil([&] { return !editor().isPreviewEnabled(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        const TextRange range = editor().selectedRange();
+        return editor().textStorage()->string().mid(range.location, range.length) == u"w3";
+    }));
+}
+
+} // namespace
