@@ -91,6 +91,9 @@ public:
     void reloadRow(const std::shared_ptr<Note> &note);
     // The same, read on the calling thread.
     void reloadRowSync(const std::shared_ptr<Note> &note);
+    // A row moves to `to` and the list becomes `sorted`, the same notes in their new order;
+    // the selection and the other rows' contents stay.
+    void moveRow(int at, int to, const QList<std::shared_ptr<Note>> &sorted);
     // Any thread: only the date of the note's row is taken again.
     void reloadDate(const std::shared_ptr<Note> &note);
     // Removed, added and changed notes from any thread; the list follows on the main thread:

@@ -2,6 +2,7 @@
 #include "app/Helpers/ApplicationVisibility.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/Preferences/PrefsWindowController.h"
 #include "app/View/SearchTextField.h"
 #include "app/ViewController.h"
 #include "tests/app/AppTestSupport.h"
@@ -165,7 +166,33 @@ TEST_F(StatusMenu, AReopenRaisesTheVisibleWindowsOrElseBringsTheMainWindowBack) 
 }
 
 TEST_F(StatusMenu, OpeningTheSettingsWindowTwiceShowsTheSameWindow) {
-    GTEST_SKIP() << "the settings window is not built yet: AppDelegate::openPreferences() leaves it out";
+    const auto chooseSettings = [] {
+        click(QSystemTrayIcon::Context);
+        // Chosen before it pops up: the window's showing may close a menu that is open.
+        QMenu *menu = delegate->statusMenu();
+        ASSERT_NE(menu, nullptr);
+        QAction *item = menu->actions().at(4);
+        ASSERT_EQ(item->text(), QStringLiteral("Settings"));
+        item->trigger();
+        menu->hide();
+    };
+
+    chooseSettings();
+    PrefsWindowController *prefs = delegate->prefsWindowController.get();
+    ASSERT_NE(prefs, nullptr);
+    const QWidget *window = prefs->window();
+    EXPECT_TRUE(window->isVisible());
+
+    // Closed and with the app hidden, the second opening brings the same window back.
+    prefs->window()->close();
+    ApplicationVisibility::hide();
+    chooseSettings();
+    EXPECT_EQ(delegate->prefsWindowController.get(), prefs);
+    EXPECT_EQ(prefs->window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(ApplicationVisibility::isHidden());
+    EXPECT_TRUE(main()->isVisible());
+    prefs->window()->close();
 }
 
 TEST_F(StatusMenu, LockAllEncryptedLocksEveryUnlockedNote) {
