@@ -89,17 +89,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
-void AppDelegate::application(const QList<QUrl> &open) {
-    // Kept until the address routes carry them out, once the main window's list exists.
-    if (!urls)
-        urls = QList<QUrl>{};
-    urls->append(open);
-}
-
 void AppDelegate::anotherLaunch(const QStringList &arguments) {
-    const QList<QUrl> opened = LaunchArguments::urls(arguments, QString());
-    if (!opened.isEmpty()) {
-        application(opened);
+    if (!LaunchArguments::urls(arguments, QString()).isEmpty()) {
+        openArguments(arguments, QString());
         return;
     }
     // As a launcher click on a running app: what was hidden shows first.

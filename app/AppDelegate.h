@@ -18,6 +18,8 @@ class DesktopPortalSettings;
 class EditTextView;
 class EditorViewController;
 class MainWindowController;
+class Note;
+class ViewController;
 class PrefsWindowController;
 class QMenu;
 class SingleInstance;
@@ -49,13 +51,6 @@ public:
     // The tray icon, from constructMenu() on.
     std::unique_ptr<QSystemTrayIcon> statusItem;
 
-    // Work that opened addresses queue until the main window's list exists.
-    std::optional<QList<QUrl>> urls;
-    std::optional<QUrl> url;
-    std::optional<QString> newName;
-    std::optional<QString> newContent;
-    std::optional<QString> folderName;
-    bool newWindow = false;
 
     // Set while the one main window exists.
     static MainWindowController *mainWindowController;
@@ -70,10 +65,26 @@ public:
     // the caches are written, and only then is the crash flag cleared.
     void applicationWillTerminate();
 
-    // Files and addresses to open.
-    void application(const QList<QUrl> &open);
+    // Files and addresses to open. Only the first decides the route; a "file" one imports them
+    // all. Scheme and host are compared as `firstAsWritten` has them (QUrl lower-cases both);
+    // without it, as the first URL prints.
+    void application(const QList<QUrl> &open, const QString &firstAsWritten = QString());
+    // A launch's arguments: addresses of the app's schemes, other texts absolute paths.
+    void openArguments(const QStringList &arguments, const QString &workingDirectory);
     // A later launch handed over its arguments (absolute already).
     void anotherLaunch(const QStringList &arguments);
+
+    // --- Routes of opened addresses (any of them may come from another program) ---
+    // Opens the note named by "id", else searches for the last path component.
+    void search(const QUrl &url);
+    // Lists the notes that fit `query`, fills the search field and selects an exact title.
+    void search(const QString &query);
+    // Selects files that are notes already; copies other note files into the default folder.
+    void importNotes(const QList<QUrl> &urls);
+    // Requests that came before the main window's first list, in arrival order.
+    bool hasParkedRequests() const { return !m_parked.isEmpty(); }
+    // Runs them once; the main window calls it after its first list.
+    void runParkedRequests();
 
     // The editors of the note windows, in the order of noteWindows.
     static QList<EditTextView *> getOpenedEditTextViews();
@@ -140,6 +151,21 @@ private:
     void activate();
     void applySystemAppearance(std::optional<uint> colorScheme);
 
+    struct OpenRequest {
+        QList<QUrl> urls;
+        QString firstAsWritten;
+    };
+    // The main window once its first list is on screen; null before.
+    static ViewController *readyController();
+    void route(const OpenRequest &request);
+    void quirnelRouter(const QUrl &url, const QString &host, const OpenRequest &request);
+    void nvAltRouter(const QUrl &url, const QString &host, const QString &asWritten, const OpenRequest &request);
+    void routeQuirnelNew(const QUrl &url, bool nvMake);
+    void routeQuirnelOpen(const QUrl &url);
+    // Selects the note, empties the search and focuses the editor.
+    void showNote(const std::shared_ptr<Note> &note);
+
+    QList<OpenRequest> m_parked;
     SingleInstance *m_instance;
     Desktop m_desktop;
     bool m_relaunchAfterTermination = false;

@@ -81,6 +81,8 @@ public:
     // --- Fields ---
     std::unique_ptr<FileSystemEventManager> fsManager;
     bool isPreLoaded = false;
+    // From the end of the first list on, opened addresses run at once instead of waiting.
+    bool isFirstListShown = false;
     Storage &storage;
     bool isEditorStateLocked = false;
     bool restoreEditorFocusAfterWake = false;
@@ -115,6 +117,9 @@ public:
     // Work that arrived before the window existed, and the windows of the last run.
     void importAndCreate();
     void restoreOpenedWindows();
+    // Copies the file into the folder under a free name and answers the copy's URL; a failed
+    // copy is dropped quietly and the name it tried is answered.
+    QUrl copy(const std::shared_ptr<Project> &project, const QUrl &url);
     // The key files picked in earlier runs; `data` is a JSON object from path to path.
     void loadBookmarks(const std::optional<QByteArray> &data);
 

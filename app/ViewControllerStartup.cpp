@@ -1,5 +1,6 @@
 #include "app/ViewController.h"
 
+#include "app/AppDelegate.h"
 #include "app/Helpers/FrameAutosave.h"
 #include "app/View/EditTextView.h"
 #include "app/View/EditorSplitView.h"
@@ -8,18 +9,22 @@
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/SidebarSplitView.h"
 #include "core/Business/FileSystemEventManager.h"
+#include "core/Business/NameHelper.h"
 #include "core/Business/Note.h"
 #include "core/Business/NotesDiff.h"
 #include "core/Business/PreviewPage.h"
 #include "core/Business/Project.h"
 #include "core/Business/SidebarItemType.h"
 #include "core/Business/Storage.h"
+#include "core/Extensions/UrlPaths.h"
 #include "core/MainQueue.h"
 #include "core/Operation.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/Log.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QScreen>
 #include <QSplitter>
@@ -158,8 +163,17 @@ void ViewController::configureNoteList() {
 }
 
 void ViewController::importAndCreate() {
-    // Opened files and addresses that arrived before the list existed are carried out by the
-    // address routes; the delegate keeps them until then.
+    isFirstListShown = true;
+    if (AppDelegate *delegate = AppDelegate::shared())
+        delegate->runParkedRequests();
+}
+
+QUrl ViewController::copy(const std::shared_ptr<Project> &project, const QUrl &url) {
+    const QUrl free = appendingPathComponent(project->url, url.fileName());
+    const QUrl destination = QFileInfo::exists(free.toLocalFile()) ? NameHelper::generateCopy(url, project->url) : free;
+    if (!QFile::copy(url.toLocalFile(), destination.toLocalFile()))
+        Log::line(QStringLiteral("Copy failed: ") + url.toLocalFile());
+    return destination;
 }
 
 void ViewController::restoreOpenedWindows() {

@@ -53,6 +53,6 @@ int main(int argc, char *argv[]) {
     if (!delegate.applicationDidFinishLaunching())
         return 0;
     if (!arguments.isEmpty())
-        delegate.application(LaunchArguments::urls(arguments, QDir::currentPath()));
+        delegate.openArguments(arguments, QDir::currentPath());
     return QApplication::exec();
 }

@@ -26,11 +26,19 @@ QStringList absolute(const QStringList &arguments, const QString &workingDirecto
 }
 
 QList<QUrl> urls(const QStringList &arguments, const QString &workingDirectory) {
-    QList<QUrl> result;
+    return opened(arguments, workingDirectory).urls;
+}
+
+Opened opened(const QStringList &arguments, const QString &workingDirectory) {
+    Opened result;
     for (const QString &argument : absolute(arguments, workingDirectory)) {
-        const QUrl url = isAddress(argument) ? QUrl(argument, QUrl::StrictMode) : QUrl::fromLocalFile(argument);
-        if (url.isValid())
-            result.append(url);
+        const bool address = isAddress(argument);
+        const QUrl url = address ? QUrl(argument, QUrl::StrictMode) : QUrl::fromLocalFile(argument);
+        if (!url.isValid())
+            continue;
+        if (result.urls.isEmpty())
+            result.firstAsWritten = address ? argument : url.toString(QUrl::FullyEncoded);
+        result.urls.append(url);
     }
     return result;
 }

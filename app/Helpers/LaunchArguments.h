@@ -12,4 +12,10 @@ namespace LaunchArguments {
 QStringList absolute(const QStringList &arguments, const QString &workingDirectory);
 // The arguments as addresses; texts that make no address are left out.
 QList<QUrl> urls(const QStringList &arguments, const QString &workingDirectory);
+// The same, with the first address's text as it was typed: QUrl lower-cases scheme and host.
+struct Opened {
+    QList<QUrl> urls;
+    QString firstAsWritten;
+};
+Opened opened(const QStringList &arguments, const QString &workingDirectory);
 }
