@@ -71,7 +71,9 @@ void TextStorage::addTabStops(TextRange range, const QList<QTextOption::Tab> &ta
             --end;
         const TextRange paragraph(whole.location, end - whole.location);
         const double indent = hangingIndent(text.mid(paragraph.location, paragraph.length), tabs);
-        m_mirror.addAttribute(Key::paragraphStyle, QVariant::fromValue(editorStyle(tabs, indent)), paragraph);
+        // Most paragraphs hang by nothing: they already have the style given to all above.
+        if (indent != 0)
+            m_mirror.addAttribute(Key::paragraphStyle, QVariant::fromValue(editorStyle(tabs, indent)), paragraph);
         if (whole.isEmpty())
             break;
         start = whole.upperBound();
