@@ -26,7 +26,8 @@ void AppDelegate::newNote() {
         return;
     mainWindowController->makeNew();
     activate();
-    // Pending: ViewController::fileMenuNewNote(), the main window's "New Note" command.
+    if (ViewController *main = ViewController::shared())
+        main->fileMenuNewNote();
 }
 
 void AppDelegate::createInNewWindow() {
@@ -34,7 +35,8 @@ void AppDelegate::createInNewWindow() {
         return;
     mainWindowController->makeNew();
     activate();
-    // Pending: ViewController::createInNewWindow(), which opens the new note in a window of its own.
+    if (ViewController *main = ViewController::shared())
+        main->createInNewWindow();
 }
 
 void AppDelegate::searchAndCreate() {

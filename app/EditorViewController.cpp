@@ -171,7 +171,7 @@ void EditorViewController::textDidChange() {
             note->saveAttributed(text->attributedString());
         }
         updateLastEditedStatus();
-        // The list refreshes the edited note's row once the list follows edits.
+        main->reSort(note);
     }
     breakUndoTimer.start();
 }

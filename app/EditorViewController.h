@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
 #include <QUndoStack>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -160,12 +162,26 @@ public:
     // not be empty. Cancelling calls nothing.
     virtual void getMasterPassword(bool forEncrypt, const std::function<void(const QString &)> &completion);
 
-    // --- New notes ---
-    // An empty name takes a new untitled name; without a folder name the note goes into the
-    // folder selected in the main window's sidebar, else the default folder; selected in the
-    // main list once it is rebuilt (no note window yet). None when no folder takes it.
-    std::shared_ptr<Note> createNote(const QString &name, const QString &content,
-                                     const std::optional<QString> &folderName, bool openInNewWindow);
+    // --- New and deleted notes (EditorViewControllerNotes.cpp) ---
+    // Makes, saves, registers and shows a note: the named folder unless it is encrypted, else the
+    // first folder the sidebar shows, else the default one; the header, content and selected tags
+    // as the settings ask. None without a main controller or a folder, or when it is locked.
+    // With `openInNewWindow` the caller opens the note; the main list is left alone.
+    std::shared_ptr<Note> createNote(const QString &name = QString(), const QString &content = QString(),
+                                     const std::optional<QString> &folderName = std::nullopt,
+                                     bool openInNewWindow = false);
+    // Moves the notes to the trash with an undoable "Delete" on the main list's undo stack and
+    // selects the row at the lowest of `rows` (the last row past the end). In the trash, or with
+    // `forceRemove`, deletes exactly these notes for good. `registerUndo` is off for a redo.
+    // Answers each moved file's new place with its old one.
+    QHash<QUrl, QUrl> removeNotes(const QList<std::shared_ptr<Note>> &notes, bool forceRemove = false,
+                                  const std::optional<QList<int>> &rows = std::nullopt, bool registerUndo = true);
+    // Withdraws the note's tags from the sidebar and empties its tag list.
+    void removeTags(const std::shared_ptr<Note> &note);
+
+    // --- Note commands (EditorViewControllerCommands.cpp) ---
+    // An empty note in the selected or default folder, opened in a window of its own.
+    void createInNewWindow();
 
     // --- Folder commands ---
     // The settings sheet of the folder selected in the main window's sidebar, over that window;

@@ -1,39 +1,190 @@
-// New notes.
+// New and deleted notes.
 #include "app/EditorViewController.h"
 
+#include "app/AppDelegate.h"
+#include "app/DeleteNotesCommand.h"
+#include "app/MainWindowController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
 #include "core/AttributedString.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
+#include "core/Business/SearchQuery.h"
+#include "core/Business/SidebarItem.h"
 #include "core/Business/Storage.h"
+#include "core/UserDataService.h"
+#include "core/UserDefaultsManagement.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+bool sidebarShows(const ViewController &main, SidebarItemType type) {
+    return main.sidebarOutlineView && main.sidebarOutlineView->selectedItemTypes().contains(type);
+}
+
+} // namespace
 
 std::shared_ptr<Note> EditorViewController::createNote(const QString &name, const QString &content,
                                                        const std::optional<QString> &folderName, bool openInNewWindow) {
     ViewController *main = ViewController::shared();
-    Storage &storage = Storage::shared();
-    std::shared_ptr<Project> folder;
-    if (folderName && main && main->sidebarOutlineView)
-        folder = main->sidebarOutlineView->getOrCreateProject(*folderName);
-    else if (main && main->sidebarOutlineView)
-        folder = main->sidebarOutlineView->getSelectedProject();
-    if (!folder || folder->isVirtual)
-        folder = storage.getDefault();
-    if (!folder)
+    if (!main)
         return nullptr;
-    auto note = std::make_shared<Note>(name, folder);
-    note->saveContent(AttributedString(content));
-    if (!main || !main->notesTableView)
-        return note;
-    // Note windows come with the editor windows; until then the note is selected in the list.
-    main->updateTable([note, openInNewWindow] {
-        ViewController *controller = ViewController::shared();
-        if (!controller || !controller->notesTableView)
+    Storage &storage = Storage::shared();
+    SidebarOutlineView *sidebar = main->sidebarOutlineView;
+
+    std::shared_ptr<Project> folder;
+    if (folderName && sidebar) {
+        folder = sidebar->getOrCreateProject(*folderName);
+        if (folder && folder->isEncrypted)
+            folder.reset();
+    }
+    if (!folder && sidebar) {
+        if (const auto shown = sidebar->getSidebarProjects(); shown && !shown->isEmpty())
+            folder = shown->first();
+    }
+    if (!folder)
+        folder = storage.getDefault();
+    if (!folder || folder->isLocked())
+        return nullptr;
+
+    QString text;
+    const SettingsFilesNaming naming = UserDefaultsManagement::naming();
+    if (!name.isEmpty()
+        && (naming == SettingsFilesNaming::autoRename || naming == SettingsFilesNaming::autoRenameNew)
+        && UserDefaultsManagement::autoInsertHeader())
+        text += QStringLiteral("# ") + name + QStringLiteral("\n\n");
+    text += content;
+    if (sidebar)
+        text += sidebar->getSelectedInlineTags();
+    if (content.isEmpty() && sidebarShows(*main, SidebarItemType::Todo))
+        text = QStringLiteral("- [ ] ");
+
+    std::shared_ptr<Note> note;
+    try {
+        note = std::make_shared<Note>(name, folder);
+    } catch (const std::invalid_argument &) {
+        return nullptr;
+    }
+    // Writes the file and registers the note once it is written.
+    note->saveContent(AttributedString(text));
+    note->scanContentTags();
+
+    if (!openInNewWindow) {
+        disablePreview();
+        if (main->notesTableView)
+            main->notesTableView->deselectNotes();
+        SearchQuery query = storage.searchQuery();
+        query.dropFilter();
+        storage.setSearchQuery(query);
+        if (main->editor) {
+            main->editor->setPlainText(text);
+            main->editor->note = note;
+        }
+        if (main->search)
+            main->search->clear();
+    }
+
+    const QPointer<EditorViewController> self(this);
+    main->updateTable([note, openInNewWindow, self] {
+        if (openInNewWindow)
             return;
-        if (!openInNewWindow)
-            controller->notesTableView->setSelected(note);
+        QTimer::singleShot(0, qApp, [note, self] {
+            ViewController *controller = ViewController::shared();
+            if (!controller || !controller->notesTableView)
+                return;
+            NotesTableView *list = controller->notesTableView;
+            list->saveNavigationHistory(note);
+            if (const auto row = list->getIndex(note)) {
+                list->selectRow(*row);
+                list->scrollTo(list->model()->index(*row, 0));
+            }
+            controller->focusEditArea();
+            if (self && self->view()) {
+                QWidget *window = self->view()->window();
+                window->raise();
+                window->activateWindow();
+            }
+        });
     });
+
+    if (folder->password && note->encrypt(*folder->password) && note->unLock(*folder->password))
+        note->setPassword(folder->password);
     return note;
+}
+
+void EditorViewController::removeTags(const std::shared_ptr<Note> &note) {
+    ViewController *main = ViewController::shared();
+    const QStringList tags = note->tags();
+    note->setTags({});
+    if (main && main->sidebarOutlineView)
+        main->sidebarOutlineView->removeTags(tags);
+}
+
+QHash<QUrl, QUrl> EditorViewController::removeNotes(const QList<std::shared_ptr<Note>> &notes, bool forceRemove,
+                                                    const std::optional<QList<int>> &rows, bool registerUndo) {
+    ViewController *main = ViewController::shared();
+    if (!main)
+        return {};
+    const bool fromNoteWindow = isOpenedInNewWindow();
+    const QPointer<EditorViewController> self(this);
+    const auto closeNoteWindow = [self] {
+        QTimer::singleShot(0, qApp, [self] {
+            if (self && self->view())
+                self->view()->window()->close();
+        });
+    };
+
+    if (forceRemove || sidebarShows(*main, SidebarItemType::Trash)) {
+        // Deleting for good waits for the main controller's confirmed delete of exactly these
+        // notes; until it exists nothing is destroyed here.
+        if (fromNoteWindow)
+            closeNoteWindow();
+        return {};
+    }
+
+    const bool editorShowedOne = main->editor && main->editor->note
+                                 && std::any_of(notes.begin(), notes.end(),
+                                                [&](const auto &note) { return note == main->editor->note; });
+    UserDataService::instance().setSearchTrigger(true);
+    if (main->notesTableView)
+        main->notesTableView->removeRows(notes, true);
+    for (const auto &note : notes) {
+        main->deleteAPI(note);
+        removeTags(note);
+    }
+
+    Storage::RemovedUrls movedFiles;
+    Storage::shared().removeNotes(notes, true, false, [&](const std::optional<Storage::RemovedUrls> &moved) {
+        movedFiles = moved.value_or(Storage::RemovedUrls());
+        MainWindowController *windowController = AppDelegate::mainWindowController;
+        if (!windowController)
+            return;
+        NotesTableView *list = main->notesTableView;
+        if (list && registerUndo)
+            windowController->notesListUndoManager.push(new DeleteNotesCommand(list, movedFiles));
+        if (list && rows && !rows->isEmpty()) {
+            const int lowest = *std::min_element(rows->begin(), rows->end());
+            if (lowest >= 0)
+                list->selectRow(lowest < list->countNotes() ? lowest : list->countNotes() - 1);
+        }
+        UserDataService::instance().setSearchTrigger(false);
+    });
+    // Whatever happened to the files, the editor no longer shows a deleted note.
+    if (editorShowedOne && main->editor)
+        main->editor->clear();
+    UserDataService::instance().setSearchTrigger(false);
+
+    if (fromNoteWindow)
+        closeNoteWindow();
+    else if (qobject_cast<ViewController *>(contentViewController(QApplication::activeWindow())) && main->notesTableView)
+        main->notesTableView->setFocus();
+    return movedFiles;
 }

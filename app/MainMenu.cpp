@@ -1,6 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "app/AppDelegate.h"
+#include "app/ViewController.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -91,7 +92,23 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     addFindItem(*find, QCoreApplication::translate("MainMenu", "Use Selection for Find"), QStringLiteral("findMenu.selectionToFind"),
                 setSearchString, QKeySequence(Qt::CTRL | Qt::Key_E));
 
-    addMenu(bar, QCoreApplication::translate("MainMenu", "View"), QStringLiteral("viewMenu"));
+    QMenu *view = addMenu(bar, QCoreApplication::translate("MainMenu", "View"), QStringLiteral("viewMenu"));
+    QMenu *sortBy = view->addMenu(QCoreApplication::translate("MainMenu", "Sort by"));
+    sortBy->setObjectName(QStringLiteral("viewSortBy"));
+    const std::pair<const char *, const char *> sortItems[] = {
+        {"None", "SB.none"},
+        {"Modification Date", "SB.modificationDate"},
+        {"Creation Date", "SB.creationDate"},
+        {"Title", "SB.title"},
+    };
+    for (const auto &[title, identifier] : sortItems) {
+        QAction *item = addItem(*sortBy, QCoreApplication::translate("MainMenu", title), QString::fromLatin1(identifier));
+        item->setCheckable(true);
+        QObject::connect(item, &QAction::triggered, item, [item] {
+            if (ViewController *main = ViewController::shared())
+                main->sortBy(item);
+        });
+    }
     addMenu(bar, QCoreApplication::translate("MainMenu", "Library"), QStringLiteral("folderMenu"));
     addMenu(bar, QCoreApplication::translate("MainMenu", "Share"), QStringLiteral("shareMenu"));
 

@@ -148,8 +148,15 @@ void ViewController::buildView() {
     m_notesLayout->addWidget(notesTableView, 1);
     splitView->addWidget(notesListCustomView);
 
-    editor = new EditTextView(splitView);
-    splitView->addWidget(editor);
+    auto *editorArea = new QWidget(splitView);
+    editorArea->setObjectName(QStringLiteral("editorAreaView"));
+    auto *editorLayout = new QVBoxLayout(editorArea);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    editorLayout->setSpacing(0);
+    editor = new EditTextView(editorArea);
+    editorLayout->addWidget(editor, 1);
+    splitView->addWidget(editorArea);
+    buildCounters(editorArea);
     nonSelectedLabel = new QLabel(tr("None Selected"), editor);
     nonSelectedLabel->setObjectName(QStringLiteral("nonSelectedLabel"));
     nonSelectedLabel->setAlignment(Qt::AlignCenter);
@@ -219,10 +226,6 @@ void ViewController::enableLockedProject() {
 void ViewController::disableLockedProject() {
     if (notesTableView)
         notesTableView->disableLockedProject();
-}
-
-void ViewController::reSort(const std::shared_ptr<Note> &) {
-    updateTable({});
 }
 
 void ViewController::insertRows(const QList<std::shared_ptr<Project>> &projects) {

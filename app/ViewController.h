@@ -3,7 +3,9 @@
 #include "app/EditorViewController.h"
 #include "app/Helpers/SerialRerun.h"
 #include "core/Business/FileEventViews.h"
+#include "core/Business/SidebarItemType.h"
 #include "core/OperationQueue.h"
+#include "core/TextRange.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -33,6 +35,7 @@ class QWidget;
 class SearchQuery;
 class SearchTextField;
 class SharedInboxListener;
+class SidebarItem;
 class SidebarOutlineView;
 class SidebarSplitView;
 class Storage;
@@ -135,6 +138,26 @@ public:
     // built again once the list is on screen, before `completion`.
     void cleanSearchAndEditArea(bool shouldBecomeFirstResponder, const std::function<void()> &completion);
 
+    // --- The list follows edits; sort menu; counters ---
+    // The notes that reSort() queued: their rows are refreshed, and moved to their sorted
+    // places while no search text is entered.
+    void updateTableViews();
+    void sortAndMove(const std::shared_ptr<Note> &note, const std::shared_ptr<Project> &project = nullptr);
+    // The action of the View menu's sort items, named "SB." and the key.
+    void sortBy(const QAction *sender);
+    void loadSortBySetting();
+    void textViewDidChangeSelection(EditTextView *textView);
+    void updateCounterVisibility();
+    // Any thread. Counts the note's text, or the range of it, off the main thread.
+    void updateCounters(const std::shared_ptr<Note> &note, std::optional<TextRange> charRange = std::nullopt);
+    std::optional<SidebarItemType> getSidebarType() const;
+    std::shared_ptr<SidebarItem> getSidebarItem() const;
+    QPointer<QLabel> counter;
+    QPointer<QLabel> notesCounter;
+    QPointer<QWidget> editorCounterView;
+    QPointer<QWidget> notesCounterView;
+    QList<std::shared_ptr<Note>> updateViews;
+
     // --- Publishing service ---
     // Publishes the note, or updates it when it has an identifier. The completion gets the
     // page's public address, on the main thread, only once the service gave an identifier.
@@ -168,6 +191,14 @@ public:
     void reloadItem(const std::shared_ptr<Project> &project) override;
     void refillEditors(const std::shared_ptr<Note> &note) override;
     void clearEditor() override;
+
+    // --- New-note commands (ViewControllerNewNotes.cpp) ---
+    // A note named after the search field's text, which is emptied; the trash row is let go first.
+    void makeNote(SearchTextField *field);
+    // An empty note; the trash row is let go first.
+    void makeMenu();
+    // The main window comes forward; a locked selected folder is unlocked first, then gets the note.
+    void fileMenuNewNote();
 
     // --- Termination ---
     // Cancels the background stages, rebuilds and imports and waits for them; nothing new
@@ -222,7 +253,12 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_publishing;
     std::atomic<bool> m_terminating{false};
 
+    // Main thread only: the latest count asked for; an older one never reaches the label.
+    quint64 m_counterRequest = 0;
+    void buildCounters(QWidget *editorArea);
+
     // Last, so that they are waited for before anything their operations use goes.
+    OperationQueue counterQueue{QStringLiteral("counterQueue")};
     OperationQueue searchQueue{QStringLiteral("searchQueue")};
     OperationQueue m_stagesQueue{QStringLiteral("startupStages"), 1};
     OperationQueue m_importQueue{QStringLiteral("sharedInboxImport"), 1};

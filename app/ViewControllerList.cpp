@@ -166,10 +166,6 @@ void ViewController::focusTable() {
     notesTableView->scrollTo(notesTableView->model()->index(row, 0));
 }
 
-void ViewController::updateNotesCounter() {
-    // The counters below the list show the selected and listed rows once they exist.
-}
-
 void ViewController::cleanSearchAndEditArea(bool shouldBecomeFirstResponder, const std::function<void()> &completion) {
     search->clear();
     search->lastSearchQuery.clear();
@@ -177,6 +173,7 @@ void ViewController::cleanSearchAndEditArea(bool shouldBecomeFirstResponder, con
         search->setFocus(Qt::OtherFocusReason);
     notesTableView->deselectNotes();
     editor->clear();
+    updateCounters(nullptr);
     buildSearchQuery();
     updateTable([self = QPointer<ViewController>(this), shouldBecomeFirstResponder, completion] {
         MainQueue::async([self, shouldBecomeFirstResponder, completion] {

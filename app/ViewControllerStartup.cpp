@@ -68,6 +68,7 @@ void ViewController::viewDidLoad() {
 
     loadBookmarks(UserDefaultsManagement::sftpAccessData());
     loadBookmarks(UserDefaultsManagement::gitPrivateKeyData());
+    loadSortBySetting();
     checkSidebarConstraint();
     gitQueue()->setMaxConcurrentOperationCount(1);
 
@@ -109,6 +110,7 @@ void ViewController::configureLayout() {
     m_notesLayout->setSpacing(SearchTextField::headerVerticalPadding);
     editor->configure();
     setTableRowHeight();
+    updateCounterVisibility();
     restoreSplitViews();
     if (UserDefaultsManagement::horizontalOrientation())
         splitView->setOrientation(Qt::Vertical);

@@ -42,6 +42,23 @@ QByteArray get(const QString &path, const QString &name) {
     return value;
 }
 
+std::optional<QByteArray> find(const QString &path, const QString &name) {
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray key = attributeName(name);
+    // One call for the small values the program keeps; a larger one is read as get() does.
+    char small[128];
+    const ssize_t read = ::getxattr(file.constData(), key.constData(), small, sizeof small);
+    if (read >= 0)
+        return QByteArray(small, read);
+    if (errno != ERANGE)
+        return std::nullopt;
+    try {
+        return get(path, name);
+    } catch (const PosixError &) {
+        return std::nullopt;
+    }
+}
+
 void set(const QString &path, const QString &name, const QByteArray &value) {
     if (::setxattr(QFile::encodeName(path).constData(), attributeName(name).constData(), value.constData(),
                    value.size(), 0) != 0)

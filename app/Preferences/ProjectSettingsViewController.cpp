@@ -168,7 +168,7 @@ void ProjectSettingsViewController::load(const std::shared_ptr<Project> &folder)
     directionASC->setChecked(settings.sortDirection == SortDirection::asc);
     directionDESC->setChecked(settings.sortDirection == SortDirection::desc);
 
-    setGitViewShown(!project->parent && !project->isTrash && !project->isEncrypted);
+    setGitViewShown(project->parent == nullptr && !project->isTrash && !project->isEncrypted);
     loadGit(project);
 }
 

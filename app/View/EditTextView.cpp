@@ -184,6 +184,8 @@ void EditTextView::selectionDidChange() {
         viewport()->update();
     typingAttributesFollowSelection(selection);
     refreshConcealedSyntax();
+    if (viewDelegate)
+        viewDelegate->textViewDidChangeSelection(this);
 }
 
 void EditTextView::typingAttributesFollowSelection(TextRange selection) {

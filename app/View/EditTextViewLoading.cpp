@@ -43,7 +43,8 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
     }
     if (!shown->isLoaded())
         shown->load(true);
-    // The word and character counters come with the main window's counters.
+    if (viewDelegate)
+        viewDelegate->updateCounters(shown);
 
     TextStorage *text = m_textStorage.get();
     if (text) {
@@ -185,7 +186,8 @@ void EditTextView::clear() {
         editorViewController->dropTitle();
     note.reset();
     updateFocusPolicy();
-    // The counters are emptied by the main window's counters, once they exist.
+    if (viewDelegate)
+        viewDelegate->updateCounters(nullptr);
 }
 
 void EditTextView::togglePreviewState() {

@@ -72,10 +72,12 @@ void MPreviewView::leavePreview() {
     const QPointer<EditorViewController> evc = editorVC;
     if (!evc)
         return;
-    // On the next turn, once the key or click is done with the page.
+    // On the next turn, once the key or click is done with the page: leaving removes it.
     QTimer::singleShot(0, evc, [evc] {
-        if (evc)
-            evc->focusEditArea();
+        if (!evc)
+            return;
+        evc->disablePreview();
+        evc->focusEditArea();
     });
 }
 

@@ -50,6 +50,20 @@ void NoteListModel::insertNote(int row, const std::shared_ptr<Note> &note) {
     endInsertRows();
 }
 
+void NoteListModel::moveNote(int from, int to) {
+    const int count = static_cast<int>(m_notes.size());
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return;
+    // Qt names the destination as the row before which the moved row lands, in the old order.
+    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    m_notes.move(from, to);
+    Entry entry = std::move(m_entries[static_cast<size_t>(from)]);
+    m_entries.erase(m_entries.begin() + from);
+    m_entries.insert(m_entries.begin() + to, std::move(entry));
+    indexRows();
+    endMoveRows();
+}
+
 void NoteListModel::reorder(const QList<std::shared_ptr<Note>> &notes) {
     // Each old row, by note, in order: a note listed twice moves both its rows.
     QHash<const Note *, QList<int>> oldRows;

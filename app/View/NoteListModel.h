@@ -42,6 +42,8 @@ public:
     // `rows` ascending; each run of neighbouring rows goes in one removal.
     void removeRowsAt(const QList<int> &rows);
     void insertNote(int row, const std::shared_ptr<Note> &note);
+    // One row to another place, announced as a move; the row keeps what it shows.
+    void moveNote(int from, int to);
     // The same rows in a new order, announced as a layout change with the persistent indexes
     // following their notes.
     void reorder(const QList<std::shared_ptr<Note>> &notes);

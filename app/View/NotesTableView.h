@@ -5,7 +5,9 @@
 #include "core/Business/NavigationHistory.h"
 #include "core/OperationQueue.h"
 
+#include <QHash>
 #include <QListView>
+#include <QUrl>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -85,12 +87,21 @@ public:
     // place; their tags go to the sidebar.
     void insertRows(const QList<std::shared_ptr<Note>> &notes);
 
+    // --- Undoing a delete (NotesTableViewUndelete.cpp) ---
+    // Moves each file from its place in the trash (value) back to its old place (key), bringing
+    // its attachments along; answers the old places moved back. A file that cannot move is logged
+    // and skipped.
+    QList<QUrl> unDelete(const QHash<QUrl, QUrl> &moved);
+
     // --- Row refreshes ---
     // Any thread: the note's title, preview and images are read again on a worker, then set
     // and its row redrawn on the main thread, in one step.
     void reloadRow(const std::shared_ptr<Note> &note);
     // The same, read on the calling thread.
     void reloadRowSync(const std::shared_ptr<Note> &note);
+    // A row moves to `to` and the list becomes `sorted`, the same notes in their new order;
+    // the selection and the other rows' contents stay.
+    void moveRow(int at, int to, const QList<std::shared_ptr<Note>> &sorted);
     // Any thread: only the date of the note's row is taken again.
     void reloadDate(const std::shared_ptr<Note> &note);
     // Removed, added and changed notes from any thread; the list follows on the main thread:

@@ -21,7 +21,7 @@ QStringList pathsOf(const QList<QUrl> &urls) {
 QStringList allowedFolders(const Note &note) {
     QStringList folders;
     for (const std::shared_ptr<Project> &project : Storage::shared().getProjects()) {
-        if (!project->parent && project->url.isLocalFile())
+        if (project->parent == nullptr && project->url.isLocalFile())
             folders.append(project->url.toLocalFile());
     }
     if (const std::shared_ptr<Project> project = note.project(); project && project->url.isLocalFile())

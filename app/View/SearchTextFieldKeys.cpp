@@ -116,8 +116,9 @@ bool SearchTextField::doCommandBy(const QString &selector, const std::optional<K
                 });
             }
         } else {
-            // The window's makeNote(this) goes here: a note named after the text, which empties the
-            // field, so that nothing is recorded below. Until it exists Return leaves the text alone.
+            // The new note empties the field, so nothing is recorded below.
+            if (controller)
+                controller->makeNote(this);
             return true;
         }
         addRecent(text());
@@ -140,7 +141,9 @@ bool SearchTextField::doCommandBy(const QString &selector, const std::optional<K
     if (selector == u"noop:") {
         if (!event || event->keyCode != returnKeyCode || !(event->modifierFlags & ModifierFlags::command))
             return false;
-        // The window's makeNote(this) goes here: a new note even when one of that name exists.
+        // A new note even when one of that name exists.
+        if (controller)
+            controller->makeNote(this);
         return true;
     }
     return false;

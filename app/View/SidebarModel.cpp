@@ -3,6 +3,8 @@
 #include "core/Business/Project.h"
 #include "core/Business/QRTag.h"
 #include "core/Business/SidebarItem.h"
+#include "core/Business/Storage.h"
+#include "core/Business/UnsharedCopy.h"
 #include "core/Extensions/Overloaded.h"
 #include "core/Extensions/PasteboardType.h"
 
@@ -13,9 +15,11 @@
 
 namespace {
 
-// A folder's child folders as the library links them now.
+// A folder's child folders as the library links them now; the registry relinks the tree on its
+// own thread.
 QList<std::shared_ptr<Project>> libraryChildren(const Project &folder) {
-    return folder.child;
+    const auto tree = folder.storage.lockFolderTree();
+    return unsharedCopy(folder.child);
 }
 
 } // namespace

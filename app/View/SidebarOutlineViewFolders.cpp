@@ -149,7 +149,7 @@ void SidebarOutlineView::select(const std::shared_ptr<Note> &note) {
     }
     if (!row.isValid()) {
         QList<std::shared_ptr<Project>> above;
-        for (auto parent = folder->parent; parent && m_model.indexOf(*parent).isValid()
+        for (std::shared_ptr<Project> parent = folder->parent; parent && m_model.indexOf(*parent).isValid()
                                            && SidebarModel::isExpandable(parent);
              parent = parent->parent)
             above.prepend(parent);
@@ -169,8 +169,8 @@ void SidebarOutlineView::focus(const std::shared_ptr<Project> &project) {
     if (!controller || !controller->sidebarOutlineView)
         return;
     SidebarOutlineView &outline = *controller->sidebarOutlineView;
-    if (project->parent) {
-        if (const QModelIndex parent = outline.m_model.indexOf(*project->parent); parent.isValid())
+    if (const std::shared_ptr<Project> above = project->parent) {
+        if (const QModelIndex parent = outline.m_model.indexOf(*above); parent.isValid())
             outline.expand(parent);
     }
     const QModelIndex row = outline.m_model.indexOf(*project);

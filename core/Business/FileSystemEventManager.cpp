@@ -98,7 +98,7 @@ void FileSystemEventManager::setReconciliation(std::function<void()> reconcile) 
 }
 
 void FileSystemEventManager::resolveConflict(const QUrl &url) {
-    const auto note = m_storage.getBy(url, false);
+    const auto note = m_storage.getBy(url);
     m_conflicts.resolveConflict(url, [this, note] {
         if (note)
             post(m_delegate, [note](FileEventViews &views) { views.refillEditors(note); });
@@ -126,7 +126,7 @@ void FileSystemEventManager::route(const FileWatcherEvent &event) {
     if (!Storage::isValidNote(url))
         return;
     if (event.removed() && isItem(event)) {
-        const auto note = m_storage.getBy(url, false);
+        const auto note = m_storage.getBy(url);
         if (!note)
             return;
         removeNote(note);
@@ -135,7 +135,7 @@ void FileSystemEventManager::route(const FileWatcherEvent &event) {
     const QUrl noteUrl = handleTextBundle(url);
     const QStringList folders = observedFolders();
     if (UserDefaultsManagement::automaticConflictsResolution()) {
-        if (const auto note = m_storage.getBy(noteUrl, false))
+        if (const auto note = m_storage.getBy(noteUrl))
             resolveConflict(note->url());
     }
     if (event.renamed() && isItem(event)) {
@@ -147,7 +147,7 @@ void FileSystemEventManager::route(const FileWatcherEvent &event) {
     if (event.created() && event.fileChange()) {
         importNote(noteUrl);
     } else if (isItem(event)) {
-        if (const auto note = m_storage.getBy(noteUrl, false))
+        if (const auto note = m_storage.getBy(noteUrl))
             reloadNote(note);
     }
 }
@@ -204,7 +204,7 @@ void FileSystemEventManager::handleDirEvents(const FileWatcherEvent &event) {
 
 void FileSystemEventManager::moveHandler(const QUrl &url, const QStringList &pathList) {
     const bool arrived = hasArrived(url, pathList);
-    const auto note = m_storage.getBy(url, false);
+    const auto note = m_storage.getBy(url);
     if (note && arrived)
         renameNote(note);
     else if (note)
@@ -226,7 +226,7 @@ void FileSystemEventManager::focusImported(const std::shared_ptr<Note> &note) {
 void FileSystemEventManager::importNote(const QUrl &url) {
     const QUrl noteUrl = handleTextBundle(url);
     auto &focus = UserDataService::instance();
-    if (const auto known = m_storage.getBy(noteUrl, false)) {
+    if (const auto known = m_storage.getBy(noteUrl)) {
         if (focus.focusOnImport() && known->url() == *focus.focusOnImport())
             focusImported(known);
         else
@@ -240,7 +240,7 @@ void FileSystemEventManager::importNote(const QUrl &url) {
     post(m_delegate, [storage, note](FileEventViews &views) {
         const auto &focusOnImport = UserDataService::instance().focusOnImport();
         if (focusOnImport) {
-            if (const auto focused = storage->getBy(*focusOnImport, false)) {
+            if (const auto focused = storage->getBy(*focusOnImport)) {
                 views.updateTable([&views, focused] {
                     views.setSelected(focused);
                     UserDataService::instance().setFocusOnImport(std::nullopt);

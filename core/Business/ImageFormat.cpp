@@ -16,6 +16,11 @@ bool isWebp(const QByteArray &bytes) {
     return bytes.size() >= 12 && asciiEquals(bytes, 0, "RIFF") && asciiEquals(bytes, 8, "WEBP");
 }
 
+// Byte order and the number 42 in that order: one letter "I" or "M" is as likely plain text.
+bool isTiff(const QByteArray &bytes) {
+    return bytes.startsWith(QByteArrayView("II*\0", 4)) || bytes.startsWith(QByteArrayView("MM\0*", 4));
+}
+
 bool isHeic(const QByteArray &bytes) {
     if (bytes.size() < 12)
         return false;
@@ -48,7 +53,7 @@ ImageFormat imageFormatGet(const QByteArray &bytes) {
     case 0xFF: return ImageFormat::jpg;
     case 0x47: return ImageFormat::gif;
     case 0x49:
-    case 0x4D: return ImageFormat::tiff;
+    case 0x4D: return isTiff(bytes) ? ImageFormat::tiff : ImageFormat::unknown;
     case 0x52: return isWebp(bytes) ? ImageFormat::webp : ImageFormat::unknown;
     case 0x00: return isHeic(bytes) ? ImageFormat::heic : ImageFormat::unknown;
     default: return ImageFormat::unknown;

@@ -18,6 +18,6 @@ enum class ImageFormat {
 // "png", "jpg", "gif", "tiff", "webp", "heic" or "unknown".
 QString rawValue(ImageFormat format);
 
-// Only the first byte decides png, jpg, gif and tiff; WebP and HEIC need their twelve-byte
-// headers. An empty buffer is unknown.
+// Only the first byte decides png, jpg and gif; tiff needs its four-byte signature, WebP and
+// HEIC their twelve-byte headers. An empty buffer is unknown.
 ImageFormat imageFormatGet(const QByteArray &bytes);

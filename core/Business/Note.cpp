@@ -82,9 +82,14 @@ Note::Note(const NoteMeta &meta, std::shared_ptr<Project> project)
 }
 
 void Note::setProject(std::shared_ptr<Project> value) {
-    if (!m_project || !value || m_project->url != value->url)
+    bool moved = false;
+    {
+        const std::lock_guard lock(m_dataLock);
+        moved = !m_project || !value || m_project->url != value->url;
+        m_project = std::move(value);
+    }
+    if (moved)
         bumpNoteKeyEpoch();
-    m_project = std::move(value);
     searchFieldsChanged();
 }
 
@@ -112,10 +117,7 @@ void Note::refreshFoldedSearchText() const {
 }
 
 void Note::setContent(const AttributedString &value) {
-    {
-        const std::lock_guard lock(m_dataLock);
-        m_content = value;
-    }
+    assign(m_content, value);
     searchFieldsChanged();
 }
 
@@ -133,10 +135,7 @@ QStringList Note::tags() const {
 }
 
 void Note::setTags(const QStringList &value) {
-    {
-        const std::lock_guard lock(m_dataLock);
-        m_tags = value;
-    }
+    assign(m_tags, value);
     searchFieldsChanged();
 }
 
@@ -149,27 +148,30 @@ void Note::modifyTags(const std::function<void(QStringList &)> &edit) {
 }
 
 bool Note::isEqualURL(const QUrl &url) const {
-    return url.path(QUrl::FullyDecoded) == m_url.path(QUrl::FullyDecoded);
+    return url.path(QUrl::FullyDecoded) == this->url().path(QUrl::FullyDecoded);
 }
 
 NoteMeta Note::getMeta() const {
     NoteMeta meta;
+    const std::lock_guard lock(m_dataLock);
     meta.url = m_url;
     meta.modificationDate = m_modifiedLocalAt;
     meta.creationDate = m_creationDate.value_or(QDateTime::currentDateTime());
-    meta.pinned = m_isPinned;
+    meta.pinned = m_isPinned.load();
     meta.selectedRange = m_selectedRange;
     // Nothing of an encrypted note's text may reach the cache file.
-    if (!isEncrypted()) {
+    if (m_container != NoteContainer::encryptedTextPack && !m_decryptedTemporarySrc) {
         meta.attachments = m_attachments;
         meta.imageUrl = m_imageUrl;
         meta.title = m_title;
         meta.preview = m_preview;
-        meta.tags = tags();
+        meta.tags = m_tags;
     }
     return meta;
 }
 
 bool Note::isValidForCaching() const {
-    return m_isLoaded || !m_title.isEmpty() || isEncrypted() || m_imageUrl.has_value();
+    const std::lock_guard lock(m_dataLock);
+    return m_isLoaded || !m_title.isEmpty() || m_container == NoteContainer::encryptedTextPack ||
+           m_decryptedTemporarySrc || m_imageUrl.has_value();
 }

@@ -36,8 +36,10 @@ struct Revision;
 // One note of the library: a flat text file, a TextBundle folder or an encrypted pack, with its
 // folder, its loaded text, the data the lists show and the editor's view state for it.
 // Notes are shared (registry, folder, editors, lists hold the same object) and compared by
-// identity only. Content, tags and the blocked mark are read and written from background queues
-// and the main thread alike and are guarded; `writeLock` is held around every write of the files.
+// identity only. Loading threads, the writers and the main thread read and set the same note, so
+// every field is guarded: any accessor may be called from any thread. `writeLock` is held around
+// every write of the files and every change of their place (move, rename, removal), so a write
+// never sees the note half moved.
 class Note : public std::enable_shared_from_this<Note> {
 public:
     // A note for a file that does not exist yet, in `project` or else the library's default
@@ -58,16 +60,19 @@ public:
     Note &operator=(const Note &) = delete;
 
     // --- Fields ---
-    QString title() const { return m_title; }
-    void setTitle(const QString &value) { m_title = value; }
-    std::shared_ptr<Project> project() const { return m_project; }
+    QString title() const { return guarded(m_title); }
+    void setTitle(const QString &value) { assign(m_title, value); }
+    std::shared_ptr<Project> project() const { return guarded(m_project); }
     void setProject(std::shared_ptr<Project> value);
-    NoteContainer container() const { return m_container; }
-    void setContainer(NoteContainer value) { m_container = value; }
-    NoteType type() const { return m_type; }
-    void setType(NoteType value) { m_type = value; }
-    QUrl url() const { return m_url; }
-    void setUrl(const QUrl &value) { m_url = value; bumpNoteKeyEpoch(); }
+    NoteContainer container() const { return guarded(m_container); }
+    void setContainer(NoteContainer value) { assign(m_container, value); }
+    NoteType type() const { return guarded(m_type); }
+    void setType(NoteType value) { assign(m_type, value); }
+    QUrl url() const { return guarded(m_url); }
+    void setUrl(const QUrl &value) {
+        assign(m_url, value);
+        bumpNoteKeyEpoch();
+    }
 
     AttributedString content() const;
     // The text alone: shares the buffer, so hot paths copy nothing.
@@ -86,67 +91,67 @@ public:
     // Edits the text in place under the content lock; `edit` must not call back into the note.
     void modifyContent(const std::function<void(AttributedString &)> &edit);
 
-    std::optional<QDateTime> creationDate() const { return m_creationDate; }
-    void setCreationDate(const std::optional<QDateTime> &value) { m_creationDate = value; }
+    std::optional<QDateTime> creationDate() const { return guarded(m_creationDate); }
+    void setCreationDate(const std::optional<QDateTime> &value) { assign(m_creationDate, value); }
 
     QStringList tags() const;
     void setTags(const QStringList &value);
     void modifyTags(const std::function<void(QStringList &)> &edit);
 
-    std::optional<QString> originalExtension() const { return m_originalExtension; }
-    void setOriginalExtension(const std::optional<QString> &value) { m_originalExtension = value; }
+    std::optional<QString> originalExtension() const { return guarded(m_originalExtension); }
+    void setOriginalExtension(const std::optional<QString> &value) { assign(m_originalExtension, value); }
     bool isBlocked() const { return m_isBlocked.load(); }
     void setIsBlocked(bool value) { m_isBlocked.store(value); }
-    QString name() const { return m_name; }
+    QString name() const { return guarded(m_name); }
     void setName(const QString &value) {
-        m_name = value;
+        assign(m_name, value);
         bumpNoteKeyEpoch();
         searchFieldsChanged();
     }
-    QString fileName() const { return m_fileName; }
-    void setFileName(const QString &value) { m_fileName = value; }
-    QString preview() const { return m_preview; }
-    void setPreview(const QString &value) { m_preview = value; }
-    bool isPinned() const { return m_isPinned; }
-    void setIsPinned(bool value) { m_isPinned = value; }
-    QDateTime modifiedLocalAt() const { return m_modifiedLocalAt; }
-    void setModifiedLocalAt(const QDateTime &value) { m_modifiedLocalAt = value; }
-    std::optional<QList<QUrl>> imageUrl() const { return m_imageUrl; }
-    void setImageUrl(const std::optional<QList<QUrl>> &value) { m_imageUrl = value; }
-    std::optional<QList<QUrl>> attachments() const { return m_attachments; }
-    void setAttachments(const std::optional<QList<QUrl>> &value) { m_attachments = value; }
-    bool isParsed() const { return m_isParsed; }
-    void setIsParsed(bool value) { m_isParsed = value; }
-    std::optional<QUrl> decryptedTemporarySrc() const { return m_decryptedTemporarySrc; }
-    void setDecryptedTemporarySrc(const std::optional<QUrl> &value) { m_decryptedTemporarySrc = value; }
+    QString fileName() const { return guarded(m_fileName); }
+    void setFileName(const QString &value) { assign(m_fileName, value); }
+    QString preview() const { return guarded(m_preview); }
+    void setPreview(const QString &value) { assign(m_preview, value); }
+    bool isPinned() const { return m_isPinned.load(); }
+    void setIsPinned(bool value) { m_isPinned.store(value); }
+    QDateTime modifiedLocalAt() const { return guarded(m_modifiedLocalAt); }
+    void setModifiedLocalAt(const QDateTime &value) { assign(m_modifiedLocalAt, value); }
+    std::optional<QList<QUrl>> imageUrl() const { return guarded(m_imageUrl); }
+    void setImageUrl(const std::optional<QList<QUrl>> &value) { assign(m_imageUrl, value); }
+    std::optional<QList<QUrl>> attachments() const { return guarded(m_attachments); }
+    void setAttachments(const std::optional<QList<QUrl>> &value) { assign(m_attachments, value); }
+    bool isParsed() const { return guarded(m_isParsed); }
+    void setIsParsed(bool value) { assign(m_isParsed, value); }
+    std::optional<QUrl> decryptedTemporarySrc() const { return guarded(m_decryptedTemporarySrc); }
+    void setDecryptedTemporarySrc(const std::optional<QUrl> &value) { assign(m_decryptedTemporarySrc, value); }
     // Recursive: a write may call another write of the same note on the same thread.
     std::recursive_mutex &writeLock() const { return m_writeLock; }
-    std::optional<QString> lastSaveError() const { return m_lastSaveError; }
-    void setLastSaveError(const std::optional<QString> &value) { m_lastSaveError = value; }
-    bool isLoaded() const { return m_isLoaded; }
-    void setIsLoaded(bool value) { m_isLoaded = value; }
-    bool isLoadedFromCache() const { return m_isLoadedFromCache; }
-    void setIsLoadedFromCache(bool value) { m_isLoadedFromCache = value; }
-    std::optional<QString> password() const { return m_password; }
-    void setPassword(const std::optional<QString> &value) { m_password = value; }
+    std::optional<QString> lastSaveError() const { return guarded(m_lastSaveError); }
+    void setLastSaveError(const std::optional<QString> &value) { assign(m_lastSaveError, value); }
+    bool isLoaded() const { return guarded(m_isLoaded); }
+    void setIsLoaded(bool value) { assign(m_isLoaded, value); }
+    bool isLoadedFromCache() const { return guarded(m_isLoadedFromCache); }
+    void setIsLoadedFromCache(bool value) { assign(m_isLoadedFromCache, value); }
+    std::optional<QString> password() const { return guarded(m_password); }
+    void setPassword(const std::optional<QString> &value) { assign(m_password, value); }
     bool cacheLock() const { return m_cacheLock.load(); }
     void setCacheLock(bool value) { m_cacheLock.store(value); }
-    std::optional<std::uint64_t> cacheHash() const { return m_cacheHash; }
-    void setCacheHash(const std::optional<std::uint64_t> &value) { m_cacheHash = value; }
-    std::optional<QString> uploadPath() const { return m_uploadPath; }
-    void setUploadPath(const std::optional<QString> &value) { m_uploadPath = value; }
-    std::optional<QString> apiId() const { return m_apiId; }
-    void setApiId(const std::optional<QString> &value) { m_apiId = value; }
-    bool previewState() const { return m_previewState; }
-    void setPreviewState(bool value) { m_previewState = value; }
-    QPointF contentOffsetWeb() const { return m_contentOffsetWeb; }
-    void setContentOffsetWeb(const QPointF &value) { m_contentOffsetWeb = value; }
-    std::optional<int> scrollPosition() const { return m_scrollPosition; }
-    void setScrollPosition(const std::optional<int> &value) { m_scrollPosition = value; }
-    std::optional<double> scrollOffset() const { return m_scrollOffset; }
-    void setScrollOffset(const std::optional<double> &value) { m_scrollOffset = value; }
-    std::optional<QList<TextRange>> codeBlockRangesCache() const { return m_codeBlockRangesCache; }
-    void setCodeBlockRangesCache(const std::optional<QList<TextRange>> &value) { m_codeBlockRangesCache = value; }
+    std::optional<std::uint64_t> cacheHash() const { return guarded(m_cacheHash); }
+    void setCacheHash(const std::optional<std::uint64_t> &value) { assign(m_cacheHash, value); }
+    std::optional<QString> uploadPath() const { return guarded(m_uploadPath); }
+    void setUploadPath(const std::optional<QString> &value) { assign(m_uploadPath, value); }
+    std::optional<QString> apiId() const { return guarded(m_apiId); }
+    void setApiId(const std::optional<QString> &value) { assign(m_apiId, value); }
+    bool previewState() const { return guarded(m_previewState); }
+    void setPreviewState(bool value) { assign(m_previewState, value); }
+    QPointF contentOffsetWeb() const { return guarded(m_contentOffsetWeb); }
+    void setContentOffsetWeb(const QPointF &value) { assign(m_contentOffsetWeb, value); }
+    std::optional<int> scrollPosition() const { return guarded(m_scrollPosition); }
+    void setScrollPosition(const std::optional<int> &value) { assign(m_scrollPosition, value); }
+    std::optional<double> scrollOffset() const { return guarded(m_scrollOffset); }
+    void setScrollOffset(const std::optional<double> &value) { assign(m_scrollOffset, value); }
+    std::optional<QList<TextRange>> codeBlockRangesCache() const { return guarded(m_codeBlockRangesCache); }
+    void setCodeBlockRangesCache(const std::optional<QList<TextRange>> &value) { assign(m_codeBlockRangesCache, value); }
     // The note's own undo history, kept across the editors and loads that show it. Made on
     // first use; main thread only.
     TextUndoStack &undoManager();
@@ -193,10 +198,10 @@ public:
     // --- View state ---
     // The saved caret position kept in the file's extended attribute; absent when unreadable.
     std::optional<qint64> getCursorPosition() const;
-    void setSelectedRange(const std::optional<TextRange> &range) { m_selectedRange = range; }
-    std::optional<TextRange> getSelectedRange() const { return m_selectedRange; }
-    void setContentOffset(const QPointF &contentOffset) { m_contentOffset = contentOffset; }
-    QPointF getContentOffset() const { return m_contentOffset; }
+    void setSelectedRange(const std::optional<TextRange> &range) { assign(m_selectedRange, range); }
+    std::optional<TextRange> getSelectedRange() const { return guarded(m_selectedRange); }
+    void setContentOffset(const QPointF &contentOffset) { assign(m_contentOffset, contentOffset); }
+    QPointF getContentOffset() const { return guarded(m_contentOffset); }
     void loadPreviewState();
     void addPin(bool cloudSave);
     void removePin(bool cloudSave);
@@ -285,7 +290,7 @@ public:
     void addTag(const QString &tag);
 
     // --- Saving ---
-    QString getFileName() const { return m_fileName; }
+    QString getFileName() const { return guarded(m_fileName); }
     // Makes a copy of `attributed` the note's text and queues its write on the library's plain
     // writer, returning at once; a locked encrypted note is never written. The note is blocked until its last queued
     // write has ended and settled. A newer save of the same note replaces its waiting write;
@@ -441,7 +446,8 @@ private:
     QString m_name;
     QString m_fileName;
     QString m_preview;
-    bool m_isPinned = false;
+    // Read for every row of every sort: a flag of its own rather than the data lock.
+    std::atomic<bool> m_isPinned = false;
     QDateTime m_modifiedLocalAt;
     std::optional<QList<QUrl>> m_imageUrl;
     std::optional<QList<QUrl>> m_attachments;
@@ -465,8 +471,22 @@ private:
     std::optional<QList<TextRange>> m_codeBlockRangesCache;
     std::unique_ptr<TextUndoStack> m_undoManager;
 
-    // Guards m_content and m_tags.
+    // Guards every field above but the atomics and the write lock. Held briefly: nothing that
+    // takes another lock (the write lock, the registry's) runs while it is held.
     mutable std::mutex m_dataLock;
+    template <typename T>
+    T guarded(const T &field) const {
+        const std::lock_guard lock(m_dataLock);
+        return field;
+    }
+    // The new value is made and the old one freed outside the lock; inside, the two swap.
+    template <typename T, typename V>
+    void assign(T &field, V &&value) {
+        T next(std::forward<V>(value));
+        const std::lock_guard lock(m_dataLock);
+        using std::swap;
+        swap(field, next);
+    }
     // Folded copies for the search filter and the buffers they were made from (under m_dataLock).
     void refreshFoldedSearchText() const;
     mutable QString m_foldedName, m_foldedText, m_foldedFromName, m_foldedFromText;
@@ -493,4 +513,7 @@ private:
     std::shared_ptr<Operation> m_pendingEncryption;
     // The unlocked copy holds text the pack does not have yet; under writeLock.
     bool m_packOutdated = false;
+    // Deleted for good (under writeLock): its waiting writes are dropped and no write runs again.
+    bool m_removed = false;
+    void dropPendingWrites();
 };

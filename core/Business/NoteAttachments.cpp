@@ -47,7 +47,7 @@ QUrl Note::getAttachDirectory(const QByteArray &data) const {
     if (isTextBundle())
         return appendingPathComponent(getURL(), QStringLiteral("assets"));
     const QString folder = imageFormatGet(data) == ImageFormat::unknown ? QStringLiteral("files") : QStringLiteral("i");
-    return appendingPathComponent(m_project->url, folder);
+    return appendingPathComponent(project()->url, folder);
 }
 
 QString Note::getFileName(const QUrl &dst, const std::optional<QString> &preferredName) const {
@@ -110,7 +110,7 @@ void Note::move(const QUrl &from, const QString &imagePath, const std::shared_pt
 }
 
 void Note::moveImages(const std::shared_ptr<Project> &to) {
-    if (m_container != NoteContainer::none || !to)
+    if (container() != NoteContainer::none || !to)
         return;
     if (!isLoaded() && content().isEmpty())
         forceReload();
@@ -139,7 +139,7 @@ void Note::moveImages(const std::shared_ptr<Project> &to) {
         if (const auto known = moved.constFind(item.details.url); known != moved.constEnd()) {
             result = *known;
         } else {
-            const bool shared = m_project && m_project->countNotes(item.details.url, this) > 0;
+            const bool shared = project() && project()->countNotes(item.details.url, this) > 0;
             result = transferAttachment(item.details.url, to, shared);
         }
         if (!result)
@@ -180,8 +180,8 @@ std::optional<QUrl> Note::getAttachmentFileUrl(const QString &name) const {
         return url.isValid() ? std::optional<QUrl>(url) : std::nullopt;
     }
     if (isEncrypted() && (name.startsWith(QStringLiteral("/i/")) || name.startsWith(QStringLiteral("i/"))))
-        return joined(m_project->url, name);
-    return joined(isTextBundle() ? getURL() : m_project->url, name);
+        return joined(project()->url, name);
+    return joined(isTextBundle() ? getURL() : project()->url, name);
 }
 
 std::optional<QUrl> Note::getCacheForPreviewImage(const QUrl &url) const {

@@ -281,8 +281,12 @@ private:
             const auto byte = static_cast<unsigned char>(*m_at);
             if (byte == '"' || byte == '\\') {
                 // Plain ASCII, which most of a cache is, needs no UTF-8 check or decoding.
-                if (!ascii)
+                if (!ascii) {
                     validateUtf8(run, m_at);
+                    // fromUtf8 would drop a U+FEFF that opens the run; the general reader keeps it.
+                    if (m_at - run >= 3 && std::memcmp(run, "\xEF\xBB\xBF", 3) == 0)
+                        unreadable();
+                }
                 if (text && m_at != run) {
                     const QString part = ascii ? QString::fromLatin1(run, m_at - run) : QString::fromUtf8(run, m_at - run);
                     if (text->isEmpty())

@@ -7,7 +7,6 @@
 #include "core/Business/TextBundleInfo.h"
 #include "core/DecodingError.h"
 #include "core/Extensions/AttributedStringAttachments.h"
-#include "core/Extensions/PercentEncoding.h"
 #include "core/Extensions/UrlExtensions.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/UserDefaultsManagement.h"
@@ -43,15 +42,6 @@ QString freeName(const QUrl &folder, const QString &ext) {
         if (!existsAt(appendingPathComponent(folder, name)))
             return name;
     }
-}
-
-void replaceAll(QString &text, const QString &from, const QString &to) {
-    if (from != to)
-        text.replace(from, to);
-}
-
-std::optional<QString> encoded(const QString &path) {
-    return addingPercentEncoding(path, PercentEncodingSet::urlPathAllowed);
 }
 
 // The files the text links, each once, in text order.
@@ -161,12 +151,7 @@ bool Note::moveFilesFlatToAssets(QString &attributedString, const QUrl &from, co
         Log::line(QStringLiteral("Enc error: ") + error.localizedDescription());
         return false;
     }
-    const std::optional<QString> oldPath = encoded(imagePath);
-    const std::optional<QString> newName = encoded(name);
-    if (!oldPath || !newName)
-        return false;
-    replaceAll(attributedString, QStringLiteral("](") + *oldPath + u')',
-               QStringLiteral("](assets/") + *newName + u')');
+    attributedString = retargetImageLinks(attributedString, imagePath, QStringLiteral("assets/") + name);
     return true;
 }
 
@@ -228,12 +213,7 @@ bool Note::moveFilesAssetsToFlat(const QUrl &src, const std::shared_ptr<Project>
                 everythingOut = false;
             }
         }
-        const std::optional<QString> oldName = encoded(name);
-        const std::optional<QString> newName = encoded(finalName);
-        if (!oldName || !newName)
-            continue;
-        replaceAll(markdown, QStringLiteral("](assets/") + *oldName + u')',
-                   QStringLiteral("](") + subfolder + *newName + u')');
+        markdown = retargetImageLinks(markdown, attachment.path, subfolder + finalName);
     }
 
     AttributedString text(markdown);

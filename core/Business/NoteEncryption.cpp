@@ -315,6 +315,8 @@ bool Note::unLock(const QString &password) {
 
 void Note::writeEncrypted() {
     const std::lock_guard guard(writeLock());
+    if (m_removed)
+        return;
     const std::optional<QUrl> bundle = decryptedTemporarySrc();
     if (!bundle)
         return;

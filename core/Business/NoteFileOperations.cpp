@@ -84,6 +84,8 @@ void logRemoveError(const QUrl &url, const PosixError &error) {
 } // namespace
 
 bool Note::move(const QUrl &to, std::shared_ptr<Project> project, bool forceRewrite, QString *failure) {
+    // A write running now ends before the file goes; a waiting one writes to the new place.
+    const std::lock_guard guard(writeLock());
     QUrl destination = to;
     if (existsAt(destination) && !forceRewrite) {
         if (!project)
@@ -129,6 +131,11 @@ void Note::rename(const QString &to) {
         candidate = nextCandidate(candidate, counter);
     }
 
+    // Locked after its waiting writes, before it moves: the pack that moves holds every edit, and
+    // the note is never left with its open copy while its name says locked pack.
+    if (isUnlocked() && !lock())
+        return;
+    const std::lock_guard guard(writeLock());
     const bool wasPinned = isPinned();
     const QUrl destination = getNewURL(candidate);
     removePin(true);
@@ -169,6 +176,7 @@ QString Note::getDupeName() const {
 }
 
 std::optional<QList<QUrl>> Note::removeFile(bool completely) {
+    const std::lock_guard guard(writeLock());
     if (!existsAt(url()))
         return std::nullopt;
 
@@ -180,6 +188,8 @@ std::optional<QList<QUrl>> Note::removeFile(bool completely) {
             // The note is still there, so are the files it shows.
             return std::nullopt;
         }
+        // Gone for good: a write still waiting must not bring the file back.
+        dropPendingWrites();
         if (container() == NoteContainer::none) {
             for (const AttachmentDetails &attachment : getImagesAndFiles(content())) {
                 // Only this note's own files: links are outside input, and others may share a file.

@@ -72,74 +72,87 @@ QString withoutColonsAndSlashes(QString text) {
 } // namespace
 
 void Note::parseURL(bool loadProject) {
-    if (!m_url.path().isEmpty()) {
+    const QUrl url = this->url();
+    if (!url.path().isEmpty()) {
         // The name once; extension and base name follow from it by the rules of UrlPaths.
-        const QString name = lastPathComponent(m_url);
+        const QString name = lastPathComponent(url);
         const qsizetype dot = name.lastIndexOf(u'.');
         const QString baseName = withoutColonsAndSlashes(dot > 0 ? name.left(dot) : name);
-        m_container = noteContainerWithExt(dot > 0 ? name.mid(dot + 1) : QString());
-        // Notes being made have no name yet; a known note that changes its name tells the
-        // registry and the search.
-        if (name != m_name) {
-            const bool renamed = !m_name.isEmpty();
-            m_name = name;
-            if (renamed) {
-                bumpNoteKeyEpoch();
-                searchFieldsChanged();
-            }
-        }
-        if (m_container == NoteContainer::textBundleV2) {
-            m_type = NoteType::Markdown;
-            m_container = NoteContainer::textBundle;
-            const QUrl infoUrl = appendingPathComponent(m_url, infoFileName);
-            if (isDownloaded(m_url) && isDownloaded(infoUrl)) {
+        NoteContainer container = noteContainerWithExt(dot > 0 ? name.mid(dot + 1) : QString());
+        // Read before the fields change: the disk is not touched under the data lock.
+        std::optional<TextBundleInfo> info;
+        if (container == NoteContainer::textBundleV2) {
+            container = NoteContainer::textBundle;
+            const QUrl infoUrl = appendingPathComponent(url, infoFileName);
+            if (isDownloaded(url) && isDownloaded(infoUrl)) {
                 try {
-                    const TextBundleInfo info = readInfo(infoUrl);
-                    if (info.version == 2) {
-                        m_type = NoteType::Markdown;
-                        m_container = NoteContainer::textBundleV2;
-                        m_originalExtension = info.flatExtension;
-                        if (UserDefaultsManagement::useTextBundleMetaToStoreDates()) {
-                            if (const auto created = info.created ? dateFromUnixSeconds(*info.created) : std::nullopt)
-                                m_creationDate = *created;
-                            if (const auto modified = info.modified ? dateFromUnixSeconds(*info.modified) : std::nullopt)
-                                m_modifiedLocalAt = *modified;
-                        }
-                    }
+                    info = readInfo(infoUrl);
                 } catch (const DecodingError &error) {
                     Log::line(QStringLiteral("TB loading error ") + error.localizedDescription());
                 }
             }
+            if (info && info->version == 2)
+                container = NoteContainer::textBundleV2;
+            else
+                info.reset();
         }
-        if (m_container == NoteContainer::none)
+        const bool storeDates = UserDefaultsManagement::useTextBundleMetaToStoreDates();
+        const bool titleFromName = !project()->settings.isFirstLineAsTitle();
+        bool renamed = false;
+        {
+            const std::lock_guard lock(m_dataLock);
+            // An unlocked note keeps the container of its open copy; its pack may move meanwhile.
+            if (!m_decryptedTemporarySrc)
+                m_container = container;
             m_type = NoteType::Markdown;
-        // As loadTitle() does, without deriving the name again.
-        if (!m_project->settings.isFirstLineAsTitle())
-            m_title = baseName;
-        m_fileName = baseName;
+            // Notes being made have no name yet; a known note that changes its name tells the
+            // registry and the search.
+            if (name != m_name) {
+                renamed = !m_name.isEmpty();
+                m_name = name;
+            }
+            if (info) {
+                m_originalExtension = info->flatExtension;
+                if (storeDates) {
+                    if (const auto created = info->created ? dateFromUnixSeconds(*info->created) : std::nullopt)
+                        m_creationDate = *created;
+                    if (const auto modified = info->modified ? dateFromUnixSeconds(*info->modified) : std::nullopt)
+                        m_modifiedLocalAt = *modified;
+                }
+            }
+            // As loadTitle() does, without deriving the name again.
+            if (titleFromName)
+                m_title = baseName;
+            m_fileName = baseName;
+        }
+        if (renamed) {
+            bumpNoteKeyEpoch();
+            searchFieldsChanged();
+        }
     }
     if (loadProject)
         this->loadProject();
 }
 
 void Note::loadTitle() {
-    if (!m_project->settings.isFirstLineAsTitle())
-        m_title = withoutColonsAndSlashes(lastPathComponentWithoutExtension(m_url));
+    if (!project()->settings.isFirstLineAsTitle())
+        setTitle(withoutColonsAndSlashes(lastPathComponentWithoutExtension(url())));
 }
 
 QString Note::getTextBundleJsonInfo() const {
+    const std::optional<QString> flatExtension = originalExtension();
     QStringList lines = {
         QStringLiteral("    \"transient\" : true"),
         QStringLiteral("    \"type\" : \"net.daringfireball.markdown\""),
         QStringLiteral("    \"creatorIdentifier\" : \"co.dorvek.quirnel\""),
         QStringLiteral("    \"version\" : 2"),
     };
-    if (m_originalExtension)
-        lines.append(QStringLiteral("    \"flatExtension\" : ") + jsonString(*m_originalExtension));
+    if (flatExtension)
+        lines.append(QStringLiteral("    \"flatExtension\" : ") + jsonString(*flatExtension));
     if (UserDefaultsManagement::useTextBundleMetaToStoreDates()) {
         lines.append(QStringLiteral("    \"created\" : ") +
-                     unixSeconds(m_creationDate.value_or(QDateTime::currentDateTime())));
-        lines.append(QStringLiteral("    \"modified\" : ") + unixSeconds(m_modifiedLocalAt));
+                     unixSeconds(creationDate().value_or(QDateTime::currentDateTime())));
+        lines.append(QStringLiteral("    \"modified\" : ") + unixSeconds(modifiedLocalAt()));
     }
     return QStringLiteral("{\n") + lines.join(QStringLiteral(",\n")) + QStringLiteral("\n}");
 }
@@ -147,8 +160,8 @@ QString Note::getTextBundleJsonInfo() const {
 bool Note::loadTextBundle() {
     try {
         const TextBundleInfo info = readInfo(appendingPathComponent(getURL(), infoFileName));
-        m_type = NoteType::Markdown;
-        m_container = info.version == 1 ? NoteContainer::textBundle : NoteContainer::textBundleV2;
+        setType(NoteType::Markdown);
+        setContainer(info.version == 1 ? NoteContainer::textBundle : NoteContainer::textBundleV2);
         return true;
     } catch (const DecodingError &error) {
         Log::line(QStringLiteral("Can not load TextBundle: ") + error.localizedDescription());
@@ -182,7 +195,8 @@ bool Note::isDownloaded(const QUrl &url) {
 }
 
 bool Note::isTextBundle() const {
-    return m_container == NoteContainer::textBundle || m_container == NoteContainer::textBundleV2;
+    const NoteContainer current = container();
+    return current == NoteContainer::textBundle || current == NoteContainer::textBundleV2;
 }
 
 bool Note::isFullLoadedTextBundle() const {
@@ -194,40 +208,50 @@ QString Note::getExtensionForContainer() const {
 }
 
 bool Note::isUnlocked() const {
-    return m_decryptedTemporarySrc.has_value();
+    return decryptedTemporarySrc().has_value();
 }
 
 bool Note::isEncrypted() const {
-    return m_container == NoteContainer::encryptedTextPack || isUnlocked();
+    const std::lock_guard lock(m_dataLock);
+    return m_container == NoteContainer::encryptedTextPack || m_decryptedTemporarySrc;
 }
 
 bool Note::isEncryptedAndLocked() const {
+    const std::lock_guard lock(m_dataLock);
     return m_container == NoteContainer::encryptedTextPack && !m_decryptedTemporarySrc;
 }
 
 QUrl Note::getURL() const {
+    const std::lock_guard lock(m_dataLock);
     return m_decryptedTemporarySrc.value_or(m_url);
 }
 
 void Note::loadProject() {
-    if (auto project = Storage::shared().getProjectByNote(m_url)) {
-        if (!m_project || m_project->url != project->url)
-            bumpNoteKeyEpoch();
-        m_project = std::move(project);
-        searchFieldsChanged();
+    // Looked up without the data lock: the registry takes its own.
+    auto found = Storage::shared().getProjectByNote(url());
+    if (!found)
+        return;
+    bool moved = false;
+    {
+        const std::lock_guard lock(m_dataLock);
+        moved = !m_project || m_project->url != found->url;
+        m_project = std::move(found);
     }
+    if (moved)
+        bumpNoteKeyEpoch();
+    searchFieldsChanged();
 }
 
 void Note::overwrite(const QUrl &url) {
-    m_url = url;
-    bumpNoteKeyEpoch();
+    const std::lock_guard lock(writeLock());
+    setUrl(url);
     parseURL(true);
 }
 
 QString Note::getRelatedPath() const {
-    return m_project->getNestedPath() + u'/' + m_name;
+    return project()->getNestedPath() + u'/' + name();
 }
 
 bool Note::isTrash() const {
-    return m_project->isTrash;
+    return project()->isTrash;
 }

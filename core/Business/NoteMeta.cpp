@@ -111,7 +111,12 @@ QByteArray NoteMeta::encode(const QList<NoteMeta> &records) {
     QJsonArray array;
     for (const NoteMeta &record : records)
         array.append(record.toJson());
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    QByteArray json = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    // Decoding drops a raw U+FEFF that opens a text as a byte order mark, so a title would lose
+    // it with each rewrite; escaped it is read back as written. Outside texts JSON is ASCII.
+    if (json.contains("\xEF\xBB\xBF"))
+        json.replace("\xEF\xBB\xBF", "\\ufeff");
+    return json;
 }
 
 QList<NoteMeta> NoteMeta::decode(const QByteArray &json) {

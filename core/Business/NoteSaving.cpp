@@ -109,6 +109,22 @@ void Note::saveAttributed(const AttributedString &attributed) {
     storage.plainWriter.addOperation(operation);
 }
 
+void Note::dropPendingWrites() {
+    const std::lock_guard guard(writeLock());
+    m_removed = true;
+    {
+        const std::lock_guard lock(m_pendingWriteLock);
+        if (m_pendingWrite)
+            m_pendingWrite->cancel();
+        m_pendingWrite.reset();
+        setIsBlocked(false);
+    }
+    const std::lock_guard lock(m_pendingEncryptionLock);
+    if (m_pendingEncryption)
+        m_pendingEncryption->cancel();
+    m_pendingEncryption.reset();
+}
+
 void Note::waitForPendingWrite() {
     for (;;) {
         std::shared_ptr<Operation> pending;
@@ -189,6 +205,8 @@ bool Note::deleteTag(const QString &tag) {
 
 bool Note::write(const AttributedString &attributedString) {
     const std::lock_guard lock(writeLock());
+    if (m_removed)
+        return false;
     // A locked pack holds ciphertext only: text written to it would replace the note.
     if (isEncryptedAndLocked())
         return false;

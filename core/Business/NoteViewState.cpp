@@ -48,7 +48,7 @@ std::optional<QString> transliterated(icu::Transliterator *transliterator, const
 std::optional<qint64> Note::getCursorPosition() const {
     QByteArray value;
     try {
-        value = extendedAttribute(m_url, ExtendedAttributeName::cursor);
+        value = extendedAttribute(url(), ExtendedAttributeName::cursor);
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -60,41 +60,42 @@ std::optional<qint64> Note::getCursorPosition() const {
 }
 
 void Note::loadPreviewState() {
-    m_previewState = m_project->settings.notesPreview.contains(m_name);
+    setPreviewState(project()->settings.notesPreview.contains(name()));
 }
 
 void Note::addPin(bool cloudSave) {
-    m_isPinned = true;
+    setIsPinned(true);
     if (cloudSave)
         Storage::shared().saveCloudPins();
 }
 
 void Note::removePin(bool cloudSave) {
-    if (!m_isPinned)
+    if (!m_isPinned.exchange(false))
         return;
-    m_isPinned = false;
     if (cloudSave)
         Storage::shared().saveCloudPins();
 }
 
 void Note::togglePin() {
-    if (m_isPinned)
+    if (isPinned())
         removePin(true);
     else
         addPin(true);
 }
 
 bool Note::showIconInList() const {
-    return m_isPinned || isEncrypted() || isPublished();
+    return isPinned() || isEncrypted() || isPublished();
 }
 
 bool Note::isPublished() const {
+    const std::lock_guard lock(m_dataLock);
     return m_apiId.has_value() || m_uploadPath.has_value();
 }
 
 QString Note::getLatinName() const {
-    QString name = transliterated(toLatin(), m_fileName).value_or(m_fileName);
-    name = transliterated(stripDiacritics(), name).value_or(m_fileName);
+    const QString own = fileName();
+    QString name = transliterated(toLatin(), own).value_or(own);
+    name = transliterated(stripDiacritics(), name).value_or(own);
     name.replace(u' ', u'_');
     return name;
 }

@@ -45,14 +45,22 @@ void Project::loadLabel(const std::optional<QString> &newLabel) {
     }
 }
 
+// Each step holds the folder above, so a folder unlinked meanwhile is never read after it is gone.
 std::shared_ptr<Project> Project::getParent() {
-    if (isDefault || isBookmark || !parent)
-        return shared_from_this();
-    return parent->getParent();
+    std::shared_ptr<Project> folder = shared_from_this();
+    while (!folder->isDefault && !folder->isBookmark) {
+        std::shared_ptr<Project> above = folder->parent.lock();
+        if (!above)
+            break;
+        folder = std::move(above);
+    }
+    return folder;
 }
 
 bool Project::isVisibleInCommon() const {
-    for (const Project *folder = this; folder; folder = folder->parent.get()) {
+    if (!settings.showInCommon)
+        return false;
+    for (auto folder = parent.lock(); folder; folder = folder->parent.lock()) {
         if (!folder->settings.showInCommon)
             return false;
     }
@@ -61,7 +69,7 @@ bool Project::isVisibleInCommon() const {
 
 QString Project::getNestedLabel() const {
     QString result = label;
-    for (const Project *folder = parent.get(); folder; folder = folder->parent.get())
+    for (auto folder = parent.lock(); folder; folder = folder->parent.lock())
         result = result.isEmpty() ? folder->label : folder->label + kSeparator + result;
     return result;
 }
@@ -77,10 +85,12 @@ QString Project::getFullLabel() const {
 }
 
 bool Project::isExpandable() const {
+    const auto tree = storage.lockFolderTree();
     return !child.isEmpty();
 }
 
 QList<std::shared_ptr<Project>> Project::getAllChild() {
+    const auto tree = storage.lockFolderTree();
     QList<std::shared_ptr<Project>> result{shared_from_this()};
     for (const auto &folder : child) {
         if (folder->child.isEmpty())
@@ -110,8 +120,13 @@ QStringList Project::getAllTags() const {
 
 QString Project::getNestedPath() const {
     QString path;
-    for (const Project *folder = this; folder->parent; folder = folder->parent.get())
+    const Project *folder = this;
+    std::shared_ptr<Project> held;
+    for (auto above = parent.lock(); above; above = folder->parent.lock()) {
         path = path.isEmpty() ? folder->label : folder->label + u'/' + path;
+        held = std::move(above);
+        folder = held.get();
+    }
     return path;
 }
 

@@ -3,6 +3,7 @@
 #include "core/Business/FoldersDiff.h"
 #include "core/Business/NoteMeta.h"
 #include "core/Business/NotesDiff.h"
+#include "core/Business/ParentLink.h"
 #include "core/Business/ProjectSettings.h"
 #include "core/Git/CommitsCache.h"
 #include "core/Git/GitDirectoryLock.h"
@@ -59,7 +60,8 @@ public:
     bool isTrash = false;
     // There is no cloud container on this platform.
     bool isCloudDrive = false;
-    std::shared_ptr<Project> parent;
+    // Set when the tree is linked; the folder above does not stay alive for its children.
+    ParentLink parent;
     bool isDefault = false;
     bool isVirtual = false;
     bool isBookmark = false;
@@ -67,6 +69,7 @@ public:
     // Set by the comparison with the disk on a background queue, read when the caches are saved.
     std::atomic<bool> isReadyForCacheSaving = false;
     std::atomic<bool> isNeededCacheValidation = false;
+    // Changed and read under the registry's folder lock (Storage::lockFolderTree()).
     QList<std::shared_ptr<Project>> child;
     bool isExpanded = false;
     bool isEncrypted = false;

@@ -2,6 +2,7 @@
 
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
+#include "core/Extensions/FileCreationDate.h"
 #include "core/Extensions/UrlExtensions.h"
 #include "core/Extensions/UrlPaths.h"
 #include "platform/DirectoryEntries.h"
@@ -28,7 +29,10 @@ QList<DocumentEntry> Project::fetchAllDocuments(const QUrl &at) const {
         DocumentEntry entry{item, distantPast(), distantPast()};
         if (found && found->modificationDate.isValid())
             entry.modificationDate = found->modificationDate;
-        if (found && found->creationDate)
+        // A date the user set lives in the attribute; the birth time is only the latest write.
+        if (const std::optional<QDateTime> stored = storedCreationDate(item))
+            entry.creationDate = *stored;
+        else if (found && found->creationDate)
             entry.creationDate = *found->creationDate;
         entries.append(entry);
     }

@@ -35,7 +35,8 @@ void Project::saveCache() const {
     QHash<QString, qsizetype> indexByPath;
     for (const auto &note : storage.noteList()) {
         const auto project = note->project();
-        if (!project || project->url != url || note->isUnlocked())
+        // An unlocked note is kept too, as a locked one: its record carries no text.
+        if (!project || project->url != url)
             continue;
         const QString path = note->url().path(QUrl::FullyDecoded);
         if (const auto found = indexByPath.constFind(path); found != indexByPath.cend()) {

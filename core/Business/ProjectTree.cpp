@@ -12,6 +12,7 @@
 #include <QDir>
 
 QList<std::shared_ptr<Project>> Project::getChildProjects() const {
+    const auto tree = storage.lockFolderTree();
     QList<std::shared_ptr<Project>> result;
     for (const auto &folder : child) {
         result.append(folder);

@@ -2,6 +2,7 @@
 
 #include "core/Business/Project.h"
 #include "core/Business/StorageTables.h"
+#include "core/Business/UnsharedCopy.h"
 #include "core/Extensions/UrlPaths.h"
 #include "platform/Log.h"
 
@@ -23,7 +24,7 @@ Storage &Storage::shared() {
 
 QList<std::shared_ptr<Project>> Storage::getProjects() const {
     const std::lock_guard lock(projectsLock);
-    return projects;
+    return unsharedCopy(projects);
 }
 
 void Storage::insertProject(const std::shared_ptr<Project> &project) {

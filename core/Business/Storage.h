@@ -84,6 +84,10 @@ public:
     // Sets every folder's parent and children from the paths; children by priority. A
     // bookmarked root stays a root even inside another folder of the library.
     void loadProjectRelations();
+    // Held while the folders' `child` lists are changed or read, so no reader sees one change.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> lockFolderTree() const {
+        return std::unique_lock(projectsLock);
+    }
     // Unregisters the folder and its own notes (not those of its subfolders).
     void removeBy(const std::shared_ptr<Project> &project);
 
@@ -150,8 +154,8 @@ public:
                                              bool completely = false,
                                              const std::function<void(const std::optional<RemovedUrls> &)> &completion = {});
     // Registers the note file that appeared at `url` (read with its tags and dates); null when
-    // nothing is there, a note has the URL already, no folder holds it or a TextBundle is not
-    // complete yet.
+    // nothing is there, a note has the URL already (letter case counts), no folder holds it or a
+    // TextBundle is not complete yet.
     std::shared_ptr<Note> importNote(const QUrl &url);
 
     // Lookups; where several notes match, the first in registration order.

@@ -164,7 +164,7 @@ void Storage::insertCachedTree(const QList<QUrl> &tree, QFuture<QList<std::share
 
 void Storage::loadProjectRelations() {
     const std::lock_guard lock(projectsLock);
-    for (const auto &folder : projects) {
+    for (const auto &folder : std::as_const(projects)) {
         const auto candidate = getProjectBy(deletingLastPathComponent(folder->url));
         if (!candidate || candidate == folder || folder->isTrash || folder->isBookmark)
             continue;
@@ -254,7 +254,8 @@ QList<std::shared_ptr<Project>> Storage::getSidebarProjects() const {
     };
     std::vector<Keyed> keyed;
     for (const auto &project : getProjects()) {
-        if (project->isBookmark || (project->parent && project->parent->isDefault))
+        const std::shared_ptr<Project> parent = project->parent;
+        if (project->isBookmark || (parent && parent->isDefault))
             keyed.push_back({project->settings.priority, project->label.toLower(), project});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {

@@ -118,7 +118,7 @@ void Storage::readNotes(const QList<std::shared_ptr<Note>> &loaded, const QList<
 std::shared_ptr<Note> Storage::importNote(const QUrl &url) {
     if (!existsAt(url.toLocalFile()))
         return nullptr;
-    if (getBy(url, false))
+    if (getBy(url))
         return nullptr;
     const auto folder = getProjectByNote(url);
     if (!folder)

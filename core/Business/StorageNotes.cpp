@@ -3,6 +3,7 @@
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/StorageTables.h"
+#include "core/Business/UnsharedCopy.h"
 #include "core/Extensions/UrlExtensions.h"
 #include "core/Extensions/UrlPaths.h"
 #include "platform/Log.h"
@@ -19,7 +20,7 @@ void logDuplicate(const Note &note) {
 
 QList<std::shared_ptr<Note>> Storage::noteList() const {
     const std::lock_guard lock(noteListLock);
-    return notes;
+    return unsharedCopy(notes);
 }
 
 void Storage::setNoteList(const QList<std::shared_ptr<Note>> &replacement) {

@@ -2,6 +2,7 @@
 
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
+#include "core/Business/UnsharedCopy.h"
 #include "core/Extensions/SearchFolding.h"
 #include "core/Operation.h"
 #include "core/UserDefaultsManagement.h"
@@ -161,7 +162,7 @@ QList<std::shared_ptr<Note>> Storage::filterNotes(const SearchQuery &query, cons
     std::uint64_t revision = 0;
     {
         const std::lock_guard lock(noteListLock);
-        snapshot = std::make_shared<const NoteSearchIndex::NoteList>(notes);
+        snapshot = std::make_shared<const NoteSearchIndex::NoteList>(unsharedCopy(notes));
         revision = notesRevision;
     }
     return searchIndex.fitting(snapshot, revision, query, operation);

@@ -27,6 +27,48 @@ bool isImageOrVideo(const QUrl &url) {
     return mimeType(url).startsWith(QStringLiteral("image/")) || isVideo(url);
 }
 
+QString encodedForPath(const QString &text) {
+    return addingPercentEncoding(text, PercentEncodingSet::urlPathAllowed).value_or(text);
+}
+
+// The alt text and the target of an image link, decoded as loading decodes them.
+struct LinkParts {
+    TextRange alt;
+    TextRange target;
+    QString title;
+    std::optional<QString> path;
+};
+
+LinkParts partsOf(const QString &text, const RegexMatch &match) {
+    const QString alt = group(text, match, 2);
+    return {match.range(2), match.range(3), removingPercentEncoding(alt).value_or(alt),
+            removingPercentEncoding(group(text, match, 3))};
+}
+
+// The link as the file had it, with what changed since it was loaded put in its place; absent
+// when there is no such link or it no longer reads as one.
+std::optional<QString> relinked(const QVariant &written, const AttachmentDetails &now) {
+    if (written.typeId() != QMetaType::QString)
+        return std::nullopt;
+    QString link = written.toString();
+    std::optional<LinkParts> found;
+    QRParser::imageInlineRegex().matches(link, TextRange(0, link.size()), [&](const RegexMatch &match) {
+        if (!found && match.range().location == 0 && match.range().length == link.size())
+            found = partsOf(link, match);
+    });
+    if (!found)
+        return std::nullopt;
+    const LinkParts &parts = *found;
+    if (!parts.path || parts.target.isNotFound() || parts.alt.isNotFound())
+        return std::nullopt;
+    // The target comes after the alt text, so replacing it first leaves the alt text's place.
+    if (*parts.path != now.path)
+        link.replace(parts.target.location, parts.target.length, encodedForPath(now.path));
+    if (parts.title != now.title)
+        link.replace(parts.alt.location, parts.alt.length, encodedForPath(now.title));
+    return link;
+}
+
 }
 
 AttributedString makeAttachmentString(const QUrl &url, const QString &title, const QString &path) {
@@ -67,7 +109,10 @@ LoadedAttachments loadImagesAndFiles(AttributedString &text, const AttachmentNot
             found.attachments.append(*url);
 
         const TextRange range(match.range().location - shift, match.range().length);
-        text.replaceCharacters(range, makeAttachmentString(*url, title, *target));
+        AttributedString attachment = makeAttachmentString(*url, title, *target);
+        // Written back as it was, link title and spelling included, while it stays as loaded.
+        attachment.addAttribute(AttributedStringKey::attachmentLink, group(original, match, 0), TextRange(0, 1));
+        text.replaceCharacters(range, attachment);
         shift += range.length - 1;
     });
     return found;
@@ -84,17 +129,34 @@ AttributedString unloadImagesAndFiles(const AttributedString &text) {
             // Bytes not stored yet have no path: "![]()" would replace the picture by nothing.
             if (!meta || meta->path.isEmpty())
                 return;
-            const QString title = addingPercentEncoding(meta->title, PercentEncodingSet::urlPathAllowed).value_or(meta->title);
-            const QString path = addingPercentEncoding(meta->path, PercentEncodingSet::urlPathAllowed).value_or(meta->path);
+            const std::optional<QString> written =
+                relinked(text.attribute(AttributedStringKey::attachmentLink, run.location), *meta);
+            const QString link = written ? *written
+                                         : QStringLiteral("![") + encodedForPath(meta->title) + QStringLiteral("](") +
+                                               encodedForPath(meta->path) + u')';
             // The link is text again: it keeps the run's other attributes but none of the attachment's.
             for (const QString &key : {AttributedStringKey::attachment, AttributedStringKey::attachmentUrl,
                                        AttributedStringKey::attachmentPath, AttributedStringKey::attachmentTitle,
-                                       AttributedStringKey::attachmentSave})
+                                       AttributedStringKey::attachmentSave, AttributedStringKey::attachmentLink})
                 copy.removeAttribute(key, run);
-            copy.replaceCharacters(run, QStringLiteral("![") + title + QStringLiteral("](") + path + u')');
+            copy.replaceCharacters(run, link);
         },
         true);
     return copy;
+}
+
+QString retargetImageLinks(const QString &markdown, const QString &from, const QString &to) {
+    QList<TextRange> targets;
+    QRParser::imageInlineRegex().matches(markdown, TextRange(0, markdown.size()), [&](const RegexMatch &match) {
+        const LinkParts parts = partsOf(markdown, match);
+        if (parts.path == from && !parts.target.isNotFound())
+            targets.append(parts.target);
+    });
+    QString result = markdown;
+    const QString encoded = encodedForPath(to);
+    for (auto target = targets.crbegin(); target != targets.crend(); ++target)
+        result.replace(target->location, target->length, encoded);
+    return result;
 }
 
 AttributedString unloadAttachments(const AttributedString &text) {

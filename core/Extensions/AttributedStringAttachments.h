@@ -21,10 +21,14 @@ AttributedString makeAttachmentString(const QUrl &url, const QString &title = {}
 // not decode and targets outside the note's folder stay Markdown. Answers the linked files.
 LoadedAttachments loadImagesAndFiles(AttributedString &text, const AttachmentNoteContext &note);
 
-// A copy in which every image or file attachment is "![title](path)" again, both encoded
-// for a URL path; one whose bytes are not stored yet (no path) is left as it is. The text
-// itself is unchanged.
+// A copy in which every image or file attachment is a Markdown link again: the link as the file
+// had it, with a changed target or alt text put in its place (encoded for a URL path); a link
+// made in the editor is "![title](path)", both encoded. One whose bytes are not stored yet (no
+// path) is left as it is. The text itself is unchanged.
 AttributedString unloadImagesAndFiles(const AttributedString &text);
+// The Markdown with the target of every image link that reads `from` (percent-decoded) replaced
+// by `to`, encoded for a URL path; the rest of each link stays as written.
+QString retargetImageLinks(const QString &markdown, const QString &from, const QString &to);
 
 // Tasks first, then images and files.
 AttributedString unloadAttachments(const AttributedString &text);

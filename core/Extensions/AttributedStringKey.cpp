@@ -17,6 +17,7 @@ const QString todo = QStringLiteral("es.quirn.todo");
 const QString attachmentUrl = QStringLiteral("es.quirn.attachment.url");
 const QString attachmentPath = QStringLiteral("es.quirn.attachment.path");
 const QString attachmentTitle = QStringLiteral("es.quirn.attachment.title");
+const QString attachmentLink = QStringLiteral("es.quirn.attachment.link");
 const QString attachmentSave = QStringLiteral("es.quirn.attachment.save");
 const QString highlight = QStringLiteral("es.quirn.highlight");
 

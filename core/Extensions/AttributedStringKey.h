@@ -23,6 +23,7 @@ extern const QString attachmentUrl;   // QUrl: file of the attachment
 extern const QString attachmentPath;  // QString: link target as written, percent-decoded
 extern const QString attachmentTitle; // QString: alt text of the image link
 extern const QString attachmentSave;  // QByteArray: contents still to be written
+extern const QString attachmentLink;  // QString: the whole image link as the file had it
 extern const QString highlight;       // QColor the text had before the search highlight, or null
 
 // Markers of the Markdown text processor.

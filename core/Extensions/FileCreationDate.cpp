@@ -1,15 +1,14 @@
 #include "core/Extensions/FileCreationDate.h"
 
 #include "core/Extensions/UrlExtensions.h"
+#include "platform/ExtendedAttributes.h"
 
 std::optional<QDateTime> storedCreationDate(const QUrl &url) {
-    QByteArray value;
-    try {
-        value = extendedAttribute(url, ExtendedAttributeName::creationDate);
-    } catch (const std::exception &) {
+    const std::optional<QByteArray> value =
+        ExtendedAttributes::find(url.toLocalFile(), ExtendedAttributeName::creationDate);
+    if (!value)
         return std::nullopt;
-    }
-    const QDateTime date = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODateWithMs);
+    const QDateTime date = QDateTime::fromString(QString::fromLatin1(*value), Qt::ISODateWithMs);
     if (!date.isValid())
         return std::nullopt;
     return date;

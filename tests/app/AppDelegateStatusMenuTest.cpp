@@ -2,8 +2,12 @@
 #include "app/Helpers/ApplicationVisibility.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/Preferences/PrefsWindowController.h"
 #include "app/View/SearchTextField.h"
 #include "app/ViewController.h"
+#include "app/View/EditTextView.h"
+#include "core/Business/Note.h"
+#include "core/Business/Storage.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/Business/NoteTestSupport.h"
 
@@ -165,7 +169,33 @@ TEST_F(StatusMenu, AReopenRaisesTheVisibleWindowsOrElseBringsTheMainWindowBack) 
 }
 
 TEST_F(StatusMenu, OpeningTheSettingsWindowTwiceShowsTheSameWindow) {
-    GTEST_SKIP() << "the settings window is not built yet: AppDelegate::openPreferences() leaves it out";
+    const auto chooseSettings = [] {
+        click(QSystemTrayIcon::Context);
+        // Chosen before it pops up: the window's showing may close a menu that is open.
+        QMenu *menu = delegate->statusMenu();
+        ASSERT_NE(menu, nullptr);
+        QAction *item = menu->actions().at(4);
+        ASSERT_EQ(item->text(), QStringLiteral("Settings"));
+        item->trigger();
+        menu->hide();
+    };
+
+    chooseSettings();
+    PrefsWindowController *prefs = delegate->prefsWindowController.get();
+    ASSERT_NE(prefs, nullptr);
+    const QWidget *window = prefs->window();
+    EXPECT_TRUE(window->isVisible());
+
+    // Closed and with the app hidden, the second opening brings the same window back.
+    prefs->window()->close();
+    ApplicationVisibility::hide();
+    chooseSettings();
+    EXPECT_EQ(delegate->prefsWindowController.get(), prefs);
+    EXPECT_EQ(prefs->window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(ApplicationVisibility::isHidden());
+    EXPECT_TRUE(main()->isVisible());
+    prefs->window()->close();
 }
 
 TEST_F(StatusMenu, LockAllEncryptedLocksEveryUnlockedNote) {
@@ -173,6 +203,23 @@ TEST_F(StatusMenu, LockAllEncryptedLocksEveryUnlockedNote) {
 }
 
 TEST_F(StatusMenu, TheNewNoteCommandsMakeANote) {
-    GTEST_SKIP() << "ViewController::fileMenuNewNote() and createInNewWindow() are not built yet: "
-                    "the commands only bring the main window forward";
+    ViewController *controller = ViewController::shared();
+    const int notes = Storage::shared().getNextId();
+    main()->showMinimized();
+    delegate->newNote();
+    EXPECT_EQ(Storage::shared().getNextId(), notes + 1);
+    EXPECT_TRUE(controller->editor->note && Storage::shared().getBy(controller->editor->note->url()));
+    EXPECT_FALSE(main()->isMinimized());
+
+    // In a window of its own, leaving the main editor as it was.
+    const std::shared_ptr<Note> shown = controller->editor->note;
+    const qsizetype windows = AppDelegate::noteWindows.size();
+    delegate->createInNewWindow();
+    EXPECT_EQ(Storage::shared().getNextId(), notes + 2);
+    ASSERT_TRUE(waitUntil([&] { return AppDelegate::noteWindows.size() == windows + 1; }));
+    EditorViewController *window = AppDelegate::noteWindows.last();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->getCurrentNote(), shown);
+    EXPECT_EQ(controller->editor->note, shown);
+    window->view()->window()->close();
 }

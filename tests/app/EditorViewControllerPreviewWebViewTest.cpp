@@ -11,6 +11,7 @@
 #include "tests/app/View/PreviewWebViewSupport.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -188,6 +189,38 @@ TEST_F(EditorViewControllerPreviewTest, EmptyNotesFocusAndSavedState) {
     controller().togglePreview(nullptr);
     EXPECT_FALSE(note->project()->settings.notesPreview.contains(note->name()));
     Storage::shared().removeBy(note);
+}
+
+// One container serves every note the preview shows; only a forced fill renders the shown note anew.
+TEST_F(EditorViewControllerPreviewTest, ThePageContainerIsReusedAndReloadsWhenForced) {
+    const auto first = show(numberedLines(5));
+    MPreviewContainerView &shown = enter();
+    const QPointer<MPreviewContainerView> container(&shown);
+    MPreviewView &view = shown.previewView();
+    QSignalSpy requested(&view, &MPreviewView::pageRequested);
+    const auto marker = [&] { return evaluate(view, QStringLiteral("String(window.marker)")).toString(); };
+    evaluate(view, QStringLiteral("window.marker = 1"));
+
+    editor().fill(first, false, false);
+    pause(300);
+    EXPECT_EQ(page(), container);
+    EXPECT_EQ(requested.count(), 0);
+    EXPECT_EQ(marker(), QStringLiteral("1"));
+
+    controller().refillEditArea(true);
+    EXPECT_EQ(page(), container);
+    EXPECT_TRUE(waitUntil([&] { return requested.count() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return marker() == QStringLiteral("undefined"); })) << "the page was not loaded again";
+
+    // Another note, in the same container laid over the whole editor.
+    show("# Other note\n\nIts text.\n");
+    EXPECT_EQ(page(), container);
+    EXPECT_TRUE(waitFor(view, QStringLiteral("document.querySelector('h1') && "
+                                              "document.querySelector('h1').textContent === 'Other note'")));
+    EXPECT_EQ(requested.count(), 2);
+    EXPECT_EQ(container->geometry(), editor().rect());
+    EXPECT_TRUE(editor().textStorage()->string().isEmpty());
+    controller().togglePreview(nullptr);
 }
 
 TEST_F(EditorViewControllerPreviewTest, ResizesAndMathRenderOnce) {

@@ -5,6 +5,7 @@
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
+#include "core/Business/SortBy.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/Git/Commit.h"
 #include "core/Git/OID.h"
@@ -13,6 +14,7 @@
 #include "tests/app/View/EditorTestSupport.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -384,9 +386,95 @@ TEST_F(EditorViewControllerTest, AnEditedNoteWhoseFolderVanishedReportsItsWriteE
     EXPECT_TRUE(note->lastSaveError().has_value());
 }
 
+// Three notes of the library, newest first; the last one is shown in the main editor.
 TEST_F(EditorViewControllerTest, TheListFollowsEdits) {
-    GTEST_SKIP() << "the note list does not follow edits row by row yet: an edit leaves the list's order to the next "
-                    "rebuild";
+    ViewController &main = controller();
+    NotesTableView &table = *main.notesTableView;
+    UserDefaultsManagement::setSort(SortBy::modificationDate);
+    UserDefaultsManagement::setSortDirection(true);
+    const auto in = NoteTestSupport::registeredFolder();
+    QList<std::shared_ptr<Note>> notes;
+    for (int number = 0; number < 3; ++number) {
+        auto note = noteWith(in, QStringLiteral("Follow %1.md").arg(number), "follow\n");
+        note->load(true);
+        note->setModifiedLocalAt(QDateTime::currentDateTime().addSecs(-3600 * (number + 1)));
+        notes.append(note);
+    }
+    Storage::shared().add(notes);
+    main.search->setText(QStringLiteral("Follow"));
+    main.buildSearchQuery();
+    main.updateTable();
+    main.search->clear();
+    main.buildSearchQuery();
+    main.updateTable();
+    const auto row = [&](int number) { return table.getIndex(notes.at(number)).value_or(-1); };
+    ASSERT_LT(row(0), row(1));
+    ASSERT_LT(row(1), row(2));
+
+    int moves = 0;
+    int resets = 0;
+    const auto moved = QObject::connect(table.model(), &QAbstractItemModel::rowsMoved, [&] { ++moves; });
+    const auto reset = QObject::connect(table.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    table.selectRowIndexes({row(2)}, false);
+    ASSERT_EQ(editor().note, notes.at(2));
+
+    // Five edits queue the note once and leave the list alone until the timer fires.
+    editor().setSelectedRange(TextRange(0, 0));
+    for (int edit = 0; edit < 5; ++edit) {
+        type(editor(), QStringLiteral("x"));
+        EXPECT_TRUE(main.rowUpdaterTimer.isActive());
+    }
+    EXPECT_EQ(main.rowUpdaterTimer.interval(), 1200);
+    EXPECT_EQ(main.updateViews, QList<std::shared_ptr<Note>>{notes.at(2)});
+    EXPECT_GT(row(2), row(0));
+    main.rowUpdaterTimer.stop();
+    main.updateTableViews();
+    EXPECT_TRUE(main.updateViews.isEmpty());
+    EXPECT_LT(row(2), row(0));
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(table.getSelectedNotes().value_or(QList<std::shared_ptr<Note>>{}), QList<std::shared_ptr<Note>>{notes.at(2)});
+    EXPECT_TRUE(table.viewport()->rect().intersects(table.visualRect(table.model()->index(row(2), 0))));
+
+    // While a search is typed an edited note keeps its row.
+    main.search->setText(QStringLiteral("Follow"));
+    main.buildSearchQuery();
+    main.updateTable();
+    table.selectRowIndexes({row(1)}, false);
+    const int searchedRow = row(1);
+    type(editor(), QStringLiteral("y"));
+    main.rowUpdaterTimer.stop();
+    main.updateTableViews();
+    EXPECT_EQ(row(1), searchedRow);
+    EXPECT_EQ(moves, 1);
+    main.search->clear();
+    main.buildSearchQuery();
+    main.updateTable();
+    QObject::disconnect(moved);
+    QObject::disconnect(reset);
+
+    // An edit in a note window refills the main editor only while the main window is not key
+    // and its editor was not the one edited last.
+    table.selectRowIndexes({row(0)}, false);
+    ASSERT_EQ(editor().note, notes.at(0));
+    NoteViewController &window = open(notes.at(0));
+    window.editor->setSelectedRange(TextRange(0, 0));
+    type(*window.editor, QStringLiteral("a"));
+    activate(main.view()->window());
+    main.rowUpdaterTimer.stop();
+    main.updateTableViews();
+    EXPECT_EQ(editor().textStorage()->string(), QStringLiteral("follow\n")) << "its window is key";
+    type(*window.editor, QStringLiteral("b"));
+    main.rowUpdaterTimer.stop();
+    main.updateTableViews();
+    EXPECT_EQ(editor().textStorage()->string(), QStringLiteral("abfollow\n"));
+    editor().setSelectedRange(TextRange(0, 0));
+    type(editor(), QStringLiteral("c"));
+    activate(window.window());
+    main.rowUpdaterTimer.stop();
+    main.updateTableViews();
+    EXPECT_EQ(editor().textStorage()->string(), QStringLiteral("cabfollow\n"));
+    Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
 }
 
 TEST_F(EditorViewControllerTest, Screenshot) {

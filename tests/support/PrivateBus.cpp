@@ -1,22 +1,11 @@
 #include "tests/support/PrivateBus.h"
 
-#include <QDeadlineTimer>
-#include <QStandardPaths>
-
 PrivateBus::PrivateBus() {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
+    const QString program = ChildDaemon::find("dbus-daemon");
+    if (program.isEmpty())
         return;
-    m_process.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!m_process.waitForStarted(5000))
-        return;
-    QDeadlineTimer deadline(10000);
-    while (!m_process.canReadLine() && !deadline.hasExpired())
-        m_process.waitForReadyRead(500);
-    m_address = QString::fromUtf8(m_process.readLine()).trimmed();
-}
-
-PrivateBus::~PrivateBus() {
-    m_process.kill();
-    m_process.waitForFinished(5000);
+    QByteArray address;
+    if (m_daemon.start(program, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")},
+                       {}, 10000, &address))
+        m_address = QString::fromUtf8(address);
 }

@@ -13,6 +13,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -223,14 +224,61 @@ TEST_F(EditTextViewTest, PreviewStateAndThePendingSourceLine) {
     editor().changePreviewState(true);
     EXPECT_FALSE(second->previewState());
     editor().changePreviewState(false);
-
-    GTEST_SKIP() << "the page container that a preview lays over the text is not built yet: "
-                    "its reuse and the forced reload are tested with it";
 }
 
 TEST_F(EditTextViewTest, TheCountersFollowTheShownNote) {
-    GTEST_SKIP() << "the main window's word and character counters are not built yet: a load shows the "
-                    "note's counts and clear() empties them once they are";
+    ViewController &main = controller();
+    QLabel &counter = *main.counter;
+    const auto shows = [&](const QString &expected) {
+        return waitUntil([&] { return counter.text() == expected; }) ? QString() : counter.text();
+    };
+    const auto note = noteWith(QStringLiteral("Counted.md"), "Hello  world\none two three four\n");
+    editor().fill(note, false, false);
+    EXPECT_EQ(shows(QStringLiteral("W: 6 | C: 32")), QString());
+
+    // A selection counts only what it covers; an empty one counts the whole note.
+    focusEditor(Qt::OtherFocusReason);
+    editor().setSelectedRange(TextRange(13, 13));
+    EXPECT_EQ(shows(QStringLiteral("W: 3 | C: 13")), QString());
+    EXPECT_EQ(note->getSelectedRange(), std::optional(TextRange(13, 13)));
+    editor().setSelectedRange(TextRange(2, 0));
+    EXPECT_EQ(shows(QStringLiteral("W: 6 | C: 32")), QString());
+
+    // Of quick requests the last one is shown; a range that does not fit the text, or cuts a
+    // character in two, shows nothing.
+    for (int length = 1; length <= 5; ++length)
+        main.updateCounters(note, TextRange(0, length));
+    EXPECT_EQ(shows(QStringLiteral("W: 1 | C: 5")), QString());
+    main.updateCounters(note, TextRange(30, 10));
+    EXPECT_EQ(shows(QString()), QString());
+    const auto emoji = noteWith(QStringLiteral("Emoji.md"), "a \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD b\n");
+    editor().fill(emoji, false, false);
+    EXPECT_EQ(shows(QStringLiteral("W: 3 | C: 6")), QString());
+    main.updateCounters(emoji, TextRange(0, 3));
+    EXPECT_EQ(shows(QString()), QString());
+    main.updateCounters(emoji, TextRange(2, 4));
+    EXPECT_EQ(shows(QStringLiteral("W: 1 | C: 1")), QString());
+
+    editor().clear();
+    EXPECT_EQ(shows(QString()), QString());
+}
+
+TEST_F(EditTextViewTest, CountersScreenshot) {
+    ViewController &main = controller();
+    const auto in = NoteTestSupport::registeredFolder();
+    QList<std::shared_ptr<Note>> notes;
+    for (const char *name : {"Groceries.md", "Garden plans.md", "Reading list.md"})
+        notes.append(noteWith(in, QString::fromLatin1(name), "# Garden plans\n\nTomatoes along the south fence, beans by the shed.\n"));
+    Storage::shared().add(notes);
+    main.buildSearchQuery();
+    main.updateTable();
+    main.notesTableView->selectRowIndexes({main.notesTableView->getIndex(notes.at(1)).value_or(0)}, false);
+    focusEditor(Qt::OtherFocusReason);
+    editor().setSelectedRange(TextRange(16, 24));
+    ASSERT_TRUE(waitUntil([&] { return main.counter->text() == QStringLiteral("W: 4 | C: 24"); })) << main.counter->text().toStdString();
+    settle(100);
+    QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(main.view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/counters.png")));
 }
 
 // The editor lends its queue to the pipeline: a note's pictures are decoded and shown.
@@ -283,13 +331,16 @@ TEST_F(EditTextViewTest, FocusByKeyboardBringsBackTheSavedSelectionAClickKeepsIt
     EXPECT_LT(editor().selectedRange().location, 80);
     settle(200);
     EXPECT_EQ(editor().verticalScrollBar()->value(), 0);
+    // The note keeps the caret moved in the focused editor.
+    const TextRange clicked = editor().selectedRange();
+    EXPECT_EQ(editor().note->getSelectedRange(), std::optional(clicked));
 
     // Once, the scroll position stays as it is.
     focusSearch();
     editor().verticalScrollBar()->setValue(30);
     editor().preserveScrollPositionOnNextFocus = true;
     focusEditor(Qt::TabFocusReason);
-    EXPECT_EQ(editor().selectedRange(), TextRange(far, 4));
+    EXPECT_EQ(editor().selectedRange(), clicked);
     settle(200);
     EXPECT_EQ(editor().verticalScrollBar()->value(), 30);
     EXPECT_FALSE(editor().preserveScrollPositionOnNextFocus);

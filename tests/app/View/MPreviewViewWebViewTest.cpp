@@ -1,5 +1,6 @@
 #include "app/EditorViewController.h"
 #include "app/View/EditTextView.h"
+#include "app/View/MPreviewContainerView.h"
 #include "app/View/MPreviewView.h"
 #include "app/View/PreviewBridge.h"
 #include "core/UserDataService.h"
@@ -27,6 +28,18 @@ class RecordingEditorController : public EditorViewController {
 public:
     QList<std::shared_ptr<Note>> unlockAsked;
     void unLock(const QList<std::shared_ptr<Note>> &notes) override { unlockAsked += notes; }
+};
+
+// A window with an editor and its controller, which the keys and clicks of a page reach.
+struct EditorWindow {
+    EditorWindow() {
+        layout->addWidget(editor);
+        controller.vcEditor = editor;
+    }
+    QWidget window;
+    QVBoxLayout *layout = new QVBoxLayout(&window);
+    EditTextView *editor = new EditTextView(&window);
+    RecordingEditorController controller;
 };
 
 const QByteArray tasksNote = "# Tasks\n\n```\n- [ ] fenced mark\n```\n\n- [ ] first\n- [x] second\n";
@@ -62,10 +75,11 @@ protected:
         EXPECT_TRUE(loadedAgain(*made));
         return made;
     }
-    // The page has loaded once more since the last wait, and our script is running.
+    // The page has loaded once more since the last wait, and our script is running. A 3 MB page
+    // can take the engine over 20 s on a loaded machine.
     bool loadedAgain(MPreviewView &shown) {
         const int before = loadsSeen;
-        const bool ok = waitUntil([&] { return loads > before; });
+        const bool ok = waitUntil([&] { return loads > before; }, 90000);
         loadsSeen = loads;
         return ok && waitFor(shown, QStringLiteral("window.quirnelPreview"), MPreviewPage::world);
     }
@@ -278,19 +292,17 @@ TEST_F(MPreviewViewTest, MessagesOfThePage) {
 }
 
 TEST_F(MPreviewViewTest, KeysClicksAndMenu) {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *editor = new EditTextView(&window);
-    layout->addWidget(editor);
-    RecordingEditorController controller;
-    controller.vcEditor = editor;
+    EditorWindow shell;
+    QWidget &window = shell.window;
+    EditTextView *editor = shell.editor;
+    RecordingEditorController &controller = shell.controller;
     const auto first = note(QStringLiteral("One.md"), "# Alpha heading\n\nText one.\n");
     const auto second = note(QStringLiteral("Two.md"), "# Beta heading\n\nText two.\n");
     editor->fill(first, false, true);
     auto *one = new MPreviewView(&window, first, [this] { ++loads; }, false);
     auto *two = new MPreviewView(&window, second, [this] { ++loads; }, false);
-    layout->addWidget(one);
-    layout->addWidget(two);
+    shell.layout->addWidget(one);
+    shell.layout->addWidget(two);
     one->setEditorVC(&controller);
     window.resize(700, 700);
     window.show();
@@ -349,9 +361,53 @@ TEST_F(MPreviewViewTest, KeysClicksAndMenu) {
     menu->close();
 }
 
+// In an editor's own page, Return and a click into an empty note's page bring the text back.
 TEST_F(MPreviewViewTest, LeavingThroughDisablePreview) {
-    GTEST_SKIP() << "Return and a click into an empty note also leave the preview once the preview switch "
-                    "(disablePreview) exists; until then they only focus the editor";
+    EditorWindow shell;
+    QWidget &window = shell.window;
+    EditTextView *editor = shell.editor;
+    RecordingEditorController &controller = shell.controller;
+    controller.vcEditorScrollView = editor;
+    editor->editorViewController = &controller;
+    window.resize(700, 500);
+    window.show();
+
+    // The editor's page, as the switch lays it over the text.
+    const auto enter = [&](const std::shared_ptr<Note> &shown) -> MPreviewView * {
+        editor->fill(shown, false, false);
+        controller.togglePreview(nullptr);
+        auto *page = qobject_cast<MPreviewContainerView *>(editor->markdownView.data());
+        if (!page || !waitFor(page->previewView(), QStringLiteral("window.quirnelPreview"), MPreviewPage::world))
+            return nullptr;
+        return &page->previewView();
+    };
+    const auto leftFor = [&](const std::shared_ptr<Note> &shown) {
+        return waitUntil([&] {
+            return !editor->isPreviewEnabled() && !shown->previewState() && !editor->markdownView &&
+                   window.focusWidget() == editor;
+        });
+    };
+
+    const auto full = note(QStringLiteral("Full.md"), "# Full\n\nSome text.\n");
+    MPreviewView *shown = enter(full);
+    ASSERT_NE(shown, nullptr);
+    shown->focusProxy()->setFocus();
+    QTest::keyClick(shown->focusProxy(), Qt::Key_Return);
+    EXPECT_TRUE(leftFor(full));
+
+    // A click into a page with text stays in it; into an empty note's, it leaves.
+    shown = enter(full);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(clickAt(*shown, QStringLiteral("h1")));
+    pause(300);
+    EXPECT_TRUE(editor->isPreviewEnabled());
+    controller.togglePreview(nullptr);
+
+    const auto empty = note(QStringLiteral("Empty.md"), "");
+    shown = enter(empty);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(clickAt(*shown, QStringLiteral("html")));
+    EXPECT_TRUE(leftFor(empty));
 }
 
 TEST_F(MPreviewViewTest, Screenshot) {

@@ -303,7 +303,25 @@ TEST_F(SearchField, KeysMoveOnIntoTheListTheSidebarAndTheEditor) {
 }
 
 TEST_F(SearchField, ReturnOnOtherTextMakesANote) {
-    GTEST_SKIP() << "Return and Ctrl+Return make a note through the window's makeNote, not built yet";
+    const auto makes = [](const QString &typed, Qt::KeyboardModifiers modifiers) {
+        field().setText(typed);
+        QTest::keyClick(&field(), Qt::Key_Return, modifiers);
+        const std::shared_ptr<Note> made = editor().note;
+        EXPECT_TRUE(field().text().isEmpty()) << typed.toStdString();
+        EXPECT_TRUE(made && made->fileName().startsWith(typed)) << typed.toStdString();
+        return made;
+    };
+    const auto walrus = makes(QStringLiteral("Walrus"), Qt::NoModifier);
+    // Ctrl+Return makes one even where a note of that name exists.
+    const auto copy = makes(QStringLiteral("Budget"), Qt::ControlModifier);
+    EXPECT_NE(copy, noteNamed(QStringLiteral("Budget")));
+    EXPECT_TRUE(UserDefaultsManagement::recentSearches().value_or(QStringList()).isEmpty());
+
+    // The library goes back to what the other tests count on.
+    const QList<std::shared_ptr<Note>> made{walrus, copy};
+    ASSERT_TRUE(waitUntil([&] { return list().countNotes() == generatedNotes + 7; }));
+    controller().removeNotes(made);
+    EXPECT_EQ(editor().note, nullptr);
 }
 
 TEST_F(SearchField, RecentSearchesAreKeptAndOffered) {

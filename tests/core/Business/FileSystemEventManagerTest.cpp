@@ -269,6 +269,31 @@ TEST_F(FileSystemEventManagerTest, OutsideRenameRemovesTheOldNoteAndImportsTheNe
     EXPECT_EQ(imported->content().string(), QStringLiteral("text"));
 }
 
+// Names that differ in letter case only are two files here, each with its own note.
+TEST_F(FileSystemEventManagerTest, LetterCaseTellsNotesApart) {
+    const auto lower = existingNote("idea.md", "lower", 1'700'000'000);
+    ASSERT_TRUE(lower);
+    startManager();
+
+    const QString upperPath = root + QStringLiteral("/Idea.md");
+    writeAt(upperPath, "upper", 1'700'000'100, 0);
+    ASSERT_TRUE(waitFor([&] { return !views->inserted.isEmpty(); }));
+    settle();
+    const auto upper = Storage::shared().getBy(QUrl::fromLocalFile(upperPath));
+    ASSERT_TRUE(upper);
+    EXPECT_NE(upper, lower);
+    EXPECT_EQ(views->inserted, Notes{upper});
+    EXPECT_EQ(upper->content().string(), QStringLiteral("upper"));
+    EXPECT_EQ(lower->content().string(), QStringLiteral("lower"));
+
+    ASSERT_EQ(::unlink(native(upperPath).constData()), 0);
+    ASSERT_TRUE(waitFor([&] { return !views->removed.isEmpty(); }));
+    settle();
+    EXPECT_EQ(views->removed, Notes{upper});
+    EXPECT_EQ(Storage::shared().getBy(lower->url()), lower);
+    EXPECT_EQ(Storage::shared().getBy(QUrl::fromLocalFile(upperPath)), nullptr);
+}
+
 TEST_F(FileSystemEventManagerTest, TextFileOfABundleActsOnTheBundle) {
     const QString bundle = root + QStringLiteral("/idea.textbundle");
     startManager();

@@ -176,9 +176,24 @@ TEST(FolderReconcile, ImportingANoteFileThatAppeared) {
     EXPECT_EQ(note->modifiedLocalAt(), note->getFileModifiedDate());
     EXPECT_EQ(storage.importNote(QUrl::fromLocalFile(root + QStringLiteral("/new.md"))), nullptr);
 
-    // Known under a path that differs in letter case only.
-    writeFile(root + QStringLiteral("/NEW.md"), "text");
-    EXPECT_EQ(storage.importNote(QUrl::fromLocalFile(root + QStringLiteral("/NEW.md"))), nullptr);
+    // Letter case tells files apart: only the very path registered is known.
+    const struct {
+        const char *name;
+        bool imported;
+    } cases[] = {{"NEW.md", true}, {"New.md", true}, {"new.md", false}, {"NEW.md", false}, {"new.MD", true}};
+    for (const auto &row : cases) {
+        const QString path = root + u'/' + QLatin1String(row.name);
+        if (!QFile::exists(path))
+            writeFile(path, row.name);
+        testing::internal::CaptureStdout();
+        const auto imported = storage.importNote(QUrl::fromLocalFile(path));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(imported != nullptr, row.imported) << row.name;
+        if (imported) {
+            EXPECT_EQ(imported->content().string(), QLatin1String(row.name));
+        }
+    }
+    EXPECT_EQ(note->content().string(), QStringLiteral("text #tag"));
 
     const QString bundle = root + QStringLiteral("/b.textbundle");
     QDir().mkpath(bundle);

@@ -103,7 +103,7 @@ TEST(LibraryLoading, ChangesMadeWhileClosedAppearAfterAStartFromTheCaches) {
     const auto added = storage.getProjectBy(QUrl::fromLocalFile(ext + QStringLiteral("/ExtNew")));
     ASSERT_NE(added, nullptr);
     ASSERT_NE(added->parent, nullptr);
-    EXPECT_TRUE(added->parent->isBookmark);
+    EXPECT_TRUE(added->parent.lock()->isBookmark);
     EXPECT_EQ(storage.getProjectBy(QUrl::fromLocalFile(root + QStringLiteral("/New")))->parent, storage.getDefault());
 
     QList<std::shared_ptr<Note>> removed, addedNotes, modified;

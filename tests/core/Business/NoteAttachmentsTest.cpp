@@ -111,6 +111,9 @@ TEST_F(NoteAttachmentsTest, AttachmentFoldersAndLinks) {
     const auto bundle = note(QStringLiteral("Bundle.textbundle"));
     EXPECT_EQ(flat->getAttachDirectory(pngBytes).toLocalFile(), base + QStringLiteral("/i"));
     EXPECT_EQ(flat->getAttachDirectory("%PDF").toLocalFile(), base + QStringLiteral("/files"));
+    EXPECT_EQ(flat->getAttachDirectory("Meeting at noon").toLocalFile(), base + QStringLiteral("/files"))
+        << "text is no picture, whatever its first letter";
+    EXPECT_EQ(flat->getAttachDirectory(QByteArray("MM\0*\0\0\0\x08", 8)).toLocalFile(), base + QStringLiteral("/i"));
     EXPECT_EQ(bundle->getAttachDirectory("%PDF").toLocalFile(), base + QStringLiteral("/Bundle.textbundle/assets"));
 
     EXPECT_EQ(flat->getAttachPrefix(), QStringLiteral("i/"));

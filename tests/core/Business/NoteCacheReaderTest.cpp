@@ -178,6 +178,46 @@ TEST(NoteCacheReader, AgreesWithTheGeneralReaderOnUnusualRecords) {
         expectSameAsGeneral(row.json, row.directReads);
 }
 
+// A U+FEFF where UTF-8 decoding takes it for a byte order mark: at the start of a text, or
+// right after an escape.
+TEST(NoteCacheReader, ByteOrderMarksInsideTexts) {
+    const auto titled = [](const QByteArray &title) {
+        return array(R"({"url":"file:///n/a.md","title":")" + title +
+                     R"(","preview":"","modificationDate":1,"creationDate":2,"pinned":false,"tags":[])" + "}");
+    };
+    const QByteArray mark("\xEF\xBB\xBF");
+    struct Row {
+        QByteArray title;
+        bool directReads;
+    };
+    const Row read[] = {
+        {mark + "Idea", false},
+        {"Line\\n" + mark + "next", false},
+        {mark + mark, false},
+        {"mid" + mark + "dle", true},
+        {"\\ufeffIdea", true},
+    };
+    for (const Row &row : read)
+        expectSameAsGeneral(titled(row.title), row.directReads);
+
+    // Written and read again, as every start from the cache and quit does, a title stays as it is.
+    for (const QString &title : {QStringLiteral("\uFEFFIdea"), QStringLiteral("\uFEFF\uFEFF"),
+                                 QStringLiteral("Line\n\uFEFFnext"), QStringLiteral("caf\u00e9\uFEFF")}) {
+        NoteMeta meta;
+        meta.url = QUrl::fromLocalFile(QStringLiteral("/n/\uFEFFa.md"));
+        meta.title = title;
+        meta.preview = title;
+        meta.tags = {title};
+        meta.modificationDate = QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC);
+        meta.creationDate = meta.modificationDate;
+        const QByteArray written = NoteMeta::encode({meta});
+        expectSameAsGeneral(written, true);
+        const QList<NoteMeta> again = NoteMeta::decode(NoteMeta::encode(NoteMeta::decode(written)));
+        ASSERT_EQ(again.size(), 1);
+        EXPECT_EQ(again.first(), meta) << title.toStdString();
+    }
+}
+
 TEST(NoteCacheReader, PlainUrlTextsGiveTheStrictlyParsedUrl) {
     // The texts the direct reader parses tolerantly: each must equal the strict parse exactly.
     const char *texts[] = {

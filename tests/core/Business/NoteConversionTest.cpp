@@ -28,12 +28,7 @@ protected:
     }
 
     std::shared_ptr<Note> noteFile(const char *name, const QByteArray &text) {
-        const QUrl url = appendingUrl(folder->url, name);
-        writeFile(url.toLocalFile(), text);
-        auto note = std::make_shared<Note>(url, folder);
-        note->load(true);
-        Storage::shared().add(note);
-        return note;
+        return registeredNoteFile(folder, QString::fromUtf8(name), text);
     }
 
     std::shared_ptr<Project> folder = registeredFolder();

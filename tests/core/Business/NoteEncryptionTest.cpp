@@ -112,12 +112,7 @@ protected:
     }
 
     std::shared_ptr<Note> noteFile(const char *name, const QByteArray &text) {
-        const QUrl url = appendingUrl(folder->url, name);
-        writeFile(url.toLocalFile(), text);
-        auto note = std::make_shared<Note>(url, folder);
-        note->load(true);
-        Storage::shared().add(note);
-        return note;
+        return registeredNoteFile(folder, QString::fromUtf8(name), text);
     }
 
     // Saves the text as the editor does and waits until the pack has it too.
@@ -322,6 +317,53 @@ TEST_F(NoteEncryption, LockWaitsForAQueuedSaveAndLocksAreNeverWritten) {
 
     ASSERT_TRUE(note->unLock(QStringLiteral("key")));
     EXPECT_EQ(note->content().string(), QStringLiteral("day one\nday two\n"));
+    ASSERT_TRUE(note->lock());
+}
+
+// Renamed while open, the note is locked first, after its waiting save: the pack that moves has
+// the last edit, and nothing is left half locked.
+TEST_F(NoteEncryption, RenamingAnUnlockedNoteLocksItAfterItsWaitingSave) {
+    const auto note = noteFile("Diary.md", "day one\n");
+    ASSERT_TRUE(note->encrypt(QStringLiteral("key")));
+    note->addPin(false);
+    ASSERT_TRUE(note->unLock(QStringLiteral("key")));
+
+    note->saveAttributed(AttributedString(QStringLiteral("day one\nday two\n")));
+    note->rename(QStringLiteral("Journal"));
+
+    EXPECT_FALSE(note->isUnlocked());
+    EXPECT_TRUE(note->isEncryptedAndLocked());
+    EXPECT_TRUE(note->isPinned());
+    EXPECT_EQ(note->url().toLocalFile(), pack("Journal.etp"));
+    EXPECT_EQ(entries(root), QStringList{QStringLiteral("Journal.etp")});
+    ASSERT_TRUE(note->unLock(QStringLiteral("key")));
+    EXPECT_EQ(note->content().string(), QStringLiteral("day one\nday two\n"));
+
+    // Saves into the open note reach the pack under its new name.
+    edit(*note, QStringLiteral("day three\n"));
+    ASSERT_TRUE(note->lock());
+    ASSERT_TRUE(note->unLock(QStringLiteral("key")));
+    EXPECT_EQ(note->content().string(), QStringLiteral("day one\nday two\nday three\n"));
+    ASSERT_TRUE(note->lock());
+}
+
+// Moved to another folder while open, the note stays open and its saves follow the pack.
+TEST_F(NoteEncryption, MovingAnUnlockedNoteKeepsItOpen) {
+    const auto note = noteFile("Plan.md", "step one\n");
+    ASSERT_TRUE(note->encrypt(QStringLiteral("key")));
+    ASSERT_TRUE(note->unLock(QStringLiteral("key")));
+    const auto other = registeredFolder();
+    const QString moved = other->url.toLocalFile() + QStringLiteral("/Plan.etp");
+
+    ASSERT_TRUE(note->move(QUrl::fromLocalFile(moved), other));
+    EXPECT_TRUE(note->isUnlocked());
+    EXPECT_FALSE(note->isEncryptedAndLocked());
+    EXPECT_EQ(note->project(), other);
+    edit(*note, QStringLiteral("step two\n"));
+    EXPECT_EQ(entries(root), QStringList());
+    ASSERT_TRUE(note->lock());
+    ASSERT_TRUE(note->unLock(QStringLiteral("key")));
+    EXPECT_EQ(note->content().string(), QStringLiteral("step one\nstep two\n"));
     ASSERT_TRUE(note->lock());
 }
 

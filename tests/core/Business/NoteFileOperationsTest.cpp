@@ -33,12 +33,7 @@ protected:
 
     // A note file on the disk with its text loaded, registered with the library.
     std::shared_ptr<Note> noteFile(const char *name, const QByteArray &text = "text") {
-        const QUrl url = appendingUrl(folder->url, name);
-        writeFile(url.toLocalFile(), text);
-        auto note = std::make_shared<Note>(url, folder);
-        note->load(false);
-        Storage::shared().add(note);
-        return note;
+        return registeredNoteFile(folder, QString::fromUtf8(name), text, false);
     }
 
     std::shared_ptr<Project> folder = registeredFolder();
@@ -231,4 +226,54 @@ TEST_F(NoteFiles, DeletingForGoodTakesOnlyTheNotesOwnAttachments) {
     box->load(false);
     EXPECT_FALSE(box->removeFile(true).has_value());
     EXPECT_FALSE(QFileInfo::exists(bundle));
+}
+
+// A note deleted for good while its save waits stays deleted: the waiting write is dropped, so
+// no file comes back and the library does not take the note in again.
+TEST_F(NoteFiles, DeletedNoteWithAWaitingSaveStaysDeleted) {
+    Storage &storage = Storage::shared();
+    const auto inTrash = [&](const char *name) {
+        auto note = noteFile(name);
+        const auto moved = note->removeFile(false);
+        EXPECT_TRUE(moved.has_value());
+        return note;
+    };
+    const struct {
+        const char *name;
+        std::function<std::shared_ptr<Note>()> make;
+        std::function<void(const std::shared_ptr<Note> &)> remove;
+    } cases[] = {
+        {"flat, deleted for good", [&] { return noteFile("flat.md"); },
+         [](const std::shared_ptr<Note> &note) { note->removeFile(true); }},
+        {"in the trash, removed", [&] { return inTrash("trashed.md"); },
+         [](const std::shared_ptr<Note> &note) { note->removeFile(false); }},
+        {"bundle, deleted for good",
+         [&] {
+             writeFile(folder->url.toLocalFile() + QStringLiteral("/box.textbundle/text.md"), "text");
+             auto note = std::make_shared<Note>(appendingUrl(folder->url, "box.textbundle"), folder);
+             note->load(false);
+             storage.add(note);
+             return note;
+         },
+         [](const std::shared_ptr<Note> &note) { note->removeFile(true); }},
+        {"through the registry", [&] { return noteFile("listed.md"); },
+         [&](const std::shared_ptr<Note> &note) { EXPECT_TRUE(storage.removeNotes({note}, true, true).isEmpty()); }},
+    };
+    for (const auto &row : cases) {
+        const auto note = row.make();
+        const QString path = note->url().toLocalFile();
+        {
+            PauseGate gate;
+            note->saveAttributed(AttributedString(QStringLiteral("first edit")));
+            gate.waitForPauses(1);
+            note->saveAttributed(AttributedString(QStringLiteral("waiting edit")));
+            row.remove(note);
+            storage.removeBy(note);
+        }
+        storage.plainWriter.waitUntilAllOperationsAreFinished();
+        EXPECT_FALSE(QFileInfo::exists(path)) << row.name;
+        EXPECT_EQ(storage.getBy(QUrl::fromLocalFile(path)), nullptr) << row.name;
+        EXPECT_FALSE(storage.noteList().contains(note)) << row.name;
+        EXPECT_FALSE(note->isBlocked()) << row.name;
+    }
 }

@@ -11,55 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-
 #include <sys/stat.h>
 
 using namespace NoteTestSupport;
 
 namespace {
-
-// Stands in for the writer's one-second pause: each pause waits until the test lets it end.
-class PauseGate {
-public:
-    PauseGate() {
-        Storage::shared().setWriterPause([this] {
-            std::unique_lock lock(m_mutex);
-            const int mine = ++m_entered;
-            m_changed.notify_all();
-            m_changed.wait(lock, [&] { return m_released >= mine; });
-        });
-    }
-    ~PauseGate() {
-        releaseAll();
-        Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
-        Storage::shared().setWriterPause(nullptr);
-    }
-    PauseGate(const PauseGate &) = delete;
-    PauseGate &operator=(const PauseGate &) = delete;
-
-    // Blocks until `count` writes have ended and are pausing (or have paused).
-    void waitForPauses(int count) {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_entered >= count; });
-    }
-    void releaseAll() {
-        const std::lock_guard lock(m_mutex);
-        m_released = 1 << 30;
-        m_changed.notify_all();
-    }
-    int pauses() {
-        const std::lock_guard lock(m_mutex);
-        return m_entered;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_entered = 0;
-    int m_released = 0;
-};
 
 std::shared_ptr<Note> newNote(const std::shared_ptr<Project> &folder, const char *name,
                               NoteContainer container = NoteContainer::none) {
@@ -229,4 +185,31 @@ TEST_F(NoteSaving, MarkdownSaveAndSimpleSave) {
     EXPECT_EQ(readAll(note->url().toLocalFile()), "#goal and #planets");
     note->deleteTag(QStringLiteral("#goal"));
     EXPECT_EQ(readAll(note->url().toLocalFile()), " and #planets");
+}
+
+// Read and saved again without an edit, a note is the same file byte for byte; an edit
+// elsewhere leaves each link as it was written.
+TEST_F(NoteSaving, ImageLinksAreWrittenBackAsTheFileHadThem) {
+    const QString base = folder->url.toLocalFile();
+    writeFile(base + QStringLiteral("/i/p.png"), "png");
+    writeFile(base + QStringLiteral("/i/my photo.png"), "png");
+    const char *texts[] = {
+        "![alt text](i/p.png \"t\")",
+        "Start ![My photo](i/my%20photo.png) and ![](i/p.png 'single')\n",
+        "- [ ] pack ![a b] (i/p.png  \"two words\" )\n- [x] done ![x](files/missing.pdf)\n",
+        "![caf\xC3\xA9](i/my%20photo.png \"\xC3\xBC\") ![web](https://x.org/a.png \"w\")",
+    };
+    int index = 0;
+    for (const char *text : texts) {
+        const QString path = base + QStringLiteral("/links ") + QString::number(index++) + QStringLiteral(".md");
+        writeFile(path, text);
+        const auto note = std::make_shared<Note>(QUrl::fromLocalFile(path), folder);
+        note->load(false);
+        ASSERT_TRUE(note->save());
+        EXPECT_EQ(readAll(path), QByteArray(text)) << "untouched: " << text;
+
+        note->modifyContent([](AttributedString &content) { content.insert(AttributedString(QStringLiteral("New line\n")), 0); });
+        note->saveContent(note->content());
+        EXPECT_EQ(readAll(path), "New line\n" + QByteArray(text)) << "edited: " << text;
+    }
 }

@@ -133,6 +133,35 @@ TEST(ProjectDocuments, ListingKeepsDirectNoteItemsWithTheirDates) {
         EXPECT_EQ(entries.at(i).url, again.at(i).url);
 }
 
+// A creation date set by the user is what a load without caches gives, and so is the order by it.
+TEST(ProjectDocuments, ListingTakesTheCreationDateTheUserSet) {
+    const QString base = TestEnvironment::makeTempDir();
+    writeFile(base + QStringLiteral("/old.md"));
+    writeFile(base + QStringLiteral("/older.md"));
+    writeFile(base + QStringLiteral("/plain.md"));
+    auto folder = std::make_shared<Project>(QUrl::fromLocalFile(base));
+    const QList<std::pair<QString, QString>> set = {{QStringLiteral("old.md"), QStringLiteral("2011-02-03 04:05:06")},
+                                                    {QStringLiteral("older.md"), QStringLiteral("2001-02-03 04:05:06")}};
+    for (const auto &[name, date] : set) {
+        auto note = std::make_shared<Note>(QUrl::fromLocalFile(base + u'/' + name), folder);
+        ASSERT_TRUE(note->setCreationDate(date));
+        // A save replaces the file, so its birth time is now; the date set stays.
+        note->saveContent(AttributedString(QStringLiteral("edited")));
+    }
+
+    for (const auto &note : folder->fetchNotes()) {
+        const std::optional<QDateTime> onDisk = note->getFileCreationDate();
+        ASSERT_TRUE(onDisk) << note->name().toStdString();
+        EXPECT_EQ(note->creationDate(), onDisk) << note->name().toStdString();
+        const int year = onDisk->toLocalTime().date().year();
+        if (note->name() == QLatin1String("older.md")) {
+            EXPECT_EQ(year, 2001);
+        } else if (note->name() == QLatin1String("old.md")) {
+            EXPECT_EQ(year, 2011);
+        }
+    }
+}
+
 TEST(ProjectDocuments, FolderThatCannotBeListedIsNotAnEmptyFolder) {
     const QString base = TestEnvironment::makeTempDir();
     writeFile(base + QStringLiteral("/plain-file"));

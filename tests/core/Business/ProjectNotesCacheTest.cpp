@@ -188,7 +188,7 @@ TEST_F(ProjectNotesCacheTest, NothingIsWrittenBeforeTheFolderWasComparedWithTheD
     EXPECT_EQ(file.readAll(), QByteArray("[]"));
 }
 
-TEST_F(ProjectNotesCacheTest, OneRecordPerPathAndNoneForUnlockedNotes) {
+TEST_F(ProjectNotesCacheTest, OneRecordPerPathAndUnlockedNotesWithoutText) {
     const auto notes = folder->loadNotes(false);
     ASSERT_EQ(notes.size(), 2);
     // A second object for the same file, registered beside the first under another name.
@@ -201,10 +201,16 @@ TEST_F(ProjectNotesCacheTest, OneRecordPerPathAndNoneForUnlockedNotes) {
     writeFile(otherBase + QStringLiteral("/Else.md"));
     auto other = std::make_shared<Project>(QUrl::fromLocalFile(otherBase));
     other->loadNotes(false);
-    // An unlocked encrypted note is cached in neither form.
+    // An unlocked encrypted note keeps its record as a locked one does: pin and dates, no text.
     writeFile(base + QStringLiteral("/Secret.etp"), "envelope");
     auto unlocked = std::make_shared<Note>(QUrl::fromLocalFile(base + QStringLiteral("/Secret.etp")), folder);
     unlocked->setDecryptedTemporarySrc(QUrl::fromLocalFile(TestEnvironment::makeTempDir()));
+    unlocked->setContent(AttributedString(QStringLiteral("secret words #secret")));
+    unlocked->setTitle(QStringLiteral("secret title"));
+    unlocked->setPreview(QStringLiteral("secret words"));
+    unlocked->setTags({QStringLiteral("secret")});
+    unlocked->setImageUrl(QList<QUrl>{QUrl::fromLocalFile(base + QStringLiteral("/i/secret.png"))});
+    unlocked->addPin(false);
     folder->storage.add(unlocked);
 
     folder->isReadyForCacheSaving = true;
@@ -215,17 +221,28 @@ TEST_F(ProjectNotesCacheTest, OneRecordPerPathAndNoneForUnlockedNotes) {
     QFile file(cachePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<NoteMeta> records = NoteMeta::decode(file.readAll());
-    ASSERT_EQ(records.size(), 2);
+    ASSERT_EQ(records.size(), 3);
     QStringList urls;
     for (const NoteMeta &record : records)
         urls.append(record.url.toLocalFile());
     urls.sort();
-    EXPECT_EQ(urls, (QStringList{base + QStringLiteral("/One.md"), base + QStringLiteral("/Two.txt")}));
+    EXPECT_EQ(urls, (QStringList{base + QStringLiteral("/One.md"), base + QStringLiteral("/Secret.etp"),
+                                 base + QStringLiteral("/Two.txt")}));
     for (const NoteMeta &record : records) {
         if (record.url == twin->url()) {
             EXPECT_EQ(record.title, QStringLiteral("Twin title")) << "the later note of the list wins";
         }
+        if (record.url == unlocked->url()) {
+            EXPECT_TRUE(record.pinned);
+            EXPECT_EQ(record.modificationDate, unlocked->modifiedLocalAt());
+            EXPECT_TRUE(record.title.isEmpty());
+            EXPECT_TRUE(record.preview.isEmpty());
+            EXPECT_TRUE(record.tags.isEmpty());
+            EXPECT_FALSE(record.imageUrl.has_value());
+        }
     }
+    file.seek(0);
+    EXPECT_FALSE(file.readAll().contains("secret")) << "nothing of the text reaches the cache file";
 }
 
 TEST_F(ProjectNotesCacheTest, FailedWriteKeepsTheOldCache) {

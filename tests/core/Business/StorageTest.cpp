@@ -172,6 +172,34 @@ TEST(Storage, RemovingAFolderUnregistersOnlyItsOwnNotes) {
     EXPECT_TRUE(storage.contains(*below));
 }
 
+// A folder that leaves and comes back at the same path is linked again, and one that is gone
+// is not kept alive by the folders below it.
+TEST(Storage, FolderRemovedAndRegisteredAgainIsLinkedAgain) {
+    Storage &storage = Storage::shared();
+    const QString root = rootPath();
+    const auto main = storage.getDefault();
+    std::weak_ptr<Project> first =
+        storage.insert(QUrl::fromLocalFile(makeFolder(root + QStringLiteral("/Again"))), false, true)->first();
+    auto sub = storage.getProjectBy(QUrl::fromLocalFile(root + QStringLiteral("/Again/Sub")));
+    if (!sub)
+        sub = storage.insert(QUrl::fromLocalFile(makeFolder(root + QStringLiteral("/Again/Sub"))), false, true)->first();
+    ASSERT_EQ(sub->parent, first.lock());
+
+    storage.removeBy(first.lock());
+    EXPECT_FALSE(main->getChildProjects().contains(first.lock()));
+    EXPECT_TRUE(first.expired()) << "its child's link to it is weak";
+    EXPECT_EQ(sub->parent, nullptr);
+    EXPECT_EQ(sub->getParent(), sub);
+
+    const auto again = storage.insert(QUrl::fromLocalFile(root + QStringLiteral("/Again")), false, true)->first();
+    EXPECT_EQ(again->parent, main);
+    EXPECT_TRUE(main->child.contains(again));
+    EXPECT_EQ(sub->parent, again);
+    EXPECT_TRUE(again->child.contains(sub));
+    EXPECT_EQ(sub->getParent(), main);
+    EXPECT_EQ(sub->getNestedPath(), QStringLiteral("Again/Sub"));
+}
+
 TEST(Storage, GitLookups) {
     Storage &storage = Storage::shared();
     auto folder = folderAt(TestEnvironment::makeTempDir());

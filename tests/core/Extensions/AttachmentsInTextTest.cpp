@@ -54,15 +54,47 @@ TEST_F(AttachmentsInTextTest, ImagesAndFilesRoundTripByteForByte) {
     EXPECT_EQ(details[1].path, QStringLiteral("i/my photo.png"));
 
     const AttributedString unloaded = unloadImagesAndFiles(text);
-    const QString expected = QString(markdown).replace(QStringLiteral("![My photo]"), QStringLiteral("![My%20photo]"));
-    EXPECT_EQ(unloaded.string(), expected);
+    EXPECT_EQ(unloaded.string(), markdown) << "every link as the file had it";
     EXPECT_EQ(text.string().count(QChar(0xFFFC)), 4) << "unloading leaves the text alone";
     EXPECT_FALSE(getMeta(unloaded, 6)) << "the link is text again";
+    EXPECT_FALSE(unloaded.attribute(AttributedStringKey::attachmentLink, 6).isValid());
 
-    // A second round trip changes nothing more.
-    AttributedString again(expected);
-    loadImagesAndFiles(again, note);
-    EXPECT_EQ(unloadImagesAndFiles(again).string(), expected);
+    // An attachment made in the editor has no link yet: both parts are written encoded.
+    const AttributedString made =
+        makeAttachmentString(QUrl::fromLocalFile(folder + "/i/my photo.png"), "My photo", "i/my photo.png");
+    EXPECT_EQ(unloadImagesAndFiles(made).string(), QStringLiteral("![My%20photo](i/my%20photo.png)"));
+}
+
+// A link keeps its title, spacing and spelling; only a part that changed is written anew.
+TEST_F(AttachmentsInTextTest, LinksKeepWhatTheFileHad) {
+    struct Row {
+        QString written;
+        std::optional<QString> path;
+        std::optional<QString> alt;
+        QString expected;
+    };
+    const Row rows[] = {
+        {R"(![alt text](i/p.png "t"))", {}, {}, R"(![alt text](i/p.png "t"))"},
+        {R"(![alt text](i/p.png "t"))", "i/new name.png", {}, R"(![alt text](i/new%20name.png "t"))"},
+        {R"(![My photo](i/my%20photo.png 'x'))", {}, "Other one", R"(![Other%20one](i/my%20photo.png 'x'))"},
+        {R"(![a%20b] (  i/p.png  "two words" ))", "i/q.png", {}, R"(![a%20b] (  i/q.png  "two words" ))"},
+        {R"(![x](files/missing.pdf))", "files/found.pdf", "y", R"(![y](files/found.pdf))"},
+    };
+    for (const Row &row : rows) {
+        AttributedString text(QStringLiteral("before ") + row.written + QStringLiteral(" after"));
+        loadImagesAndFiles(text, note);
+        ASSERT_EQ(text.length(), 14) << row.written.toStdString();
+        if (row.path)
+            text.addAttribute(AttributedStringKey::attachmentPath, *row.path, TextRange(7, 1));
+        if (row.alt)
+            text.addAttribute(AttributedStringKey::attachmentTitle, *row.alt, TextRange(7, 1));
+        EXPECT_EQ(unloadImagesAndFiles(text).string(), QStringLiteral("before ") + row.expected + QStringLiteral(" after"))
+            << row.written.toStdString();
+    }
+
+    const QString links = QStringLiteral(R"(![a b](i/p.png "t") ![](i/p%2Epng) ![](i/q.png) ![](i/p.png.x))");
+    EXPECT_EQ(retargetImageLinks(links, QStringLiteral("i/p.png"), QStringLiteral("assets/p 1.png")),
+              QStringLiteral(R"(![a b](assets/p%201.png "t") ![](assets/p%201.png) ![](i/q.png) ![](i/p.png.x))"));
 }
 
 TEST_F(AttachmentsInTextTest, LinksLeavingTheNoteFolderStayText) {

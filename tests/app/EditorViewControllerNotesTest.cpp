@@ -1,0 +1,209 @@
+#include "app/EditorViewController.h"
+#include "app/MainWindowController.h"
+#include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SearchTextField.h"
+#include "app/View/SidebarModel.h"
+#include "app/View/SidebarOutlineView.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Business/Storage.h"
+#include "core/UserDataService.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/SelectionLibrary.h"
+#include "tests/core/Business/NoteTestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using AppTestSupport::settle;
+using AppTestSupport::waitUntil;
+
+namespace {
+
+class NoteLifecycle : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        UserDefaultsManagement::setShowWelcome(false);
+        SelectionLibrary::write();
+        s_window = SelectionLibrary::start().release();
+    }
+    static void TearDownTestSuite() {
+        delete s_window;
+        s_window = nullptr;
+    }
+    void SetUp() override {
+        UserDefaultsManagement::setNaming(SettingsFilesNaming::autoRename);
+        UserDefaultsManagement::setAutoInsertHeader(true);
+        choose({});
+    }
+
+    static ViewController &controller() { return *s_window->viewController(); }
+    static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
+    static NotesTableView &list() { return *controller().notesTableView; }
+
+    static void choose(const QStringList &labels) {
+        outline().deselectAllRows();
+        QModelIndexList rows;
+        for (const QString &label : labels) {
+            const QModelIndex index = SelectionLibrary::row(outline().sidebarModel(), label);
+            EXPECT_TRUE(index.isValid()) << label.toStdString();
+            rows.append(index);
+        }
+        outline().selectRowIndexes(rows, false);
+        settle(150);
+    }
+
+    static QByteArray onDisk(const std::shared_ptr<Note> &note) {
+        return NoteTestSupport::readAll(note->url().toLocalFile());
+    }
+
+    // A note made here for the test to delete.
+    static std::shared_ptr<Note> made(const QString &name) {
+        const auto note = controller().createNote(name, QStringLiteral("Body of ") + name);
+        EXPECT_NE(note, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return list().getIndex(note).has_value(); }));
+        return note;
+    }
+
+    static MainWindowController *s_window;
+};
+
+MainWindowController *NoteLifecycle::s_window = nullptr;
+
+TEST_F(NoteLifecycle, NewNoteTextFollowsSettingsAndSidebar) {
+    const struct {
+        const char *what;
+        SettingsFilesNaming naming;
+        bool header;
+        QStringList sidebar;
+        QString name, content;
+        QByteArray text;
+    } cases[] = {
+        {"header from the name", SettingsFilesNaming::autoRename, true, {}, "Groceries", "Milk", "# Groceries\n\nMilk"},
+        {"no header while untitled", SettingsFilesNaming::untitledNote, true, {}, "Plain", "Milk", "Milk"},
+        {"no header when switched off", SettingsFilesNaming::autoRenameNew, false, {}, "Off", "Milk", "Milk"},
+        {"selected tags appended", SettingsFilesNaming::autoRename, false, {"Ideas", "errands", "travel"}, "", "word",
+         "word#errands #travel "},
+        {"an empty to-do note", SettingsFilesNaming::autoRename, true, {"Todo"}, "", "", "- [ ] "},
+        {"to-do keeps given content", SettingsFilesNaming::autoRename, false, {"Todo"}, "", "Text", "Text"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        UserDefaultsManagement::setNaming(c.naming);
+        UserDefaultsManagement::setAutoInsertHeader(c.header);
+        choose(c.sidebar);
+        const auto note = controller().createNote(c.name, c.content);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(onDisk(note), c.text);
+        EXPECT_EQ(Storage::shared().getBy(note->url()), note);
+    }
+}
+
+TEST_F(NoteLifecycle, NewNoteFolderAndSelection) {
+    // A named folder is made when missing; the named encrypted one is passed over.
+    choose({"Books"});
+    const auto named = controller().createNote(QStringLiteral("Named"), QString(), QStringLiteral("Fresh"));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->project()->url.fileName(), QStringLiteral("Fresh"));
+    const auto skipped = controller().createNote(QStringLiteral("Skipped"), QString(), QStringLiteral("Vault"));
+    ASSERT_NE(skipped, nullptr);
+    EXPECT_EQ(skipped->project(), SelectionLibrary::folder("/Books"));
+
+    // Nothing selected: the default folder; the new row is selected and the editor takes it.
+    // (The sidebar first shows the named folder it was asked for.)
+    settle(150);
+    choose({});
+    controller().search->setText(QStringLiteral("zzz"));
+    const auto note = controller().createNote(QStringLiteral("Selected"), QStringLiteral("Shown"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->project(), Storage::shared().getDefault());
+    EXPECT_TRUE(controller().search->text().isEmpty());
+    EXPECT_EQ(controller().editor->note, note);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto row = list().getIndex(note);
+        return row && list().selectionModel()->isRowSelected(*row, {});
+    }));
+
+    // A locked folder takes no note and gets no file.
+    choose({"Vault"});
+    const auto vault = SelectionLibrary::folder("/Vault");
+    ASSERT_TRUE(vault && vault->isLocked());
+    const auto before = QDir(vault->url.toLocalFile()).entryList(QDir::Files);
+    EXPECT_EQ(controller().createNote(QStringLiteral("Locked")), nullptr);
+    EXPECT_EQ(QDir(vault->url.toLocalFile()).entryList(QDir::Files), before);
+}
+
+TEST_F(NoteLifecycle, SearchReturnAndMenuMakeNotes) {
+    const int before = Storage::shared().getNextId();
+    controller().search->setText(QStringLiteral("Typed title"));
+    controller().makeNote(controller().search);
+    EXPECT_TRUE(controller().search->text().isEmpty());
+    EXPECT_EQ(Storage::shared().getNextId(), before + 1);
+    EXPECT_TRUE(QFile::exists(SelectionLibrary::root() + QStringLiteral("/Typed title.markdown")));
+
+    // The trash row is let go so that the note is listed.
+    choose({"Trash"});
+    controller().fileMenuNewNote();
+    EXPECT_EQ(Storage::shared().getNextId(), before + 2);
+    EXPECT_TRUE(outline().selectedItemTypes().isEmpty());
+}
+
+TEST_F(NoteLifecycle, DeleteSelectsNextRowAndUndoes) {
+    const QStringList names{QStringLiteral("Del one"), QStringLiteral("Del two"), QStringLiteral("Del three")};
+    choose({"Work"});
+    QList<std::shared_ptr<Note>> notes;
+    for (const QString &name : names)
+        notes.append(made(name));
+    settle(200);
+    QUndoStack &undo = s_window->notesListUndoManager;
+    undo.clear();
+
+    const auto shown = notes[1];
+    controller().editor->fill(shown, false, true);
+    const int row = *list().getIndex(shown);
+    const QString path = shown->url().toLocalFile();
+    bool triggered = false;
+    QObject guard;
+    QObject::connect(list().selectionModel(), &QItemSelectionModel::selectionChanged, &guard,
+                     [&] { triggered = triggered || UserDataService::instance().searchTrigger(); });
+
+    controller().removeNotes({shown}, false, QList<int>{row});
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(Storage::shared().getBy(QUrl::fromLocalFile(path)), nullptr);
+    EXPECT_EQ(controller().editor->note, nullptr);
+    EXPECT_TRUE(triggered);
+    EXPECT_FALSE(UserDataService::instance().searchTrigger());
+    EXPECT_TRUE(waitUntil([&] { return list().selectionModel()->isRowSelected(row, {}); }));
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.undoText(), QStringLiteral("Delete"));
+
+    undo.undo();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(waitUntil([&] { return Storage::shared().getBy(QUrl::fromLocalFile(path)) != nullptr; }));
+    undo.redo();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(undo.count(), 1);
+    undo.undo();
+    EXPECT_TRUE(QFile::exists(path));
+
+    // Past the end the last row is selected.
+    const int count = list().countNotes();
+    controller().removeNotes({notes[2]}, false, QList<int>{count + 3});
+    EXPECT_TRUE(waitUntil([&] { return list().selectionModel()->isRowSelected(list().countNotes() - 1, {}); }));
+}
+
+TEST_F(NoteLifecycle, DeleteInTrashDestroysNothingYet) {
+    const auto note = made(QStringLiteral("Kept in trash view"));
+    choose({"Trash"});
+    const int before = s_window->notesListUndoManager.count();
+    controller().removeNotes({note}, false, std::nullopt);
+    controller().removeNotes({note}, true, std::nullopt);
+    EXPECT_TRUE(QFile::exists(note->url().toLocalFile()));
+    EXPECT_EQ(s_window->notesListUndoManager.count(), before);
+}
+
+} // namespace
