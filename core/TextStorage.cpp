@@ -120,8 +120,8 @@ void TextStorage::setAttributedString(const AttributedString &text) {
     const qsizetype oldLength = m_mirror.length();
     m_mirror = text;
     m_mirror.takeEditedAttributesRanges();
-    // A loaded text may carry marks; the next removal looks once.
-    m_mayHoldHighlight = true;
+    // A loaded text may carry marks anywhere; the next removal looks once.
+    m_insertionMarked = true;
     {
         // The mirror already is the new text. The document keeps quiet while it takes it, so no
         // block is drawn twice; every block gets its formats before the layout hears of the change.
@@ -151,10 +151,9 @@ void TextStorage::replaceCharacters(TextRange range, const AttributedString &tex
     const TextRange replaced = clampedTo(range, m_mirror.length());
     if (replaced.isEmpty() && text.isEmpty())
         return;
-    if (!m_mayHoldHighlight)
-        text.forEachRun(TextRange(0, text.length()), [this](const AttributedString::Attributes &attributes, TextRange) {
-            noteHighlightIn(attributes);
-        });
+    text.forEachRun(TextRange(0, text.length()), [this](const AttributedString::Attributes &attributes, TextRange) {
+        noteHighlightIn(attributes);
+    });
     m_pendingInsertion = &text;
     m_pendingRange = replaced;
     QTextCursor cursor(m_document.get());
@@ -341,21 +340,34 @@ void TextStorage::endEditing() {
         processEditing();
 }
 
+// For an insertion, before its edit is processed: the edit's range is known only then.
 void TextStorage::noteHighlightIn(const AttributedString::Attributes &attributes) {
     if (attributes.contains(AttributedStringKey::highlight))
-        m_mayHoldHighlight = true;
+        m_insertionMarked = true;
+}
+
+void TextStorage::noteMarked(TextRange range) {
+    m_markedRanges.append(range);
+    // Marks spread over the text in too many pieces: one range over them serves as well.
+    if (m_markedRanges.size() > 4096) {
+        TextRange all = m_markedRanges.first();
+        for (const TextRange &marked : std::as_const(m_markedRanges))
+            all = all.unionWith(marked);
+        m_markedRanges = {all};
+    }
 }
 
 void TextStorage::addAttribute(const QString &key, const QVariant &value, TextRange range) {
     if (key == AttributedStringKey::highlight)
-        m_mayHoldHighlight = true;
+        noteMarked(range);
     beginEditing();
     m_mirror.addAttribute(key, value, range);
     endEditing();
 }
 
 void TextStorage::addAttributes(const AttributedString::Attributes &attributes, TextRange range) {
-    noteHighlightIn(attributes);
+    if (attributes.contains(AttributedStringKey::highlight))
+        noteMarked(range);
     beginEditing();
     m_mirror.addAttributes(attributes, range);
     endEditing();
@@ -368,7 +380,8 @@ void TextStorage::removeAttribute(const QString &key, TextRange range) {
 }
 
 void TextStorage::setAttributes(const AttributedString::Attributes &attributes, TextRange range) {
-    noteHighlightIn(attributes);
+    if (attributes.contains(AttributedStringKey::highlight))
+        noteMarked(range);
     beginEditing();
     m_mirror.setAttributes(attributes, range);
     endEditing();
@@ -384,6 +397,10 @@ void TextStorage::edited(EditActions mask, TextRange range, qsizetype delta) {
         state.restyled = state.restyled ? afterEdit(*state.restyled, range, delta).unionWith(range) : range;
         for (TextRange &pending : m_toDraw)
             pending = afterEdit(pending, range, delta);
+        for (TextRange &marked : m_markedRanges)
+            marked = afterEdit(marked, range, delta);
+        if (std::exchange(m_insertionMarked, false))
+            noteMarked(range);
         // New characters are drawn once the edit is processed, and the block after them, which a
         // new line end may have split off; a load drew its own.
         if (!std::exchange(m_loading, false))

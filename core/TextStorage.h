@@ -183,9 +183,12 @@ private:
     TextRange m_pendingRange;
 
     Concealment m_concealment;
-    // False only while no search mark can be in the text: then removing marks costs nothing.
-    bool m_mayHoldHighlight = false;
+    // Where search marks may be: removing them looks only there, not over the whole text.
+    // Character edits move them along; an insertion carrying marks adds its new characters.
+    QList<TextRange> m_markedRanges;
+    bool m_insertionMarked = false;
     void noteHighlightIn(const AttributedString::Attributes &attributes);
+    void noteMarked(TextRange range);
 
     QList<TextRange> m_toDraw;
     QVariant m_lastStyle;

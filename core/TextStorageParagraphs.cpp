@@ -10,6 +10,7 @@
 #include "core/TextAttachment.h"
 #include "core/UserDefaultsManagement.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Key = AttributedStringKey;
@@ -70,7 +71,9 @@ void TextStorage::addTabStops(TextRange range, const QList<QTextOption::Tab> &ta
             --end;
         const TextRange paragraph(whole.location, end - whole.location);
         const double indent = hangingIndent(text.mid(paragraph.location, paragraph.length), tabs);
-        m_mirror.addAttribute(Key::paragraphStyle, QVariant::fromValue(editorStyle(tabs, indent)), paragraph);
+        // Most paragraphs hang by nothing: they already have the style given to all above.
+        if (indent != 0)
+            m_mirror.addAttribute(Key::paragraphStyle, QVariant::fromValue(editorStyle(tabs, indent)), paragraph);
         if (whole.isEmpty())
             break;
         start = whole.upperBound();
@@ -119,13 +122,12 @@ void TextStorage::highlightKeyword(const QString &search) {
     }
     const QList<RegexMatch> found = regex.matches(m_mirror.string(), TextRange(0, textLength));
     const QColor marked = highlightColor();
-    if (!found.isEmpty())
-        m_mayHoldHighlight = true;
     beginEditing();
     for (const RegexMatch &match : found) {
         const TextRange hit = match.range();
         if (hit.location >= length())
             continue;
+        noteMarked(hit);
         // Each stretch of the hit keeps its own background, so all of them come back as they were.
         m_mirror.enumerateAttribute(Key::backgroundColor, hit, [&](const QVariant &before, TextRange run, bool &) {
             m_mirror.addAttribute(Key::highlight, before.isValid() ? before : QVariant::fromValue(nullptr), run);
@@ -136,19 +138,27 @@ void TextStorage::highlightKeyword(const QString &search) {
 }
 
 void TextStorage::removeHighlight() {
-    // Every edit removes the marks: with none in the text, the whole text is not looked at.
-    if (!m_mayHoldHighlight)
+    // Every edit removes the marks: only where they may be is the text looked at.
+    if (m_markedRanges.isEmpty())
         return;
-    m_mayHoldHighlight = false;
+    QList<TextRange> marked = std::exchange(m_markedRanges, {});
+    std::sort(marked.begin(), marked.end(), [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
     beginEditing();
-    m_mirror.enumerateAttribute(Key::highlight, TextRange(0, length()), [&](const QVariant &value, TextRange run, bool &) {
-        if (!value.isValid())
-            return;
-        if (value.canConvert<QColor>() && value.metaType() == QMetaType::fromType<QColor>())
-            m_mirror.addAttribute(Key::backgroundColor, value, run);
-        else
-            m_mirror.removeAttribute(Key::backgroundColor, run);
-        m_mirror.removeAttribute(Key::highlight, run);
-    });
+    qsizetype done = 0;
+    for (const TextRange &range : std::as_const(marked)) {
+        const qsizetype from = std::max(range.location, done);
+        if (range.upperBound() <= from)
+            continue;
+        done = range.upperBound();
+        m_mirror.enumerateAttribute(Key::highlight, TextRange(from, done - from), [&](const QVariant &value, TextRange run, bool &) {
+            if (!value.isValid())
+                return;
+            if (value.canConvert<QColor>() && value.metaType() == QMetaType::fromType<QColor>())
+                m_mirror.addAttribute(Key::backgroundColor, value, run);
+            else
+                m_mirror.removeAttribute(Key::backgroundColor, run);
+            m_mirror.removeAttribute(Key::highlight, run);
+        });
+    }
     endEditing();
 }

@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"MetacharactersAreLiteral", "a.b axb", "a.b", {{0, 3}}}),
     [](const ::testing::TestParamInfo<SearchCase> &info) { return std::string(info.param.name); });
 
-// Removal skips the text while it cannot hold a mark; every way a mark gets in is seen.
+// Removal looks only where marks may be; every way a mark gets in is seen, and marks moved or
+// grown by later typing are still found.
 TEST(SearchHighlight, MarksThatCameInAnyWayAreRemoved) {
     UserDefaultsManagement::setSearchHighlight(true);
     const auto marked = [](const TextStorage &storage) {
@@ -170,6 +171,19 @@ TEST(SearchHighlight, MarksThatCameInAnyWayAreRemoved) {
              QTextCursor(s.document()).insertText(QStringLiteral("x"));
          }},
         {"added", [](TextStorage &s) { s.addAttribute(Key::highlight, QVariant::fromValue(nullptr), TextRange(0, 2)); }},
+        {"added, then moved by typing before it",
+         [](TextStorage &s) {
+             s.addAttribute(Key::highlight, QVariant::fromValue(nullptr), TextRange(6, 4));
+             QTextCursor(s.document()).insertText(QStringLiteral("abc"));
+         }},
+        {"added, then typed into with its look",
+         [](TextStorage &s) {
+             s.addAttribute(Key::highlight, QVariant::fromValue(nullptr), TextRange(6, 4));
+             s.setTypingAttributes(s.attributedString().attributes(6));
+             QTextCursor cursor(s.document());
+             cursor.setPosition(8);
+             cursor.insertText(QStringLiteral("xyz"));
+         }},
     };
     for (const auto &[name, way] : ways) {
         SCOPED_TRACE(name);
