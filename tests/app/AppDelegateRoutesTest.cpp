@@ -1,3 +1,4 @@
+#include "core/UserDefaultsManagement.h"
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
@@ -125,6 +126,8 @@ TEST_F(Routes, NewAndMakeCreateNotesFromTheirItems) {
         // Last: the new folder is selected afterwards.
         {"quirnel://new?title=Filed&txt=a&folder=Ideas", "/Ideas/Filed.markdown", "a"},
     };
+    // The header a new note may get is createNote's rule, tested with it; here only the route's text.
+    UserDefaultsManagement::setAutoInsertHeader(false);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address);
         controller()->sidebarOutlineView->selectSidebar(SidebarItemType::All);
