@@ -3,6 +3,7 @@
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
+#include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/Business/NoteTestSupport.h"
 
@@ -20,6 +21,8 @@ using NoteTestSupport::writeFile;
 TEST(ParkedRoutes, RunInArrivalOrderOnceTheListExistsExceptOpen) {
     const QString root = QDir::homePath() + QStringLiteral("/Documents/Quirnel");
     writeFile(root + QStringLiteral("/Pear.md"), "# Pear\n\nRipe.\n");
+    // The header rule of new notes is createNote's; here only the route's text counts.
+    UserDefaultsManagement::setAutoInsertHeader(false);
     AppDelegate delegate;
     const QString dir = QDir::homePath();
     delegate.openArguments({QStringLiteral("quirnel://open?title=Pear&txt=dropped")}, dir);

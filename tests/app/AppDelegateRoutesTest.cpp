@@ -1,4 +1,3 @@
-#include "core/UserDefaultsManagement.h"
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
@@ -11,6 +10,7 @@
 #include "core/Business/Project.h"
 #include "core/Business/SidebarItemType.h"
 #include "core/Business/Storage.h"
+#include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/Business/NoteTestSupport.h"
 
