@@ -7,7 +7,6 @@
 #include "core/Business/Note.h"
 #include "core/Business/PreviewLinkPolicy.h"
 #include "core/Business/PreviewPage.h"
-#include "platform/PrivateTempFolder.h"
 
 #include <QDir>
 
@@ -28,11 +27,7 @@ void EditorViewController::printMarkdownPreview() {
         window = editor->window();
 
     // Rebuilt for every print, so nothing of an earlier note's page is printed.
-    PrivateTempFolder::removeSubfolder(PreviewPage::printFolderName);
-    const std::optional<QString> folder = PrivateTempFolder::subfolder(PreviewPage::printFolderName);
-    if (!folder)
-        return;
-    const std::optional<QUrl> index = PreviewPage::buildPage(*note, QUrl::fromLocalFile(*folder), false, true);
+    const std::optional<QUrl> index = PreviewPage::buildPageInFreshFolder(*note, PreviewPage::printFolderName, false, true);
     if (!index)
         return;
     const QUrl served(PreviewLinkPolicy::pageScheme + QStringLiteral("://print/") + PreviewPage::printFolderName + u'/' +

@@ -69,6 +69,9 @@ public:
     static std::optional<QUrl> createTemporaryBundle(const QString &pageHTMLString, const QUrl &at);
     // The whole page of one note into the page folder; a web page also gets the note's ZIP file.
     static std::optional<QUrl> buildPage(const Note &note, const QUrl &at, bool web, bool print);
+    // The page built anew in the emptied private temporary subfolder `folderName`, so nothing of
+    // an earlier note's page is left; answers its "index.html".
+    static std::optional<QUrl> buildPageInFreshFolder(const Note &note, const QString &folderName, bool web, bool print);
     // The web page of the note built anew in the emptied "Upload" folder, for publishing;
     // answers its "index.html" (its archive lies beside it).
     static std::optional<QUrl> buildUploadPage(const Note &note);

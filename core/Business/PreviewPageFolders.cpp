@@ -109,10 +109,15 @@ std::optional<QUrl> PreviewPage::buildPage(const Note &note, const QUrl &at, boo
     return createTemporaryBundle(*page, at);
 }
 
-std::optional<QUrl> PreviewPage::buildUploadPage(const Note &note) {
-    PrivateTempFolder::removeSubfolder(uploadFolderName);
-    const std::optional<QString> folder = PrivateTempFolder::subfolder(uploadFolderName);
+std::optional<QUrl> PreviewPage::buildPageInFreshFolder(const Note &note, const QString &folderName, bool web,
+                                                        bool print) {
+    PrivateTempFolder::removeSubfolder(folderName);
+    const std::optional<QString> folder = PrivateTempFolder::subfolder(folderName);
     if (!folder)
         return std::nullopt;
-    return buildPage(note, QUrl::fromLocalFile(*folder), true, false);
+    return buildPage(note, QUrl::fromLocalFile(*folder), web, print);
+}
+
+std::optional<QUrl> PreviewPage::buildUploadPage(const Note &note) {
+    return buildPageInFreshFolder(note, uploadFolderName, true, false);
 }
