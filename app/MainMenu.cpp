@@ -46,7 +46,15 @@ void addAppItem(QMenu &menu, const QString &title, const QString &identifier, vo
 
 void addFindItem(QMenu &menu, const QString &title, const QString &identifier, TextFinderAction tag,
                  const QKeySequence &shortcut) {
-    addItem(menu, title, identifier, shortcut)->setProperty("tag", static_cast<int>(tag));
+    QAction *item = addItem(menu, title, identifier, shortcut);
+    item->setProperty("tag", static_cast<int>(tag));
+    item->setData(static_cast<int>(tag));
+    // Note windows have no menu bar of their own: the keys work in every window.
+    item->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(item, &QAction::triggered, item, [item] {
+        if (ViewController *main = ViewController::shared())
+            main->textFinder(item);
+    });
 }
 
 }
