@@ -1,6 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "app/AppDelegate.h"
+#include "app/View/TextFinderAction.h"
 #include "app/ViewController.h"
 
 #include <QAction>
@@ -12,15 +13,6 @@
 #include <QUndoGroup>
 
 namespace {
-
-// The text-finder actions the find items stand for.
-enum TextFinderAction {
-    showFindInterface = 1,
-    nextMatch = 2,
-    previousMatch = 3,
-    setSearchString = 7,
-    showReplaceInterface = 12,
-};
 
 QMenu *addMenu(QMenuBar &bar, const QString &title, const QString &identifier) {
     QMenu *menu = bar.addMenu(title);

@@ -1,6 +1,7 @@
 #include "app/View/EditTextView.h"
 #include "app/View/EditorFindBar.h"
 #include "app/View/EditorScrollView.h"
+#include "app/View/TextFinderAction.h"
 #include "core/TextStorage.h"
 #include "core/UserDataService.h"
 
@@ -11,15 +12,6 @@
 #include <QTextBlock>
 
 namespace {
-
-enum TextFinderAction {
-    showFindInterface = 1,
-    nextMatch = 2,
-    previousMatch = 3,
-    setSearchString = 7,
-    hideFindInterface = 11,
-    showReplaceInterface = 12,
-};
 
 // Tells the find marks from the editor's other extra selections.
 constexpr int findMarkProperty = QTextFormat::UserProperty + 41;
