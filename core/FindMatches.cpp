@@ -46,8 +46,8 @@ std::optional<TextRange> FindMatches::previous(qsizetype from) {
         index = *m_current == 0 ? m_ranges.size() - 1 : *m_current - 1;
     } else {
         // The last match that ends before `from`.
-        const auto found = std::lower_bound(m_ranges.begin(), m_ranges.end(), from,
-                                            [](const TextRange &range, qsizetype at) { return range.upperBound() <= at; });
+        const auto endsBefore = [](const TextRange &range, qsizetype at) { return range.upperBound() <= at; };
+        const auto found = std::lower_bound(m_ranges.begin(), m_ranges.end(), from, endsBefore);
         if (found != m_ranges.begin())
             index = std::size_t(found - m_ranges.begin()) - 1;
     }

@@ -48,7 +48,7 @@ void EditTextView::performTextFinderAction(int tag) {
     case showFindInterface:
     case showReplaceInterface: {
         m_findBarVisible = true;
-        if (!bar)
+        if (!bar || !m_textStorage)
             return;
         // Only an editable text can take replacements.
         bar->setReplaceVisible(tag == showReplaceInterface && isEditable());
@@ -95,7 +95,8 @@ void EditTextView::performTextFinderAction(int tag) {
             return;
         const bool focusInBar = bar->isAncestorOf(QApplication::focusWidget());
         if (m_textStorage) {
-            disconnect(m_textStorage->document(), &QTextDocument::contentsChanged, this, &EditTextView::findTextDidChange);
+            disconnect(m_textStorage->document(), &QTextDocument::contentsChanged, this,
+                       &EditTextView::findTextDidChange);
             disconnect(verticalScrollBar(), &QScrollBar::valueChanged, this, &EditTextView::updateFindMarks);
         }
         m_findMatches.search(QStringView(), QString());

@@ -5,6 +5,8 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
+
 EditorScrollView::EditorScrollView(QWidget *parent) : QWidget(parent), m_findBar(new EditorFindBar(this)) {
     setObjectName(QStringLiteral("editorScrollView"));
     m_findBar->hide();
@@ -71,6 +73,8 @@ void EditorScrollView::resizeEvent(QResizeEvent *event) {
 void EditorScrollView::layOut() {
     if (m_editor)
         m_editor->setGeometry(rect());
-    const int scrollBar = m_editor && m_editor->verticalScrollBar()->isVisible() ? m_editor->verticalScrollBar()->width() : 0;
+    // The scroll bar stays in reach beside the bar.
+    const QScrollBar *bar = m_editor ? m_editor->verticalScrollBar() : nullptr;
+    const int scrollBar = bar && bar->isVisible() ? bar->width() : 0;
     m_findBar->setGeometry(0, 0, width() - scrollBar, std::min(findBarInset, m_findBar->sizeHint().height()));
 }

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 EditorView::EditorView(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("editorAreaView"));
 }
@@ -14,7 +16,8 @@ EditorView::EditorView(QWidget *parent) : QWidget(parent) {
 void EditorView::paintEvent(QPaintEvent *event) {
     QWidget::paintEvent(event);
     QPainter painter(this);
-    painter.fillRect(event->rect(), NamedColors::color(QStringLiteral("mainBackground")).value_or(palette().base().color()));
+    const auto background = NamedColors::color(QStringLiteral("mainBackground"));
+    painter.fillRect(event->rect(), background.value_or(palette().base().color()));
 }
 
 // Only the window's own editor: another window's would pull the focus out of this one.
@@ -41,7 +44,8 @@ void EditorView::forward(QMouseEvent *event) {
     QWidget *area = m_editor->viewport();
     const QRect inside = area->rect().adjusted(0, 0, -1, -1);
     const QPoint at = area->mapFrom(this, event->position().toPoint());
-    const QPointF clamped(std::clamp(at.x(), inside.left(), inside.right()), std::clamp(at.y(), inside.top(), inside.bottom()));
+    const QPointF clamped(std::clamp(at.x(), inside.left(), inside.right()),
+                          std::clamp(at.y(), inside.top(), inside.bottom()));
     QMouseEvent moved(event->type(), clamped, area->mapToGlobal(clamped), event->button(), event->buttons(),
                       event->modifiers(), event->pointingDevice());
     QCoreApplication::sendEvent(area, &moved);

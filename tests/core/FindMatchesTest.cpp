@@ -78,7 +78,8 @@ TEST(FindMatchesTest, ReplacingAllIsOneEditThatKeepsTheTextBetween) {
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->first, TextRange(2, 7));
     EXPECT_EQ(edit->second.string(), QStringLiteral("cde \uFFFC cde"));
-    EXPECT_EQ(edit->second.attribute(AttributedStringKey::attachmentUrl, 4).toUrl(), QUrl(QStringLiteral("file:///i.png")));
+    const QUrl kept = edit->second.attribute(AttributedStringKey::attachmentUrl, 4).toUrl();
+    EXPECT_EQ(kept, QUrl(QStringLiteral("file:///i.png"))) << "the attachment between the matches is kept";
     EXPECT_FALSE(FindMatches::replacingAll(text, {}, QStringLiteral("cde")));
     EXPECT_FALSE(FindMatches::replacingAll(text, {TextRange(10, 9)}, QStringLiteral("cde"))) << "past the end";
 }
