@@ -43,6 +43,8 @@ protected:
             if (auto *window = qobject_cast<NoteViewController *>(controller.data()))
                 window->window()->close();
         settle(50);
+        QApplication::setActiveWindow(window().window());
+        EXPECT_TRUE(waitUntil([] { return QApplication::activeWindow() == window().window(); }));
         MainWindowFixture::TearDown();
     }
 
@@ -209,6 +211,27 @@ TEST_F(EditorFindBarTest, APressInTheMarginFocusesThatWindowsEditor) {
     controller().search->setFocus();
     QTest::mouseClick(&editor(), Qt::LeftButton, {}, QPoint(editor().width() / 2, 3));
     EXPECT_EQ(QApplication::focusWidget(), &editor());
+}
+
+TEST_F(EditorFindBarTest, TheFindKeysWorkInANoteWindow) {
+    show(noteWith(QStringLiteral("Main.md"), "main\n"));
+    controller().openInNewWindow(noteWith(QStringLiteral("Own.md"), "own words\n"), std::nullopt, false);
+    auto *note = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
+    ASSERT_NE(note, nullptr);
+    settle(150);
+    QApplication::setActiveWindow(note->window());
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == note->window(); }));
+    note->editor->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == note->editor.data(); }));
+
+    QTest::keyClick(note->editor, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(note->editor->isFindBarVisible());
+    EXPECT_FALSE(editor().isFindBarVisible());
+    EditorFindBar &own = *note->editor->editorScrollView()->findBar();
+    QTest::keyClicks(own.searchField, QStringLiteral("words"));
+    QTest::keyClick(own.searchField, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(own.statusLabel->text(), QStringLiteral("1 of 1"));
+    EXPECT_EQ(note->editor->textCursor().selectedText(), QStringLiteral("words"));
 }
 
 TEST_F(EditorFindBarTest, TheTextColumnIsCentredOrKeepsTheMargin) {
