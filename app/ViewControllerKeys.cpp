@@ -102,7 +102,7 @@ bool ViewController::keyDown(const KeyStroke &event) {
     }
 
     if (is(Key::n) && (flags & shift) && (flags & option)) {
-        // PENDING-createFolder
+        // Asks for a folder name once the folder command is in place.
         return false;
     }
 
@@ -156,7 +156,7 @@ bool ViewController::keyDown(const KeyStroke &event) {
 
     if (is(Key::escape) && (flags & option)) {
         editor->forceSystemAutocomplete = true;
-        // PENDING-complete own
+        // The editor opens its completion list once it has one.
         return true;
     }
 
