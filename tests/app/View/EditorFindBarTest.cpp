@@ -70,6 +70,17 @@ protected:
                 texts.append(selection.cursor.selectedText());
         return texts;
     }
+    // A note window over a note of `text`, made the active window.
+    static NoteViewController *openWindow(const QByteArray &text) {
+        controller().openInNewWindow(noteWith(QStringLiteral("Own.md"), text), std::nullopt, false);
+        auto *note = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
+        if (!note)
+            return nullptr;
+        settle(150);
+        QApplication::setActiveWindow(note->window());
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == note->window(); }));
+        return note;
+    }
     static QString status() { return bar().statusLabel->text(); }
     static QString selected() { return editor().textCursor().selectedText(); }
     static QByteArray onDisk(const Note &note) {
@@ -192,12 +203,8 @@ TEST_F(EditorFindBarTest, TheBarTakesTheTopMarginAndGivesItBackOnce) {
 
 TEST_F(EditorFindBarTest, APressInTheMarginFocusesThatWindowsEditor) {
     show(noteWith(QStringLiteral("Main.md"), "main\n"));
-    controller().openInNewWindow(noteWith(QStringLiteral("Own.md"), "own\n"), std::nullopt, false);
-    auto *note = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
+    NoteViewController *note = openWindow("own\n");
     ASSERT_NE(note, nullptr);
-    settle(150);
-    QApplication::setActiveWindow(note->window());
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == note->window(); }));
     note->titleLabel->setFocus();
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == note->titleLabel; }));
 
@@ -215,12 +222,8 @@ TEST_F(EditorFindBarTest, APressInTheMarginFocusesThatWindowsEditor) {
 
 TEST_F(EditorFindBarTest, TheFindKeysWorkInANoteWindow) {
     show(noteWith(QStringLiteral("Main.md"), "main\n"));
-    controller().openInNewWindow(noteWith(QStringLiteral("Own.md"), "own words\n"), std::nullopt, false);
-    auto *note = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
+    NoteViewController *note = openWindow("own words\n");
     ASSERT_NE(note, nullptr);
-    settle(150);
-    QApplication::setActiveWindow(note->window());
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == note->window(); }));
     note->editor->setFocus();
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == note->editor.data(); }));
 
