@@ -29,7 +29,11 @@ void ViewController::observeSystemEvents(std::unique_ptr<SleepLockEvents> events
             if (nameSpace == appearanceNamespace)
                 onAccentColorChanged();
         });
-        new EventHook(m_view, QEvent::ApplicationPaletteChange, [this] { onAccentColorChanged(); });
+        // The view may outlive the controller by a moment.
+        new EventHook(m_view, QEvent::ApplicationPaletteChange, [self = QPointer<ViewController>(this)] {
+            if (self)
+                self->onAccentColorChanged();
+        });
         sidebarTimer.setSingleShot(true);
         sidebarTimer.setInterval(sidebarReloadDelay);
         connect(&sidebarTimer, &QTimer::timeout, this, [this] {
@@ -81,7 +85,8 @@ void ViewController::onUserSwitch() {
 }
 
 void ViewController::onAccentColorChanged() {
-    if (sidebarOutlineView)
+    // Before the first list the sidebar is still to be built, in the colours of then.
+    if (sidebarOutlineView && isFirstListShown)
         sidebarOutlineView->reloadSidebar();
 }
 

@@ -228,7 +228,7 @@ TEST_F(SleepAndLock, LockAllLocksNotesFoldersAndTheEditorsShowingThem) {
     closeNoteWindows();
 }
 
-TEST_F(SleepAndLock, CallsInARowReloadTheSidebarOnceAfterTheLast) {
+TEST_F(SleepAndLock, CallsInARowReloadTheSidebarOnceAfterTheLastAndANewPaletteAtOnce) {
     QSignalSpy resets(&controller().sidebarOutlineView->sidebarModel(), &QAbstractItemModel::modelReset);
     for (int call = 0; call < 3; ++call) {
         controller().reloadSideBar();
@@ -240,4 +240,13 @@ TEST_F(SleepAndLock, CallsInARowReloadTheSidebarOnceAfterTheLast) {
     EXPECT_TRUE(waitUntil([&] { return resets.size() > 0; }, 3000));
     settle(1300);
     EXPECT_EQ(resets.size(), 1);
+
+    // A new palette (light to dark, a new accent) rebuilds the rows at once.
+    resets.clear();
+    const QPalette before = QApplication::palette();
+    QPalette changed = before;
+    changed.setColor(QPalette::Highlight, Qt::darkMagenta);
+    QApplication::setPalette(changed);
+    EXPECT_TRUE(waitUntil([&] { return resets.size() > 0; }, 3000));
+    QApplication::setPalette(before);
 }
