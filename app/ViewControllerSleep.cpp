@@ -7,6 +7,8 @@
 #include "core/MainQueue.h"
 #include "core/UserDefaultsManagement.h"
 
+#include <QApplication>
+
 namespace {
 
 constexpr int sidebarReloadDelay = 1200;
@@ -29,11 +31,8 @@ void ViewController::observeSystemEvents(std::unique_ptr<SleepLockEvents> events
             if (nameSpace == appearanceNamespace)
                 onAccentColorChanged();
         });
-        // The view may outlive the controller by a moment.
-        new EventHook(m_view, QEvent::ApplicationPaletteChange, [self = QPointer<ViewController>(this)] {
-            if (self)
-                self->onAccentColorChanged();
-        });
+        // The application hears of a new palette; the hook goes with this controller.
+        new EventHook(qApp, QEvent::ApplicationPaletteChange, [this] { onAccentColorChanged(); }, this);
         sidebarTimer.setSingleShot(true);
         sidebarTimer.setInterval(sidebarReloadDelay);
         connect(&sidebarTimer, &QTimer::timeout, this, [this] {

@@ -1,9 +1,10 @@
 #include "platform/SleepLockEvents.h"
 
+#include "platform/DBusValues.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
-#include <QDBusVariant>
 #include <QVariantMap>
 
 #include <optional>
@@ -24,12 +25,6 @@ std::optional<bool> onlyBool(const QDBusMessage &message) {
     if (arguments.size() != 1 || arguments.constFirst().typeId() != QMetaType::Bool)
         return std::nullopt;
     return arguments.constFirst().toBool();
-}
-
-QVariant unwrapped(QVariant value) {
-    while (value.userType() == qMetaTypeId<QDBusVariant>())
-        value = qvariant_cast<QDBusVariant>(value).variant();
-    return value;
 }
 
 }
@@ -114,7 +109,7 @@ void SleepLockEvents::onSessionPropertiesChanged(const QDBusMessage &message) {
     const auto found = changed.constFind(QStringLiteral("Active"));
     if (found == changed.cend())
         return;
-    const QVariant active = unwrapped(*found);
+    const QVariant active = DBusValues::unwrapped(*found);
     if (active.typeId() != QMetaType::Bool)
         return;
     const bool wasActive = m_sessionActive;
