@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
+#include "app/View/NoteListModel.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -199,6 +201,12 @@ TEST_F(SleepAndLock, LockAllLocksNotesFoldersAndTheEditorsShowingThem) {
     vault->unlock(QStringLiteral("pw"));
     ASSERT_FALSE(vault->isLocked());
     ASSERT_TRUE(controller().sidebarOutlineView->getAllTags().contains(QStringLiteral("hidden")));
+    const SidebarModel &sidebar = controller().sidebarOutlineView->sidebarModel();
+    const auto hasRow = [&sidebar](const char *tag) {
+        return !sidebar.match(sidebar.index(0, 0), Qt::DisplayRole, QString::fromLatin1(tag), 1, Qt::MatchExactly | Qt::MatchRecursive)
+                    .isEmpty();
+    };
+    ASSERT_TRUE(waitUntil([&] { return hasRow("hidden") && hasRow("private"); }, 3000));
 
     ASSERT_NO_FATAL_FAILURE(show(shownInMain));
     controller().openInNewWindow(shownInWindow, std::nullopt, false);
@@ -221,10 +229,19 @@ TEST_F(SleepAndLock, LockAllLocksNotesFoldersAndTheEditorsShowingThem) {
         EXPECT_TRUE(editor->note && editor->note->isEncryptedAndLocked());
         EXPECT_TRUE(editor->toPlainText().isEmpty());
     }
-    const QStringList tags = controller().sidebarOutlineView->getAllTags();
-    EXPECT_FALSE(tags.contains(QStringLiteral("hidden")));
-    EXPECT_FALSE(tags.contains(QStringLiteral("private")));
+    EXPECT_TRUE(controller().counter->text().isEmpty()) << "no counts of a locked note";
+    // Their tag rows go, and the rows no longer show what the notes say.
+    EXPECT_TRUE(waitUntil([&] { return !hasRow("hidden") && !hasRow("private"); }, 3000));
+    const NotesTableView &list = *controller().notesTableView;
+    for (const std::shared_ptr<Note> &locked : {shownInMain, shownInWindow, note("/Vault/Inside.md")}) {
+        const auto preview = [&] {
+            return list.model()->data(list.model()->index(*list.getIndex(locked), 0), NoteListModel::PreviewRole).toString();
+        };
+        EXPECT_TRUE(waitUntil([&] { return preview().isEmpty(); }, 3000)) << preview().toStdString();
+    }
     EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == controller().notesTableView; }));
+    QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(controller().view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/lock-all.png")));
     closeNoteWindows();
 }
 
