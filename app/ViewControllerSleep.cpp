@@ -25,6 +25,7 @@ void ViewController::observeSystemEvents(std::unique_ptr<SleepLockEvents> events
     connect(source, &SleepLockEvents::screenUnlocked, this, &ViewController::onWakeNote);
     connect(source, &SleepLockEvents::sessionBecameActive, this, &ViewController::onUserSwitch);
 
+    // Once, whatever the source of the events.
     if (!portalSettings) {
         portalSettings = std::make_unique<DesktopPortalSettings>();
         connect(portalSettings.get(), &DesktopPortalSettings::settingChanged, this, [this](const QString &nameSpace) {
