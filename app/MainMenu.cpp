@@ -67,7 +67,13 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     quit->setMenuRole(QAction::QuitRole);
     QObject::connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
-    addMenu(bar, QCoreApplication::translate("MainMenu", "File"), QStringLiteral("fileMenu"));
+    QMenu *file = addMenu(bar, QCoreApplication::translate("MainMenu", "File"), QStringLiteral("fileMenu"));
+    QObject::connect(addItem(*file, QCoreApplication::translate("MainMenu", "Lock All Encrypted"), QStringLiteral("fileMenu.lockAll"),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)),
+                     &QAction::triggered, [] {
+                         if (ViewController *main = ViewController::shared())
+                             main->lockAll();
+                     });
 
     QMenu *edit = addMenu(bar, QCoreApplication::translate("MainMenu", "Edit"), QStringLiteral("editMenu"));
     QAction *undoItem = undo.createUndoAction(edit);

@@ -6,6 +6,8 @@
 #include "core/Business/SidebarItemType.h"
 #include "core/OperationQueue.h"
 #include "core/TextRange.h"
+#include "platform/DesktopPortalSettings.h"
+#include "platform/SleepLockEvents.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -214,6 +216,27 @@ public:
     // Cancels the background stages, rebuilds and imports and waits for them; nothing new
     // starts afterwards.
     void stopBackgroundWork();
+
+    // --- Sleep, screen lock, user switch, appearance (ViewControllerSleep.cpp, ViewControllerLockAll.cpp) ---
+    // The editor gets its focus, selection and scroll position back on the next turn.
+    void onWakeNote();
+    void onSleepNote();
+    void onScreenLocked();
+    void onUserSwitch();
+    // The end of a sleep: without a screen lock nothing else would give the editor back.
+    void onWake();
+    void onAccentColorChanged();
+    // The selection and focus of the first of several sleeps and locks are kept.
+    void saveEditorStateBeforeSleep();
+    // One sidebar reload 1.2 s after the last of several calls.
+    void reloadSideBar();
+    QTimer sidebarTimer;
+    // Locks every unlocked encrypted folder and note; editors showing one show it locked.
+    void lockAll();
+    // The handlers follow `events`, which the controller keeps (tests pass their own buses).
+    void observeSystemEvents(std::unique_ptr<SleepLockEvents> events);
+    std::unique_ptr<SleepLockEvents> sleepLockEvents;
+    std::unique_ptr<DesktopPortalSettings> portalSettings;
 
 signals:
     // The first list is on screen; the background stages start next.
