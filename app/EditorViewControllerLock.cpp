@@ -83,6 +83,24 @@ QWidget *encryptionAccessory(QWidget *parent, QLineEdit *&password, QLineEdit *&
     return accessory;
 }
 
+// The focus in the asking controller's window decides who a lock command goes to: the sidebar
+// runs its folder command; the note list, a key note window and, when it counts, an editor
+// send the notes' command to the main controller.
+void dispatchByFocus(QWidget *content, bool noteWindowKey, bool editorCounts,
+                     const std::function<void(SidebarOutlineView &)> &folders,
+                     const std::function<void(ViewController &)> &notes) {
+    ViewController *main = EditorViewController::mainViewController();
+    if (!main || !content)
+        return;
+    QWidget *focused = content->window()->focusWidget();
+    if (auto *sidebar = qobject_cast<SidebarOutlineView *>(focused)) {
+        folders(*sidebar);
+        return;
+    }
+    if (qobject_cast<NotesTableView *>(focused) || (editorCounts && qobject_cast<EditTextView *>(focused)) || noteWindowKey)
+        notes(*main);
+}
+
 void showPasswordProblem(QWidget *over, const QString &problem) {
     auto *alert = new QMessageBox(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), problem,
                                   QMessageBox::NoButton, over);
@@ -97,31 +115,14 @@ void showPasswordProblem(QWidget *over, const QString &problem) {
 } // namespace
 
 void EditorViewController::qrToggleLockItem(QAction *sender) {
-    ViewController *main = mainViewController();
-    QWidget *content = view();
-    if (!main || !content)
-        return;
-    QWidget *focused = content->window()->focusWidget();
-    if (auto *sidebar = qobject_cast<SidebarOutlineView *>(focused)) {
-        sidebar->toggleFolderLock(sender);
-        return;
-    }
-    if (qobject_cast<NotesTableView *>(focused) || qobject_cast<EditTextView *>(focused) || isOpenedInNewWindow())
-        main->toggleNotesLock(sender);
+    dispatchByFocus(view(), isOpenedInNewWindow(), true, [sender](SidebarOutlineView &sidebar) { sidebar.toggleFolderLock(sender); },
+                    [sender](ViewController &main) { main.toggleNotesLock(sender); });
 }
 
 void EditorViewController::qrDecryptItem(QAction *sender) {
-    ViewController *main = mainViewController();
-    QWidget *content = view();
-    if (!main || !content)
-        return;
-    QWidget *focused = content->window()->focusWidget();
-    if (auto *sidebar = qobject_cast<SidebarOutlineView *>(focused)) {
-        sidebar->removeFolderEncryption(sender);
-        return;
-    }
-    if (qobject_cast<NotesTableView *>(focused) || isOpenedInNewWindow())
-        main->removeNoteEncryption(sender);
+    dispatchByFocus(view(), isOpenedInNewWindow(), false,
+                    [sender](SidebarOutlineView &sidebar) { sidebar.removeFolderEncryption(sender); },
+                    [sender](ViewController &main) { main.removeNoteEncryption(sender); });
 }
 
 void EditorViewController::toggleNotesLock(QObject *) {

@@ -5,6 +5,7 @@
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/RowThumbnailCache.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/TitleTextField.h"
 #include "app/ViewController.h"
@@ -13,11 +14,13 @@
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -243,6 +246,26 @@ TEST_F(Locking, AnUnlockedFirstNoteLocksThemAllAndEveryEditorShowsIt) {
     EXPECT_TRUE(showsLocked(firstWindow));
     EXPECT_TRUE(showsLocked(secondWindow));
     EXPECT_TRUE(list().hasFocus());
+}
+
+TEST_F(Locking, LockingDropsTheThumbnailsOfEncryptedNotesFromMemory) {
+    const QString folder = TestEnvironment::makeTempDir();
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/picture.png")));
+    RowThumbnailCache &cache = list().rowThumbnails().cache();
+    const RowThumbnailCache::Source source{QUrl::fromLocalFile(folder + QStringLiteral("/picture.png")), {folder}, true};
+    ASSERT_TRUE(cache.thumbnail(source));
+    const int made = cache.madeCount();
+    ASSERT_TRUE(cache.thumbnail(source));
+    ASSERT_EQ(cache.madeCount(), made);
+
+    const auto note = pack(QStringLiteral("With pictures"), QStringLiteral("t"), true);
+    select({note});
+    controller().toggleNotesLock(nullptr);
+    ASSERT_TRUE(note->isEncryptedAndLocked());
+    ASSERT_TRUE(cache.thumbnail(source));
+    EXPECT_EQ(cache.madeCount(), made + 1);
 }
 
 TEST_F(Locking, TheEncryptionPromptWantsTheSamePasswordTwice) {
