@@ -7,7 +7,6 @@
 #include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
-#include "core/UserDefaultsManagement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -115,7 +114,8 @@ void showPasswordProblem(QWidget *over, const QString &problem) {
 } // namespace
 
 void EditorViewController::qrToggleLockItem(QAction *sender) {
-    dispatchByFocus(view(), isOpenedInNewWindow(), true, [sender](SidebarOutlineView &sidebar) { sidebar.toggleFolderLock(sender); },
+    dispatchByFocus(view(), isOpenedInNewWindow(), true,
+                    [sender](SidebarOutlineView &sidebar) { sidebar.toggleFolderLock(sender); },
                     [sender](ViewController &main) { main.toggleNotesLock(sender); });
 }
 
