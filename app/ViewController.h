@@ -27,6 +27,7 @@ class EditorSplitView;
 class FileSystemEventManager;
 class NotesTableView;
 class Operation;
+class QAction;
 class ProjectSettingsViewController;
 class QLabel;
 class QNetworkAccessManager;
@@ -211,6 +212,13 @@ public:
     void makeMenu();
     // The main window comes forward; a locked selected folder is unlocked first, then gets the note.
     void fileMenuNewNote();
+
+    // --- Rules of the File, Share and Library menus (ViewControllerMenuRules.cpp) ---
+    // Whether the item is enabled; they also set its title and visibility. Stand-ins that
+    // enable every item until those menus are laid out.
+    bool processFileMenuItems(QAction *item, const QString &menuId);
+    bool processShareMenuItems(QAction *item, const QString &menuId);
+    bool processLibraryMenuItems(QAction *item, const QString &menuId);
 
     // --- Termination ---
     // Cancels the background stages, rebuilds and imports and waits for them; nothing new
