@@ -13,6 +13,8 @@
 #include "app/View/SidebarNotesView.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/SidebarSplitView.h"
+#include "app/View/TitleBarView.h"
+#include "app/View/TitleTextField.h"
 #include "core/Business/FileSystemEventManager.h"
 #include "core/Business/Storage.h"
 #include "share/SharedInboxImport.h"
@@ -153,6 +155,16 @@ void ViewController::buildView() {
     auto *editorLayout = new QVBoxLayout(editorArea);
     editorLayout->setContentsMargins(0, 0, 0, 0);
     editorLayout->setSpacing(0);
+    titleBarView = new TitleBarView(editorArea);
+    titleBarView->setObjectName(QStringLiteral("titleBarView"));
+    auto *titleBar = new QHBoxLayout(titleBarView);
+    titleBar->setContentsMargins(12, 6, 8, 6);
+    titleLabel = new TitleTextField(titleBarView);
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    titleLabel->viewDelegate = this;
+    titleLabel->setFocusPolicy(Qt::ClickFocus);
+    titleBar->addWidget(titleLabel, 1);
+    editorLayout->addWidget(titleBarView);
     editor = new EditTextView(editorArea);
     editorLayout->addWidget(editor, 1);
     splitView->addWidget(editorArea);

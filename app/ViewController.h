@@ -39,6 +39,8 @@ class SidebarItem;
 class SidebarOutlineView;
 class SidebarSplitView;
 class Storage;
+class TitleBarView;
+class TitleTextField;
 enum class HotKeyRole;
 
 // The controller of the main window: its sidebar, note list with search field and editor. It
@@ -101,6 +103,9 @@ public:
     QPointer<QLabel> nonSelectedLabel;
     // Opens the share menu for the editor's note.
     QPointer<QToolButton> shareButton;
+    // The note's title above the editor, editable while a rename runs, on its strip.
+    QPointer<TitleBarView> titleBarView;
+    QPointer<TitleTextField> titleLabel;
     // The folder settings sheet opened last.
     std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 
