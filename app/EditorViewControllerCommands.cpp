@@ -125,6 +125,10 @@ void EditorViewController::duplicate() {
         const AttributedString source = unloadAttachments(note->content());
         auto copy = std::make_shared<Note>(QFileInfo(copyUrl.fileName()).completeBaseName(), project,
                                            NoteType::Markdown, note->container());
+        // The copy keeps the source's extension: "Idea.md" gives "Idea Copy.md" whatever the
+        // extension setting says.
+        copy->setUrl(copyUrl);
+        copy->parseURL(false);
         copy->setContent(AttributedString(source.string()));
         if (note->container() == NoteContainer::none) {
             for (const AttachmentDetails &attachment : getImagesAndFiles(note->content()))
