@@ -98,17 +98,7 @@ protected:
         QApplication::setActiveWindow(window);
         EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }, 3000));
     }
-    static void choose(const QStringList &labels) {
-        outline().deselectAllRows();
-        QModelIndexList rows;
-        for (const QString &label : labels) {
-            const QModelIndex index = SelectionLibrary::row(outline().sidebarModel(), label);
-            EXPECT_TRUE(index.isValid()) << label.toStdString();
-            rows.append(index);
-        }
-        outline().selectRowIndexes(rows, false);
-        settle(150);
-    }
+    static void choose(const QStringList &labels) { SelectionLibrary::choose(outline(), labels); }
     // The notes selected in the main list, which has the focus.
     static void select(const QList<std::shared_ptr<Note>> &notes) {
         // A closed sheet leaves no window active on this platform.
