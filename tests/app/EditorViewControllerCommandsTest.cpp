@@ -356,6 +356,14 @@ TEST_F(NoteCommands, CreatesAFolderFromTheNameSheet) {
     answer(QStringLiteral("Loose"), QStringLiteral("Add"));
     EXPECT_TRUE(waitUntil([] { return QFileInfo(pathOf("/Loose")).isDir(); }));
 
+    // Shift+Alt+N in the window asks for a name too.
+    activate(mainWindow());
+    list().setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(mainWindow()->windowHandle(), Qt::Key_N, Qt::ShiftModifier | Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<LineSheet *>(controller().alert.data()) != nullptr; }, 3000));
+    controller().alert->reject();
+    settle(50);
+
     // The attach item asks for an outside folder instead.
     FolderPanelAnswerer panel(std::nullopt);
     QAction attach;
