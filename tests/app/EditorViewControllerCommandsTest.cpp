@@ -158,6 +158,14 @@ TEST_F(NoteCommands, CopiesTheLinkAndTheTitle) {
     controller().copyTitle();
     EXPECT_EQ(clipboard(), QStringLiteral("Caf\u00e9 au-lait list"));
 
+    // The Share menu's items reach the same commands.
+    QApplication::clipboard()->clear();
+    auto *item = mainWindow()->findChild<QAction *>(QStringLiteral("shareMenu.copyURL"));
+    ASSERT_TRUE(item);
+    item->trigger();
+    EXPECT_EQ(clipboard(), QStringLiteral("quirnel://find?id=Caf\u00e9%20au%2Dlait%20list"));
+    mainWindow()->findChild<QAction *>(QStringLiteral("shareMenu.copyTitle"))->trigger();
+
     // No selection: the clipboard stays.
     list().clearSelection();
     controller().copyURL();
@@ -205,6 +213,8 @@ TEST_F(NoteCommands, DuplicatesBundlesAsFilesAndFlatNotesWithTheirImages) {
     const qsizetype link = text.indexOf(QStringLiteral("]("));
     ASSERT_GE(link, 0) << text.toStdString();
     const QString target = text.mid(link + 2, text.indexOf(u')', link) - link - 2);
+    // Its own copy of the image: deleting the source's leaves it whole.
+    EXPECT_NE(target, QStringLiteral("i/pic.png"));
     EXPECT_TRUE(QFileInfo::exists(pathOf("/Media/") + QUrl::fromPercentEncoding(target.toUtf8()))) << text.toStdString();
 
     // The bundle is copied whole and comes into the list through the file watcher.
@@ -552,6 +562,25 @@ TEST_F(NoteCommands, HistoryPopsUpTheRevisionsBesideTheRow) {
     activate(window->window());
     const QWidget *content = window->view();
     EXPECT_EQ(window->popupLocation(), content->mapToGlobal(QPoint(content->width() + 10, content->height() - 5)));
+}
+
+TEST_F(NoteCommands, WithoutSelectedNotesTheCommandsDoNothing) {
+    choose({QStringLiteral("Books")});
+    ASSERT_TRUE(waitUntil([] { return list().model()->rowCount() > 0; }));
+    list().clearSelection();
+    list().setFocus(Qt::OtherFocusReason);
+    settle(50);
+    const QStringList before = QDir(pathOf("/Books")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    controller().duplicate();
+    controller().toggleContainer();
+    controller().changeCreationDate();
+    controller().historyMenu();
+    controller().openWindow();
+    settle(50);
+    EXPECT_EQ(QDir(pathOf("/Books")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_TRUE(controller().alert.isNull());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(AppDelegate::noteWindows.isEmpty());
 }
 
 TEST_F(NoteCommands, MoveMenuPopsUpTheMoveSubmenu) {
