@@ -439,7 +439,7 @@ TEST_F(NoteCommands, TheTitleAboveTheEditorShowsAndRenamesTheNote) {
     TitleTextField *title = controller().titleLabel;
     ASSERT_TRUE(title);
     EXPECT_EQ(controller().vcTitleLabel.data(), title);
-    EXPECT_LE(controller().titleBarView->geometry().bottom(), controller().editor->geometry().top());
+    EXPECT_LT(title->mapToGlobal(QPoint(0, title->height())).y(), controller().editor->mapToGlobal(QPoint(0, 1)).y());
     const auto dune = note(QStringLiteral("/Books/Fiction/Dune.md"));
     choose({QStringLiteral("Fiction")});
     select({dune});
