@@ -42,6 +42,8 @@ class SidebarItem;
 class SidebarOutlineView;
 class SidebarSplitView;
 class Storage;
+class TitleBarView;
+class TitleTextField;
 enum class HotKeyRole;
 struct KeyStroke;
 
@@ -105,6 +107,9 @@ public:
     QPointer<QLabel> nonSelectedLabel;
     // Opens the share menu for the editor's note.
     QPointer<QToolButton> shareButton;
+    // The note's title above the editor, editable while a rename runs, on its strip.
+    QPointer<TitleBarView> titleBarView;
+    QPointer<TitleTextField> titleLabel;
     // The folder settings sheet opened last.
     std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 
