@@ -16,6 +16,7 @@
 #include <optional>
 
 class Note;
+class QMenu;
 class NoteCellView;
 class Project;
 class ViewController;
@@ -93,6 +94,20 @@ public:
     // and skipped.
     QList<QUrl> unDelete(const QHash<QUrl, QUrl> &moved);
 
+    // --- The list's own commands and context menu (NotesTableViewCommands.cpp) ---
+    // "selectAll", "copy", "delete" and "forceDeleteNote"; any other name is left to Qt (true).
+    bool validateCommand(const QString &action) const;
+    // The selected notes to the trash, or for good; nothing without a selection.
+    void deleteNotes();
+    void forceDeleteNote();
+    // The selected note's plain text on the clipboard.
+    void copy();
+    // Built once, with the identifier "popup"; its items carry "popup." identifiers.
+    QMenu *contextMenu();
+    // Before the menu opens: a clicked row (>= 0) becomes the selection alone; with a selection
+    // the main window's rules decide each item and the Move submenu is rebuilt.
+    void willOpenMenu(QMenu &menu, int clickedRow);
+
     // --- Row refreshes ---
     // Any thread: the note's title, preview and images are read again on a worker, then set
     // and its row redrawn on the main thread, in one step.
@@ -123,6 +138,8 @@ public:
     void finishItemsLayout();
 
 protected:
+    // The Move submenu of the context menu is the main window's to fill; empty until it does.
+    virtual void loadMoveMenu(QMenu &) {}
     // The sidebar's selected folder, whose own notes show the folder symbol.
     virtual std::shared_ptr<Project> selectedFolder() const;
 
@@ -152,6 +169,7 @@ private:
     int selectedRow() const;
     void selectAlone(int row);
     void rightMouseDown(QMouseEvent *event, const QModelIndex &index);
+    QMenu *m_contextMenu = nullptr;
 
     NoteListModel m_model;
     NoteCellView *m_cellView = nullptr;

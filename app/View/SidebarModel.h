@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class Note;
 class Project;
 class QRTag;
 class SidebarItem;
@@ -97,6 +98,18 @@ public:
                          const QModelIndex &parent) const override;
     bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                       const QModelIndex &parent) override;
+
+    // --- Drops of notes and outside files (SidebarModelDrop.cpp) ---
+    // The folder a row stands for: a folder row itself, a system row's folder, the default
+    // folder for "Inbox"; none otherwise.
+    static std::shared_ptr<Project> targetFolder(const std::optional<SidebarEntry> &entry);
+
+protected:
+    // Library notes dropped on a folder other than the trash are the main window's to move;
+    // nothing happens here until it takes them.
+    virtual void moveNotes(const QList<std::shared_ptr<Note>> &, const std::shared_ptr<Project> &) {}
+
+public:
 
 private:
     // An index carries its entry's address with the entry's kind in the low bits.
