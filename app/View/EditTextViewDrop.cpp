@@ -103,7 +103,9 @@ bool EditTextView::handleNoteReference(const QMimeData &data, TextRange replacem
     if (!dropped)
         return false;
     const AttributedString link(QStringLiteral("[[") + dropped->title() + QStringLiteral("]]"), typingAttributes());
-    QTimer::singleShot(0, this, [this, link, replacementRange] {
+    QTimer::singleShot(0, this, [this, link, replacementRange, shown = note] {
+        if (note != shown)
+            return;
         setFocus(Qt::OtherFocusReason);
         insertNamed(link, replacementRange, tr("Insert Note Reference"));
     });
@@ -158,7 +160,10 @@ bool EditTextView::handleURLs(const QMimeData &data, TextRange replacementRange)
         const AttributedString::Attributes attributes = typingAttributes();
         fetchDataFromURL(url, [drop, finish, url, attributes, i](const std::optional<QByteArray> &bytes, const QString &) {
             if (bytes) {
-                const QString title = getHTMLTitle(*bytes).value_or(lastPathComponent(url));
+                // An empty title would leave nothing to click.
+                QString title = getHTMLTitle(*bytes).value_or(QString());
+                if (title.isEmpty())
+                    title = lastPathComponent(url);
                 drop->parts[std::size_t(i)] =
                     AttributedString(u'[' + escapedLinkText(title) + QStringLiteral("](") +
                                          QString::fromUtf8(url.toEncoded()) + u')',

@@ -6,9 +6,9 @@
 #include "core/TextStorage.h"
 #include "core/TextUndoStack.h"
 #include "tests/app/View/EditorTestSupport.h"
+#include "tests/support/MediaFixtures.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -26,13 +26,7 @@ using EditorTestSupport::noteWith;
 namespace {
 
 QByteArray pngBytes(QColor color) {
-    QImage image(24, 16, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return MediaFixtures::png(QSize(24, 16), color);
 }
 
 QStringList filesIn(const QString &folder) {

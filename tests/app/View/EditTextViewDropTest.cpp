@@ -5,8 +5,8 @@
 #include "core/TextStorage.h"
 #include "core/TextUndoStack.h"
 #include "tests/app/View/EditorTestSupport.h"
+#include "tests/support/MediaFixtures.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -73,13 +73,7 @@ private:
 };
 
 QByteArray pngBytes(QColor color) {
-    QImage image(24, 16, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return MediaFixtures::png(QSize(24, 16), color);
 }
 
 class EditTextViewDropTest : public EditorTestSupport::MainWindowFixture {
