@@ -76,15 +76,8 @@ QByteArray pngBytes(QColor color) {
     return MediaFixtures::png(QSize(24, 16), color);
 }
 
-class EditTextViewDropTest : public EditorTestSupport::MainWindowFixture {
+class EditTextViewDropTest : public EditorTestSupport::EditorFixture {
 protected:
-    static TextStorage &text() { return *editor().textStorage(); }
-
-    static void show(const std::shared_ptr<Note> &note) {
-        editor().fill(note, false, false);
-        editor().setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
-    }
     static QPoint pointAt(qsizetype position) {
         QTextCursor cursor(editor().document());
         cursor.setPosition(int(position));
@@ -192,10 +185,11 @@ TEST_F(EditTextViewDropTest, DroppedAndChosenFilesAreCopiedIntoTheNotesFolder) {
     const QString outside = TestEnvironment::makeTempDir();
     QMimeData dragged;
     dragged.setUrls({QUrl::fromLocalFile(imageFile(outside, "red.png", Qt::red)),
-                     QUrl::fromLocalFile(imageFile(outside, "green.png", Qt::green))});
+                     QUrl::fromLocalFile(imageFile(outside, "..green.png", Qt::green))});
     drop(dragged, 0);
     ASSERT_TRUE(waitUntil([] { return attachments() == 2; }));
     EXPECT_EQ(text().string(), QStringLiteral("\uFFFC\n\n\uFFFC"));
+    // A name from outside stays one plain name inside the note's folder.
     EXPECT_EQ(QDir(note->project()->url.toLocalFile() + QStringLiteral("/i")).entryList(QDir::Files),
               (QStringList{QStringLiteral("green.png"), QStringLiteral("red.png")}));
 
