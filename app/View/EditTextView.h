@@ -278,6 +278,8 @@ private:
     bool handleClipboardKey(QKeyEvent *event);
     QMimeData *mimeDataFor(TextRange range, bool trim) const;
     void pasteFrom(const QMimeData &source);
+    // The editor's own styled text in `source`, checkboxes and attachments made again.
+    static std::optional<AttributedString> ownText(const QMimeData &source);
     // Replaces the selection as one undo step of its own; the caret goes after it.
     void insertPasted(const AttributedString &text);
     bool handleAttributedText(const QMimeData &data, TextRange replacementRange);

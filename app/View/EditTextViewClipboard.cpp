@@ -75,12 +75,6 @@ AttributedString withAttachments(AttributedString text) {
     return text;
 }
 
-std::optional<AttributedString> ownText(const QMimeData &source) {
-    if (!source.hasFormat(PasteboardType::attributed))
-        return std::nullopt;
-    return AttributedPasteboardPayload::decodeAttributedString(source.data(PasteboardType::attributed));
-}
-
 bool hasFileUrl(const QMimeData &source) {
     for (const QUrl &url : source.urls())
         if (url.isLocalFile())
@@ -96,6 +90,17 @@ std::optional<QUrl> firstFileUrl(const QMimeData &source) {
 }
 
 } // namespace
+
+std::optional<AttributedString> EditTextView::ownText(const QMimeData &source) {
+    if (!source.hasFormat(PasteboardType::attributed))
+        return std::nullopt;
+    std::optional<AttributedString> text =
+        AttributedPasteboardPayload::decodeAttributedString(source.data(PasteboardType::attributed));
+    if (!text)
+        return std::nullopt;
+    loadTasks(*text);
+    return withAttachments(*text);
+}
 
 QMimeData *EditTextView::mimeDataFor(TextRange range, bool trim) const {
     if (!m_textStorage)
@@ -185,9 +190,8 @@ void EditTextView::paste() {
 void EditTextView::pasteFrom(const QMimeData &source) {
     if (!note || !m_textStorage || isReadOnly())
         return;
-    if (std::optional<AttributedString> own = ownText(source)) {
-        loadTasks(*own);
-        insertPasted(withAttachments(*own));
+    if (const std::optional<AttributedString> own = ownText(source)) {
+        insertPasted(*own);
         return;
     }
     if (source.hasText() && !hasFileUrl(source)) {

@@ -4,10 +4,8 @@
 
 #include "app/View/NotesTableView.h"
 #include "app/ViewController.h"
-#include "core/AttributedPasteboardPayload.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
-#include "core/Extensions/AttributedStringTasks.h"
 #include "core/Extensions/PasteboardType.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/TextStorage.h"
@@ -80,16 +78,13 @@ bool EditTextView::handleAttributedText(const QMimeData &data, TextRange replace
         insertText(AttributedString(), selection);
         setSelectedRange(TextRange(selection.location, 0));
     }
-    if (!data.hasFormat(PasteboardType::attributed))
-        return false;
-    std::optional<AttributedString> text = AttributedPasteboardPayload::decodeAttributedString(data.data(PasteboardType::attributed));
+    const std::optional<AttributedString> text = ownText(data);
     if (!text)
         return false;
-    loadTasks(*text);
     const qsizetype location = std::min(replacementRange.location, m_textStorage->length());
     setSelectedRange(TextRange(location, 0));
     insertPasted(*text);
-    setSelectedRange(TextRange(location, m_textStorage->length() >= location + text->length() ? text->length() : 0));
+    setSelectedRange(TextRange(location, text->length()));
     return true;
 }
 

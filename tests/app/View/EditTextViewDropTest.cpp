@@ -122,6 +122,23 @@ TEST_F(EditTextViewDropTest, MovedTextIsSelectedWhereItLands) {
     drop(*dragged, text().length());
     EXPECT_EQ(text().string(), QStringLiteral("two threeone "));
     EXPECT_EQ(editor().selectedRange(), TextRange(9, 4));
+
+    // A moved image keeps its file: shown again, not stored twice.
+    const auto in = EditorTestSupport::folder();
+    const QString images = in->url.toLocalFile() + QStringLiteral("/i");
+    QDir().mkpath(images);
+    imageFile(images, "pic.png", Qt::red);
+    show(noteWith(in, QStringLiteral("Picture.md"), "![](i/pic.png)\nend"));
+    ASSERT_TRUE(waitUntil([] { return attachments() == 1; }));
+    editor().setSelectedRange(TextRange(0, 2));
+    editor().copy();
+    QMimeData image;
+    image.setData(PasteboardType::attributed, QGuiApplication::clipboard()->mimeData()->data(PasteboardType::attributed));
+    drop(image, text().length());
+    EXPECT_EQ(text().string(), QStringLiteral("end\uFFFC\n"));
+    EXPECT_TRUE(text().attributedString().attribute(Key::attachment, 3).isValid());
+    EXPECT_EQ(text().attributedString().attribute(Key::attachmentUrl, 3).toUrl().toLocalFile(), images + QStringLiteral("/pic.png"));
+    EXPECT_EQ(QDir(images).entryList(QDir::Files), QStringList{QStringLiteral("pic.png")});
 }
 
 TEST_F(EditTextViewDropTest, DroppedNoteBecomesOneWikiLinkStep) {
