@@ -25,6 +25,7 @@ class LayoutManager;
 class Note;
 class QAction;
 class QLabel;
+class QMimeData;
 class QTimer;
 class Storage;
 class TextStorage;
@@ -93,7 +94,8 @@ public:
     bool selectingWithMouse = false;
     // True while a load is under way: the scroll position is not recorded meanwhile.
     bool isScrollPositionSaverLocked = false;
-    bool dragDetected = false;
+    // Set while a selection is written out, as dragging it does.
+    mutable bool dragDetected = false;
     bool suppressCompletion = false;
     bool forceSystemAutocomplete = false;
     bool isSystemCompletionSession = false;
@@ -213,6 +215,21 @@ public:
     // Removes every line holding a ticked checkbox, as one step.
     void clearCompletedTodos();
 
+    // --- Clipboard, drops and files (EditTextViewClipboard.cpp, EditTextViewDrop.cpp, EditTextViewFiles.cpp) ---
+    // With a caret, copy and cut take the caret's paragraph.
+    void copy();
+    void cut();
+    // Own styled text first, then plain text (drawn tables become Markdown), a file, an image.
+    void paste();
+    void pasteAsPlainText();
+    // Asks for files without blocking and attaches the chosen ones.
+    void insertFileOrImage();
+    // A web page's bytes (at most 1 MiB, 15 s), or the reason it failed; called back on the main thread.
+    using FetchCompletion = std::function<void(const std::optional<QByteArray> &data, const QString &error)>;
+    void fetchDataFromURL(const QUrl &url, FetchCompletion completion);
+    // The page title of UTF-8 page bytes.
+    static std::optional<QString> getHTMLTitle(const QByteArray &data);
+
     // --- Find bar and appearance (EditTextViewFind.cpp, EditTextViewAppearance.cpp) ---
     // Text-finder actions: 1 shows the find bar (12 with its replace row), 2 next, 3 previous,
     // 7 the selection becomes the term, 11 hides it; other tags do nothing.
@@ -258,6 +275,13 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Clipboard and drops.
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     // The one place the document's layout is chosen.
@@ -282,6 +306,24 @@ private:
     void format(const std::function<std::optional<TextEdit>(const TextFormatter &)> &command);
     // Return and Tab in lists; false leaves the key to the editor.
     bool handleFormattingKey(QKeyEvent *event);
+    // Clipboard and drops.
+    bool handleClipboardKey(QKeyEvent *event);
+    QMimeData *mimeDataFor(TextRange range, bool trim) const;
+    void pasteFrom(const QMimeData &source);
+    // The editor's own styled text in `source`, checkboxes and attachments made again.
+    static std::optional<AttributedString> ownText(const QMimeData &source);
+    // Replaces the selection as one undo step of its own; the caret goes after it.
+    void insertPasted(const AttributedString &text);
+    bool handleAttributedText(const QMimeData &data, TextRange replacementRange);
+    bool handleNoteReference(const QMimeData &data, TextRange replacementRange);
+    bool handleURLs(const QMimeData &data, TextRange replacementRange);
+    // Inserts over `range` as the undo step `name`; the caret goes after it.
+    void insertNamed(const AttributedString &text, TextRange range, const QString &name);
+    // Copies local files into the note's attachment folder off the main thread; `done` gets one
+    // attachment per file (empty for a failed copy), in order, while the note is still shown.
+    void attachFiles(const QList<QUrl> &files, std::function<void(const QList<AttributedString> &)> done);
+    // The main window's list shows the note's row again.
+    void reloadNoteRow();
 
     std::unique_ptr<TextStorage> m_textStorage;
     bool m_preview = false;

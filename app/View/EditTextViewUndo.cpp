@@ -47,7 +47,7 @@ private:
 } // namespace
 
 void EditTextView::keyPressEvent(QKeyEvent *event) {
-    if (handleUndoKey(event) || handleFormattingKey(event))
+    if (handleUndoKey(event) || handleFormattingKey(event) || handleClipboardKey(event))
         return;
     const Typing typing(m_textStorage.get(), isTyping(event));
     QTextEdit::keyPressEvent(event);
