@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AttributedString.h"
+#include "core/CompletionContext.h"
 #include "core/OperationQueue.h"
 #include "core/ParagraphStyle.h"
 #include "core/TextFormatter.h"
@@ -10,6 +11,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QTextEdit>
+#include <QUrl>
 #include <QUuid>
 
 #include <array>
@@ -21,7 +23,9 @@ class EditorViewController;
 class LayoutManager;
 class Note;
 class QAction;
+class QCompleter;
 class QLabel;
+class QStringListModel;
 class QTimer;
 class Storage;
 class TextStorage;
@@ -212,6 +216,64 @@ public:
     void moveSelectedLinesUp();
     // Removes every line holding a ticked checkbox, as one step.
     void clearCompletedTodos();
+
+    // --- Typing aids: keys, the change protocol, completion and the tag scan
+    // (EditTextViewKeys.cpp, EditTextViewChanges.cpp, EditTextViewCompletion.cpp, EditTextViewTagScan.cpp) ---
+    // Edits made by code ask first, change through insertText(), then tell: the answer is false
+    // when the text may not change.
+    bool shouldChangeText(TextRange range, const QString &replacement);
+    void didChangeText();
+    // Typed text carries no attachment, task or tag marks and starts in the note font.
+    void resetTypingAttributes();
+    // The paragraphs the selection touches.
+    std::optional<TextRange> getParagraphRange() const;
+    // An input-method pre-edit is under way.
+    bool hasMarkedText() const { return m_hasMarkedText; }
+    // Ctrl+O: opens the link under the caret; false when none stands there.
+    bool openLinkAtCaret();
+    CompletionContext detectCompletionContext() const;
+    TextRange rangeForUserCompletion() const;
+    // The candidates for the range, the one to preselect in `indexOfSelectedItem`.
+    std::optional<QStringList> completions(TextRange partialWordRange, int &indexOfSelectedItem);
+    // `movement` is the key that ended the choice; only a final Return inserts.
+    void insertCompletion(const QString &word, TextRange partialWordRange, int movement, bool isFinal);
+    // Opens the pop-up over the candidates at the caret, the first one selected.
+    void complete();
+    // The pop-up; null before the first completion.
+    QCompleter *completer() const;
+    // The next completion offers the note's own words, once.
+    void startSystemCompletion();
+    void scheduleTagScan(const std::shared_ptr<Note> &note);
+    void scanTagsAndAutoRename();
+    // The pause after the last change before the scan, in milliseconds.
+    int tagsScanInterval = 2500;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    bool handleAutocloseBrackets(QKeyEvent *event);
+    // The key as the editor types it: undo keys, list keys, then Qt.
+    void typeKey(QKeyEvent *event);
+    void typeInputMethod(QInputMethodEvent *event);
+    // Runs before every character edit while a note is shown.
+    void guardChange(TextRange range);
+    void deleteUnusedAttachments();
+    void updateCursorForMouse(Qt::KeyboardModifiers modifiers);
+    void formatWith(const std::function<std::optional<TextEdit>(const TextFormatter &)> &command,
+                    const AttributedString::Attributes &resultAttributes);
+    void insertWikiCompletion(const QString &title, qsizetype startPos);
+    void insertTagCompletion(const QString &tag, qsizetype startPos);
+    void insertCodeBlockCompletion(const QString &language, qsizetype startPos);
+    bool m_hasMarkedText = false;
+    QPointer<QCompleter> m_completer;
+    QPointer<QStringListModel> m_completionModel;
+    bool m_completionQueued = false;
+    // Attachment files replaced by edits, looked at once the edit is processed.
+    QList<std::pair<std::weak_ptr<Note>, QUrl>> m_replacedAttachments;
+
+public:
 
 signals:
     void editableChanged();
