@@ -45,9 +45,10 @@ protected:
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             const QModelIndex current = m_popup->currentIndex();
-            m_popup->hide();
+            // Chosen before the list hides: hiding ends a word session.
             if (current.isValid())
                 m_choose(current.data().toString());
+            m_popup->hide();
             return true;
         }
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
@@ -218,7 +219,8 @@ void EditTextView::complete() {
     }
     m_completionModel->setStringList(*candidates);
     m_completer->setCompletionPrefix(QString());
-    QRect rect = cursorRect();
+    // Under the caret's line; the rect is the viewport's, the completer places by the view.
+    QRect rect = cursorRect().translated(viewport()->geometry().topLeft());
     rect.setWidth(m_completer->popup()->sizeHintForColumn(0) + m_completer->popup()->verticalScrollBar()->sizeHint().width() + 24);
     m_completer->complete(rect);
     m_completer->popup()->setCurrentIndex(m_completionModel->index(std::clamp<int>(selected, 0, int(candidates->size()) - 1), 0));

@@ -38,7 +38,7 @@ void EditTextView::scanTagsAndAutoRename() {
         if (!controller || !controller->sidebarOutlineView)
             return;
         // A note trashed or removed meanwhile brings no tags and keeps its name.
-        if (storage.contains(*scanned) && !scanned->isTrash()) {
+        if (storage.getBy(scanned->url()) == scanned && !scanned->isTrash()) {
             const auto [added, removed] = scanned->scanContentTags();
             if (!removed.isEmpty())
                 controller->sidebarOutlineView->removeTags(removed);
