@@ -241,7 +241,8 @@ public:
     void complete();
     // The pop-up; null before the first completion.
     QCompleter *completer() const;
-    // The next completion offers the note's own words, once.
+    // The main window's Alt+Esc: one completion over the note's own words (the desktop has no
+    // word completion of its own), then the editor's completion again.
     void startSystemCompletion();
     void scheduleTagScan(const std::shared_ptr<Note> &note);
     void scanTagsAndAutoRename();

@@ -118,12 +118,6 @@ void EditTextView::keyPressEvent(QKeyEvent *event) {
         event->accept();
         return;
     }
-    // The desktop has no word completion of its own: Alt+Esc offers the note's words once.
-    if (event->key() == Qt::Key_Escape && modifiers == Qt::AltModifier) {
-        startSystemCompletion();
-        event->accept();
-        return;
-    }
     type();
     if (changed)
         didChangeText();

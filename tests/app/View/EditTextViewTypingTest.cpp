@@ -340,9 +340,10 @@ TEST_F(EditTextViewTyping, CompletesWikiLinksFromNoteTitles) {
     settle(50);
     EXPECT_EQ(offered(), QStringList{QStringLiteral("Meeting notes")});
 
-    // Escape and a click leave the typed text as it is.
+    // Escape and a click leave the typed text as it is; Escape only closes the list.
     QTest::keyClick(popup(), Qt::Key_Escape);
     EXPECT_EQ(popup(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), &editor());
     editor().complete();
     ASSERT_NE(popup(), nullptr);
     QTest::mouseClick(popup()->viewport(), Qt::LeftButton, {}, popup()->visualRect(popup()->model()->index(0, 0)).center());
