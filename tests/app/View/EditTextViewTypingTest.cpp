@@ -45,10 +45,7 @@ public slots:
 namespace {
 
 void writeLibrary() {
-    const struct {
-        const char *path;
-        const char *text;
-    } notes[] = {
+    SelectionLibrary::writeNotes({
         {"/Planning.md", "# Planning\n\nThe plan. #Work\n"},
         {"/Meeting notes.md", "# Meeting notes\n\nAgenda. #world\n"},
         {"/Meet.md", "# Meet\n\nShort.\n"},
@@ -60,9 +57,7 @@ void writeLibrary() {
         {"/Pictures/Photo.md", "look ![](i/dot.png) here\n"},
         {"/Pictures/Shared.md", "one ![](i/shared.png)\n"},
         {"/Pictures/Other.md", "two ![](i/shared.png)\n"},
-    };
-    for (const auto &entry : notes)
-        NoteTestSupport::writeFile(root() + QString::fromUtf8(entry.path), entry.text);
+    });
     QDir().mkpath(root() + QStringLiteral("/Pictures/i"));
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
