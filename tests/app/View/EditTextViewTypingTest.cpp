@@ -1,4 +1,6 @@
+#include "app/AppDelegate.h"
 #include "app/MainWindowController.h"
+#include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
@@ -54,6 +56,7 @@ void writeLibrary() {
         {"/Typing/Second.md", "Second\n"},
         {"/Typing/Renamed.md", "Renamed\n"},
         {"/Typing/Tasks.md", "- [ ] #idea\n"},
+        {"/Typing/Window.md", "Window\n"},
         {"/Pictures/Photo.md", "look ![](i/dot.png) here\n"},
         {"/Pictures/Shared.md", "one ![](i/shared.png)\n"},
         {"/Pictures/Other.md", "two ![](i/shared.png)\n"},
@@ -469,6 +472,26 @@ TEST_F(EditTextViewTyping, TagScanAfterThePauseAndAutomaticRenaming) {
     }
     UserDefaultsManagement::setNaming(SettingsFilesNaming::uuid);
     UserDefaultsManagement::setFirstLineAsTitle(false);
+}
+
+TEST_F(EditTextViewTyping, TheLaterTimerScansTheNotesOfBothEditors) {
+    controller().openInNewWindow(SelectionLibrary::note("/Typing/Window.md"), std::nullopt, false);
+    ASSERT_FALSE(AppDelegate::noteWindows.isEmpty());
+    auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.last().data());
+    ASSERT_TRUE(window && window->vcEditor);
+    EditTextView &other = *window->vcEditor;
+    other.tagsScanInterval = 60 * 60 * 1000;
+    other.setSelectedRange(TextRange(other.textStorage()->length(), 0));
+    QTest::keyClicks(&other, QStringLiteral(" #first "));
+
+    show("/Typing/Scratch.md");
+    caret(text().length());
+    QTest::keyClicks(&editor(), QStringLiteral(" #second "));
+    EXPECT_TRUE(waitUntil([] { return sidebarTags().contains(QStringLiteral("second")); }, 3000));
+    EXPECT_TRUE(sidebarTags().contains(QStringLiteral("first")));
+    EXPECT_TRUE(controller().tagsScannerQueue.isEmpty());
+    window->window()->close();
+    settle(50);
 }
 
 #include "EditTextViewTypingTest.moc"
