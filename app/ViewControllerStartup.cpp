@@ -121,6 +121,7 @@ void ViewController::configureLayout() {
         splitView->setOrientation(Qt::Vertical);
     if (firstPaneSize(*splitView) < 10)
         setFirstPane(*splitView, 300);
+    observeSystemEvents(std::make_unique<SleepLockEvents>());
 }
 
 void ViewController::configureEditor() {
@@ -174,10 +175,6 @@ QUrl ViewController::copy(const std::shared_ptr<Project> &project, const QUrl &u
     if (!QFile::copy(url.toLocalFile(), destination.toLocalFile()))
         Log::line(QStringLiteral("Copy failed: ") + url.toLocalFile());
     return destination;
-}
-
-void ViewController::restoreOpenedWindows() {
-    // The window-state file of the last run is read back together with the note windows.
 }
 
 void ViewController::preLoadProjectsData(const Operation &operation) {
