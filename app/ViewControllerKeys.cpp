@@ -158,8 +158,7 @@ bool ViewController::keyDown(const KeyStroke &event) {
     }
 
     if (is(Key::escape) && (flags & option)) {
-        editor->forceSystemAutocomplete = true;
-        // The editor opens its completion list once it has one.
+        editor->startSystemCompletion();
         return true;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AttributedString.h"
+#include "core/CompletionContext.h"
 #include "core/FindMatches.h"
 #include "core/OperationQueue.h"
 #include "core/ParagraphStyle.h"
@@ -11,6 +12,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QTextEdit>
+#include <QUrl>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -24,8 +26,10 @@ class EditorViewController;
 class LayoutManager;
 class Note;
 class QAction;
+class QCompleter;
 class QLabel;
 class QMimeData;
+class QStringListModel;
 class QTimer;
 class Storage;
 class TextStorage;
@@ -261,6 +265,65 @@ public:
         QVariantMap userInfo;
     };
     const std::optional<UserActivity> &userActivity() const { return m_userActivity; }
+
+    // --- Typing aids: keys, the change protocol, completion and the tag scan
+    // (EditTextViewKeys.cpp, EditTextViewChanges.cpp, EditTextViewCompletion.cpp, EditTextViewTagScan.cpp) ---
+    // Edits made by code ask first, change through insertText(), then tell: the answer is false
+    // when the text may not change.
+    bool shouldChangeText(TextRange range, const QString &replacement);
+    void didChangeText();
+    // Typed text carries no attachment, task or tag marks and starts in the note font.
+    void resetTypingAttributes();
+    // The paragraphs the selection touches.
+    std::optional<TextRange> getParagraphRange() const;
+    // An input-method pre-edit is under way.
+    bool hasMarkedText() const { return m_hasMarkedText; }
+    // Ctrl+O: opens the link under the caret; false when none stands there.
+    bool openLinkAtCaret();
+    CompletionContext detectCompletionContext() const;
+    TextRange rangeForUserCompletion() const;
+    // The candidates for the range, the one to preselect in `indexOfSelectedItem`.
+    std::optional<QStringList> completions(TextRange partialWordRange, int &indexOfSelectedItem);
+    // `movement` is the key that ended the choice; only a final Return inserts.
+    void insertCompletion(const QString &word, TextRange partialWordRange, int movement, bool isFinal);
+    // Opens the pop-up over the candidates at the caret, the first one selected.
+    void complete();
+    // The pop-up; null before the first completion.
+    QCompleter *completer() const;
+    // The main window's Alt+Esc: one completion over the note's own words (the desktop has no
+    // word completion of its own), then the editor's completion again.
+    void startSystemCompletion();
+    void scheduleTagScan(const std::shared_ptr<Note> &note);
+    void scanTagsAndAutoRename();
+    // The pause after the last change before the scan, in milliseconds.
+    int tagsScanInterval = 2500;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    bool handleAutocloseBrackets(QKeyEvent *event);
+    // The key as the editor types it: undo keys, list keys, then Qt.
+    void typeKey(QKeyEvent *event);
+    void typeInputMethod(QInputMethodEvent *event);
+    // Runs before every character edit while a note is shown.
+    void guardChange(TextRange range);
+    void deleteUnusedAttachments();
+    void updateCursorForMouse(Qt::KeyboardModifiers modifiers);
+    void formatWith(const std::function<std::optional<TextEdit>(const TextFormatter &)> &command,
+                    const AttributedString::Attributes &resultAttributes);
+    void insertWikiCompletion(const QString &title, qsizetype startPos);
+    void insertTagCompletion(const QString &tag, qsizetype startPos);
+    void insertCodeBlockCompletion(const QString &language, qsizetype startPos);
+    bool m_hasMarkedText = false;
+    QPointer<QCompleter> m_completer;
+    QPointer<QStringListModel> m_completionModel;
+    bool m_completionQueued = false;
+    // Attachment files replaced by edits, looked at once the edit is processed.
+    QList<std::pair<std::weak_ptr<Note>, QUrl>> m_replacedAttachments;
+
+public:
 
 signals:
     void editableChanged();
