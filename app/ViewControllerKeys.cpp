@@ -106,7 +106,7 @@ bool ViewController::keyDown(const KeyStroke &event) {
         // An item without identifier: the name sheet, not the outside-folder panel.
         QAction item;
         createFolder(&item);
-        return true;
+        return false;
     }
 
     if (is(Key::returnKey)) {
