@@ -107,6 +107,8 @@ public:
     // Before the menu opens: a clicked row (>= 0) becomes the selection alone; with a selection
     // the main window's rules decide each item and the Move submenu is rebuilt.
     void willOpenMenu(QMenu &menu, int clickedRow);
+    // The Move submenu is the main window's to fill; an empty hook until that exists.
+    void loadMoveMenu(QMenu &move);
 
     // --- Row refreshes ---
     // Any thread: the note's title, preview and images are read again on a worker, then set
@@ -138,8 +140,6 @@ public:
     void finishItemsLayout();
 
 protected:
-    // The Move submenu of the context menu is the main window's to fill; empty until it does.
-    virtual void loadMoveMenu(QMenu &) {}
     // The sidebar's selected folder, whose own notes show the folder symbol.
     virtual std::shared_ptr<Project> selectedFolder() const;
 

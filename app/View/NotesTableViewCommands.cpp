@@ -93,3 +93,5 @@ void NotesTableView::willOpenMenu(QMenu &menu, int clickedRow) {
     if (QMenu *move = menu.findChild<QMenu *>(QStringLiteral("popup.move")))
         loadMoveMenu(*move);
 }
+
+void NotesTableView::loadMoveMenu(QMenu &) {}

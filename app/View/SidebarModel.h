@@ -103,13 +103,9 @@ public:
     // The folder a row stands for: a folder row itself, a system row's folder, the default
     // folder for "Inbox"; none otherwise.
     static std::shared_ptr<Project> targetFolder(const std::optional<SidebarEntry> &entry);
-
-protected:
-    // Library notes dropped on a folder other than the trash are the main window's to move;
-    // nothing happens here until it takes them.
-    virtual void moveNotes(const QList<std::shared_ptr<Note>> &, const std::shared_ptr<Project> &) {}
-
-public:
+    // Library notes dropped on a folder other than the trash go to the main window's move
+    // request; an empty hook until that exists.
+    static void moveNotes(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &folder);
 
 private:
     // An index carries its entry's address with the entry's kind in the low bits.

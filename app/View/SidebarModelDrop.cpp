@@ -146,6 +146,8 @@ bool copyOutside(const QList<QUrl> &urls, const std::shared_ptr<Project> &folder
 
 } // namespace
 
+void SidebarModel::moveNotes(const QList<std::shared_ptr<Note>> &, const std::shared_ptr<Project> &) {}
+
 std::shared_ptr<Project> SidebarModel::targetFolder(const std::optional<SidebarEntry> &entry) {
     if (!entry)
         return nullptr;

@@ -114,8 +114,11 @@ TEST_F(ListCommands, TextBundleDragsItsTextFileAndTheBundle) {
 TEST_F(ListCommands, DeleteUndoRedoMovesTheFiles) {
     const auto notes = made({QStringLiteral("Cmd one"), QStringLiteral("Cmd two"), QStringLiteral("Cmd three")});
     QList<QUrl> former;
-    for (const auto &note : notes)
+    QList<QByteArray> texts;
+    for (const auto &note : notes) {
         former.append(note->url());
+        texts.append(NoteTestSupport::readAll(note->url().toLocalFile()));
+    }
     QUndoStack &undo = s_window->notesListUndoManager;
     undo.clear();
 
@@ -138,6 +141,9 @@ TEST_F(ListCommands, DeleteUndoRedoMovesTheFiles) {
             EXPECT_FALSE(onDisk(url)) << round;
     }
     undo.undo();
+    // Each file is back with its own text.
+    for (int at = 0; at < former.size(); ++at)
+        EXPECT_EQ(NoteTestSupport::readAll(former[at].toLocalFile()), texts[at]) << at;
     undo.clear();
 }
 
