@@ -1,6 +1,7 @@
 #pragma once
 
 class QMainWindow;
+class QMenu;
 class QUndoGroup;
 
 // The main window's menu bar. Menus and items carry their identifiers as object names, which
@@ -11,4 +12,6 @@ namespace MainMenu {
 void build(QMainWindow &window, QUndoGroup &undo);
 // The Markdown formatting commands of the focused editor (MainMenuFormat.cpp).
 void buildFormatMenu(QMainWindow &window);
+// The spelling and substitution switches of the focused editor (MainMenuChecking.cpp).
+void buildTextCheckingMenus(QMainWindow &window, QMenu &edit);
 }
