@@ -269,6 +269,10 @@ private:
     void scheduleSpellingMarks();
     QList<TextRange> codeBlockRanges() const;
     void replaceMisspelledWord(TextRange word, const QString &replacement);
+    // Looks up every word of a newly shown note off the main thread, so scrolling finds them known.
+    void checkWholeNoteInBackground();
+    struct SpellingPass;
+    std::shared_ptr<SpellingPass> m_spellingPass;
     QPointer<QTimer> m_spellingTimer;
     QList<TextRange> m_misspelled;
     // The word at the caret is still being typed: it is not marked yet.

@@ -3,6 +3,7 @@
 #include "app/View/EditTextView.h"
 
 #include "core/Business/Note.h"
+#include "core/OperationQueue.h"
 #include "core/SpellingWords.h"
 #include "core/TextStorage.h"
 #include "core/TypingSubstitutions.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -50,6 +52,15 @@ std::optional<TextRange> wordAt(const AttributedString &text, qsizetype position
 }
 
 } // namespace
+
+// One whole-note lookup at a time; a newer note or the editor's end stops the one under way.
+struct EditTextView::SpellingPass {
+    ~SpellingPass() { cancelled->store(true); }
+    const Note *note = nullptr;
+    std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
+    // Declared last: destroyed first, after the flag above stopped its operation.
+    OperationQueue queue{QStringLiteral("spellingQueue"), 1};
+};
 
 QList<TextRange> EditTextView::codeBlockRanges() const {
     return note ? note->codeBlockRangesCache().value_or(QList<TextRange>()) : QList<TextRange>();
@@ -90,6 +101,8 @@ void EditTextView::updateSpellingMarks() {
     QList<TextRange> misspelled;
     if (isTextCheckingEnabled(TextChecking::continuousSpellChecking) && checker.isAvailable() && note &&
         !isPreviewEnabled()) {
+        if (!m_spellingPass || m_spellingPass->note != note.get())
+            checkWholeNoteInBackground();
         const AttributedString &text = m_textStorage->attributedString();
         const QList<TextRange> blocks = codeBlockRanges();
         const QTextCursor caret = textCursor();
@@ -129,6 +142,31 @@ void EditTextView::updateSpellingMarks() {
         selections.append(QTextEdit::ExtraSelection{cursor, mark});
     }
     setExtraSelections(selections);
+}
+
+void EditTextView::checkWholeNoteInBackground() {
+    if (m_spellingPass)
+        m_spellingPass->cancelled->store(true);
+    // The former pass stops at its next word; its queue waits only for that.
+    auto pass = std::make_shared<SpellingPass>();
+    pass->note = note.get();
+    m_spellingPass = pass;
+    pass->queue.addOperation([text = m_textStorage->attributedString(), blocks = codeBlockRanges(),
+                              cancelled = pass->cancelled] {
+        SpellChecker &checker = SpellChecker::shared();
+        const QString &string = text.string();
+        for (qsizetype start = 0; start < string.size() && !cancelled->load();) {
+            qsizetype end = string.indexOf(u'\n', start);
+            if (end < 0)
+                end = string.size();
+            for (const TextRange &word : SpellingWords::checkable(text, TextRange(start, end - start), blocks)) {
+                if (cancelled->load())
+                    return;
+                checker.isCorrect(QStringView(string).mid(word.location, word.length));
+            }
+            start = end + 1;
+        }
+    });
 }
 
 // --- Context menu ---

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextBlock>
+#include <QThread>
 
 #include <hunspell/hunspell.hxx>
 
@@ -57,6 +58,8 @@ struct Editor {
         view->setSelectedRange(TextRange(view->textStorage()->attributedString().paragraphRange(TextRange(middle, 0)).location, 0));
         view->ensureCursorVisible();
         view->updateSpellingMarks();
+        // The whole-note lookup of the newly shown note runs off the main thread; let it end.
+        QThread::sleep(2);
     }
     // The words the page in sight holds, as the check sees them.
     std::vector<std::string> visibleWords() const {
