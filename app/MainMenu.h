@@ -1,5 +1,6 @@
 #pragma once
 
+class EditTextView;
 class QMainWindow;
 class QMenu;
 class QUndoGroup;
@@ -12,6 +13,8 @@ namespace MainMenu {
 void build(QMainWindow &window, QUndoGroup &undo);
 // The Markdown formatting commands of the focused editor (MainMenuFormat.cpp).
 void buildFormatMenu(QMainWindow &window);
+// The editor the Format and Edit menu commands reach: the focused one, else the window's own.
+EditTextView *targetEditor(QMainWindow &window);
 // The spelling and substitution switches of the focused editor (MainMenuChecking.cpp).
 void buildTextCheckingMenus(QMainWindow &window, QMenu &edit);
 }

@@ -4,7 +4,6 @@
 #include "app/View/EditTextView.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -12,11 +11,7 @@
 
 namespace {
 
-EditTextView *targetEditor(QMainWindow &window) {
-    if (auto *focused = qobject_cast<EditTextView *>(QApplication::focusWidget()))
-        return focused;
-    return window.findChild<EditTextView *>();
-}
+using MainMenu::targetEditor;
 
 QString tr(const char *text) { return QCoreApplication::translate("MainMenu", text); }
 

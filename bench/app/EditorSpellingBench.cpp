@@ -1,17 +1,12 @@
-#include "app/EditorViewController.h"
 #include "app/View/EditTextView.h"
-#include "app/View/EditorScrollView.h"
 #include "bench/support/BenchLibrary.h"
-#include "bench/support/MarkdownFixtures.h"
+#include "bench/support/BigNoteEditor.h"
 #include "core/Business/Note.h"
-#include "core/Business/Project.h"
 #include "core/SpellingWords.h"
 #include "core/TextStorage.h"
 #include "platform/SpellChecker.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTextBlock>
 #include <QThread>
 
@@ -32,30 +27,12 @@ using namespace BenchLibrary;
 
 const char *const dictionaryFolder = "/usr/share/hunspell";
 
-struct Editor {
-    Editor() {
-        frame.resize(900, 800);
-        auto *made = new EditTextView(&frame);
-        frame.setEditor(made);
-        view = made;
-        view->initTextStorage();
-        view->editorViewController = &controller;
-        controller.vcEditor = view;
-        view->configure();
-        frame.show();
-        const QString folder = TestEnvironment::makeTempDir(QStringLiteral("editor-spelling"));
-        QFile file(folder + QStringLiteral("/Big.md"));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(oneMegabyteNote().toUtf8());
-        file.close();
-        note = std::make_shared<Note>(QUrl::fromLocalFile(file.fileName()),
-                                      std::make_shared<Project>(QUrl::fromLocalFile(folder)));
-        note->load(true);
-        view->fill(note, false, false);
+struct Editor : BigNoteEditor {
+    Editor() : BigNoteEditor(QStringLiteral("editor-spelling")) {
         view->setTextCheckingEnabled(EditTextView::TextChecking::continuousSpellChecking, true);
         // Halfway down, where a keystroke costs what it costs anywhere.
-        const qsizetype middle = view->textStorage()->length() / 2;
-        view->setSelectedRange(TextRange(view->textStorage()->attributedString().paragraphRange(TextRange(middle, 0)).location, 0));
+        const AttributedString &text = view->textStorage()->attributedString();
+        view->setSelectedRange(TextRange(text.paragraphRange(TextRange(text.length() / 2, 0)).location, 0));
         view->ensureCursorVisible();
         view->updateSpellingMarks();
         // The whole-note lookup of the newly shown note runs off the main thread; let it end.
@@ -75,10 +52,6 @@ struct Editor {
                 words.push_back(text.string().mid(word.location, word.length).toUtf8().toStdString());
         return words;
     }
-    EditorViewController controller;
-    EditorScrollView frame;
-    EditTextView *view = nullptr;
-    std::shared_ptr<Note> note;
 };
 
 Editor &editor() {
