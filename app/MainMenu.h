@@ -17,4 +17,6 @@ void buildFormatMenu(QMainWindow &window);
 EditTextView *targetEditor(QMainWindow &window);
 // The spelling and substitution switches of the focused editor (MainMenuChecking.cpp).
 void buildTextCheckingMenus(QMainWindow &window, QMenu &edit);
+// The note and folder commands of the File, View, Library and Share menus (MainMenuNotes.cpp).
+void buildNoteCommands(QMainWindow &window);
 }
