@@ -9,7 +9,6 @@
 #include "core/TypingSubstitutions.h"
 #include "platform/SpellChecker.h"
 
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -170,12 +169,6 @@ void EditTextView::checkWholeNoteInBackground() {
 }
 
 // --- Context menu ---
-
-void EditTextView::contextMenuEvent(QContextMenuEvent *event) {
-    const std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
-    addSpellingItems(*menu, event->pos());
-    menu->exec(event->globalPos());
-}
 
 void EditTextView::addSpellingItems(QMenu &menu, QPoint position) {
     SpellChecker &checker = SpellChecker::shared();

@@ -6,6 +6,8 @@
 #include "platform/StandardFolders.h"
 #include "tests/app/View/EditorTestSupport.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
 
@@ -162,14 +164,25 @@ TEST_F(EditTextViewCheckingTest, QuotesAndDashesWhileTypingButNotInCodeOrWhenOff
     EXPECT_EQ(text().string(), QStringLiteral("a -- \"b"));
 }
 
-TEST_F(EditTextViewCheckingTest, SmartInsertAndDeleteFollowTheirSwitch) {
-    show("a word b");
+TEST_F(EditTextViewCheckingTest, SmartCutAndPasteKeepOneSpaceBetweenWords) {
     editor().setTextCheckingEnabled(Kind::smartInsertDelete, true);
-    EXPECT_EQ(editor().smartDeleteRange(TextRange(2, 4)), TextRange(2, 5));
-    EXPECT_EQ(editor().smartInsertText(QStringLiteral("x"), TextRange(1, 0)), QStringLiteral(" x"));
+    show("a word b");
+    editor().setSelectedRange(TextRange(2, 4));
+    editor().cut();
+    EXPECT_EQ(text().string(), QStringLiteral("a b"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("word"));
+    editor().setSelectedRange(TextRange(1, 0));
+    editor().paste();
+    EXPECT_EQ(text().string(), QStringLiteral("a word b")) << "a space after the letter, none beside the space";
+    editor().setSelectedRange(TextRange(8, 0));
+    editor().paste();
+    EXPECT_EQ(text().string(), QStringLiteral("a word b word"));
+
     editor().setTextCheckingEnabled(Kind::smartInsertDelete, false);
-    EXPECT_EQ(editor().smartDeleteRange(TextRange(2, 4)), TextRange(2, 4));
-    GTEST_SKIP() << "cut and paste call these from the editor's clipboard commands, built with the clipboard";
+    show("a word b");
+    editor().setSelectedRange(TextRange(2, 4));
+    editor().cut();
+    EXPECT_EQ(text().string(), QStringLiteral("a  b"));
 }
 
 TEST_F(EditTextViewCheckingTest, TheEditMenuSwitchesTheFocusedEditorAndStoresTheSetting) {
