@@ -13,6 +13,8 @@ import sys
 import time
 import traceback
 
+# Nothing is written into the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from session import Session, StepFailed, StepSkipped, poll  # noqa: E402

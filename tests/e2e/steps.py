@@ -258,6 +258,45 @@ def search(w):
     return "narrowed, opened with the caret in the editor, cleared"
 
 
+def task_box(w):
+    s = w.session
+    open_note(w)
+    # The box of "- [ ] milk", the note's fourth paragraph, as the editor lays it out at this size.
+    s.click(*w.at(543, 262))
+    ticked = w.text.replace("- [ ] milk", "- [x] milk")
+    try:
+        w.wait_for_text(w.note, ticked, "the ticked task on disk")
+    except StepFailed:
+        s.screenshot("04-task-clicked")
+        if w.read(w.note) == w.text:
+            raise StepSkipped("not built yet: a click on the task box puts the caret before it and leaves the "
+                              "file at \"- [ ] milk\"")
+        raise
+    w.text = ticked
+    s.screen_settles()
+    s.screenshot("04-task-ticked")
+    raise StepSkipped("the box ticks and the file holds \"- [x] milk\"; the preview half is not built yet: the "
+                      "main window has no command that toggles the preview")
+
+
+def bad_address(w):
+    s = w.session
+    for address in ("quirnel://find?id=%s&colour=red&x=%%00" % TITLE.replace(" ", "%20"), "quirnel://nowhere?a=1"):
+        second = s.spawn("app-again", [s.app, address])
+        try:
+            code = second.wait(30)
+        finally:
+            s.stop(second)
+        if code != 0:
+            raise StepFailed("a second launch with %s exited with %d" % (address, code))
+    s.screen_settles()
+    s.screenshot("12-bad-address")
+    if w.app.poll() is not None:
+        raise StepFailed("the app exited after an address with unknown parameters")
+    w.outside_storage_untouched()
+    return "both addresses handed over; the app runs on and wrote nothing outside its folders"
+
+
 def rename_from_title(w):
     raise StepSkipped("not built yet: the main window has no title field (only note windows have one)")
 
@@ -268,6 +307,8 @@ def open_note(w):
     w.session.click(*w.at(72, 209))
     w.session.screen_settles()
     w.click_search()
+    # Over whatever the field held before.
+    w.session.keys("ctrl+a")
     w.session.type(TITLE)
     w.session.keys("Return")
     w.session.screen_settles()
@@ -376,9 +417,11 @@ ALL = [
     ("3", "search, Return and Esc", search),
     ("5", "rename from the title", rename_from_title),
     ("7", "an outside change", outside_change),
+    # After the outside change: a task typed in the editor is drawn as a box only once its file is read again.
+    ("4", "task box and preview", task_box),
     ("8", "quirnel-share and a second launch with an address", share_and_second_launch),
+    ("bad", "an address with unknown parameters", bad_address),
     ("9", "quit while a save waits, and restart", quit_and_restart),
-    ("4", "task box and preview", not_built("clicking the task box and the preview")),
     ("6", "encrypt and unlock", not_built("encrypting with a new password")),
     ("10", "git", not_built("commit and push from a folder's settings")),
     ("11", "responsiveness with a big library", not_built("the key-to-screen delay with 5,000 notes")),
