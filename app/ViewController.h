@@ -42,6 +42,8 @@ class SidebarItem;
 class SidebarOutlineView;
 class SidebarSplitView;
 class Storage;
+class TitleBarView;
+class TitleTextField;
 enum class HotKeyRole;
 struct KeyStroke;
 
@@ -101,10 +103,15 @@ public:
     // Over the list while the selected folder is locked; a click asks for the password.
     QPointer<ClickableTextField> lockedFolder;
     QPointer<EditTextView> editor;
+    // Notes edited since their last tag scan, each once, in the order first edited.
+    QList<std::shared_ptr<Note>> tagsScannerQueue;
     // Over the editor while it shows no note or a locked one.
     QPointer<QLabel> nonSelectedLabel;
     // Opens the share menu for the editor's note.
     QPointer<QToolButton> shareButton;
+    // The note's title above the editor, editable while a rename runs, on its strip.
+    QPointer<TitleBarView> titleBarView;
+    QPointer<TitleTextField> titleLabel;
     // The folder settings sheet opened last.
     std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 

@@ -16,6 +16,7 @@
 #include "core/UserDefaultsManagement.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -102,7 +103,9 @@ bool ViewController::keyDown(const KeyStroke &event) {
     }
 
     if (is(Key::n) && (flags & shift) && (flags & option)) {
-        // Asks for a folder name once the folder command is in place.
+        // An item without identifier: the name sheet, not the outside-folder panel.
+        QAction item;
+        createFolder(&item);
         return false;
     }
 
@@ -155,8 +158,7 @@ bool ViewController::keyDown(const KeyStroke &event) {
     }
 
     if (is(Key::escape) && (flags & option)) {
-        editor->forceSystemAutocomplete = true;
-        // The editor opens its completion list once it has one.
+        editor->startSystemCompletion();
         return true;
     }
 
