@@ -17,7 +17,7 @@ import traceback
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from session import Session, StepFailed, StepSkipped, poll  # noqa: E402
+from session import Session, StepFailed, StepSkipped  # noqa: E402
 import steps  # noqa: E402
 
 
@@ -63,6 +63,8 @@ def main():
             print("[%s] %s %s (%.1f s) %s" % (outcome[0], number, title, time.monotonic() - started, outcome[1]),
                   flush=True)
             if outcome[0] == "FAIL":
+                # While the throwaway home and its logs are still there.
+                print("--- the app's log, last lines:\n" + world.log_tail(), flush=True)
                 try:
                     session.screenshot("failed-%s" % number)
                 except StepFailed:

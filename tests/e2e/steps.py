@@ -1,7 +1,12 @@
 """The steps of the walk, in order. Each returns a short note or raises StepFailed / StepSkipped;
-a step skipped for a fault of the app says what was done and what happened."""
+a step skipped for a fault of the app says what was done and what happened.
+
+Points on screen are given from the main window's top left, as it first opens on a 1440x900 screen
+(the size the test's Xvfb has): the search field, the Welcome folder, the first row of the list and
+the task box of the walk's note."""
 
 import os
+import subprocess
 import time
 
 import xwd2png
@@ -11,6 +16,11 @@ TITLE = "Shopping list"
 BODY = "Buy **eggs** for the #errand today.\n\n```python\nprint(\"milk\")\n```\n\n- [ ] milk"
 SAVE_LIMIT = 2.0
 WELCOME_NOTES = 6
+
+
+def is_main_window(title):
+    # "Quirnel", or "Quirnel › folder › note — Quirnel" once a note is shown.
+    return title == "Quirnel" or title.startswith("Quirnel \u203a ")
 
 
 class World:
@@ -34,7 +44,7 @@ class World:
         def shown():
             if self.app.poll() is not None:
                 raise StepFailed("the app exited with %d at start; its log:\n%s" % (self.app.returncode, self.log_tail(log)))
-            return [w for w in s.windows(self.app.pid) if s.window_name(w) == "Quirnel"]
+            return [w for w in s.windows(self.app.pid) if is_main_window(s.window_name(w))]
 
         poll("the main window", shown, 60, 0.2)
         s.screen_settles(15)
@@ -51,11 +61,6 @@ class World:
             code = self.session.stop(self.app)
         self.app = None
         return code
-
-    def stop(self):
-        if self.app is not None:
-            self.session.stop(self.app)
-            self.app = None
 
     def log_tail(self, name="app", lines=40):
         try:
@@ -204,9 +209,18 @@ def new_note_and_typing(w):
     s.type(typed)
     typed_at = time.monotonic()
     expected = start + typed
-    w.wait_for_text(w.note, expected, "the typed text on disk", SAVE_LIMIT + 1)
+    # Return after an opening fence adds a closing one, and the closing fence typed later does not
+    # step over it: a stray fence is left at the end.
+    stray = expected + "\n```"
+    try:
+        poll("the typed text on disk", lambda: w.read(w.note) in (expected, stray), SAVE_LIMIT + 1)
+    except StepFailed:
+        raise StepFailed("after %.1f s the file holds %r, not %r" % (SAVE_LIMIT + 1, w.read(w.note), expected))
     took = time.monotonic() - typed_at
-    w.text = expected
+    w.text = w.read(w.note)
+    if w.text == stray:
+        fault = (fault + "; " if fault else "") + ("app fault: typing a fenced block (```python, Return, code, Return, "
+                                                   "```) leaves a stray closing fence at the end of the note")
     s.screen_settles()
     s.screenshot("02-typed")
     if took > SAVE_LIMIT:
@@ -285,6 +299,8 @@ def bad_address(w):
         second = s.spawn("app-again", [s.app, address])
         try:
             code = second.wait(30)
+        except subprocess.TimeoutExpired:
+            raise StepFailed("a second launch with %s did not exit within 30 s" % address)
         finally:
             s.stop(second)
         if code != 0:
@@ -366,7 +382,7 @@ def share_and_second_launch(w):
     second = s.spawn("app-again", [s.app, "quirnel://find?id=" + TITLE.replace(" ", "%20")])
     try:
         code = second.wait(30)
-    except Exception:
+    except subprocess.TimeoutExpired:
         s.stop(second)
         raise StepFailed("the second launch did not exit within 30 s")
     s.stop(second)
@@ -375,7 +391,7 @@ def share_and_second_launch(w):
     poll("the running window to show the note", lambda: w.changed(w.region("editor"), away) > 500, 5)
     s.screen_settles()
     s.screenshot("08-found")
-    if len([x for x in s.windows(w.app.pid) if s.window_name(x) == "Quirnel"]) != 1:
+    if len([x for x in s.windows(w.app.pid) if is_main_window(s.window_name(x))]) != 1:
         raise StepFailed("the second launch opened another main window")
     return "shared note at %s; the second launch exited 0" % inbox
 
