@@ -11,4 +11,6 @@ namespace MainMenu {
 void build(QMainWindow &window, QUndoGroup &undo);
 // The Markdown formatting commands of the focused editor (MainMenuFormat.cpp).
 void buildFormatMenu(QMainWindow &window);
+// The File, Library and Share items that follow the selection (MainMenuSelection.cpp).
+void buildSelectionMenus(QMainWindow &window);
 }

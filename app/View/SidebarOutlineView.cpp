@@ -267,9 +267,10 @@ void SidebarOutlineView::contextMenuEvent(QContextMenuEvent *event) {
         scrollTo(index);
     }
     setFocus(Qt::PopupFocusReason);
-    // A folder or a system row: the settings of what it shows.
-    if (QAction *options = m_folderMenu->findChild<QAction *>(m_folderMenu->objectName() + QStringLiteral(".options")))
-        options->setEnabled(getSelectedProject() != nullptr);
+    ViewController::shared()->validateFolderMenu(*m_folderMenu);
+    // No command creates a folder from here yet.
+    if (QAction *create = m_folderMenu->findChild<QAction *>(m_folderMenu->objectName() + QStringLiteral(".create")))
+        create->setEnabled(false);
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard
                           ? viewport()->mapToGlobal(visualRect(index).bottomLeft())
                           : event->globalPos();
