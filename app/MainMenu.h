@@ -1,5 +1,6 @@
 #pragma once
 
+class EditorViewController;
 class QMainWindow;
 class QUndoGroup;
 
@@ -11,6 +12,10 @@ namespace MainMenu {
 void build(QMainWindow &window, QUndoGroup &undo);
 // The Markdown formatting commands of the focused editor (MainMenuFormat.cpp).
 void buildFormatMenu(QMainWindow &window);
+// The note and folder commands of the File, View, Library and Share menus (MainMenuNotes.cpp).
+void buildNoteCommands(QMainWindow &window);
 // The File, Library and Share items that follow the selection (MainMenuSelection.cpp).
 void buildSelectionMenus(QMainWindow &window);
+// Where a menu command goes: the key window's editor, else the main window's.
+EditorViewController *keyEditorController();
 }

@@ -151,6 +151,13 @@ MainMenuRules::Verdict MainMenuRules::file(const QString &menuId, const QString 
         return titled(tr("Move"), t.someNotes() && t.noteTarget());
     if (suffix == u".history")
         return titled(tr("History"), t.oneNote() && t.noteTarget() && context.firstNoteHasCommitsCache);
+    // The pop-ups of the Move and History submenus, and the back links, follow the same notes.
+    if (suffix == u".moveMenu")
+        return {t.someNotes() && t.noteTarget(), std::nullopt};
+    if (suffix == u".historyMenu")
+        return {t.oneNote() && t.noteTarget() && context.firstNoteHasCommitsCache, std::nullopt};
+    if (suffix == u".showBackLinks")
+        return {t.oneNote() && t.noteTarget(), std::nullopt};
     if (suffix == u".print")
         return titled(tr("Print"), t.oneNote() && t.noteTarget());
     return {};

@@ -21,13 +21,6 @@ QString tr(const char *text) {
     return QCoreApplication::translate("MainMenu", text);
 }
 
-// The controller of the key window, the main one when the key window has none.
-EditorViewController *keyEditor() {
-    if (EditorViewController *key = EditorViewController::contentViewController(QApplication::activeWindow()))
-        return key;
-    return EditorViewController::mainViewController();
-}
-
 QAction *addItem(QMenu &menu, const char *title, const char *suffix, const QKeySequence &shortcut = {}) {
     QAction *item = menu.addAction(tr(title));
     item->setObjectName(menu.objectName() + QLatin1String(suffix));
@@ -52,20 +45,20 @@ void buildFileItems(QMenu &file) {
             delegate->searchAndCreate();
     });
     onTrigger(addItem(file, "Commit && Push", ".backup"), [](QAction *) {
-        if (EditorViewController *editor = keyEditor())
+        if (EditorViewController *editor = MainMenu::keyEditorController())
             editor->saveRevision();
     });
     file.addSeparator();
     onTrigger(addItem(file, "Lock", ".toggleLock"), [](QAction *item) {
-        if (EditorViewController *editor = keyEditor())
+        if (EditorViewController *editor = MainMenu::keyEditorController())
             editor->qrToggleLockItem(item);
     });
     onTrigger(addItem(file, "Decrypt", ".decrypt"), [](QAction *item) {
-        if (EditorViewController *editor = keyEditor())
+        if (EditorViewController *editor = MainMenu::keyEditorController())
             editor->qrDecryptItem(item);
     });
     onTrigger(addItem(file, "Print", ".print", QKeySequence::Print), [](QAction *item) {
-        if (EditorViewController *editor = keyEditor())
+        if (EditorViewController *editor = MainMenu::keyEditorController())
             editor->printNotes(item);
     });
     file.addSeparator();
@@ -96,11 +89,11 @@ void buildLibraryItems(QMenu &library) {
 
 void buildShareItems(QMenu &share) {
     onTrigger(addItem(share, "Create Web Page", ".uploadOverSSH"), [](QAction *) {
-        if (EditorViewController *editor = keyEditor())
+        if (EditorViewController *editor = MainMenu::keyEditorController())
             editor->uploadWebNote();
     });
     onTrigger(addItem(share, "Delete Web Page", ".removeOverSSH"), [](QAction *) {
-        if (EditorViewController *editor = keyEditor())
+        if (EditorViewController *editor = MainMenu::keyEditorController())
             editor->removeWebNote();
     });
 }

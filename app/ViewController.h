@@ -43,6 +43,8 @@ class SidebarItem;
 class SidebarOutlineView;
 class SidebarSplitView;
 class Storage;
+class TitleBarView;
+class TitleTextField;
 enum class HotKeyRole;
 struct KeyStroke;
 
@@ -106,6 +108,9 @@ public:
     QPointer<QLabel> nonSelectedLabel;
     // Opens the share menu for the editor's note.
     QPointer<QToolButton> shareButton;
+    // The note's title above the editor, editable while a rename runs, on its strip.
+    QPointer<TitleBarView> titleBarView;
+    QPointer<TitleTextField> titleLabel;
     // The folder settings sheet opened last.
     std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 

@@ -33,8 +33,11 @@ QAction *itemTitled(const QMenu &menu, const QString &title) {
 // An item and the submenu it opens go together.
 void removeItem(QMenu &menu, QAction *item) {
     menu.removeAction(item);
-    if (QMenu *submenu = item->menu(); submenu && submenu->menuAction() == item)
+    if (QMenu *submenu = item->menu(); submenu && submenu->menuAction() == item) {
+        // Gone from lookups at once; it may be the menu that is closing now.
+        submenu->setObjectName(QString());
         submenu->deleteLater();
+    }
     else
         item->deleteLater();
 }

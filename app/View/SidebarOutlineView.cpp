@@ -92,6 +92,12 @@ void SidebarOutlineView::buildFolderMenu() {
         if (QAction *action = m_folderMenu->findChild<QAction *>(menuId + QLatin1String(suffix)))
             connect(action, &QAction::triggered, this, [this, action, command] { (this->*command)(action); });
     };
+    if (QAction *create = m_folderMenu->findChild<QAction *>(menuId + QStringLiteral(".create"))) {
+        connect(create, &QAction::triggered, this, [create] {
+            if (ViewController *controller = ViewController::shared())
+                controller->createFolder(create);
+        });
+    }
     route(".rename", &SidebarOutlineView::renameFolderMenu);
     route(".delete", &SidebarOutlineView::deleteSelected);
     route(".toggleLock", &SidebarOutlineView::toggleFolderLock);
@@ -268,9 +274,6 @@ void SidebarOutlineView::contextMenuEvent(QContextMenuEvent *event) {
     }
     setFocus(Qt::PopupFocusReason);
     ViewController::shared()->validateFolderMenu(*m_folderMenu);
-    // No command creates a folder from here yet.
-    if (QAction *create = m_folderMenu->findChild<QAction *>(m_folderMenu->objectName() + QStringLiteral(".create")))
-        create->setEnabled(false);
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard
                           ? viewport()->mapToGlobal(visualRect(index).bottomLeft())
                           : event->globalPos();
