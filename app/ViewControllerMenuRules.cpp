@@ -11,7 +11,8 @@ namespace {
 
 QString ownMenuId(const QAction &item) {
     for (const QObject *owner : item.associatedObjects()) {
-        if (const auto *menu = qobject_cast<const QMenu *>(owner))
+        // A submenu's own item belongs to the menu that lists it.
+        if (const auto *menu = qobject_cast<const QMenu *>(owner); menu && menu->menuAction() != &item)
             return menu->objectName();
     }
     return {};

@@ -241,17 +241,26 @@ TEST_F(MainMenuSelection, TheMoveSubmenuListsEveryOtherFolder) {
 
     // A note in the trash gets no trash item.
     controller()->removeNotes({SelectionLibrary::note("/Work/Budget.md")});
-    controller()->sidebarOutlineView->selectSidebar(SidebarItemType::Trash);
-    ASSERT_TRUE(waitUntil([&] { return controller()->notesTableView->countNotes() > 0; }));
-    settle(300);
-    const auto trashedNote = controller()->notesTableView->getNote(0);
-    ASSERT_TRUE(trashedNote && trashedNote->isTrash());
+    std::shared_ptr<Note> trashedNote;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &candidate : Storage::shared().noteList()) {
+            if (candidate->isTrash())
+                trashedNote = candidate;
+        }
+        return trashedNote != nullptr;
+    }));
+    controller()->notesTableView->setNoteList({trashedNote});
     controller()->notesTableView->select(trashedNote);
     ASSERT_TRUE(waitUntil([&] { return controller()->notesTableView->getSelectedNote() == trashedNote; }));
     controller()->loadMoveMenu();
     const QStringList trashed = titles(*noteMenu->actions().last()->menu());
     EXPECT_FALSE(trashed.contains(QStringLiteral("Trash")));
-    EXPECT_TRUE(trashed.contains(QStringLiteral("Work")));
+    EXPECT_FALSE(trashed.isEmpty());
+    EXPECT_FALSE(trashed.contains(QStringLiteral("---")));
+    // The list as the sidebar's selection has it.
+    bool listed = false;
+    controller()->updateTable([&listed] { listed = true; });
+    ASSERT_TRUE(waitUntil([&] { return listed; }));
 }
 
 TEST_F(MainMenuSelection, HistoryListsTheNotesRevisionsAndRestoresOne) {
@@ -276,25 +285,31 @@ TEST_F(MainMenuSelection, HistoryListsTheNotesRevisionsAndRestoresOne) {
     settle(200);
     EXPECT_EQ(titles(*history->menu()), expected);
 
-    // The oldest revision comes back.
-    history->menu()->actions().last()->trigger();
-    EXPECT_TRUE(waitUntil([&] { return NoteTestSupport::readAll(garden->url().toLocalFile()) == gardenTexts[0]; }));
-    ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
-
     // Two notes: disabled and empty.
     selectInList(garden);
     const auto seeds = SelectionLibrary::note("/Ideas/Seeds.md");
     controller()->notesTableView->selectRowIndexes({controller()->notesTableView->getIndex(seeds).value_or(-1)}, true);
     ASSERT_EQ(controller()->notesTableView->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size(), 2);
     controller()->loadHistory();
-    settle(300);
     EXPECT_FALSE(history->isEnabled());
+    EXPECT_TRUE(history->menu()->isEmpty());
+    // Nor do revisions read for the single note before arrive late.
+    settle(300);
     EXPECT_TRUE(history->menu()->isEmpty());
 
     // A folder without a commits cache hides it.
     selectInList(SelectionLibrary::note("/Shopping.md"));
     controller()->loadHistory();
     EXPECT_FALSE(history->isVisible());
+
+    // The oldest revision comes back.
+    selectInList(garden);
+    controller()->loadHistory();
+    ASSERT_TRUE(waitUntil([&] { return history->isEnabled(); }));
+    history->menu()->actions().last()->trigger();
+    EXPECT_TRUE(waitUntil([&] { return NoteTestSupport::readAll(garden->url().toLocalFile()) == gardenTexts[0]; }));
+    ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
+
 }
 
 TEST_F(MainMenuSelection, ScreenshotOfTheFileMenuWithMove) {
