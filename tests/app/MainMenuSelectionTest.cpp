@@ -2,6 +2,7 @@
 #include "app/View/NotesTableView.h"
 #include "core/Git/Commit.h"
 #include "tests/app/SelectionLibrary.h"
+#include "tests/core/Git/GitFixture.h"
 #include "tests/support/StandardOutputCapture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -12,7 +13,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,15 +22,7 @@ using AppTestSupport::waitUntil;
 
 namespace {
 
-void runGit(const QString &dir, const QStringList &args) {
-    QProcess process;
-    process.setWorkingDirectory(dir);
-    process.start(QStringLiteral("git"), QStringList{QStringLiteral("-c"), QStringLiteral("user.name=Test Writer"),
-                                                     QStringLiteral("-c"), QStringLiteral("user.email=writer@example.com")}
-                                             + args);
-    process.waitForFinished(60000);
-    EXPECT_EQ(process.exitCode(), 0) << args.join(u' ').toStdString() << ": " << process.readAllStandardError().toStdString();
-}
+using GitFixture::runGit;
 
 QString root(const char *relative) {
     return SelectionLibrary::root() + QString::fromUtf8(relative);
@@ -43,12 +35,13 @@ const char *const gardenTexts[] = {"# Garden\n\nOne.\n", "# Garden\n\nTwo.\n",
 void writeRepository() {
     const QString ideas = root("/Ideas");
     runGit(ideas, {QStringLiteral("init"), QStringLiteral("-q")});
+    qint64 seconds = 1673786096;
     for (const char *text : gardenTexts) {
         NoteTestSupport::writeFile(ideas + QStringLiteral("/Garden.md"), text);
         runGit(ideas, {QStringLiteral("add"), QStringLiteral("-A")});
-        runGit(ideas, {QStringLiteral("commit"), QStringLiteral("-qm"), QString::fromUtf8(text).section(u'\n', 2, 2)});
         // Distinct seconds keep the titles apart.
-        QTest::qWait(1100);
+        const QString date = QString::number(seconds++) + QStringLiteral(" +0000");
+        runGit(ideas, {QStringLiteral("commit"), QStringLiteral("-qm"), QString::fromUtf8(text).section(u'\n', 2, 2)}, date);
     }
 }
 
