@@ -87,6 +87,9 @@ MainMenuRules::Verdict MainMenuRules::file(const QString &menuId, const QString 
     const QStringView suffix = QStringView(itemId).mid(menuId.size());
     const Terms t(context, context.keyFocus);
 
+    // Locking every encrypted note needs no selection.
+    if (suffix == u".lockAll")
+        return {true, std::nullopt};
     if (suffix == u".close")
         return titled(tr("Close"), true);
     if (suffix == u".import")

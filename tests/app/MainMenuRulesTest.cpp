@@ -84,6 +84,7 @@ TEST(MainMenuRules, FileItems) {
     check(
         {
             {"close", "fileMenu.close", none, true, "Close"},
+            {"lock all without notes", "fileMenu.lockAll", noNotes, true, nullptr},
             {"pin", "fileMenu.togglePin", none, true, "Pin"},
             {"unpin", "fileMenu.togglePin", [](MenuContext &c) { c.notes->first()->setIsPinned(true); }, true, "Unpin"},
             {"pin without notes", "popup.togglePin", noNotes, false, "Pin"},

@@ -2,7 +2,6 @@
 #include "app/View/NotesTableView.h"
 #include "core/Git/Commit.h"
 #include "tests/app/SelectionLibrary.h"
-#include "tests/core/Git/GitFixture.h"
 #include "tests/support/StandardOutputCapture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -13,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,7 +22,22 @@ using AppTestSupport::waitUntil;
 
 namespace {
 
-using GitFixture::runGit;
+// The git fixture's own runner cannot be included beside the note helpers.
+void runGit(const QString &dir, const QStringList &args, const QString &date = QString()) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!date.isEmpty()) {
+        env.insert(QStringLiteral("GIT_AUTHOR_DATE"), date);
+        env.insert(QStringLiteral("GIT_COMMITTER_DATE"), date);
+    }
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir);
+    process.start(QStringLiteral("git"), QStringList{QStringLiteral("-c"), QStringLiteral("user.name=Test Writer"),
+                                                     QStringLiteral("-c"), QStringLiteral("user.email=writer@example.com")}
+                                             + args);
+    process.waitForFinished(60000);
+    EXPECT_EQ(process.exitCode(), 0) << args.join(u' ').toStdString() << ": " << process.readAllStandardError().toStdString();
+}
 
 QString root(const char *relative) {
     return SelectionLibrary::root() + QString::fromUtf8(relative);
