@@ -19,7 +19,7 @@ void DeleteNotesCommand::undo() {
     Storage &storage = Storage::shared();
     QList<std::shared_ptr<Note>> notes;
     for (const QUrl &url : std::as_const(m_restored)) {
-        auto note = storage.getBy(url, false);
+        auto note = storage.getBy(url, true);
         if (!note)
             note = storage.importNote(url);
         if (note)
@@ -39,7 +39,7 @@ void DeleteNotesCommand::redo() {
     Storage &storage = Storage::shared();
     QList<std::shared_ptr<Note>> notes;
     for (const QUrl &url : std::as_const(m_restored))
-        if (auto note = storage.getBy(url, false))
+        if (auto note = storage.getBy(url, true))
             notes.append(note);
     m_moved = notes.isEmpty() ? QHash<QUrl, QUrl>() : main->removeNotes(notes, false, std::nullopt, false);
 }

@@ -131,6 +131,7 @@ void build(QMainWindow &window, QUndoGroup &undo) {
                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
     addFindItem(*find, QCoreApplication::translate("MainMenu", "Use Selection for Find"), QStringLiteral("findMenu.selectionToFind"),
                 setSearchString, QKeySequence(Qt::CTRL | Qt::Key_E));
+    buildTextCheckingMenus(window, *edit);
 
     buildFormatMenu(window);
     QMenu *view = addMenu(bar, QCoreApplication::translate("MainMenu", "View"), QStringLiteral("viewMenu"));

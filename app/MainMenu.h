@@ -1,7 +1,9 @@
 #pragma once
 
+class EditTextView;
 class EditorViewController;
 class QMainWindow;
+class QMenu;
 class QUndoGroup;
 
 // The main window's menu bar. Menus and items carry their identifiers as object names, which
@@ -12,6 +14,10 @@ namespace MainMenu {
 void build(QMainWindow &window, QUndoGroup &undo);
 // The Markdown formatting commands of the focused editor (MainMenuFormat.cpp).
 void buildFormatMenu(QMainWindow &window);
+// The editor the Format and Edit menu commands reach: the focused one, else the window's own.
+EditTextView *targetEditor(QMainWindow &window);
+// The spelling and substitution switches of the focused editor (MainMenuChecking.cpp).
+void buildTextCheckingMenus(QMainWindow &window, QMenu &edit);
 // The note and folder commands of the File, View, Library and Share menus (MainMenuNotes.cpp).
 void buildNoteCommands(QMainWindow &window);
 // The File, Library and Share items that follow the selection (MainMenuSelection.cpp).

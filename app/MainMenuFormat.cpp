@@ -14,18 +14,17 @@
 
 namespace {
 
-// The focused editor, else the window's own.
-EditTextView *targetEditor(QMainWindow &window) {
-    if (auto *focused = qobject_cast<EditTextView *>(QApplication::focusWidget()))
-        return focused;
-    return window.findChild<EditTextView *>();
-}
-
 QString tr(const char *text) { return QCoreApplication::translate("MainMenu", text); }
 
 }
 
 namespace MainMenu {
+
+EditTextView *targetEditor(QMainWindow &window) {
+    if (auto *focused = qobject_cast<EditTextView *>(QApplication::focusWidget()))
+        return focused;
+    return window.findChild<EditTextView *>();
+}
 
 void buildFormatMenu(QMainWindow &window) {
     QMenu *menu = window.menuBar()->addMenu(tr("Format"));

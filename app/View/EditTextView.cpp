@@ -31,7 +31,6 @@ namespace {
 
 // Room between the text container's edge and the text, left and right.
 constexpr double lineFragmentPadding = 10;
-constexpr int verticalInset = 10;
 
 bool isLineEnd(QChar c) {
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
@@ -105,8 +104,7 @@ void EditTextView::configure() {
     // Link text is drawn in the colour "link" by the storage itself.
     QTimer::singleShot(0, this, [this] { updateTextContainerInset(); });
     // The queues have no priority classes; the caching queue simply waits behind nothing.
-    const QMargins margins = viewportMargins();
-    setViewportMargins(margins.left(), verticalInset, margins.right(), verticalInset);
+    updateTextContainerInset();
     setReadOnly(true);
 
     // A note window lays out contiguously; its controller is set before it configures.
@@ -294,6 +292,7 @@ TextCheckingSetting settingOf(EditTextView::TextChecking kind) {
 
 void EditTextView::setTextCheckingEnabled(TextChecking kind, bool enabled) {
     m_textChecking[std::size_t(kind)] = enabled;
+    textCheckingDidChange(kind);
 }
 
 void EditTextView::toggleTextChecking(TextChecking kind, QAction *sender) {

@@ -28,6 +28,7 @@ class Note;
 class QAction;
 class QCompleter;
 class QLabel;
+class QMenu;
 class QMimeData;
 class QStringListModel;
 class QTimer;
@@ -42,7 +43,7 @@ class ViewController;
 //
 // Split by role: EditTextView.cpp (set-up, selection, concealment, settings),
 // EditTextViewFocus.cpp, EditTextViewLoading.cpp, EditTextViewUndo.cpp, EditTextViewFormatting.cpp,
-// EditTextViewLines.cpp, EditTextViewFind.cpp, EditTextViewAppearance.cpp.
+// EditTextViewLines.cpp, EditTextViewFind.cpp, EditTextViewAppearance.cpp, EditTextViewChecking.cpp.
 class EditTextView : public QTextEdit {
     Q_OBJECT
 public:
@@ -266,6 +267,36 @@ public:
     };
     const std::optional<UserActivity> &userActivity() const { return m_userActivity; }
 
+    // --- Spelling and typing substitutions (EditTextViewChecking.cpp) ---
+    // Marks the misspelled words of the visible paragraphs and the edited one; runs queued
+    // after edits and scrolling while spelling is on.
+    void updateSpellingMarks();
+    // The words marked now, in text order.
+    const QList<TextRange> &misspelledRanges() const { return m_misspelled; }
+    // Puts the spelling items for a press at `position` (viewport coordinates) atop `menu`.
+    void addSpellingItems(QMenu &menu, QPoint position);
+    // With smart insert and delete on: what a cut of `selection` removes, and what a paste
+    // over `replaced` inserts, so one space stays between words.
+    TextRange smartDeleteRange(TextRange selection) const;
+    QString smartInsertText(const QString &text, TextRange replaced) const;
+
+private:
+    // After a key or an input method typed `typed`: quotes, dashes and automatic correction.
+    void textCheckingAfterTyping(const QString &typed);
+    void textCheckingDidChange(TextChecking kind);
+    void scheduleSpellingMarks();
+    QList<TextRange> codeBlockRanges() const;
+    void replaceMisspelledWord(TextRange word, const QString &replacement);
+    // Looks up every word of a newly shown note off the main thread, so scrolling finds them known.
+    void checkWholeNoteInBackground();
+    struct SpellingPass;
+    std::shared_ptr<SpellingPass> m_spellingPass;
+    QPointer<QTimer> m_spellingTimer;
+    QList<TextRange> m_misspelled;
+    // The word at the caret is still being typed: it is not marked yet.
+    bool m_typingWord = false;
+
+public:
     // --- Typing aids: keys, the change protocol, completion and the tag scan
     // (EditTextViewKeys.cpp, EditTextViewChanges.cpp, EditTextViewCompletion.cpp, EditTextViewTagScan.cpp) ---
     // Edits made by code ask first, change through insertText(), then tell: the answer is false

@@ -14,6 +14,13 @@
 
 // --- Insets ---
 
+namespace {
+
+constexpr qreal verticalTextInset = 10;
+constexpr qreal textOriginLift = 7;
+
+} // namespace
+
 double EditTextView::getInsetWidth() const {
     const float lineWidth = static_cast<float>(UserDefaultsManagement::lineWidth());
     const float margin = static_cast<float>(UserDefaultsManagement::marginSize());
@@ -25,11 +32,13 @@ double EditTextView::getInsetWidth() const {
 }
 
 // Inside the viewport, so the margins beside the column are the editor's own: they scroll, take
-// clicks and keep the scroll bar at the window's edge.
+// clicks and keep the scroll bar at the window's edge. The first line stands 7 points above the
+// top inset, closer to the window's top edge.
 void EditTextView::updateTextContainerInset() {
     if (!m_layoutManager)
         return;
-    m_layoutManager->setTextContainerInset(QSizeF(getInsetWidth(), m_layoutManager->textContainerInset().height()));
+    m_layoutManager->setTextContainerInset(QSizeF(getInsetWidth(), verticalTextInset));
+    m_layoutManager->setTextOriginLift(textOriginLift);
 }
 
 // --- Appearance ---

@@ -178,8 +178,9 @@ void EditTextView::cut() {
     if (selection.isEmpty())
         return;
     QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
-    insertText(AttributedString(), selection);
-    setSelectedRange(TextRange(selection.location, 0));
+    const TextRange removed = smartDeleteRange(selection);
+    insertText(AttributedString(), removed);
+    setSelectedRange(TextRange(removed.location, 0));
 }
 
 void EditTextView::paste() {
@@ -196,7 +197,7 @@ void EditTextView::pasteFrom(const QMimeData &source) {
     }
     if (source.hasText() && !hasFileUrl(source)) {
         const QString pasted = source.text();
-        QString text = BoxTable::convert(pasted).value_or(pasted).trimmed();
+        QString text = smartInsertText(BoxTable::convert(pasted).value_or(pasted).trimmed(), selectedRange());
         AttributedString attributed(text, typingAttributes());
         attributed.removeAttribute(Key::todo, TextRange(0, attributed.length()));
         attributed.removeAttribute(Key::attachment, TextRange(0, attributed.length()));

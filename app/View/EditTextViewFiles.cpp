@@ -162,5 +162,6 @@ void EditTextView::contextMenuEvent(QContextMenuEvent *event) {
         const qsizetype at = items.indexOf(pasteItem);
         menu->insertAction(items.value(at + 1), plain);
     }
+    addSpellingItems(*menu, event->pos());
     menu->popup(event->globalPos());
 }

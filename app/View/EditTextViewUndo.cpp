@@ -4,6 +4,7 @@
 #include "core/TextStorage.h"
 #include "core/TextUndoStack.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 namespace {
@@ -51,11 +52,13 @@ void EditTextView::typeKey(QKeyEvent *event) {
         return;
     const Typing typing(m_textStorage.get(), isTyping(event));
     QTextEdit::keyPressEvent(event);
+    textCheckingAfterTyping(isTyping(event) ? event->text() : QString());
 }
 
 void EditTextView::typeInputMethod(QInputMethodEvent *event) {
     const Typing typing(m_textStorage.get(), true);
     QTextEdit::inputMethodEvent(event);
+    textCheckingAfterTyping(event->commitString());
 }
 
 bool EditTextView::handleUndoKey(QKeyEvent *event) {

@@ -67,6 +67,17 @@ void LayoutManager::setTextContainerInset(const QSizeF &inset) {
         notifyNow(0);
 }
 
+void LayoutManager::setTextOriginLift(qreal lift) {
+    if (m_originLift == lift)
+        return;
+    m_originLift = lift;
+    notifyNow(0);
+}
+
+qreal LayoutManager::textTop() const {
+    return m_inset.height() - m_originLift;
+}
+
 qreal LayoutManager::textContainerWidth() const {
     const qreal width = document()->textWidth();
     return width > 0 ? std::max<qreal>(0, width - 2 * m_inset.width()) : unlimitedWidth;
@@ -77,11 +88,11 @@ qreal LayoutManager::availableWidth() const {
 }
 
 QPointF LayoutManager::textOrigin() const {
-    return QPointF(m_inset.width() + m_padding, m_inset.height());
+    return QPointF(m_inset.width() + m_padding, textTop());
 }
 
 qreal LayoutManager::blockTop(int blockNumber) const {
-    return m_inset.height() + m_heights.top(std::size_t(blockNumber));
+    return textTop() + m_heights.top(std::size_t(blockNumber));
 }
 
 bool LayoutManager::isLayoutCurrent() const {
@@ -329,7 +340,7 @@ QRectF LayoutManager::blockBoundingRect(const QTextBlock &block) const {
     if (n >= int(m_blocks.size()) || int(m_blocks.size()) != document()->blockCount())
         return {};
     if (!m_blocks[std::size_t(n)].exact) {
-        const int from = int(m_heights.blockAt(blockTop(n) - m_inset.height() - lookBehind));
+        const int from = int(m_heights.blockAt(blockTop(n) - textTop() - lookBehind));
         QTextBlock above = document()->findBlockByNumber(from);
         for (int i = from; i < n && above.isValid(); ++i, above = above.next())
             ensureBlock(above);
@@ -342,7 +353,7 @@ int LayoutManager::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) c
     QTextDocument *doc = document();
     if (m_blocks.empty() || int(m_blocks.size()) != doc->blockCount())
         return -1;
-    const qreal y = point.y() - m_inset.height();
+    const qreal y = point.y() - textTop();
     int n = int(m_heights.blockAt(y));
     QTextBlock block = doc->findBlockByNumber(n);
     ensureBlock(block);
@@ -410,7 +421,7 @@ QRectF LayoutManager::boundingRect(TextRange range) const {
 TextRange LayoutManager::characterRange(const QRectF &rect) const {
     if (m_blocks.empty() || int(m_blocks.size()) != document()->blockCount())
         return {};
-    int n = int(m_heights.blockAt(rect.top() - m_inset.height()));
+    int n = int(m_heights.blockAt(rect.top() - textTop()));
     QTextBlock block = document()->findBlockByNumber(n);
     const int start = block.position();
     int end = start;
@@ -438,7 +449,7 @@ void LayoutManager::draw(QPainter *painter, const PaintContext &context) {
     const QScopedValueRollback drawing(m_drawing, true);
     painter->save();
     painter->setPen(context.palette.color(QPalette::Text));
-    int n = int(m_heights.blockAt(clip.top() - m_inset.height()));
+    int n = int(m_heights.blockAt(clip.top() - textTop()));
     for (QTextBlock block = doc->findBlockByNumber(n); block.isValid(); block = block.next(), ++n) {
         const qreal top = blockTop(n);
         if (top > clip.bottom())

@@ -48,6 +48,11 @@ public:
     qreal lineFragmentPadding() const { return m_padding; }
     void setLineFragmentPadding(qreal padding);
     QSizeF textContainerInset() const { return m_inset; }
+    // How far the text stands above the inset's top, as the editor wants its first line higher.
+    void setTextOriginLift(qreal lift);
+    qreal textOriginLift() const { return m_originLift; }
+    // Where the first line's top stands: the inset less the lift.
+    qreal textTop() const;
     void setTextContainerInset(const QSizeF &inset);
     // The document's text width less the horizontal inset on both sides.
     qreal textContainerWidth() const;
@@ -178,6 +183,7 @@ private:
     bool m_nonContiguous = true;
     qreal m_padding = 10;
     QSizeF m_inset{0, 0};
+    qreal m_originLift = 0;
     TextRange m_selection;
     QFont m_noteFont;
     QRNTextAttachmentCell *m_cell = nullptr; // a child

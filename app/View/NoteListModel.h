@@ -64,6 +64,12 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // Dragging rows out (NoteListModelDrag.cpp): the content files as `text/uri-list` for other
+    // programs, and the notes' own payload for the sidebar and the editor, both in row order.
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+
 private:
     struct Entry {
         Headers headers;

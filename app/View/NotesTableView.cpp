@@ -27,6 +27,8 @@ NotesTableView::NotesTableView(QWidget *parent) : QListView(parent) {
     setLayoutMode(QListView::Batched);
     setBatchSize(200);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    contextMenu();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

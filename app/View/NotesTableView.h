@@ -16,6 +16,7 @@
 #include <optional>
 
 class Note;
+class QMenu;
 class NoteCellView;
 class Project;
 class ViewController;
@@ -93,6 +94,22 @@ public:
     // and skipped.
     QList<QUrl> unDelete(const QHash<QUrl, QUrl> &moved);
 
+    // --- The list's own commands and context menu (NotesTableViewCommands.cpp) ---
+    // "selectAll", "copy", "delete" and "forceDeleteNote"; any other name is left to Qt (true).
+    bool validateCommand(const QString &action) const;
+    // The selected notes to the trash, or for good; nothing without a selection.
+    void deleteNotes();
+    void forceDeleteNote();
+    // The selected note's plain text on the clipboard.
+    void copy();
+    // Built once, with the identifier "popup"; its items carry "popup." identifiers.
+    QMenu *contextMenu();
+    // Before the menu opens: a clicked row (>= 0) becomes the selection alone; with a selection
+    // the main window's rules decide each item and the Move submenu is rebuilt.
+    void willOpenMenu(QMenu &menu, int clickedRow);
+    // The Move submenu is the main window's to fill; an empty hook until that exists.
+    void loadMoveMenu(QMenu &move);
+
     // --- Row refreshes ---
     // Any thread: the note's title, preview and images are read again on a worker, then set
     // and its row redrawn on the main thread, in one step.
@@ -152,6 +169,7 @@ private:
     int selectedRow() const;
     void selectAlone(int row);
     void rightMouseDown(QMouseEvent *event, const QModelIndex &index);
+    QMenu *m_contextMenu = nullptr;
 
     NoteListModel m_model;
     NoteCellView *m_cellView = nullptr;

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -109,5 +110,7 @@ void NotesTableView::rightMouseDown(QMouseEvent *event, const QModelIndex &index
     // Inside a multiple selection the selection stays, so the menu acts on all of it.
     if (!selectionModel()->isSelected(index))
         selectAlone(index.row());
-    // The list's context menu opens here once the note commands exist.
+    QMenu *menu = contextMenu();
+    willOpenMenu(*menu, index.row());
+    menu->popup(event->globalPosition().toPoint());
 }

@@ -440,11 +440,3 @@ Qt::DropActions SidebarModel::supportedDropActions() const {
     return Qt::MoveAction | Qt::CopyAction;
 }
 
-bool SidebarModel::canDropMimeData(const QMimeData *, Qt::DropAction, int, int, const QModelIndex &) const {
-    // Which drops the rows take is decided with the drop rules.
-    return false;
-}
-
-bool SidebarModel::dropMimeData(const QMimeData *, Qt::DropAction, int, int, const QModelIndex &) {
-    return false;
-}

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class Note;
 class Project;
 class QRTag;
 class SidebarItem;
@@ -97,6 +98,14 @@ public:
                          const QModelIndex &parent) const override;
     bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                       const QModelIndex &parent) override;
+
+    // --- Drops of notes and outside files (SidebarModelDrop.cpp) ---
+    // The folder a row stands for: a folder row itself, a system row's folder, the default
+    // folder for "Inbox"; none otherwise.
+    static std::shared_ptr<Project> targetFolder(const std::optional<SidebarEntry> &entry);
+    // Library notes dropped on a folder other than the trash go to the main window's move
+    // request; an empty hook until that exists.
+    static void moveNotes(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &folder);
 
 private:
     // An index carries its entry's address with the entry's kind in the low bits.

@@ -1,15 +1,9 @@
-#include "app/EditorViewController.h"
 #include "app/View/EditTextView.h"
-#include "app/View/EditorScrollView.h"
 #include "bench/support/BenchLibrary.h"
-#include "bench/support/MarkdownFixtures.h"
-#include "core/Business/Note.h"
-#include "core/Business/Project.h"
+#include "bench/support/BigNoteEditor.h"
 #include "core/TextStorage.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPixmap>
 
 #include <benchmark/benchmark.h>
@@ -26,32 +20,8 @@ using namespace BenchLibrary;
 
 const QString term = QStringLiteral("th");
 
-struct Editor {
-    Editor() {
-        frame.resize(900, 800);
-        auto *made = new EditTextView(&frame);
-        frame.setEditor(made);
-        view = made;
-        view->initTextStorage();
-        view->editorViewController = &controller;
-        controller.vcEditor = view;
-        view->configure();
-        frame.show();
-        const QString folder = TestEnvironment::makeTempDir(QStringLiteral("editor-find"));
-        QFile file(folder + QStringLiteral("/Big.md"));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(oneMegabyteNote().toUtf8());
-        file.close();
-        note = std::make_shared<Note>(QUrl::fromLocalFile(file.fileName()),
-                                      std::make_shared<Project>(QUrl::fromLocalFile(folder)));
-        note->load(true);
-        view->fill(note, false, false);
-        view->performTextFinderAction(1);
-    }
-    EditorViewController controller;
-    EditorScrollView frame;
-    EditTextView *view = nullptr;
-    std::shared_ptr<Note> note;
+struct Editor : BigNoteEditor {
+    Editor() : BigNoteEditor(QStringLiteral("editor-find")) { view->performTextFinderAction(1); }
 };
 
 Editor &editor() {

@@ -467,9 +467,10 @@ TEST_F(EditTextViewTyping, TagScanAfterThePauseAndAutomaticRenaming) {
     const QString fresh = root() + QStringLiteral("/Typing/Fresh Renamed.md");
     EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(fresh); }, 5000));
     EXPECT_EQ(renamed->url().toLocalFile(), fresh);
-    if (controller().vcTitleLabel) {
-        EXPECT_EQ(controller().vcTitleLabel->text(), QStringLiteral("Fresh Renamed"));
-    }
+    // The title field shows the note's folders before its title.
+    ASSERT_TRUE(controller().vcTitleLabel);
+    EXPECT_TRUE(controller().vcTitleLabel->text().endsWith(QStringLiteral("Fresh Renamed")))
+        << controller().vcTitleLabel->text().toStdString();
     UserDefaultsManagement::setNaming(SettingsFilesNaming::uuid);
     UserDefaultsManagement::setFirstLineAsTitle(false);
 }

@@ -256,6 +256,9 @@ TEST_F(EditorFindBarTest, TheTextColumnIsCentredOrKeepsTheMargin) {
         EXPECT_EQ(view.layoutManager()->textContainerInset().width(), c.inset);
     }
     UserDefaultsManagement::setLineWidth(1000);
+    // Inset 10 from the top, the first line 7 points above it.
+    EXPECT_EQ(view.layoutManager()->textContainerInset().height(), 10);
+    EXPECT_EQ(view.layoutManager()->textTop(), 3);
 }
 
 TEST_F(EditorFindBarTest, SwitchingToDarkRestylesTheShownNote) {

@@ -1,0 +1,97 @@
+// The commands the note list answers itself, and its context menu.
+#include "app/View/NotesTableView.h"
+
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QMenu>
+
+#include <algorithm>
+
+bool NotesTableView::validateCommand(const QString &action) const {
+    if (action == QLatin1String("selectAll"))
+        return countNotes() > 0 && selectionMode() != QAbstractItemView::SingleSelection
+               && selectionMode() != QAbstractItemView::NoSelection;
+    if (action == QLatin1String("copy") || action == QLatin1String("delete")
+        || action == QLatin1String("forceDeleteNote"))
+        return selectionModel() && !selectionModel()->selectedRows().isEmpty();
+    return true;
+}
+
+namespace {
+QList<int> selectedRowNumbers(const QItemSelectionModel &selection) {
+    QList<int> rows;
+    for (const QModelIndex &index : selection.selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+}
+
+void NotesTableView::deleteNotes() {
+    ViewController *main = controller();
+    const auto notes = getSelectedNotes();
+    if (main && notes && !notes->isEmpty())
+        main->removeNotes(*notes, false, selectedRowNumbers(*selectionModel()));
+}
+
+void NotesTableView::forceDeleteNote() {
+    ViewController *main = controller();
+    const auto notes = getSelectedNotes();
+    if (main && notes && !notes->isEmpty())
+        main->removeNotes(*notes, true, selectedRowNumbers(*selectionModel()));
+}
+
+void NotesTableView::copy() {
+    if (ViewController *main = controller(); main && validateCommand(QStringLiteral("copy")))
+        main->saveTextAtClipboard();
+}
+
+QMenu *NotesTableView::contextMenu() {
+    if (m_contextMenu)
+        return m_contextMenu;
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("popup"));
+    const auto add = [this](const char *title, const QString &suffix, const QKeySequence &keys, auto command) {
+        QAction *item = m_contextMenu->addAction(tr(title));
+        item->setObjectName(QStringLiteral("popup.") + suffix);
+        item->setShortcut(keys);
+        // The keys work while the list has the focus, also with the menu closed.
+        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(item);
+        connect(item, &QAction::triggered, this, command);
+        return item;
+    };
+    add("Copy", QStringLiteral("copy"), QKeySequence::Copy, [this] { copy(); });
+    m_contextMenu->addSeparator();
+    QMenu *move = m_contextMenu->addMenu(tr("Move"));
+    move->setObjectName(QStringLiteral("popup.move"));
+    m_contextMenu->addSeparator();
+    add("Move to Trash", QStringLiteral("delete"), QKeySequence(Qt::Key_Delete), [this] { deleteNotes(); });
+    add("Delete Immediately", QStringLiteral("forceDelete"), QKeySequence(Qt::SHIFT | Qt::Key_Delete),
+        [this] { forceDeleteNote(); });
+    return m_contextMenu;
+}
+
+void NotesTableView::willOpenMenu(QMenu &menu, int clickedRow) {
+    ViewController *main = controller();
+    if (!main)
+        return;
+    // A right click inside a multiple selection keeps it, so the menu acts on all of it.
+    if (clickedRow >= 0 && clickedRow < countNotes() && !selectionModel()->isRowSelected(clickedRow, {}))
+        selectAlone(clickedRow);
+    if (!selectionModel() || selectionModel()->selectedRows().isEmpty())
+        return;
+    for (QAction *item : menu.actions()) {
+        if (item->isSeparator())
+            continue;
+        item->setEnabled(main->processFileMenuItems(item, menu.objectName())
+                         || main->processShareMenuItems(item, menu.objectName()));
+    }
+    if (QMenu *move = menu.findChild<QMenu *>(QStringLiteral("popup.move")))
+        loadMoveMenu(*move);
+}
+
+void NotesTableView::loadMoveMenu(QMenu &) {}

@@ -1,0 +1,205 @@
+#include "app/MainWindowController.h"
+#include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SidebarOutlineView.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Business/Storage.h"
+#include "core/Extensions/NotePasteboard.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/SelectionLibrary.h"
+#include "tests/core/Business/NoteTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using AppTestSupport::settle;
+using AppTestSupport::waitUntil;
+
+namespace {
+
+class ListCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        UserDefaultsManagement::setShowWelcome(false);
+        SelectionLibrary::write();
+        s_window = SelectionLibrary::start().release();
+    }
+    static void TearDownTestSuite() {
+        delete s_window;
+        s_window = nullptr;
+    }
+    void SetUp() override { choose({"Work"}); }
+
+    static ViewController &controller() { return *s_window->viewController(); }
+    static NotesTableView &list() { return *controller().notesTableView; }
+    static void choose(const QStringList &labels) { SelectionLibrary::choose(*controller().sidebarOutlineView, labels); }
+
+    static QList<std::shared_ptr<Note>> made(const QStringList &names) {
+        QList<std::shared_ptr<Note>> notes;
+        for (const QString &name : names) {
+            const auto note = controller().createNote(name, QStringLiteral("Body of ") + name);
+            EXPECT_NE(note, nullptr);
+            EXPECT_TRUE(waitUntil([&] { return list().getIndex(note).has_value(); }));
+            notes.append(note);
+        }
+        settle(200);
+        return notes;
+    }
+
+    static void selectOnly(const QList<std::shared_ptr<Note>> &notes) {
+        list().deselectNotes();
+        for (const auto &note : notes)
+            list().selectionModel()->select(list().model()->index(*list().getIndex(note), 0),
+                                            QItemSelectionModel::Select);
+    }
+
+    static bool onDisk(const QUrl &url) { return QFile::exists(url.toLocalFile()); }
+
+    static MainWindowController *s_window;
+};
+
+MainWindowController *ListCommands::s_window = nullptr;
+
+TEST_F(ListCommands, ValidationFollowsRowsAndSelection) {
+    list().deselectNotes();
+    for (const char *action : {"copy", "delete", "forceDeleteNote"})
+        EXPECT_FALSE(list().validateCommand(QString::fromLatin1(action))) << action;
+    EXPECT_TRUE(list().validateCommand(QStringLiteral("selectAll")));
+    list().setSelectionMode(QAbstractItemView::SingleSelection);
+    EXPECT_FALSE(list().validateCommand(QStringLiteral("selectAll")));
+    list().setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    list().selectionModel()->select(list().model()->index(0, 0), QItemSelectionModel::Select);
+    for (const char *action : {"copy", "delete", "forceDeleteNote"})
+        EXPECT_TRUE(list().validateCommand(QString::fromLatin1(action))) << action;
+}
+
+TEST_F(ListCommands, DraggedRowsCarryFilesAndNotePayloadInRowOrder) {
+    ASSERT_GE(list().countNotes(), 2);
+    const QAbstractItemModel &model = *list().model();
+    // Handed in reverse, written in row order.
+    const std::unique_ptr<QMimeData> data(model.mimeData({model.index(1, 0), model.index(0, 0)}));
+    ASSERT_NE(data, nullptr);
+    const auto first = list().getNote(0);
+    const auto second = list().getNote(1);
+    EXPECT_EQ(data->urls(), (QList<QUrl>{*first->getContentFileURL(), *second->getContentFileURL()}));
+    EXPECT_EQ(NotePasteboard::read(*data), (QList<QUrl>{first->url(), second->url()}));
+}
+
+TEST_F(ListCommands, TextBundleDragsItsTextFileAndTheBundle) {
+    const QString bundle = SelectionLibrary::root() + QStringLiteral("/Work/Bundled.textbundle");
+    NoteTestSupport::writeFile(bundle + QStringLiteral("/text.md"), "# Bundled\n");
+    NoteTestSupport::writeFile(bundle + QStringLiteral("/info.json"), "{}");
+    std::shared_ptr<Note> note;
+    ASSERT_TRUE(waitUntil([&] {
+        note = Storage::shared().getBy(QUrl::fromLocalFile(bundle));
+        return note && list().getIndex(note).has_value();
+    }));
+    const QAbstractItemModel &model = *list().model();
+    const std::unique_ptr<QMimeData> data(model.mimeData({model.index(*list().getIndex(note), 0)}));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(bundle + QStringLiteral("/text.md"))});
+    EXPECT_EQ(NotePasteboard::read(*data), QList<QUrl>{QUrl::fromLocalFile(bundle)});
+}
+
+TEST_F(ListCommands, DeleteUndoRedoMovesTheFiles) {
+    const auto notes = made({QStringLiteral("Cmd one"), QStringLiteral("Cmd two"), QStringLiteral("Cmd three")});
+    QList<QUrl> former;
+    QList<QByteArray> texts;
+    for (const auto &note : notes) {
+        former.append(note->url());
+        texts.append(NoteTestSupport::readAll(note->url().toLocalFile()));
+    }
+    QUndoStack &undo = s_window->notesListUndoManager;
+    undo.clear();
+
+    selectOnly(notes);
+    list().deleteNotes();
+    for (const QUrl &url : former)
+        EXPECT_FALSE(onDisk(url)) << url.toLocalFile().toStdString();
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.undoText(), QStringLiteral("Delete"));
+
+    for (int round = 0; round < 2; ++round) {
+        undo.undo();
+        for (const QUrl &url : former) {
+            EXPECT_TRUE(onDisk(url)) << round;
+            EXPECT_TRUE(waitUntil([&] { return Storage::shared().getBy(url) != nullptr; }));
+        }
+        EXPECT_EQ(undo.redoText(), QStringLiteral("Delete"));
+        undo.redo();
+        for (const QUrl &url : former)
+            EXPECT_FALSE(onDisk(url)) << round;
+    }
+    undo.undo();
+    // Each file is back with its own text.
+    for (int at = 0; at < former.size(); ++at)
+        EXPECT_EQ(NoteTestSupport::readAll(former[at].toLocalFile()), texts[at]) << at;
+    undo.clear();
+}
+
+TEST_F(ListCommands, UndeleteSkipsWhatCannotComeBack) {
+    const auto notes = made({QStringLiteral("Gone meanwhile"), QStringLiteral("Place taken"), QStringLiteral("Comes back")});
+    QList<QUrl> former;
+    for (const auto &note : notes)
+        former.append(note->url());
+    const QHash<QUrl, QUrl> moved = controller().removeNotes(notes, false, std::nullopt, false);
+    ASSERT_EQ(moved.size(), 3);
+
+    // One trashed file removed, another's old place taken by a new file.
+    ASSERT_TRUE(QFile::remove(moved.value(former[0]).toLocalFile()));
+    NoteTestSupport::writeFile(former[1].toLocalFile(), "# Newcomer\n");
+
+    const QList<QUrl> restored = list().unDelete(moved);
+    EXPECT_EQ(restored, QList<QUrl>{former[2]});
+    EXPECT_TRUE(onDisk(former[2]));
+    EXPECT_FALSE(onDisk(moved.value(former[2])));
+    // The newcomer stays as it was; the trashed note stays in the trash, still registered.
+    EXPECT_EQ(NoteTestSupport::readAll(former[1].toLocalFile()), QByteArray("# Newcomer\n"));
+    EXPECT_TRUE(onDisk(moved.value(former[1])));
+    EXPECT_NE(Storage::shared().getBy(moved.value(former[1])), nullptr);
+}
+
+TEST_F(ListCommands, ContextMenuSelectsTheClickedRowAndShows) {
+    ASSERT_GE(list().countNotes(), 2);
+    QMenu &menu = *list().contextMenu();
+    EXPECT_EQ(menu.objectName(), QStringLiteral("popup"));
+
+    // Nothing selected and no row clicked: the items keep their state.
+    list().deselectNotes();
+    QAction *trash = menu.findChild<QAction *>(QStringLiteral("popup.delete"));
+    ASSERT_NE(trash, nullptr);
+    trash->setEnabled(false);
+    list().willOpenMenu(menu, -1);
+    EXPECT_FALSE(trash->isEnabled());
+
+    list().willOpenMenu(menu, 1);
+    EXPECT_TRUE(waitUntil([&] { return list().selectionModel()->isRowSelected(1, {}); }));
+    EXPECT_EQ(list().selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(trash->isEnabled());
+
+    const QRect row = list().visualRect(list().model()->index(1, 0));
+    menu.popup(list().viewport()->mapToGlobal(row.center()));
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+    settle(100);
+    QWidget &window = *list().window();
+    QPixmap shot = window.grab();
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(window.mapFromGlobal(menu.pos()), menu.grab());
+    }
+    QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(shot.save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/list-context-menu.png")));
+    menu.hide();
+}
+
+} // namespace

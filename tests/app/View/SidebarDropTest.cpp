@@ -1,0 +1,174 @@
+#include "app/MainWindowController.h"
+#include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SidebarModel.h"
+#include "app/View/SidebarOutlineView.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Business/Storage.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/SelectionLibrary.h"
+#include "tests/core/Business/NoteTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using AppTestSupport::settle;
+using AppTestSupport::waitUntil;
+
+namespace {
+
+class SidebarDrops : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        UserDefaultsManagement::setShowWelcome(false);
+        SelectionLibrary::write();
+        s_window = SelectionLibrary::start().release();
+    }
+    static void TearDownTestSuite() {
+        delete s_window;
+        s_window = nullptr;
+    }
+    void TearDown() override {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("sidebarDropAlert"))
+                widget->close();
+    }
+
+    static ViewController &controller() { return *s_window->viewController(); }
+    static NotesTableView &list() { return *controller().notesTableView; }
+    static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
+    static SidebarModel &model() { return outline().sidebarModel(); }
+    static QModelIndex row(const char *label) {
+        const QModelIndex index = SelectionLibrary::row(model(), QString::fromUtf8(label));
+        EXPECT_TRUE(index.isValid()) << label;
+        return index;
+    }
+
+    // The payload the list itself makes for the note's row.
+    static std::unique_ptr<QMimeData> dragged(const std::shared_ptr<Note> &note) {
+        SelectionLibrary::choose(outline(), {"Notes"});
+        EXPECT_TRUE(waitUntil([&] { return list().getIndex(note).has_value(); }));
+        const QAbstractItemModel &rows = *list().model();
+        return std::unique_ptr<QMimeData>(rows.mimeData({rows.index(*list().getIndex(note), 0)}));
+    }
+
+    static std::shared_ptr<Note> made(const QString &name) {
+        SelectionLibrary::choose(outline(), {"Work"});
+        const auto note = controller().createNote(name, QStringLiteral("Body of ") + name);
+        EXPECT_NE(note, nullptr);
+        settle(100);
+        return note;
+    }
+
+    static std::unique_ptr<QMimeData> outside(const QStringList &paths) {
+        auto data = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (const QString &path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        data->setUrls(urls);
+        return data;
+    }
+
+    static bool alertShown() {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("sidebarDropAlert") && widget->isVisible())
+                return true;
+        return false;
+    }
+
+    static MainWindowController *s_window;
+};
+
+MainWindowController *SidebarDrops::s_window = nullptr;
+
+TEST_F(SidebarDrops, NotesDroppedOnTrashThroughTheViewport) {
+    const auto note = made(QStringLiteral("Drop to trash"));
+    const QString path = note->url().toLocalFile();
+    const auto data = dragged(note);
+    controller().editor->fill(note, false, true);
+
+    const QModelIndex trash = row("Trash");
+    outline().scrollTo(trash);
+    const QPoint at = outline().visualRect(trash).center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(outline().viewport(), &enter);
+    QDragMoveEvent move(at, actions, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(outline().viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(at), actions, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(outline().viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(controller().editor->note, nullptr);
+    const auto trashFolder = Storage::shared().getDefaultTrash();
+    ASSERT_NE(trashFolder, nullptr);
+    EXPECT_TRUE(QFile::exists(QDir(trashFolder->url.toLocalFile()).filePath(QFileInfo(path).fileName())));
+}
+
+TEST_F(SidebarDrops, NotesOnlyLandOnRowsAndTagRowsTagThem) {
+    const auto note = made(QStringLiteral("Drop to tag"));
+    const auto data = dragged(note);
+    const QModelIndex work = row("Work");
+    EXPECT_FALSE(model().canDropMimeData(data.get(), Qt::MoveAction, 0, 0, work));
+    EXPECT_FALSE(model().dropMimeData(data.get(), Qt::MoveAction, 0, 0, work));
+    EXPECT_TRUE(QFile::exists(note->url().toLocalFile()));
+
+    const QModelIndex europe = row("europe");
+    ASSERT_TRUE(model().dropMimeData(data.get(), Qt::CopyAction, -1, 0, europe));
+    EXPECT_TRUE(note->tags().contains(QStringLiteral("travel/europe")));
+
+    // Bad payloads change nothing.
+    QMimeData garbage;
+    garbage.setData(QStringLiteral("es.quirn.pasteboard.note"), "{broken");
+    EXPECT_FALSE(model().dropMimeData(&garbage, Qt::MoveAction, -1, 0, work));
+    QMimeData text;
+    text.setText(QStringLiteral("just words"));
+    EXPECT_FALSE(model().dropMimeData(&text, Qt::CopyAction, -1, 0, work));
+}
+
+TEST_F(SidebarDrops, OutsideItemsAreCopiedIn) {
+    QTemporaryDir away;
+    ASSERT_TRUE(away.isValid());
+    const QString file = away.filePath(QStringLiteral("Outside.md"));
+    NoteTestSupport::writeFile(file, "# Outside\n");
+    const QString folder = away.filePath(QStringLiteral("Bundle of notes"));
+    NoteTestSupport::writeFile(folder + QStringLiteral("/Inner.md"), "# Inner\n");
+    const QString work = SelectionLibrary::root() + QStringLiteral("/Work");
+    const QModelIndex workRow = row("Work");
+
+    ASSERT_TRUE(model().dropMimeData(outside({file, folder}).get(), Qt::CopyAction, -1, 0, workRow));
+    EXPECT_EQ(NoteTestSupport::readAll(work + QStringLiteral("/Outside.md")), QByteArray("# Outside\n"));
+    EXPECT_EQ(NoteTestSupport::readAll(work + QStringLiteral("/Bundle of notes/Inner.md")), QByteArray("# Inner\n"));
+    EXPECT_FALSE(alertShown());
+
+    // Taken names: the file gets a copy name, the folder an alert; the file still counts.
+    const int before = int(QDir(work).entryList(QDir::Files).size());
+    EXPECT_TRUE(model().dropMimeData(outside({folder, file}).get(), Qt::CopyAction, -1, 0, workRow));
+    EXPECT_EQ(QDir(work).entryList(QDir::Files).size(), before + 1);
+    EXPECT_TRUE(alertShown());
+    EXPECT_FALSE(model().dropMimeData(outside({folder}).get(), Qt::CopyAction, -1, 0, workRow));
+
+    // A folder holding the target is never copied into itself.
+    const int entries = int(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    EXPECT_FALSE(model().dropMimeData(outside({SelectionLibrary::root()}).get(), Qt::CopyAction, -1, 0, workRow));
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), entries);
+
+    // Outside files onto a tag row are refused.
+    EXPECT_FALSE(model().canDropMimeData(outside({file}).get(), Qt::CopyAction, -1, 0, row("europe")));
+}
+
+} // namespace
