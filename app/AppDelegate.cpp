@@ -81,11 +81,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
         return requestStorageDirectory();
     m_mainWindowController = std::make_unique<MainWindowController>();
     m_mainWindowController->showWindow();
-    // The scheduled git backups; nothing starts while backups are manual.
-    if (ViewController *controller = ViewController::shared()) {
-        controller->scheduleSnapshots();
-        controller->schedulePull();
-    }
     return true;
 }
 

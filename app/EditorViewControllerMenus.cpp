@@ -15,7 +15,7 @@ namespace {
 // The menu the item is listed in; a submenu's own item belongs to the menu that lists it.
 const QMenu *menuOf(const QAction &item) {
     for (const QObject *owner : item.associatedObjects()) {
-        if (const auto *menu = qobject_cast<const QMenu *>(owner))
+        if (const auto *menu = qobject_cast<const QMenu *>(owner); menu && menu->menuAction() != &item)
             return menu;
     }
     return nullptr;

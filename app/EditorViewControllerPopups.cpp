@@ -75,8 +75,7 @@ void EditorViewController::moveMenu() {
     const std::optional<QPoint> at = popupLocation();
     if (!at)
         return;
-    // The Move submenu is rebuilt for the selection by the main window's menus before it shows;
-    // until they carry it, there is nothing to pop up.
+    main->loadMoveMenu();
     const QWidget *mainWindow = main->view() ? main->view()->window() : nullptr;
     const QMenuBar *bar = mainWindow ? mainWindow->findChild<QMenuBar *>() : nullptr;
     QMenu *move = bar ? bar->findChild<QMenu *>(QStringLiteral("fileMenu.move")) : nullptr;

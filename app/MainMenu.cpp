@@ -169,6 +169,8 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     addAppItem(*help, QCoreApplication::translate("MainMenu", "Quirnel Web Site"), QStringLiteral("helpMenu.site"),
                &AppDelegate::openSite);
 
+    buildSelectionMenus(window);
+
     auto *validation = new MenuValidation(&bar);
     if (auto *list = window.findChild<NotesTableView *>())
         validation->followSelection(list->selectionModel());

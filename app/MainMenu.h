@@ -1,6 +1,7 @@
 #pragma once
 
 class EditTextView;
+class EditorViewController;
 class QMainWindow;
 class QMenu;
 class QUndoGroup;
@@ -19,4 +20,8 @@ EditTextView *targetEditor(QMainWindow &window);
 void buildTextCheckingMenus(QMainWindow &window, QMenu &edit);
 // The note and folder commands of the File, View, Library and Share menus (MainMenuNotes.cpp).
 void buildNoteCommands(QMainWindow &window);
+// The File, Library and Share items that follow the selection (MainMenuSelection.cpp).
+void buildSelectionMenus(QMainWindow &window);
+// Where a menu command goes: the key window's editor, else the main window's.
+EditorViewController *keyEditorController();
 }

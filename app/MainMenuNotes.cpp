@@ -15,11 +15,7 @@
 
 namespace {
 
-EditorViewController *keyEditorController() {
-    if (EditorViewController *key = EditorViewController::contentViewController(QApplication::activeWindow()))
-        return key;
-    return ViewController::shared();
-}
+using MainMenu::keyEditorController;
 
 QAction *addCommand(QMenu &menu, const char *title, const QString &identifier, void (EditorViewController::*command)(),
                     const QKeySequence &shortcut = {}) {
@@ -57,6 +53,12 @@ QMenu *menuNamed(QMainWindow &window, const char *identifier) {
 }
 
 namespace MainMenu {
+
+EditorViewController *keyEditorController() {
+    if (EditorViewController *key = EditorViewController::contentViewController(QApplication::activeWindow()))
+        return key;
+    return ViewController::shared();
+}
 
 void buildNoteCommands(QMainWindow &window) {
     using E = EditorViewController;

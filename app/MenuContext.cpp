@@ -8,6 +8,9 @@
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Business/SidebarItem.h"
 #include "core/UserDefaultsManagement.h"
 
 #include <QApplication>
@@ -44,6 +47,11 @@ MenuContext MenuContext::current() {
         const EditTextView *editor = controller ? controller->vcEditor.data() : nullptr;
         context.keyEditorShowsNote = editor && editor->note;
         context.keyEditorShowsPage = context.keyEditorShowsNote && editor->markdownView;
+        if (controller) {
+            context.keyFocus = focusIn(key);
+            context.keyPreviewFocused = controller->isPreviewFocused();
+            context.gitFolder = controller->getGitProject();
+        }
     }
     if (context.hasMainWindow) {
         context.focus = focusIn(mainWindow);
@@ -54,6 +62,19 @@ MenuContext MenuContext::current() {
         }
         context.noteListVisible = ViewController::isVisibleNoteList();
         context.sidebarVisible = ViewController::isVisibleSidebar();
+        if (const SidebarOutlineView *sidebar = main->sidebarOutlineView) {
+            context.folders = sidebar->getSelectedProjects();
+            context.hasTags = sidebar->getSidebarTags().has_value();
+            const QList<std::shared_ptr<SidebarItem>> items = sidebar->getSidebarItems();
+            if (!items.isEmpty()) {
+                context.firstItemType = items.first()->type;
+                context.firstItemIsSystem = items.first()->isSystem();
+            }
+        }
+        if (context.notes && context.notes->size() == 1) {
+            if (const std::shared_ptr<Project> folder = context.notes->first()->project())
+                context.firstNoteHasCommitsCache = folder->hasCommitsDiffsCache();
+        }
     }
 
     context.focusInEditorOnNoteSelect = UserDefaultsManagement::focusInEditorOnNoteSelect();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Business/SidebarItemType.h"
 #include "core/Business/SortBy.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <optional>
 
 class Note;
+class Project;
 
 // What the menus' items are decided by, taken at one moment: the windows, the focus, the notes
 // acted on, the list's history, the panes and the settings. A plain value, so the rules over it
@@ -43,6 +45,19 @@ struct MenuContext {
     bool sidebarVisibilityUntagged = true;
     bool mathJaxPreview = false;
     int fontSize = 14;
+
+    // The main window's own menus: the key editor's focus, the sidebar's selection, git.
+    // The key editor window's first responder, and whether that editor's preview has the focus.
+    Focus keyFocus = Focus::none;
+    bool keyPreviewFocused = false;
+    QList<std::shared_ptr<Project>> folders;
+    bool hasTags = false;
+    std::optional<SidebarItemType> firstItemType;
+    bool firstItemIsSystem = false;
+    // The folder the backup item commits and pushes, none without a repository.
+    std::shared_ptr<Project> gitFolder;
+    // The first note's folder has a commits cache.
+    bool firstNoteHasCommitsCache = false;
 
     // Read afresh from the windows and the settings. Main thread.
     static MenuContext current();

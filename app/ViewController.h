@@ -28,6 +28,7 @@ class FileSystemEventManager;
 class NotesTableView;
 class Operation;
 class QAction;
+class QMenu;
 class ProjectSettingsViewController;
 class QLabel;
 class QNetworkAccessManager;
@@ -221,11 +222,26 @@ public:
     void fileMenuNewNote();
 
     // --- Rules of the File, Share and Library menus (ViewControllerMenuRules.cpp) ---
-    // Whether the item is enabled; they also set its title and visibility. Stand-ins that
-    // enable every item until those menus are laid out.
+    // Whether the item is enabled; they also set its title. Read afresh at each call.
     bool processFileMenuItems(QAction *item, const QString &menuId);
     bool processShareMenuItems(QAction *item, const QString &menuId);
     bool processLibraryMenuItems(QAction *item, const QString &menuId);
+    // Just before the note list's ("popup") or the sidebar's ("folderPopup") context menu opens.
+    void validateNoteListMenu(QMenu &menu);
+    void validateFolderMenu(QMenu &menu);
+
+    // --- Move and History submenus, git caches (ViewControllerMoveMenu.cpp) ---
+    // The menu holding the "Move" and "History" items: the File menu.
+    QPointer<QMenu> noteMenu;
+    void configureNoteMenu();
+    // Rebuilds "Move" for the list's selected note, then refills "History".
+    void loadMoveMenu();
+    // Refills "History" in the background; a refill overtaken by a newer one is dropped.
+    void loadHistory();
+    // Every folder's commits cache where its repository exists; stops between folders once
+    // `operation` is cancelled.
+    void cacheGitRepositories(const Operation *operation = nullptr);
+    quint64 m_historyGeneration = 0;
 
     // --- Termination ---
     // Cancels the background stages, rebuilds and imports and waits for them; nothing new
@@ -256,7 +272,7 @@ public:
 signals:
     // The first list is on screen; the background stages start next.
     void firstListApplied();
-    // Stages 0 to 3 have run.
+    // Stages 0 to 4 have run.
     void backgroundStagesFinished();
 
 private:

@@ -1,15 +1,61 @@
-// The main window's own menus decide their items here; until they are laid out every item of
-// theirs is enabled and left as it is.
+// The main window's own menus: each item is enabled and titled by its rule over what is selected
+// and focused now.
 #include "app/ViewController.h"
 
-bool ViewController::processFileMenuItems(QAction *, const QString &) {
-    return true;
+#include "app/MainMenuRules.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+QString ownMenuId(const QAction &item) {
+    for (const QObject *owner : item.associatedObjects()) {
+        // A submenu's own item belongs to the menu that lists it.
+        if (const auto *menu = qobject_cast<const QMenu *>(owner); menu && menu->menuAction() != &item)
+            return menu->objectName();
+    }
+    return {};
 }
 
-bool ViewController::processShareMenuItems(QAction *, const QString &) {
-    return true;
+bool apply(QAction *item, const MainMenuRules::Verdict &verdict) {
+    if (verdict.title) {
+        // A plain "&" in a title is no mnemonic.
+        QString shown = *verdict.title;
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (item->text() != shown)
+            item->setText(shown);
+    }
+    return verdict.enabled;
 }
 
-bool ViewController::processLibraryMenuItems(QAction *, const QString &) {
-    return true;
+} // namespace
+
+bool ViewController::processFileMenuItems(QAction *item, const QString &menuId) {
+    return item && apply(item, MainMenuRules::file(menuId, item->objectName(), ownMenuId(*item), MenuContext::current()));
+}
+
+bool ViewController::processShareMenuItems(QAction *item, const QString &menuId) {
+    return item && apply(item, MainMenuRules::share(menuId, item->objectName(), MenuContext::current()));
+}
+
+bool ViewController::processLibraryMenuItems(QAction *item, const QString &menuId) {
+    return item && apply(item, MainMenuRules::library(menuId, item->objectName(), MenuContext::current()));
+}
+
+void ViewController::validateNoteListMenu(QMenu &menu) {
+    const QString menuId = menu.objectName();
+    for (QAction *item : menu.actions()) {
+        if (!item->isSeparator())
+            item->setEnabled(processFileMenuItems(item, menuId) || processShareMenuItems(item, menuId));
+    }
+    loadMoveMenu();
+}
+
+void ViewController::validateFolderMenu(QMenu &menu) {
+    const QString menuId = menu.objectName();
+    for (QAction *item : menu.actions()) {
+        if (!item->isSeparator())
+            item->setEnabled(processLibraryMenuItems(item, menuId));
+    }
 }

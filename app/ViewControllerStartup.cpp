@@ -72,6 +72,7 @@ void ViewController::viewDidLoad() {
     });
     fsManager->start();
 
+    configureNoteMenu();
     loadBookmarks(UserDefaultsManagement::sftpAccessData());
     loadBookmarks(UserDefaultsManagement::gitPrivateKeyData());
     loadSortBySetting();
@@ -198,6 +199,12 @@ void ViewController::preLoadProjectsData(const Operation &operation) {
     Log::line(QStringLiteral("3. Notes attributes cache for ") + QString::number(notes.size()) + QStringLiteral(" notes in ")
               + seconds(clock) + QStringLiteral(" seconds"));
 
+    clock.restart();
+    cacheGitRepositories(&operation);
+    if (operation.isCancelled())
+        return;
+    Log::line(QStringLiteral("4. git history cached in ") + seconds(clock) + QStringLiteral(" seconds"));
+
     MainQueue::async([weak = weak_from_this()] {
         if (const auto self = weak.lock())
             emit self->backgroundStagesFinished();
@@ -244,8 +251,16 @@ void ViewController::loadNotesDiffs(const Operation &operation) {
     storage.migrationAPIIds();
 }
 
-// Stage 2: every note's text and tags.
+// Stage 2: the git timers, then every note's text and tags.
 void ViewController::loadNotesContent(const Operation &operation) {
+    // Both do nothing while backups are manual.
+    MainQueue::async([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self || self->m_terminating)
+            return;
+        self->scheduleSnapshots();
+        self->schedulePull();
+    });
     storage.loadNotesContent(&operation);
     if (operation.isCancelled())
         return;

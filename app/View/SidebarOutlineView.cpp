@@ -92,6 +92,12 @@ void SidebarOutlineView::buildFolderMenu() {
         if (QAction *action = m_folderMenu->findChild<QAction *>(menuId + QLatin1String(suffix)))
             connect(action, &QAction::triggered, this, [this, action, command] { (this->*command)(action); });
     };
+    if (QAction *create = m_folderMenu->findChild<QAction *>(menuId + QStringLiteral(".create"))) {
+        connect(create, &QAction::triggered, this, [create] {
+            if (ViewController *controller = ViewController::shared())
+                controller->createFolder(create);
+        });
+    }
     route(".rename", &SidebarOutlineView::renameFolderMenu);
     route(".delete", &SidebarOutlineView::deleteSelected);
     route(".toggleLock", &SidebarOutlineView::toggleFolderLock);
@@ -267,9 +273,7 @@ void SidebarOutlineView::contextMenuEvent(QContextMenuEvent *event) {
         scrollTo(index);
     }
     setFocus(Qt::PopupFocusReason);
-    // A folder or a system row: the settings of what it shows.
-    if (QAction *options = m_folderMenu->findChild<QAction *>(m_folderMenu->objectName() + QStringLiteral(".options")))
-        options->setEnabled(getSelectedProject() != nullptr);
+    ViewController::shared()->validateFolderMenu(*m_folderMenu);
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard
                           ? viewport()->mapToGlobal(visualRect(index).bottomLeft())
                           : event->globalPos();
