@@ -120,6 +120,7 @@ void build(QMainWindow &window, QUndoGroup &undo) {
                &AppDelegate::openBugReports);
     addAppItem(*help, QCoreApplication::translate("MainMenu", "Quirnel Web Site"), QStringLiteral("helpMenu.site"),
                &AppDelegate::openSite);
+    buildMainWindowItems(window);
 }
 
 }

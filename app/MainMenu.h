@@ -10,4 +10,6 @@ namespace MainMenu {
 void build(QMainWindow &window, QUndoGroup &undo);
 // The Markdown formatting commands of the focused editor (MainMenuFormat.cpp).
 void buildFormatMenu(QMainWindow &window);
+// The main window's own commands (MainMenuWindow.cpp).
+void buildMainWindowItems(QMainWindow &window);
 }

@@ -7,18 +7,23 @@ std::function<void()> ViewController::hotKeyAction(HotKeyRole role) {
     // pressed, so a hot key outlives the controller that registered it.
     switch (role) {
     case HotKeyRole::newNote:
-        // Pending: shared()->makeNoteShortcut(), a note from the clipboard's text.
-        return [] {};
+        return [] {
+            if (ViewController *main = shared())
+                main->makeNoteShortcut();
+        };
     case HotKeyRole::search:
-        // Pending: shared()->searchShortcut(false): the window with the search field focused,
-        // or the app hidden when it is in front.
-        return [] {};
+        return [] {
+            if (ViewController *main = shared())
+                main->searchShortcut(false);
+        };
     case HotKeyRole::quickNote:
         // Pending: shared()->quickNote(shared()), a new note in a window of its own.
         return [] {};
     case HotKeyRole::activate:
-        // Pending: shared()->searchShortcut(true): the window forward, or the app hidden.
-        return [] {};
+        return [] {
+            if (ViewController *main = shared())
+                main->searchShortcut(true);
+        };
     }
     return [] {};
 }

@@ -259,7 +259,15 @@ TEST_F(NoteListSelection, TabGoesToTheEditorOrThePreviewAndCtrlTabNowhere) {
 }
 
 TEST_F(NoteListSelection, MetaNAndMetaPMoveThroughTheList) {
-    GTEST_SKIP() << "Meta+N and Meta+P call the main window's next and previous note commands, which are not built yet";
+    list().selectRowIndexes({0}, false);
+    list().setFocus();
+    QTest::keyClick(&list(), Qt::Key_N, Qt::MetaModifier);
+    EXPECT_EQ(selectedRows(), QList<int>{1});
+    QTest::keyClick(&list(), Qt::Key_N, Qt::MetaModifier);
+    QTest::keyClick(&list(), Qt::Key_P, Qt::MetaModifier);
+    EXPECT_EQ(selectedRows(), QList<int>{1});
+    QTest::keyClick(&list(), Qt::Key_P, Qt::MetaModifier);
+    EXPECT_EQ(selectedRows(), QList<int>{0});
 }
 
 TEST_F(NoteListSelection, AltClickShowsTheFileAndKeepsTheSelection) {
