@@ -2,7 +2,6 @@
 // the sidebar's built-in rows.
 #include "app/MainMenu.h"
 
-#include "app/AppDelegate.h"
 #include "app/ViewController.h"
 #include "core/UserDefaultsManagement.h"
 
@@ -62,8 +61,8 @@ void buildMainWindowItems(QMainWindow &window) {
         item->setObjectName(QStringLiteral("fileMenu.new"));
         item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
         QObject::connect(item, &QAction::triggered, [] {
-            if (AppDelegate *delegate = AppDelegate::shared())
-                delegate->newNote();
+            if (ViewController *main = ViewController::shared())
+                main->fileMenuNewNote();
         });
     }
     QMenu *view = menuNamed(bar, QStringLiteral("viewMenu"));

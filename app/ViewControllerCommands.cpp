@@ -55,7 +55,8 @@ void ViewController::toggleNoteList() {
             setDivider(*splitView, 0);
             // A layout pass still running may hand the list its width back.
             QTimer::singleShot(0, splitView, [split = splitView] {
-                if (split)
+                // Unless the list was shown again meanwhile.
+                if (split && split->shouldHideDivider())
                     setDivider(*split, 0);
             });
         }

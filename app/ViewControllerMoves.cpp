@@ -77,10 +77,13 @@ void ViewController::moveReq(const QList<std::shared_ptr<Note>> &notes, const st
         done(moved);
     };
     if (project->isEncrypted && project->isLocked()) {
-        getMasterPassword(false, [this, project, moveAndEncrypt, done](const QString &password) {
-            MainQueue::async([this, project, moveAndEncrypt, done, password] {
-                if (sidebarOutlineView)
-                    sidebarOutlineView->unlock({project}, password, std::nullopt);
+        getMasterPassword(false, [weak = QPointer<ViewController>(this), project, moveAndEncrypt,
+                                  done](const QString &password) {
+            MainQueue::async([weak, project, moveAndEncrypt, done, password] {
+                if (!weak)
+                    return;
+                if (weak->sidebarOutlineView)
+                    weak->sidebarOutlineView->unlock({project}, password, std::nullopt);
                 if (!project->password) {
                     done(false);
                     return;

@@ -46,6 +46,27 @@ private:
     ViewController &m_controller;
 };
 
+// A double click on a row of the list opens its note in a window of its own.
+class RowDoubleClick : public QObject {
+public:
+    RowDoubleClick(ViewController &controller, NotesTableView &list)
+        : QObject(list.viewport()), m_controller(controller), m_list(list) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            const auto *click = static_cast<QMouseEvent *>(event);
+            if (click->button() == Qt::LeftButton)
+                m_controller.doubleClickOnNotesTable(m_list.indexAt(click->position().toPoint()));
+        }
+        return false;
+    }
+
+private:
+    ViewController &m_controller;
+    NotesTableView &m_list;
+};
+
 void setOpacity(QWidget *view, qreal opacity) {
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view->graphicsEffect());
     if (!effect) {
@@ -140,9 +161,8 @@ void ViewController::configureMainWindowCommands() {
         editorLayout->insertWidget(0, titleBarView);
         vcTitleLabel = titleLabel;
     }
-    if (notesTableView)
-        connect(notesTableView, &QAbstractItemView::doubleClicked, this, &ViewController::doubleClickOnNotesTable,
-                Qt::UniqueConnection);
+    if (notesTableView && !notesTableView->viewport()->findChild<RowDoubleClick *>())
+        notesTableView->viewport()->installEventFilter(new RowDoubleClick(*this, *notesTableView));
 
     // The subfolder toggle, after the search field.
     if (QBoxLayout *row = rowOf(search); row && !subfolderToggle) {

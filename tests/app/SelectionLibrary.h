@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/View/NotesTableView.h"
 #include "app/View/SidebarModel.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
@@ -16,6 +17,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <memory>
 
 namespace SelectionLibrary {
@@ -79,6 +81,30 @@ inline std::shared_ptr<Project> folder(const char *relative) {
 
 inline std::shared_ptr<Note> note(const char *relative) {
     return Storage::shared().getBy(QUrl::fromLocalFile(root() + QString::fromUtf8(relative)));
+}
+
+// Exactly the sidebar rows shown as `labels` are selected (none for an empty list), and the
+// list has followed.
+inline void choose(SidebarOutlineView &outline, const QStringList &labels) {
+    outline.deselectAllRows();
+    QModelIndexList rows;
+    for (const QString &label : labels) {
+        const QModelIndex index = row(outline.sidebarModel(), label);
+        EXPECT_TRUE(index.isValid()) << label.toStdString();
+        rows.append(index);
+    }
+    if (!rows.isEmpty())
+        outline.selectRowIndexes(rows, false);
+    AppTestSupport::settle(150);
+}
+
+// The list's selected rows, in order.
+inline QList<int> selectedRows(const NotesTableView &list) {
+    QList<int> rows;
+    for (const QModelIndex &index : list.selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 } // namespace SelectionLibrary

@@ -1,3 +1,4 @@
+#include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/View/EditTextView.h"
@@ -10,9 +11,12 @@
 #include "app/ViewController.h"
 #include "core/Business/NameHelper.h"
 #include "core/Business/Note.h"
+#include "core/Business/PreviewPage.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
+#include "core/NotesTextProcessor.h"
 #include "core/UserDefaultsManagement.h"
+#include "platform/PrivateTempFolder.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
@@ -27,6 +31,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -111,25 +116,8 @@ protected:
     }
     static std::shared_ptr<Project> folder(const char *relative) { return SelectionLibrary::folder(relative); }
 
-    static void choose(const QStringList &labels) {
-        outline().deselectAllRows();
-        QModelIndexList rows;
-        for (const QString &label : labels) {
-            const QModelIndex index = SelectionLibrary::row(outline().sidebarModel(), label);
-            EXPECT_TRUE(index.isValid()) << label.toStdString();
-            rows.append(index);
-        }
-        if (!rows.isEmpty())
-            outline().selectRowIndexes(rows, false);
-        settle(150);
-    }
-    static QList<int> selectedRows() {
-        QList<int> rows;
-        for (const QModelIndex &index : list().selectionModel()->selectedRows())
-            rows.append(index.row());
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
+    static void choose(const QStringList &labels) { SelectionLibrary::choose(outline(), labels); }
+    static QList<int> selectedRows() { return SelectionLibrary::selectedRows(list()); }
     static int listWidth() { return controller().splitView->sizes().value(0); }
     static QStringList names(const NoteList &notes) {
         QStringList all;
@@ -183,6 +171,9 @@ TEST_F(MainWindowCommands, TheNoteListAndTheSidebarHideAndComeBackAtTheirWidths)
     controller().toggleNoteList();
     EXPECT_EQ(UserDefaultsManagement::notesTableWidth(), 220);
     controller().toggleNoteList();
+    EXPECT_EQ(split.sizes().value(0), 220);
+    // The hide's second, later step does not undo a show that came first.
+    settle(50);
     EXPECT_EQ(split.sizes().value(0), 220);
     UserDefaultsManagement::setHorizontalOrientation(false);
     split.setOrientation(Qt::Horizontal);
@@ -368,6 +359,11 @@ TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
     EXPECT_EQ(pictured->url().toLocalFile(), root() + QStringLiteral("/Pictured.md"));
     EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/i/pic.png")));
     EXPECT_EQ(NoteTestSupport::readAll(root() + QStringLiteral("/i/pic.png")), "not really a picture");
+    // Once the file has moved, its images follow.
+    EXPECT_TRUE(controller().move({pictured}, folder("/Work")));
+    EXPECT_EQ(pictured->url().toLocalFile(), root() + QStringLiteral("/Work/Pictured.md"));
+    EXPECT_EQ(NoteTestSupport::readAll(root() + QStringLiteral("/Work/i/pic.png")), "not really a picture");
+    EXPECT_FALSE(QFile::exists(root() + QStringLiteral("/i/pic.png")));
 
     // Onto its own folder nothing happens; out of the shown folder its row goes, one stays selected.
     choose({QStringLiteral("Work")});
@@ -522,6 +518,93 @@ TEST_F(MainWindowCommands, HotKeysToggleTheWindowAndSaveTheClipboardWithABodiles
     EXPECT_TRUE(s_notifications->posted().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return s_notifications->posted().size() == 1; }, 5000));
     EXPECT_EQ(s_notifications->posted().first().first, QStringLiteral("Upload over SSH done"));
+}
+
+TEST_F(MainWindowCommands, TheMenusReachTheCommands) {
+    QMenuBar *bar = s_window->window()->menuBar();
+    const auto item = [bar](const char *identifier) { return bar->findChild<QAction *>(QString::fromLatin1(identifier)); };
+    for (const char *identifier : {"quirnel.emptyBin", "fileMenu.new", "view.toggleSidebar", "view.toggleNoteList",
+                                   "viewMenu.historyBack", "viewMenu.historyForward"})
+        EXPECT_NE(item(identifier), nullptr) << identifier;
+
+    const int width = listWidth();
+    item("view.toggleNoteList")->trigger();
+    EXPECT_EQ(listWidth(), 0);
+    item("view.toggleNoteList")->trigger();
+    EXPECT_EQ(listWidth(), width);
+
+    // Each built-in row's item stores its own setting; a tag without one only flips its mark.
+    QMenu *shown = bar->findChild<QMenu *>(QStringLiteral("showInSidebar"));
+    ASSERT_NE(shown, nullptr);
+    const struct {
+        int tag;
+        bool (*setting)();
+    } rows[] = {{1, &UserDefaultsManagement::sidebarVisibilityInbox},
+                {2, &UserDefaultsManagement::sidebarVisibilityNotes},
+                {3, &UserDefaultsManagement::sidebarVisibilityTodo},
+                {5, &UserDefaultsManagement::sidebarVisibilityTrash},
+                {6, &UserDefaultsManagement::sidebarVisibilityUntagged}};
+    ASSERT_EQ(shown->actions().size(), 5);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.tag);
+        QAction *entry = shown->actions().at(&row - rows);
+        EXPECT_EQ(entry->property("tag").toInt(), row.tag);
+        const bool before = row.setting();
+        EXPECT_EQ(entry->isChecked(), before);
+        entry->trigger();
+        EXPECT_EQ(row.setting(), !before);
+        EXPECT_EQ(entry->isChecked(), !before);
+        entry->trigger();
+        EXPECT_EQ(row.setting(), before);
+    }
+    QAction other;
+    other.setProperty("tag", 4);
+    const bool inbox = UserDefaultsManagement::sidebarVisibilityInbox();
+    controller().sidebarItemVisibility(&other);
+    EXPECT_TRUE(other.isChecked());
+    EXPECT_EQ(UserDefaultsManagement::sidebarVisibilityInbox(), inbox);
+}
+
+TEST_F(MainWindowCommands, NewNoteInALockedFolderComesAfterItsPassword) {
+    choose({QStringLiteral("Vault")});
+    const auto vault = folder("/Vault");
+    ASSERT_TRUE(vault && vault->isLocked());
+    const int before = Storage::shared().getNextId();
+    PasswordAnswerer answer(QStringLiteral("vault"));
+    s_window->window()->menuBar()->findChild<QAction *>(QStringLiteral("fileMenu.new"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return Storage::shared().getNextId() == before + 1; }, 10000));
+    EXPECT_FALSE(vault->isLocked());
+    const NoteList inVault = Storage::shared().getNotesBy(*vault);
+    ASSERT_EQ(inVault.size(), 1);
+    EXPECT_TRUE(inVault.first()->isEncrypted());
+}
+
+TEST_F(MainWindowCommands, ADoubleClickedRowOpensInAWindowOfItsOwn) {
+    ASSERT_GT(list().countNotes(), 0);
+    const qsizetype before = AppDelegate::noteWindows.size();
+    const QPoint row = list().visualRect(list().model()->index(0, 0)).center();
+    QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, row);
+    ASSERT_TRUE(waitUntil([&] { return AppDelegate::noteWindows.size() == before + 1; }, 5000));
+    EditorViewController *opened = AppDelegate::noteWindows.first();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->getCurrentNote(), list().getNote(0));
+    opened->view()->window()->close();
+    EXPECT_TRUE(waitUntil([&] { return AppDelegate::noteWindows.size() == before; }, 5000));
+}
+
+TEST_F(MainWindowCommands, ReloadingFontsTakesTheCodeFontAnewAndDropsThePreviewPages) {
+    const QFont before = NotesTextProcessor::codeFont();
+    QFont font = before;
+    font.setPointSize(before.pointSize() + 7);
+    UserDefaultsManagement::setCodeFont(font);
+    const std::optional<QString> pages = PrivateTempFolder::subfolder(PreviewPage::previewFolderName);
+    ASSERT_TRUE(pages);
+    NoteTestSupport::writeFile(*pages + QStringLiteral("/index.html"), "<html></html>");
+    controller().reloadFonts();
+    EXPECT_EQ(NotesTextProcessor::codeFont().pointSize(), before.pointSize() + 7);
+    EXPECT_FALSE(QFileInfo::exists(*pages));
+    UserDefaultsManagement::setCodeFont(before);
+    controller().reloadFonts();
 }
 
 TEST_F(MainWindowCommands, Screenshot) {

@@ -77,13 +77,7 @@ protected:
         QTest::qWait(QApplication::doubleClickInterval() + 20);
     }
 
-    static QList<int> selectedRows() {
-        QList<int> rows;
-        for (const QModelIndex &index : list().selectionModel()->selectedRows())
-            rows.append(index.row());
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
+    static QList<int> selectedRows() { return SelectionLibrary::selectedRows(list()); }
 
     static MainWindowController *s_window;
     static SessionFileManager *s_session;
