@@ -1,5 +1,5 @@
-// The main window's own commands: the panes, moving through the list and the sidebar, history,
-// the title's rename, the external editor and the fonts.
+// The main window's own commands: the panes, the search field, moving through the list and the
+// sidebar, history, note windows, the external editor and the fonts.
 #include "app/ViewController.h"
 
 #include "app/AppDelegate.h"
@@ -210,30 +210,6 @@ void ViewController::prevHistory() {
 void ViewController::nextHistory() {
     if (notesTableView)
         showFromHistory(*this, notesTableView->navigationHistory.forward(lookUp));
-}
-
-void ViewController::switchTitleToEditMode() {
-    if (!notesTableView || notesTableView->selectionModel()->selectedRows().isEmpty()) {
-        if (AppDelegate::mainWindowController)
-            AppDelegate::mainWindowController->handleTitleBarDoubleClick();
-        return;
-    }
-    if (!titleLabel)
-        return;
-    // The field shows the file name, a UUID one included, while it is edited.
-    titleLabel->editModeOn();
-    if (titleBarAdditionalView)
-        titleBarAdditionalView->setVisible(false);
-    connect(titleLabel, &QLineEdit::editingFinished, this, [this] {
-        if (titleBarAdditionalView)
-            titleBarAdditionalView->setVisible(true);
-    }, Qt::SingleShotConnection);
-}
-
-void ViewController::renameMenu() {
-    if (titleLabel)
-        titleLabel->restoreResponder = QApplication::focusWidget();
-    switchTitleToEditMode();
 }
 
 void ViewController::doubleClickOnNotesTable(const QModelIndex &index) {

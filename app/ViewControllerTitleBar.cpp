@@ -1,7 +1,9 @@
-// The main window's title bar over the editor, the subfolder toggle and its menu item.
+// The main window's title bar over the editor and its rename, the subfolder toggle and its menu item.
 #include "app/ViewController.h"
 
+#include "app/AppDelegate.h"
 #include "app/Helpers/TitleBarIcons.h"
+#include "app/MainWindowController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
@@ -231,4 +233,24 @@ void ViewController::toggleSubfolderNotes() {
             list->scrollTo(list->model()->index(*row, 0));
         }
     });
+}
+
+void ViewController::switchTitleToEditMode() {
+    if (!notesTableView || notesTableView->selectionModel()->selectedRows().isEmpty()) {
+        if (AppDelegate::mainWindowController)
+            AppDelegate::mainWindowController->handleTitleBarDoubleClick();
+        return;
+    }
+    if (!titleLabel)
+        return;
+    // The field shows the file name, a UUID one included, while it is edited.
+    titleLabel->editModeOn();
+    if (titleBarAdditionalView)
+        setOpacity(titleBarAdditionalView, 0);
+}
+
+void ViewController::renameMenu() {
+    if (titleLabel)
+        titleLabel->restoreResponder = QApplication::focusWidget();
+    switchTitleToEditMode();
 }
