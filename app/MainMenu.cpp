@@ -1,6 +1,9 @@
 #include "app/MainMenu.h"
 
 #include "app/AppDelegate.h"
+#include "app/MenuValidation.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/TextFinderAction.h"
 #include "app/ViewController.h"
 
 #include <QAction>
@@ -12,15 +15,6 @@
 #include <QUndoGroup>
 
 namespace {
-
-// The text-finder actions the find items stand for.
-enum TextFinderAction {
-    showFindInterface = 1,
-    nextMatch = 2,
-    previousMatch = 3,
-    setSearchString = 7,
-    showReplaceInterface = 12,
-};
 
 QMenu *addMenu(QMenuBar &bar, const QString &title, const QString &identifier) {
     QMenu *menu = bar.addMenu(title);
@@ -46,7 +40,15 @@ void addAppItem(QMenu &menu, const QString &title, const QString &identifier, vo
 
 void addFindItem(QMenu &menu, const QString &title, const QString &identifier, TextFinderAction tag,
                  const QKeySequence &shortcut) {
-    addItem(menu, title, identifier, shortcut)->setProperty("tag", static_cast<int>(tag));
+    QAction *item = addItem(menu, title, identifier, shortcut);
+    item->setProperty("tag", static_cast<int>(tag));
+    item->setData(static_cast<int>(tag));
+    // Note windows have no menu bar of their own: the keys work in every window.
+    item->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(item, &QAction::triggered, item, [item] {
+        if (ViewController *main = ViewController::shared())
+            main->textFinder(item);
+    });
 }
 
 }
@@ -67,7 +69,13 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     quit->setMenuRole(QAction::QuitRole);
     QObject::connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
-    addMenu(bar, QCoreApplication::translate("MainMenu", "File"), QStringLiteral("fileMenu"));
+    QMenu *file = addMenu(bar, QCoreApplication::translate("MainMenu", "File"), QStringLiteral("fileMenu"));
+    QObject::connect(addItem(*file, QCoreApplication::translate("MainMenu", "Lock All Encrypted"), QStringLiteral("fileMenu.lockAll"),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)),
+                     &QAction::triggered, [] {
+                         if (ViewController *main = ViewController::shared())
+                             main->lockAll();
+                     });
 
     QMenu *edit = addMenu(bar, QCoreApplication::translate("MainMenu", "Edit"), QStringLiteral("editMenu"));
     QAction *undoItem = undo.createUndoAction(edit);
@@ -96,14 +104,20 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     QMenu *view = addMenu(bar, QCoreApplication::translate("MainMenu", "View"), QStringLiteral("viewMenu"));
     QMenu *sortBy = view->addMenu(QCoreApplication::translate("MainMenu", "Sort by"));
     sortBy->setObjectName(QStringLiteral("viewSortBy"));
-    const std::pair<const char *, const char *> sortItems[] = {
-        {"None", "SB.none"},
-        {"Modification Date", "SB.modificationDate"},
-        {"Creation Date", "SB.creationDate"},
-        {"Title", "SB.title"},
+    // The tags name the sort keys for the menu's validation.
+    const struct {
+        const char *title;
+        const char *identifier;
+        int tag;
+    } sortItems[] = {
+        {"None", "SB.none", 0},
+        {"Modification Date", "SB.modificationDate", 1},
+        {"Creation Date", "SB.creationDate", 2},
+        {"Title", "SB.title", 3},
     };
-    for (const auto &[title, identifier] : sortItems) {
+    for (const auto &[title, identifier, tag] : sortItems) {
         QAction *item = addItem(*sortBy, QCoreApplication::translate("MainMenu", title), QString::fromLatin1(identifier));
+        item->setProperty("tag", tag);
         item->setCheckable(true);
         QObject::connect(item, &QAction::triggered, item, [item] {
             if (ViewController *main = ViewController::shared())
@@ -121,6 +135,10 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     addAppItem(*help, QCoreApplication::translate("MainMenu", "Quirnel Web Site"), QStringLiteral("helpMenu.site"),
                &AppDelegate::openSite);
     buildMainWindowItems(window);
+
+    auto *validation = new MenuValidation(&bar);
+    if (auto *list = window.findChild<NotesTableView *>())
+        validation->followSelection(list->selectionModel());
 }
 
 }

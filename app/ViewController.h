@@ -6,6 +6,8 @@
 #include "core/Business/SidebarItemType.h"
 #include "core/OperationQueue.h"
 #include "core/TextRange.h"
+#include "platform/DesktopPortalSettings.h"
+#include "platform/SleepLockEvents.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -25,8 +27,8 @@ class EditorSplitView;
 class FileSystemEventManager;
 class NotesTableView;
 class Operation;
-class ProjectSettingsViewController;
 class QAction;
+class ProjectSettingsViewController;
 class QLabel;
 class QModelIndex;
 class QNetworkAccessManager;
@@ -44,6 +46,7 @@ class Storage;
 class TitleBarView;
 class TitleTextField;
 enum class HotKeyRole;
+struct KeyStroke;
 
 // The controller of the main window: its sidebar, note list with search field and editor. It
 // loads the library at start-up, keeps the list in step with the filter and is the file
@@ -130,6 +133,10 @@ public:
     // --- Hot keys ---
     // What the role's system-wide hot key does; the settings window registers it anew.
     static std::function<void()> hotKeyAction(HotKeyRole role);
+
+    // --- Window-wide keys ---
+    // Every key press of the application comes here first: true passes it on, false consumes it.
+    bool keyDown(const KeyStroke &event);
 
     // --- Note list ---
     void buildSearchQuery();
@@ -255,10 +262,38 @@ public:
     void toggleSubfolderNotes();
     void configureMainWindowCommands();
 
+    // --- Rules of the File, Share and Library menus (ViewControllerMenuRules.cpp) ---
+    // Whether the item is enabled; they also set its title and visibility. Stand-ins that
+    // enable every item until those menus are laid out.
+    bool processFileMenuItems(QAction *item, const QString &menuId);
+    bool processShareMenuItems(QAction *item, const QString &menuId);
+    bool processLibraryMenuItems(QAction *item, const QString &menuId);
+
     // --- Termination ---
     // Cancels the background stages, rebuilds and imports and waits for them; nothing new
     // starts afterwards.
     void stopBackgroundWork();
+
+    // --- Sleep, screen lock, user switch, appearance (ViewControllerSleep.cpp, ViewControllerLockAll.cpp) ---
+    // The editor gets its focus, selection and scroll position back on the next turn.
+    void onWakeNote();
+    void onSleepNote();
+    void onScreenLocked();
+    void onUserSwitch();
+    // The end of a sleep: without a screen lock nothing else would give the editor back.
+    void onWake();
+    void onAccentColorChanged();
+    // The selection and focus of the first of several sleeps and locks are kept.
+    void saveEditorStateBeforeSleep();
+    // One sidebar reload 1.2 s after the last of several calls.
+    void reloadSideBar();
+    QTimer sidebarTimer;
+    // Locks every unlocked encrypted folder and note; editors showing one show it locked.
+    void lockAll();
+    // The handlers follow `events`, which the controller keeps (tests pass their own buses).
+    void observeSystemEvents(std::unique_ptr<SleepLockEvents> events);
+    std::unique_ptr<SleepLockEvents> sleepLockEvents;
+    std::unique_ptr<DesktopPortalSettings> portalSettings;
 
 signals:
     // The first list is on screen; the background stages start next.
@@ -271,6 +306,8 @@ private:
     void configureLayout();
     void configureEditor();
     void configureShortcuts();
+    // The Esc rules from the collapsed selection to the reset; none when none applies.
+    std::optional<bool> escapeKeyDown(QWidget *responder);
     void configureDelegates();
     void configureNoteList();
     void restoreSplitViews();

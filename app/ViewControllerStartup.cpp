@@ -122,6 +122,7 @@ void ViewController::configureLayout() {
         splitView->setOrientation(Qt::Vertical);
     if (firstPaneSize(*splitView) < 10)
         setFirstPane(*splitView, 300);
+    observeSystemEvents(std::make_unique<SleepLockEvents>());
 }
 
 void ViewController::configureEditor() {
@@ -167,10 +168,6 @@ void ViewController::importAndCreate() {
     isFirstListShown = true;
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->runParkedRequests();
-}
-
-void ViewController::restoreOpenedWindows() {
-    // The window-state file of the last run is read back together with the note windows.
 }
 
 void ViewController::preLoadProjectsData(const Operation &operation) {

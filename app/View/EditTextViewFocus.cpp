@@ -63,6 +63,8 @@ void EditTextView::focusOutEvent(QFocusEvent *event) {
     QTextEdit::focusOutEvent(event);
     // Behind the focus all syntax hides again.
     refreshConcealedSyntax();
+    if (m_userActivity)
+        updateUserActivityState(m_userActivity->userInfo);
 }
 
 void EditTextView::mousePressEvent(QMouseEvent *event) {

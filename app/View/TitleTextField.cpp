@@ -70,9 +70,12 @@ void TitleTextField::textDidEndEditing() {
     if (!current || m_ending)
         return;
     m_ending = true;
-    // An unlocked encrypted note is locked again before its file moves; locking comes with the
-    // locking commands.
-    const TitleRename::Result result = TitleRename::rename(*current, text());
+    // An unlocked encrypted note is locked before its file moves, so nothing of its open copy
+    // is written to the old place afterwards.
+    const TitleRename::Result result = TitleRename::rename(*current, text(), [this, current] {
+        if (ViewController *main = controller(); main && current->isUnlocked())
+            main->lockUnlocked({current});
+    });
     switch (result.outcome) {
     case TitleRename::Outcome::keepEditing:
         break;
