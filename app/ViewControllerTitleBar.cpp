@@ -5,6 +5,7 @@
 #include "app/Helpers/TitleBarIcons.h"
 #include "app/MainWindowController.h"
 #include "app/View/EditTextView.h"
+#include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/TitleBarView.h"
@@ -115,7 +116,8 @@ QAction *findItem(const QMenuBar &bar, const QString &identifier, QMenu **holder
 } // namespace
 
 void ViewController::configureMainWindowCommands() {
-    QWidget *editorArea = editor ? editor->parentWidget() : nullptr;
+    // The editor's pane: the second of the list's split view.
+    QWidget *editorArea = splitView ? splitView->widget(1) : nullptr;
     auto *editorLayout = editorArea ? qobject_cast<QBoxLayout *>(editorArea->layout()) : nullptr;
     if (editorLayout && !titleBarView) {
         titleBarView = new TitleBarView(editorArea);

@@ -465,6 +465,7 @@ TEST_F(MainWindowCommands, TheTitleEditsTheFileNameOrActsOnTheWindow) {
     ASSERT_TRUE(titled);
     list().select(titled);
     ASSERT_TRUE(waitUntil([&] { return controller().editor->note == titled; }, 5000));
+    ASSERT_NE(controller().titleLabel, nullptr);
     TitleTextField &title = *controller().titleLabel;
     // A UUID file name is not shown, until the name is edited.
     EXPECT_FALSE(title.text().contains(QString::fromLatin1(uuidName)));
