@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
@@ -177,6 +178,51 @@ public:
     // --- Note commands (EditorViewControllerCommands.cpp) ---
     // An empty note in the selected or default folder, opened in a window of its own.
     void createInNewWindow();
+    // The same note, but the application comes forward first; the main window is minimised
+    // when it still is not active.
+    void quickNote();
+    // The selected notes' files, shown in the file manager.
+    void finderMenu();
+    // "quirnel://find?id=" and the first note's title, every character but letters and digits
+    // percent-encoded, on the clipboard.
+    void copyURL();
+    void copyTitle();
+    // A copy of each selected note beside it: "Idea Copy.md", "Idea Copy 2.md"...
+    void duplicate();
+    // To a TextBundle, or back to a flat file when the first note is one; packs stay as they are.
+    void toggleContainer();
+    // Both editor fonts at the default size, or one point larger or smaller (never below 1).
+    void actualSize();
+    void zoomIn();
+    void zoomOut();
+    // Files chosen in a panel are copied into the sidebar's folder, else the default one.
+    void importNote();
+    // Each file into the folder; one that fails does not stop the others.
+    void importFiles(const QList<QUrl> &urls);
+    // The note selected in the main list, in a window of its own.
+    void openWindow();
+    // Lists the notes that link to the key editor's note.
+    void showBackLinks();
+
+    // --- Sheets (EditorViewControllerSheets.cpp) ---
+    // Asks for a date and makes it the creation date of every selected note.
+    void changeCreationDate();
+    // "fileMenu.attach" adds an outside folder; otherwise asks for a name and makes a folder in
+    // the sidebar's folder, else the default one.
+    void createFolder(QObject *sender);
+
+    // --- Context items (EditorViewControllerContextItems.cpp) ---
+    // The sidebar's folder or the selected notes, as the focus decides.
+    void qrRevealItem(QAction *sender);
+    void qrRenameItem(QAction *sender);
+
+    // --- History and Move pop-ups (EditorViewControllerPopups.cpp) ---
+    // The first note's revisions as a pop-up menu beside the list's row or the note window.
+    void historyMenu();
+    // The Note menu's "Move" submenu in the same place.
+    void moveMenu();
+    // Where those pop-ups open, in global coordinates; none when the main window has no row selected.
+    std::optional<QPoint> popupLocation() const;
 
     // --- Folder commands ---
     // The settings sheet of the folder selected in the main window's sidebar, over that window;

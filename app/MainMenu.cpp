@@ -126,6 +126,7 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     }
     addMenu(bar, QCoreApplication::translate("MainMenu", "Library"), QStringLiteral("folderMenu"));
     addMenu(bar, QCoreApplication::translate("MainMenu", "Share"), QStringLiteral("shareMenu"));
+    buildNoteCommands(window);
 
     QMenu *help = addMenu(bar, QCoreApplication::translate("MainMenu", "Help"), QStringLiteral("helpMenu"));
     addAppItem(*help, QCoreApplication::translate("MainMenu", "Quirnel Help"), QStringLiteral("helpMenu.help"),

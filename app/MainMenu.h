@@ -13,4 +13,6 @@ void build(QMainWindow &window, QUndoGroup &undo);
 void buildFormatMenu(QMainWindow &window);
 // The main window's own commands (MainMenuWindow.cpp).
 void buildMainWindowItems(QMainWindow &window);
+// The note and folder commands of the File, View, Library and Share menus (MainMenuNotes.cpp).
+void buildNoteCommands(QMainWindow &window);
 }

@@ -108,6 +108,9 @@ public:
     QPointer<QLabel> nonSelectedLabel;
     // Opens the share menu for the editor's note.
     QPointer<QToolButton> shareButton;
+    // The note's title above the editor, editable while a rename runs, on its strip.
+    QPointer<TitleBarView> titleBarView;
+    QPointer<TitleTextField> titleLabel;
     // The folder settings sheet opened last.
     std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 
@@ -218,8 +221,6 @@ public:
 
     // --- Main window commands (ViewControllerCommands.cpp, ViewControllerMoves.cpp,
     // ViewControllerNotifications.cpp, ViewControllerTitleBar.cpp) ---
-    QPointer<TitleBarView> titleBarView;
-    QPointer<TitleTextField> titleLabel;
     // The title bar's buttons; faded out while the title is edited.
     QPointer<QWidget> titleBarAdditionalView;
     QPointer<QToolButton> previewButton;

@@ -21,8 +21,10 @@ std::function<void()> ViewController::hotKeyAction(HotKeyRole role) {
                 main->searchShortcut(false);
         };
     case HotKeyRole::quickNote:
-        // Pending: shared()->quickNote(shared()), a new note in a window of its own.
-        return [] {};
+        return [] {
+            if (ViewController *main = shared())
+                main->quickNote();
+        };
     case HotKeyRole::activate:
         return [] {
             if (ViewController *main = shared())

@@ -8,6 +8,7 @@
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/SidebarSplitView.h"
+#include "app/View/TitleTextField.h"
 #include "core/Business/FileSystemEventManager.h"
 #include "core/Business/NameHelper.h"
 #include "core/Business/Note.h"
@@ -132,6 +133,7 @@ void ViewController::configureEditor() {
     vcEditor = editor;
     vcEditorScrollView = editor;
     vcNonSelectedLabel = nonSelectedLabel;
+    vcTitleLabel = titleLabel.data();
     initView();
     // Pages take the main editor's margin; without a main window there is none.
     PreviewPage::setMainEditorProvider([]() -> std::optional<double> {

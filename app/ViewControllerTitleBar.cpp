@@ -5,7 +5,6 @@
 #include "app/Helpers/TitleBarIcons.h"
 #include "app/MainWindowController.h"
 #include "app/View/EditTextView.h"
-#include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/TitleBarView.h"
@@ -116,17 +115,10 @@ QAction *findItem(const QMenuBar &bar, const QString &identifier, QMenu **holder
 } // namespace
 
 void ViewController::configureMainWindowCommands() {
-    // The editor's pane: the second of the list's split view.
-    QWidget *editorArea = splitView ? splitView->widget(1) : nullptr;
-    auto *editorLayout = editorArea ? qobject_cast<QBoxLayout *>(editorArea->layout()) : nullptr;
-    if (editorLayout && !titleBarView) {
-        titleBarView = new TitleBarView(editorArea);
-        auto *bar = new QHBoxLayout(titleBarView);
-        bar->setContentsMargins(12, 4, 8, 4);
-        titleLabel = new TitleTextField(titleBarView);
-        titleLabel->setObjectName(QStringLiteral("titleLabel"));
-        titleLabel->viewDelegate = this;
-        titleLabel->setFocusPolicy(Qt::ClickFocus);
+    // The title bar gets its buttons, shown while the pointer is over it, and the double click
+    // that starts a rename.
+    auto *bar = titleBarView ? qobject_cast<QBoxLayout *>(titleBarView->layout()) : nullptr;
+    if (bar && titleLabel && !titleBarAdditionalView) {
         titleLabel->installEventFilter(new TitleDoubleClick(*this, titleLabel));
         // A label until a rename makes it editable.
         QPalette flat = titleLabel->palette();
@@ -135,7 +127,6 @@ void ViewController::configureMainWindowCommands() {
         QFont bold = titleLabel->font();
         bold.setBold(true);
         titleLabel->setFont(bold);
-        bar->addWidget(titleLabel, 1);
         titleBarAdditionalView = new QWidget(titleBarView);
         titleBarAdditionalView->setObjectName(QStringLiteral("titleBarAdditionalView"));
         auto *buttons = new QHBoxLayout(titleBarAdditionalView);
@@ -147,11 +138,10 @@ void ViewController::configureMainWindowCommands() {
         previewButton->setAutoRaise(true);
         previewButton->setCheckable(true);
         previewButton->setFocusPolicy(Qt::NoFocus);
-        previewButton->setChecked(editor->isPreviewEnabled());
+        previewButton->setChecked(editor && editor->isPreviewEnabled());
         connect(previewButton, &QToolButton::clicked, this, [this] { togglePreview(previewButton); });
         buttons->addWidget(previewButton);
         bar->addWidget(titleBarAdditionalView);
-        // The buttons show while the pointer is over the bar, and never while the title is edited.
         setOpacity(titleBarAdditionalView, 0);
         titleBarView->onMouseExitedClosure = [weak = QPointer<ViewController>(this)] {
             if (weak && weak->titleBarAdditionalView)
@@ -162,8 +152,6 @@ void ViewController::configureMainWindowCommands() {
                 return;
             setOpacity(weak->titleBarAdditionalView, 1);
         };
-        editorLayout->insertWidget(0, titleBarView);
-        vcTitleLabel = titleLabel;
     }
     if (notesTableView && !notesTableView->viewport()->findChild<RowDoubleClick *>())
         notesTableView->viewport()->installEventFilter(new RowDoubleClick(*this, *notesTableView));

@@ -34,7 +34,11 @@ std::shared_ptr<Note> TitleTextField::note() const {
 }
 
 void TitleTextField::updateTitle(const std::shared_ptr<Note> &note) {
-    // Until the editor controller shows titles itself, the field takes the note's title.
+    // Above an editor, the field shows what its controller makes of the note.
+    if (ViewController *main = controller(); main && main->vcTitleLabel == this) {
+        main->updateTitle(note);
+        return;
+    }
     setText(note->getTitle().value_or(note->getFileName()));
     setCursorPosition(0);
 }

@@ -75,16 +75,7 @@ inline QModelIndex row(const SidebarModel &model, const QString &label, const QM
     return {};
 }
 
-inline std::shared_ptr<Project> folder(const char *relative) {
-    return Storage::shared().getProjectBy(QUrl::fromLocalFile(root() + QString::fromUtf8(relative)));
-}
-
-inline std::shared_ptr<Note> note(const char *relative) {
-    return Storage::shared().getBy(QUrl::fromLocalFile(root() + QString::fromUtf8(relative)));
-}
-
-// Exactly the sidebar rows shown as `labels` are selected (none for an empty list), and the
-// list has followed.
+// Exactly the rows shown as `labels` selected in the sidebar, then the list rebuilt for them.
 inline void choose(SidebarOutlineView &outline, const QStringList &labels) {
     outline.deselectAllRows();
     QModelIndexList rows;
@@ -93,9 +84,16 @@ inline void choose(SidebarOutlineView &outline, const QStringList &labels) {
         EXPECT_TRUE(index.isValid()) << label.toStdString();
         rows.append(index);
     }
-    if (!rows.isEmpty())
-        outline.selectRowIndexes(rows, false);
+    outline.selectRowIndexes(rows, false);
     AppTestSupport::settle(150);
+}
+
+inline std::shared_ptr<Project> folder(const char *relative) {
+    return Storage::shared().getProjectBy(QUrl::fromLocalFile(root() + QString::fromUtf8(relative)));
+}
+
+inline std::shared_ptr<Note> note(const char *relative) {
+    return Storage::shared().getBy(QUrl::fromLocalFile(root() + QString::fromUtf8(relative)));
 }
 
 // The list's selected rows, in order.
