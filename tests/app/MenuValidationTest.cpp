@@ -335,12 +335,14 @@ TEST_F(MenuValidationWindow, FindItemsFollowTheKeyWindowAndItsPage) {
 }
 
 TEST_F(MenuValidationWindow, AShortcutSeesTheSettingsOfTheMoment) {
-    // The actual-size command comes with the main window's commands; a stand-in item shows the
-    // state its shortcut is looked up with.
+    // The View menu's actual-size item; its shortcut is looked up with the state of the moment.
     auto *view = find<QMenu>("viewMenu");
-    QAction *actualSize = view->addAction(QStringLiteral("Actual Size"));
-    actualSize->setObjectName(QStringLiteral("viewMenu.actualSize"));
-    actualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    QAction *actualSize = nullptr;
+    for (QAction *item : view->actions()) {
+        if (item->objectName() == QLatin1String("viewMenu.actualSize"))
+            actualSize = item;
+    }
+    ASSERT_NE(actualSize, nullptr);
     int triggered = 0;
     QObject::connect(actualSize, &QAction::triggered, [&triggered] { ++triggered; });
     makeKey(&window());
@@ -358,5 +360,4 @@ TEST_F(MenuValidationWindow, AShortcutSeesTheSettingsOfTheMoment) {
     QTest::keyClick(controller().notesTableView, Qt::Key_0, Qt::ControlModifier);
     EXPECT_FALSE(actualSize->isEnabled());
     EXPECT_EQ(triggered, 1);
-    delete actualSize;
 }
