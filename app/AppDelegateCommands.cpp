@@ -46,8 +46,8 @@ void AppDelegate::searchAndCreate() {
     activate();
     // After the window came forward, so the field keeps the focus.
     QTimer::singleShot(0, this, [] {
-        if (const ViewController *content = ViewController::shared(); content && content->search)
-            content->search->setFocus(Qt::OtherFocusReason);
+        if (ViewController *content = ViewController::shared())
+            content->searchAndCreate();
     });
 }
 

@@ -303,8 +303,10 @@ void AppDelegate::importNotes(const QList<QUrl> &urls) {
         const auto defaultFolder = storage.getDefault();
         if (!defaultFolder)
             continue;
-        const QUrl copied = controller->copy(defaultFolder, url);
-        UserDataService::instance().setFocusOnImport(copied);
+        const std::optional<QUrl> copied = controller->copy(defaultFolder, url);
+        if (!copied)
+            continue;
+        UserDataService::instance().setFocusOnImport(*copied);
         UserDataService::instance().setSkipSidebarSelection(true);
     }
     if (!remembered)

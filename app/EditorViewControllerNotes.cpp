@@ -143,8 +143,8 @@ QHash<QUrl, QUrl> EditorViewController::removeNotes(const QList<std::shared_ptr<
     };
 
     if (forceRemove || sidebarShows(*main, SidebarItemType::Trash)) {
-        // Deleting for good waits for the main controller's confirmed delete of exactly these
-        // notes; until it exists nothing is destroyed here.
+        // Exactly these notes, once the user confirmed.
+        main->removeForever(notes);
         if (fromNoteWindow)
             closeNoteWindow();
         return {};

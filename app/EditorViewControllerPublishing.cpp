@@ -160,7 +160,8 @@ void EditorViewController::uploadToOwnServer() {
         MainQueue::async([note, folder = publication.folder(), address = publication.address()] {
             Log::line(QStringLiteral("Upload was successfull for note: ") + note->getTitle().value_or(QString()));
             finishUpload(note, folder);
-            // Pending: ViewController::sendNotification(), "Upload over SSH done".
+            if (ViewController *main = ViewController::shared())
+                main->sendNotification();
             if (address.isValid())
                 QDesktopServices::openUrl(address);
         });

@@ -168,6 +168,7 @@ void build(QMainWindow &window, QUndoGroup &undo) {
                &AppDelegate::openBugReports);
     addAppItem(*help, QCoreApplication::translate("MainMenu", "Quirnel Web Site"), QStringLiteral("helpMenu.site"),
                &AppDelegate::openSite);
+    buildMainWindowItems(window);
 
     buildSelectionMenus(window);
 

@@ -18,6 +18,8 @@ void buildFormatMenu(QMainWindow &window);
 EditTextView *targetEditor(QMainWindow &window);
 // The spelling and substitution switches of the focused editor (MainMenuChecking.cpp).
 void buildTextCheckingMenus(QMainWindow &window, QMenu &edit);
+// The main window's own commands (MainMenuWindow.cpp).
+void buildMainWindowItems(QMainWindow &window);
 // The note and folder commands of the File, View, Library and Share menus (MainMenuNotes.cpp).
 void buildNoteCommands(QMainWindow &window);
 // The File, Library and Share items that follow the selection (MainMenuSelection.cpp).

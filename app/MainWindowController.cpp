@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/Helpers/ApplicationVisibility.h"
 #include "app/Helpers/FrameAutosave.h"
+#include "app/Helpers/WindowSizeHelper.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
 #include "app/NoteViewController.h"
@@ -137,7 +138,7 @@ void MainWindowController::windowDidExitFullScreen() {
 }
 
 void MainWindowController::handleTitleBarDoubleClick() {
-    // Minimise, maximise or nothing, as the user chose, comes with the window size helpers.
+    WindowSizeHelper::handleTitleBarDoubleClick(m_window.get());
 }
 
 void MainWindowController::saveFrame() {

@@ -31,6 +31,7 @@ class QAction;
 class QMenu;
 class ProjectSettingsViewController;
 class QLabel;
+class QModelIndex;
 class QNetworkAccessManager;
 class QSplitter;
 class QToolButton;
@@ -129,9 +130,9 @@ public:
     // Work that arrived before the window existed, and the windows of the last run.
     void importAndCreate();
     void restoreOpenedWindows();
-    // Copies the file into the folder under a free name and answers the copy's URL; a failed
-    // copy is dropped quietly and the name it tried is answered.
-    QUrl copy(const std::shared_ptr<Project> &project, const QUrl &url);
+    // Copies the file into the folder, under a copy's name when its own is taken, and answers
+    // the copy's URL; none, after an alert, when neither copy could be written.
+    std::optional<QUrl> copy(const std::shared_ptr<Project> &project, const QUrl &url);
     // The key files picked in earlier runs; `data` is a JSON object from path to path.
     void loadBookmarks(const std::optional<QByteArray> &data);
 
@@ -220,6 +221,50 @@ public:
     void makeMenu();
     // The main window comes forward; a locked selected folder is unlocked first, then gets the note.
     void fileMenuNewNote();
+
+    // --- Main window commands (ViewControllerCommands.cpp, ViewControllerMoves.cpp,
+    // ViewControllerNotifications.cpp, ViewControllerTitleBar.cpp) ---
+    // The title bar's buttons; faded out while the title is edited.
+    QPointer<QWidget> titleBarAdditionalView;
+    QPointer<QToolButton> previewButton;
+    // Whether the list shows the notes of subfolders too.
+    QPointer<QToolButton> subfolderToggle;
+    void toggleNoteList();
+    void toggleSidebar();
+    // The search field takes the focus (the list comes back first when hidden); pressed again
+    // while the field is edited, the recent searches pop up.
+    void searchAndCreate();
+    void openRecentPopup();
+    void noteUp();
+    void noteDown();
+    void sidebarUp();
+    void sidebarDown();
+    // Every note of the trash is deleted for good, after the same confirmation as removeForever().
+    void emptyTrash();
+    void sidebarItemVisibility(QAction *sender);
+    void prevHistory();
+    void nextHistory();
+    void switchTitleToEditMode();
+    void renameMenu();
+    void doubleClickOnNotesTable(const QModelIndex &index);
+    void external(const QList<std::shared_ptr<Note>> &selectedNotes);
+    void reloadFonts();
+    // Encryption is guarded: an encrypted note never goes into an encrypted folder, and a locked
+    // folder is unlocked first. `completion` gets whether the notes were moved.
+    void moveReq(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &project,
+                 const std::function<void(bool)> &completion = {});
+    // False when a note could not be moved; it stays where it was.
+    bool move(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &project);
+    void pin(const QList<std::shared_ptr<Note>> &selectedNotes, bool toggle = true);
+    // The list's selected notes, or exactly the given ones, deleted for good once confirmed.
+    void removeForever();
+    void removeForever(const QList<std::shared_ptr<Note>> &notes);
+    void sendNotification();
+    void makeNoteShortcut();
+    void searchShortcut(bool activate);
+    void updateSubfolderToggle();
+    void toggleSubfolderNotes();
+    void configureMainWindowCommands();
 
     // --- Rules of the File, Share and Library menus (ViewControllerMenuRules.cpp) ---
     // Whether the item is enabled; they also set its title. Read afresh at each call.

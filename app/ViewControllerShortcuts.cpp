@@ -11,20 +11,25 @@ std::function<void()> ViewController::hotKeyAction(HotKeyRole role) {
     // pressed, so a hot key outlives the controller that registered it.
     switch (role) {
     case HotKeyRole::newNote:
-        // Pending: shared()->makeNoteShortcut(), a note from the clipboard's text.
-        return [] {};
+        return [] {
+            if (ViewController *main = shared())
+                main->makeNoteShortcut();
+        };
     case HotKeyRole::search:
-        // Pending: shared()->searchShortcut(false): the window with the search field focused,
-        // or the app hidden when it is in front.
-        return [] {};
+        return [] {
+            if (ViewController *main = shared())
+                main->searchShortcut(false);
+        };
     case HotKeyRole::quickNote:
         return [] {
             if (ViewController *main = shared())
                 main->quickNote();
         };
     case HotKeyRole::activate:
-        // Pending: shared()->searchShortcut(true): the window forward, or the app hidden.
-        return [] {};
+        return [] {
+            if (ViewController *main = shared())
+                main->searchShortcut(true);
+        };
     }
     return [] {};
 }

@@ -63,6 +63,7 @@ void ViewController::viewDidLoad() {
     configureDelegates();
     configureLayout();
     configureEditor();
+    configureMainWindowCommands();
 
     storage.checkWelcome();
     fsManager = std::make_unique<FileSystemEventManager>(storage, shared_from_this());
@@ -170,14 +171,6 @@ void ViewController::importAndCreate() {
     isFirstListShown = true;
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->runParkedRequests();
-}
-
-QUrl ViewController::copy(const std::shared_ptr<Project> &project, const QUrl &url) {
-    const QUrl free = appendingPathComponent(project->url, url.fileName());
-    const QUrl destination = QFileInfo::exists(free.toLocalFile()) ? NameHelper::generateCopy(url, project->url) : free;
-    if (!QFile::copy(url.toLocalFile(), destination.toLocalFile()))
-        Log::line(QStringLiteral("Copy failed: ") + url.toLocalFile());
-    return destination;
 }
 
 void ViewController::preLoadProjectsData(const Operation &operation) {

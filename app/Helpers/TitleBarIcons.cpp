@@ -1,5 +1,8 @@
 #include "app/Helpers/TitleBarIcons.h"
 
+#include <QFile>
+#include <QPixmap>
+
 // Outside any namespace: the resource's initialiser has global linkage.
 static void initResources() {
     static const bool done = [] {
@@ -29,4 +32,16 @@ QIcon TitleBarIcons::preview() {
 QIcon TitleBarIcons::lock(bool locked) {
     return locked ? themed(QStringLiteral("changes-prevent"), QStringLiteral("lock.svg"))
                   : themed(QStringLiteral("changes-allow"), QStringLiteral("lock.open.svg"));
+}
+
+QIcon TitleBarIcons::subfolders(bool on, const QColor &colour) {
+    initResources();
+    QFile file(on ? QStringLiteral(":/titlebar/list.bullet.indent.svg") : QStringLiteral(":/titlebar/list.bullet.svg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // The symbol is not a template: it carries its own colour.
+    const QByteArray svg = file.readAll().replace("#000", colour.name().toLatin1());
+    QPixmap pixmap;
+    pixmap.loadFromData(svg, "SVG");
+    return QIcon(pixmap);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 
 // The icons of the title bar's buttons: the desktop's theme icons, else the app's own.
@@ -8,4 +9,6 @@ struct TitleBarIcons {
     static QIcon preview();
     // The closed lock while the note is locked, else the open one.
     static QIcon lock(bool locked);
+    // The subfolder toggle's symbol, drawn in `colour`: indented while subfolders are listed.
+    static QIcon subfolders(bool on, const QColor &colour);
 };

@@ -35,8 +35,9 @@ bool NotesTableView::event(QEvent *event) {
 void NotesTableView::keyPressEvent(QKeyEvent *event) {
     // Meta stands for the Control key: Ctrl+N is New Note.
     if (event->modifiers() == Qt::MetaModifier && (event->key() == Qt::Key_N || event->key() == Qt::Key_P)) {
-        // The main window's next and previous note commands take these once they exist.
         event->accept();
+        if (ViewController *main = controller())
+            event->key() == Qt::Key_N ? main->noteDown() : main->noteUp();
         return;
     }
     const QModelIndex before = currentIndex();

@@ -384,8 +384,9 @@ public:
     // One attachment copied or moved into another folder, links in the text rewritten; not saved.
     void move(const QUrl &from, const QString &imagePath, const std::shared_ptr<Project> &to, bool copy);
     // A flat note's attachments follow it to `to`: copied while another note of the old folder
-    // still shows them, moved otherwise; then the note is saved.
-    void moveImages(const std::shared_ptr<Project> &to);
+    // still shows them, moved otherwise; then the note is saved. `from` is the folder the note
+    // left when its file has moved already (its own folder when null).
+    void moveImages(const std::shared_ptr<Project> &to, const std::shared_ptr<Project> &from = nullptr);
     // A link target as written made into a URL: web addresses as they are, the rest against the
     // bundle or the folder. Absent for the empty name.
     std::optional<QUrl> getAttachmentFileUrl(const QString &name) const;

@@ -109,7 +109,7 @@ void Note::move(const QUrl &from, const QString &imagePath, const std::shared_pt
     });
 }
 
-void Note::moveImages(const std::shared_ptr<Project> &to) {
+void Note::moveImages(const std::shared_ptr<Project> &to, const std::shared_ptr<Project> &from) {
     if (container() != NoteContainer::none || !to)
         return;
     if (!isLoaded() && content().isEmpty())
@@ -139,7 +139,8 @@ void Note::moveImages(const std::shared_ptr<Project> &to) {
         if (const auto known = moved.constFind(item.details.url); known != moved.constEnd()) {
             result = *known;
         } else {
-            const bool shared = project() && project()->countNotes(item.details.url, this) > 0;
+            const std::shared_ptr<Project> source = from ? from : project();
+            const bool shared = source && source->countNotes(item.details.url, this) > 0;
             result = transferAttachment(item.details.url, to, shared);
         }
         if (!result)

@@ -472,10 +472,14 @@ TEST_F(NoteCommands, ImportsEachChosenFile) {
     EXPECT_EQ(NoteTestSupport::readAll(pathOf("/First.md")), "first");
     EXPECT_EQ(NoteTestSupport::readAll(pathOf("/Second.md")), "second");
 
-    // A file that cannot be read does not stop the ones after it.
+    // A file that cannot be read is reported and does not stop the ones after it.
     NoteTestSupport::writeFile(outside + QStringLiteral("/Third.md"), "third");
-    controller().importFiles({QUrl::fromLocalFile(outside + QStringLiteral("/Missing.md")),
-                              QUrl::fromLocalFile(outside + QStringLiteral("/Third.md"))});
+    {
+        AlertAnswerer ok;
+        controller().importFiles({QUrl::fromLocalFile(outside + QStringLiteral("/Missing.md")),
+                                  QUrl::fromLocalFile(outside + QStringLiteral("/Third.md"))});
+        EXPECT_EQ(ok.texts.size(), 1);
+    }
     EXPECT_EQ(NoteTestSupport::readAll(pathOf("/Third.md")), "third");
     EXPECT_FALSE(QFileInfo::exists(pathOf("/Missing.md")));
 }

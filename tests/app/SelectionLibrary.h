@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/View/NotesTableView.h"
 #include "app/View/SidebarModel.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
@@ -16,6 +17,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 
@@ -99,6 +101,15 @@ inline std::shared_ptr<Project> folder(const char *relative) {
 
 inline std::shared_ptr<Note> note(const char *relative) {
     return Storage::shared().getBy(QUrl::fromLocalFile(root() + QString::fromUtf8(relative)));
+}
+
+// The list's selected rows, in order.
+inline QList<int> selectedRows(const NotesTableView &list) {
+    QList<int> rows;
+    for (const QModelIndex &index : list.selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 } // namespace SelectionLibrary

@@ -77,13 +77,7 @@ protected:
         QTest::qWait(QApplication::doubleClickInterval() + 20);
     }
 
-    static QList<int> selectedRows() {
-        QList<int> rows;
-        for (const QModelIndex &index : list().selectionModel()->selectedRows())
-            rows.append(index.row());
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
+    static QList<int> selectedRows() { return SelectionLibrary::selectedRows(list()); }
 
     static MainWindowController *s_window;
     static SessionFileManager *s_session;
@@ -259,7 +253,15 @@ TEST_F(NoteListSelection, TabGoesToTheEditorOrThePreviewAndControlTabNowhere) {
 }
 
 TEST_F(NoteListSelection, MetaNAndMetaPMoveThroughTheList) {
-    GTEST_SKIP() << "Meta+N and Meta+P call the main window's next and previous note commands, which are not built yet";
+    list().selectRowIndexes({0}, false);
+    list().setFocus();
+    QTest::keyClick(&list(), Qt::Key_N, Qt::MetaModifier);
+    EXPECT_EQ(selectedRows(), QList<int>{1});
+    QTest::keyClick(&list(), Qt::Key_N, Qt::MetaModifier);
+    QTest::keyClick(&list(), Qt::Key_P, Qt::MetaModifier);
+    EXPECT_EQ(selectedRows(), QList<int>{1});
+    QTest::keyClick(&list(), Qt::Key_P, Qt::MetaModifier);
+    EXPECT_EQ(selectedRows(), QList<int>{0});
 }
 
 TEST_F(NoteListSelection, AltClickShowsTheFileAndKeepsTheSelection) {

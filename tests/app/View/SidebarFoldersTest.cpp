@@ -45,40 +45,6 @@ QString outside(const char *relative) {
     return QDir::homePath() + QStringLiteral("/Outside/") + QString::fromUtf8(relative);
 }
 
-// Types the password into the master-password sheet (both fields when it asks twice) and
-// presses OK, or cancels it when there is no password.
-class PasswordAnswerer {
-public:
-    explicit PasswordAnswerer(std::optional<QString> password) : m_password(std::move(password)) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
-        m_timer.start(10);
-    }
-
-    // Per sheet: it asked for the password twice.
-    QList<bool> confirmations;
-
-private:
-    void answer() {
-        auto *sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!sheet || sheet->objectName() != QLatin1String("masterPasswordPrompt") || sheet->property("answered").toBool())
-            return;
-        sheet->setProperty("answered", true);
-        auto *verify = sheet->findChild<QLineEdit *>(QStringLiteral("verifyPassword"));
-        confirmations.append(verify != nullptr);
-        if (!m_password) {
-            sheet->reject();
-            return;
-        }
-        QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("password")), *m_password);
-        if (verify)
-            QTest::keyClicks(verify, *m_password);
-        sheet->findChild<QDialogButtonBox *>()->buttons().first()->click();
-    }
-
-    std::optional<QString> m_password;
-    QTimer m_timer;
-};
-
 class SidebarFolders : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
