@@ -104,7 +104,7 @@ public:
     // folder for "Inbox"; none otherwise.
     static std::shared_ptr<Project> targetFolder(const std::optional<SidebarEntry> &entry);
     // Library notes dropped on a folder other than the trash go to the main window's move
-    // request; an empty hook until that exists.
+    // request, which guards encryption and locked folders.
     static void moveNotes(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &folder);
 
 private:

@@ -133,8 +133,12 @@ bool copyOutside(const QList<QUrl> &urls, const std::shared_ptr<Project> &folder
         }
         if (!main)
             continue;
-        const QUrl destination = main->copy(folder, QUrl::fromLocalFile(QDir(info.absolutePath()).filePath(*name)));
-        if (QFileInfo::exists(destination.toLocalFile()))
+        const std::optional<QUrl> destination =
+            main->copy(folder, QUrl::fromLocalFile(QDir(info.absolutePath()).filePath(*name)));
+        // A copy that failed was shown by its own alert.
+        if (!destination)
+            continue;
+        if (QFileInfo::exists(destination->toLocalFile()))
             ++copied;
         else
             errors.append(tr("\"%1\" could not be copied").arg(*name));
@@ -146,7 +150,10 @@ bool copyOutside(const QList<QUrl> &urls, const std::shared_ptr<Project> &folder
 
 } // namespace
 
-void SidebarModel::moveNotes(const QList<std::shared_ptr<Note>> &, const std::shared_ptr<Project> &) {}
+void SidebarModel::moveNotes(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &folder) {
+    if (ViewController *main = ViewController::shared(); main && folder && !notes.isEmpty())
+        main->moveReq(notes, folder);
+}
 
 std::shared_ptr<Project> SidebarModel::targetFolder(const std::optional<SidebarEntry> &entry) {
     if (!entry)

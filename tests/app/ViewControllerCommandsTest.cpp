@@ -572,7 +572,14 @@ TEST_F(MainWindowCommands, NewNoteInALockedFolderComesAfterItsPassword) {
     ASSERT_TRUE(vault && vault->isLocked());
     const int before = Storage::shared().getNextId();
     PasswordAnswerer answer(QStringLiteral("vault"));
-    s_window->window()->menuBar()->findChild<QAction *>(QStringLiteral("fileMenu.new"))->trigger();
+    // The item follows the menu rules: it needs the main window as the key window.
+    s_window->window()->activateWindow();
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeWindow() == s_window->window(); }, 2000));
+    QAction *item = s_window->window()->menuBar()->findChild<QAction *>(QStringLiteral("fileMenu.new"));
+    ASSERT_NE(item, nullptr);
+    EditorViewController::validateMenuItem(item);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
     ASSERT_TRUE(waitUntil([&] { return Storage::shared().getNextId() == before + 1; }, 10000));
     EXPECT_FALSE(vault->isLocked());
     const NoteList inVault = Storage::shared().getNotesBy(*vault);

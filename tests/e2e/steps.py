@@ -33,6 +33,8 @@ class World:
         self._shown = None
         self.note = None
         self.text = None
+        # What the note is listed and found by: its file name, or the typed title it was made from.
+        self.title = TITLE
         self.geometry = None
 
     # --- the app -----------------------------------------------------------------------------
@@ -202,6 +204,8 @@ def new_note_and_typing(w):
     if len(made) != 1:
         raise StepFailed("expected one new note file, found %s" % made)
     w.note = made[0]
+    if not fault:
+        w.title = os.path.splitext(os.path.basename(w.note))[0]
     # What the app wrote into the note when it made it.
     start = poll("the new note on disk", lambda: w.read(w.note) is not None, 5) and w.read(w.note)
     # Until the editor has taken the caret and drawn the new note.
@@ -226,7 +230,7 @@ def new_note_and_typing(w):
     if took > SAVE_LIMIT:
         raise StepFailed("the typed text reached the disk after %.1f s" % took)
     if fault:
-        raise StepSkipped(fault + "; made from the search field instead, the typed text was on disk after %.1f s" % took)
+        raise StepSkipped(fault + "; the typed text was on disk after %.1f s" % took)
     return "on disk after %.1f s" % took
 
 
@@ -252,17 +256,17 @@ def search(w):
     list_before = w.region("list")
     search_before = w.region("search")
     w.click_search()
-    s.type(TITLE[:3])
+    s.type(w.title[:3])
     s.screen_settles()
     s.screenshot("03-search-narrowed")
     if w.changed(w.region("list"), list_before) < 500:
-        raise StepFailed("typing %r in the search field left the list as it was" % TITLE[:3])
+        raise StepFailed("typing %r in the search field left the list as it was" % w.title[:3])
     s.keys("Return")
     s.screen_settles()
     s.screenshot("03-search-opened")
     check_caret_in_editor(w, "after Return")
     w.click_search()
-    s.type(TITLE[:3])
+    s.type(w.title[:3])
     s.screen_settles()
     s.keys("Escape")
     s.screen_settles()
@@ -295,7 +299,7 @@ def task_box(w):
 
 def bad_address(w):
     s = w.session
-    for address in ("quirnel://find?id=%s&colour=red&x=%%00" % TITLE.replace(" ", "%20"), "quirnel://nowhere?a=1"):
+    for address in ("quirnel://find?id=%s&colour=red&x=%%00" % w.title.replace(" ", "%20"), "quirnel://nowhere?a=1"):
         second = s.spawn("app-again", [s.app, address])
         try:
             code = second.wait(30)
@@ -325,7 +329,7 @@ def open_note(w):
     w.click_search()
     # Over whatever the field held before.
     w.session.keys("ctrl+a")
-    w.session.type(TITLE)
+    w.session.type(w.title)
     w.session.keys("Return")
     w.session.screen_settles()
 
@@ -379,7 +383,7 @@ def share_and_second_launch(w):
     s.screen_settles()
     s.screenshot("08-away")
     away = w.region("editor")
-    second = s.spawn("app-again", [s.app, "quirnel://find?id=" + TITLE.replace(" ", "%20")])
+    second = s.spawn("app-again", [s.app, "quirnel://find?id=" + w.title.replace(" ", "%20")])
     try:
         code = second.wait(30)
     except subprocess.TimeoutExpired:
