@@ -64,9 +64,3 @@ void EditTextView::focusOutEvent(QFocusEvent *event) {
     // Behind the focus all syntax hides again.
     refreshConcealedSyntax();
 }
-
-void EditTextView::mousePressEvent(QMouseEvent *event) {
-    const QScopedValueRollback mouse(m_handlingMouseDown, true);
-    QTextEdit::mousePressEvent(event);
-    refreshConcealedSyntax();
-}
