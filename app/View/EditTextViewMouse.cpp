@@ -437,7 +437,8 @@ void EditTextView::updatePointer(const QPointF &viewportPoint, Qt::KeyboardModif
                 viewport()->setCursor(Qt::PointingHandCursor);
                 return;
             }
-            if (link.metaType() == QMetaType::fromType<QUrl>() && !link.toUrl().scheme().isEmpty()) {
+            const std::optional<QUrl> url = convertToURL(link);
+            if (url && isWebScheme(url->scheme().toLower())) {
                 const bool opens = UserDefaultsManagement::clickableLinks() ||
                                    (modifiers & (Qt::ControlModifier | Qt::ShiftModifier));
                 viewport()->setCursor(opens ? Qt::PointingHandCursor : Qt::IBeamCursor);
