@@ -14,6 +14,7 @@
 #include "core/highlighter/CodeHighlighter.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
@@ -28,6 +29,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace Key = AttributedStringKey;
 
@@ -37,9 +40,9 @@ constexpr qreal everything = 1e9;
 constexpr qreal valueGrowth = 4;
 constexpr qreal buttonGap = 4;
 constexpr qreal buttonHitGrowth = 2;
-constexpr qreal codeBlockRadius = 5;
-constexpr qreal valueRadius = 4;
-constexpr qreal pillRadius = 3;
+constexpr int codeBlockRadius = 5;
+constexpr int valueRadius = 4;
+constexpr int pillRadius = 3;
 constexpr qreal pillShrink = 3;
 
 QColor withAlpha(QColor color, qreal alpha) {
@@ -52,13 +55,13 @@ QColor labelColor() {
 }
 
 // The copy and check symbols at a size and in a colour, made once each.
-QImage symbol(const QString &name, qreal pointSize, const QColor &color, qreal scale) {
-    static QHash<QString, QImage> cache;
+QImage symbol(bool check, qreal pointSize, const QColor &color, qreal scale) {
+    static QHash<quint64, QImage> cache;
     const int pixels = std::max(1, int(std::lround(pointSize * scale)));
-    const QString key = name + u'/' + QString::number(pixels) + u'/' + QString::number(color.rgba(), 16);
+    const quint64 key = (quint64(color.rgba()) << 32) | (quint64(pixels) << 1) | (check ? 1 : 0);
     if (const auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
-    QImageReader reader(QStringLiteral(":/images/editor/") + name + QStringLiteral(".svg"));
+    QImageReader reader(check ? QStringLiteral(":/images/editor/check.svg") : QStringLiteral(":/images/editor/copy.svg"));
     reader.setScaledSize(QSize(pixels, pixels));
     QImage image = tint(reader.read(), color);
     image.setDevicePixelRatio(scale);
@@ -66,6 +69,83 @@ QImage symbol(const QString &name, qreal pointSize, const QColor &color, qreal s
         cache.clear();
     cache.insert(key, image);
     return image;
+}
+
+// What a pill needs of its font, measured once per font.
+struct PillMetrics {
+    qreal ascent = 0;
+    qreal descent = 0;
+    qreal widthOfA = 0;
+};
+
+const PillMetrics &pillMetrics(const QFont &font) {
+    static QHash<QFont, PillMetrics> cache;
+    if (const auto found = cache.constFind(font); found != cache.constEnd())
+        return *found;
+    if (cache.size() > 64)
+        cache.clear();
+    const QFontMetricsF metrics(font);
+    return *cache.insert(font, PillMetrics{metrics.ascent(), std::abs(metrics.descent()),
+                                           metrics.horizontalAdvance(QStringLiteral("A"))});
+}
+
+// A rounded rectangle, filled and outlined in one pixel (an invalid stroke: none). Its corners
+// come from a small picture made once per look, its straight parts are plain fills: a path a page
+// wide costs several times its pixels to fill and outline.
+void drawRoundedBox(QPainter *painter, const QRect &rect, int radius, const QColor &fill, const QColor &stroke) {
+    const int corner = radius + 1;
+    if (rect.width() < 2 * corner || rect.height() < 2 * corner) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        painter->fillPath(path, fill);
+        if (stroke.isValid())
+            painter->strokePath(path, QPen(stroke, 1));
+        return;
+    }
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+    static std::map<std::tuple<int, QRgb, QRgb, bool, int>, QImage> cache;
+    const auto key = std::make_tuple(radius, fill.rgba(), stroke.rgba(), stroke.isValid(), int(std::lround(scale * 100)));
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        if (cache.size() > 32)
+            cache.clear();
+        const int side = 2 * corner;
+        QImage image(QSize(side, side) * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter picture(&image);
+        picture.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(0.5, 0.5, side - 1, side - 1), radius, radius);
+        picture.fillPath(path, fill);
+        if (stroke.isValid())
+            picture.strokePath(path, QPen(stroke, 1));
+        picture.end();
+        found = cache.emplace(key, image).first;
+    }
+    const QImage &image = found->second;
+    const QColor edge = stroke.isValid() ? stroke : fill;
+    const int left = rect.left();
+    const int top = rect.top();
+    const int right = left + rect.width();
+    const int bottom = top + rect.height();
+    const auto piece = [&](int x, int y, int fromX, int fromY) {
+        painter->drawImage(QRectF(x, y, corner, corner), image,
+                           QRectF(fromX * scale, fromY * scale, corner * scale, corner * scale));
+    };
+    piece(left, top, 0, 0);
+    piece(right - corner, top, corner, 0);
+    piece(left, bottom - corner, 0, corner);
+    piece(right - corner, bottom - corner, corner, corner);
+    const int inner = rect.width() - 2 * corner;
+    painter->fillRect(QRect(left + corner, top, inner, 1), edge);
+    painter->fillRect(QRect(left + corner, top + 1, inner, corner - 1), fill);
+    painter->fillRect(QRect(left + corner, bottom - 1, inner, 1), edge);
+    painter->fillRect(QRect(left + corner, bottom - corner, inner, corner - 1), fill);
+    const int middle = rect.height() - 2 * corner;
+    painter->fillRect(QRect(left, top + corner, 1, middle), edge);
+    painter->fillRect(QRect(left + 1, top + corner, rect.width() - 2, middle), fill);
+    painter->fillRect(QRect(right - 1, top + corner, 1, middle), edge);
 }
 
 qreal valueHeightLimit(const QFont &noteFont) {
@@ -189,13 +269,12 @@ void LayoutManager::drawCodeBlockBackground(QPainter *painter, TextRange charact
         return;
     const QList<TextRange> touched = NotesTextProcessor::touchedCodeBlocks(*blocks, m_selection);
     const std::shared_ptr<CodeHighlighter> highlighter = NotesTextProcessor::getHighlighter();
-    const QColor fill = highlighter ? highlighter->options().style.backgroundColor : QColor();
+    const QColor theme = highlighter ? highlighter->options().style.backgroundColor : QColor();
+    const QColor fill = theme.isValid() ? theme : QColor(Qt::transparent);
     const qreal inset = std::max<qreal>(0, m_padding - 5);
 
+    const QColor stroke(170, 170, 170);
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(QColor(170, 170, 170), 1));
-    painter->setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
     // In text order and apart: the first that may meet the range is the first ending after its start.
     auto block = std::upper_bound(blocks->cbegin(), blocks->cend(), characterRange.location,
                                   [](qsizetype location, const TextRange &b) { return location < b.upperBound(); });
@@ -210,9 +289,7 @@ void LayoutManager::drawCodeBlockBackground(QPainter *painter, TextRange charact
             continue;
         const QRectF background(m_inset.width() + inset, rect.top(),
                                 std::max<qreal>(0, textContainerWidth() - 2 * inset), rect.height());
-        QPainterPath path;
-        path.addRoundedRect(background, codeBlockRadius, codeBlockRadius);
-        painter->drawPath(path);
+        drawRoundedBox(painter, background.toRect(), codeBlockRadius, fill, stroke);
     }
     painter->restore();
 }
@@ -231,14 +308,16 @@ void LayoutManager::drawAccountDecorations(QPainter *painter, TextRange characte
         const QRectF fragment = lineFragmentRect(run.location);
         if (fragment.isNull())
             return;
-        const qreal y = std::floor(fragment.center().y()) + 0.5;
-        painter->setPen(QPen(separator, 1));
-        painter->drawLine(QPointF(m_inset.width() + m_padding, y),
-                          QPointF(m_inset.width() + textContainerWidth() - m_padding, y));
+        // A line 1 wide centred half a point below a whole row covers exactly that row.
+        const qreal y = std::floor(fragment.center().y());
+        const qreal left = m_inset.width() + m_padding;
+        painter->fillRect(QRectF(left, y, textContainerWidth() - 2 * m_padding, 1), separator);
     });
 
     const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1;
     const qreal symbolSize = 0.75 * m_noteFont.pointSizeF();
+    const QColor copyColor = withAlpha(labelColor(), 0.5);
+    const QColor valueColor = withAlpha(labelColor(), 0.12);
     text.enumerateAttribute(Key::accountValue, characterRange, [&](const QVariant &value, TextRange run, bool &) {
         if (!value.isValid())
             return;
@@ -249,16 +328,14 @@ void LayoutManager::drawAccountDecorations(QPainter *painter, TextRange characte
                                   ? m_selection.location >= run.location && m_selection.location <= run.upperBound()
                                   : m_selection.intersects(run);
         if (!selected) {
-            QPainterPath path;
-            path.addRoundedRect(*rect, valueRadius, valueRadius);
-            painter->fillPath(path, withAlpha(labelColor(), 0.12));
+            drawRoundedBox(painter, rect->toRect(), valueRadius, valueColor, QColor());
         }
         const bool copied = m_copiedLocation == run.location;
-        const QImage image = copied ? symbol(QStringLiteral("check"), symbolSize, QColor(52, 199, 89), scale)
-                                    : symbol(QStringLiteral("copy"), symbolSize, withAlpha(labelColor(), 0.5), scale);
+        const QImage image = copied ? symbol(true, symbolSize, QColor(52, 199, 89), scale)
+                                    : symbol(false, symbolSize, copyColor, scale);
         if (image.isNull())
             return;
-        const QRectF button = *copyButtonRect(run);
+        const QRectF button(rect->right() + buttonGap, rect->top(), rect->height(), rect->height());
         const QSizeF size = image.deviceIndependentSize();
         painter->drawImage(QPointF(button.center().x() - size.width() / 2, button.center().y() - size.height() / 2),
                            image);
@@ -357,6 +434,9 @@ void LayoutManager::drawTagPills(QPainter *painter, TextRange characterRange) {
         return;
     const AttributedString &text = m_storage->attributedString();
     const QColor fill = tagColor(false);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::white);
     text.enumerateAttribute(Key::tag, characterRange, [&](const QVariant &value, TextRange visibleRun, bool &) {
         if (!value.isValid())
             return;
@@ -371,14 +451,15 @@ void LayoutManager::drawTagPills(QPainter *painter, TextRange characterRange) {
         if (fontValue.metaType() != QMetaType::fromType<QFont>())
             return;
         const QFont font = fontValue.value<QFont>();
-        const QFontMetricsF metrics(font);
-        const qreal pillHeight = metrics.ascent() + std::abs(metrics.descent());
-        const qreal extra = 0.25 * metrics.horizontalAdvance(QStringLiteral("A"));
+        const PillMetrics &metrics = pillMetrics(font);
+        const qreal pillHeight = metrics.ascent + metrics.descent;
+        const qreal extra = 0.25 * metrics.widthOfA;
 
         for (QTextBlock block = document()->findBlock(int(run.location));
              block.isValid() && block.position() < run.upperBound(); block = block.next()) {
             ensureBlock(block);
             const QTextLayout *layout = block.layout();
+            const QPointF origin(textOrigin().x(), blockTop(block.blockNumber()));
             for (int i = 0; i < layout->lineCount(); ++i) {
                 const QTextLine line = layout->lineAt(i);
                 const qsizetype lineStart = block.position() + line.textStart();
@@ -390,19 +471,15 @@ void LayoutManager::drawTagPills(QPainter *painter, TextRange characterRange) {
                 const QRectF pill = QRectF(QRectF(glyphs.left(), glyphs.top() + offset,
                                                   glyphs.width() - pillShrink + extra, pillHeight)
                                                .toAlignedRect());
-                painter->save();
-                painter->setRenderHint(QPainter::Antialiasing);
-                QPainterPath path;
-                path.addRoundedRect(pill, pillRadius, pillRadius);
-                painter->fillPath(path, fill);
-                painter->setFont(font);
-                painter->setPen(Qt::white);
-                const qreal baseline = pill.top() + std::abs(metrics.descent()) - pillShrink + metrics.ascent();
-                painter->drawText(QPointF(pill.left(), baseline), text.string().mid(part->location, part->length));
-                painter->restore();
+                drawRoundedBox(painter, pill.toRect(), pillRadius, fill, QColor());
+                // The glyphs the text engine shaped already, again in white over the pill.
+                const int from = int(part->location - block.position());
+                for (const QGlyphRun &glyphRun : layout->glyphRuns(from, int(part->length)))
+                    painter->drawGlyphRun(origin, glyphRun);
             }
         }
     });
+    painter->restore();
 }
 
 std::optional<qsizetype> LayoutManager::characterIndex(const QPointF &point) const {
