@@ -31,7 +31,7 @@ LayoutManager *LayoutManager::install(TextStorage &storage) {
     auto *layout = new LayoutManager(storage.document());
     layout->m_storage = &storage;
     // Background colours are filled by the layout, which keeps them off code blocks.
-    if (auto *highlighter = storage.document()->findChild<TextStorageHighlighter *>())
+    if (TextStorageHighlighter *highlighter = storage.highlighter())
         highlighter->setDrawsBackgrounds(false);
     storage.setDocumentLayout(layout);
     return layout;
