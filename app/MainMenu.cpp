@@ -1,6 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "app/AppDelegate.h"
+#include "app/View/TextFinderAction.h"
 #include "app/ViewController.h"
 
 #include <QAction>
@@ -12,15 +13,6 @@
 #include <QUndoGroup>
 
 namespace {
-
-// The text-finder actions the find items stand for.
-enum TextFinderAction {
-    showFindInterface = 1,
-    nextMatch = 2,
-    previousMatch = 3,
-    setSearchString = 7,
-    showReplaceInterface = 12,
-};
 
 QMenu *addMenu(QMenuBar &bar, const QString &title, const QString &identifier) {
     QMenu *menu = bar.addMenu(title);
@@ -46,7 +38,15 @@ void addAppItem(QMenu &menu, const QString &title, const QString &identifier, vo
 
 void addFindItem(QMenu &menu, const QString &title, const QString &identifier, TextFinderAction tag,
                  const QKeySequence &shortcut) {
-    addItem(menu, title, identifier, shortcut)->setProperty("tag", static_cast<int>(tag));
+    QAction *item = addItem(menu, title, identifier, shortcut);
+    item->setProperty("tag", static_cast<int>(tag));
+    item->setData(static_cast<int>(tag));
+    // Note windows have no menu bar of their own: the keys work in every window.
+    item->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(item, &QAction::triggered, item, [item] {
+        if (ViewController *main = ViewController::shared())
+            main->textFinder(item);
+    });
 }
 
 }

@@ -5,7 +5,8 @@ class QUndoGroup;
 
 // The main window's menu bar. Menus and items carry their identifiers as object names, which
 // the menu validation and the commands look them up by; the find items carry the text-finder
-// action they stand for in the property "tag".
+// action they stand for in the property "tag" and as their data; each sends it to the key
+// window's finder.
 namespace MainMenu {
 void build(QMainWindow &window, QUndoGroup &undo);
 // The Markdown formatting commands of the focused editor (MainMenuFormat.cpp).

@@ -3,6 +3,8 @@
 #include "app/AppDelegate.h"
 #include "app/Helpers/TitleBarIcons.h"
 #include "app/View/EditTextView.h"
+#include "app/View/EditorScrollView.h"
+#include "app/View/EditorView.h"
 #include "core/NamedColors.h"
 
 #include <QApplication>
@@ -65,9 +67,16 @@ void NoteViewController::buildWindow() {
     connect(lockUnlockButton, &QToolButton::clicked, this, [this] { toggleNotesLock(lockUnlockButton); });
     layout->addWidget(titleBarView);
 
-    editor = new EditTextView(m_window.get());
+    auto *editorArea = new EditorView(m_window.get());
+    auto *areaLayout = new QVBoxLayout(editorArea);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    auto *editorFrame = new EditorScrollView(editorArea);
+    editor = new EditTextView(editorFrame);
+    editorFrame->setEditor(editor);
+    editorArea->setEditor(editor);
+    areaLayout->addWidget(editorFrame);
     editorScrollView = editor.data();
-    layout->addWidget(editor, 1);
+    layout->addWidget(editorArea, 1);
     nonSelectedLabel = new QLabel(tr("None Selected"), editor);
     nonSelectedLabel->setObjectName(QStringLiteral("nonSelectedLabel"));
     nonSelectedLabel->setAlignment(Qt::AlignCenter);

@@ -6,6 +6,8 @@
 #include "app/Preferences/ProjectSettingsViewController.h"
 #include "app/View/ClickableTextField.h"
 #include "app/View/EditTextView.h"
+#include "app/View/EditorScrollView.h"
+#include "app/View/EditorView.h"
 #include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/OutlineHeaderView.h"
@@ -148,13 +150,15 @@ void ViewController::buildView() {
     m_notesLayout->addWidget(notesTableView, 1);
     splitView->addWidget(notesListCustomView);
 
-    auto *editorArea = new QWidget(splitView);
-    editorArea->setObjectName(QStringLiteral("editorAreaView"));
+    auto *editorArea = new EditorView(splitView);
     auto *editorLayout = new QVBoxLayout(editorArea);
     editorLayout->setContentsMargins(0, 0, 0, 0);
     editorLayout->setSpacing(0);
-    editor = new EditTextView(editorArea);
-    editorLayout->addWidget(editor, 1);
+    auto *editorFrame = new EditorScrollView(editorArea);
+    editor = new EditTextView(editorFrame);
+    editorFrame->setEditor(editor);
+    editorArea->setEditor(editor);
+    editorLayout->addWidget(editorFrame, 1);
     splitView->addWidget(editorArea);
     buildCounters(editorArea);
     nonSelectedLabel = new QLabel(tr("None Selected"), editor);

@@ -40,6 +40,7 @@ class SidebarOutlineView;
 class SidebarSplitView;
 class Storage;
 enum class HotKeyRole;
+struct KeyStroke;
 
 // The controller of the main window: its sidebar, note list with search field and editor. It
 // loads the library at start-up, keeps the list in step with the filter and is the file
@@ -126,6 +127,10 @@ public:
     // --- Hot keys ---
     // What the role's system-wide hot key does; the settings window registers it anew.
     static std::function<void()> hotKeyAction(HotKeyRole role);
+
+    // --- Window-wide keys ---
+    // Every key press of the application comes here first: true passes it on, false consumes it.
+    bool keyDown(const KeyStroke &event);
 
     // --- Note list ---
     void buildSearchQuery();
@@ -221,6 +226,8 @@ private:
     void configureLayout();
     void configureEditor();
     void configureShortcuts();
+    // The Esc rules from the collapsed selection to the reset; none when none applies.
+    std::optional<bool> escapeKeyDown(QWidget *responder);
     void configureDelegates();
     void configureNoteList();
     void restoreSplitViews();

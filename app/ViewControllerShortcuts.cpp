@@ -1,6 +1,10 @@
 #include "app/Extensions/HotKeyRole.h"
 #include "app/Helpers/GlobalShortcutMonitor.h"
+#include "app/Helpers/KeyDownMonitor.h"
 #include "app/ViewController.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 std::function<void()> ViewController::hotKeyAction(HotKeyRole role) {
     // Each action reaches the main window's controller through shared() when the key is
@@ -27,6 +31,15 @@ void ViewController::configureShortcuts() {
     GlobalShortcutMonitor &monitor = GlobalShortcutMonitor::shared();
     for (const HotKeyRole role : hotKeyRoles)
         monitor.registerShortcut(storedShortcut(role), hotKeyAction(role));
-    // Pending: the application-wide key filter that hands each key press to keyDown(); it
-    // makes its key values with KeyStroke::from.
+    // One filter for the process: every key press of every window passes keyDown() first.
+    static QPointer<KeyDownMonitor> monitorOfKeys;
+    if (!monitorOfKeys && qApp) {
+        monitorOfKeys = new KeyDownMonitor(
+            [](const KeyStroke &stroke) {
+                ViewController *main = shared();
+                return main ? main->keyDown(stroke) : false;
+            },
+            qApp);
+        qApp->installEventFilter(monitorOfKeys);
+    }
 }

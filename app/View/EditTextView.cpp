@@ -258,32 +258,6 @@ void EditTextView::save() {
         note->saveAttributed(m_textStorage->attributedString());
 }
 
-void EditTextView::performTextFinderAction(int tag) {
-    // The find bar itself comes with the editor's find commands; its shown state is kept here.
-    if (tag == 1 || tag == 12)
-        m_findBarVisible = true;
-    else if (tag == 11)
-        m_findBarVisible = false;
-}
-
-// --- Insets ---
-
-double EditTextView::getInsetWidth() const {
-    const float lineWidth = static_cast<float>(UserDefaultsManagement::lineWidth());
-    const float margin = static_cast<float>(UserDefaultsManagement::marginSize());
-    const float width = static_cast<float>(this->width());
-    // 1000 stands for no limit.
-    if (lineWidth == 1000.0f || lineWidth >= width - 2 * margin)
-        return margin;
-    return (width - lineWidth) / 2;
-}
-
-void EditTextView::updateTextContainerInset() {
-    const int inset = static_cast<int>(getInsetWidth());
-    const QMargins current = viewportMargins();
-    setViewportMargins(inset, current.top(), inset, current.bottom());
-}
-
 // --- Text checking ---
 
 namespace {
@@ -367,6 +341,8 @@ void EditTextView::changeEvent(QEvent *event) {
     QTextEdit::changeEvent(event);
     if (event->type() == QEvent::ReadOnlyChange)
         emit editableChanged();
+    if (event->type() == QEvent::PaletteChange)
+        viewDidChangeEffectiveAppearance();
 }
 
 void EditTextView::resizeEvent(QResizeEvent *event) {

@@ -2,6 +2,7 @@
 
 #include "core/AttributedString.h"
 #include "core/Extensions/AttachmentDetails.h"
+#include "core/FindMatches.h"
 #include "core/OperationQueue.h"
 #include "core/ParagraphStyle.h"
 #include "core/TextFormatter.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QTextEdit>
 #include <QUuid>
+#include <QVariantMap>
 
 #include <array>
 #include <chrono>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class EditorScrollView;
 class EditorViewController;
 class LayoutManager;
 class Note;
@@ -37,7 +40,7 @@ class ViewController;
 //
 // Split by role: EditTextView.cpp (set-up, selection, concealment, settings),
 // EditTextViewFocus.cpp, EditTextViewLoading.cpp, EditTextViewUndo.cpp, EditTextViewFormatting.cpp,
-// EditTextViewLines.cpp.
+// EditTextViewLines.cpp, EditTextViewFind.cpp, EditTextViewAppearance.cpp.
 class EditTextView : public QTextEdit {
     Q_OBJECT
 public:
@@ -147,9 +150,6 @@ public:
     void lockEncryptedView();
     // Empties the editor, forgets the note and shows "None Selected".
     void clear();
-    // The find bar over the text; text-finder action 1 (or 12) shows it, 11 hides it.
-    bool isFindBarVisible() const { return m_findBarVisible; }
-    void performTextFinderAction(int tag);
     // The mode alone; the caller reloads.
     void changePreviewState(bool state) { m_preview = state; }
     // Flips the mode and stores it in the shown note.
@@ -243,6 +243,38 @@ public:
     // Runs the clearing later; tests take the callback and run it themselves.
     void setSecretClearScheduler(Scheduler scheduler) { m_secretClearScheduler = std::move(scheduler); }
 
+    // --- Find bar and appearance (EditTextViewFind.cpp, EditTextViewAppearance.cpp) ---
+    // Text-finder actions: 1 shows the find bar (12 with its replace row), 2 next, 3 previous,
+    // 7 the selection becomes the term, 11 hides it; other tags do nothing.
+    bool isFindBarVisible() const;
+    void performTextFinderAction(int tag);
+    // The frame holding this editor and its find bar; null for an editor without one.
+    EditorScrollView *editorScrollView() const;
+    // The text's top margin; the find bar takes it over while it shows.
+    int contentTopInset() const { return viewportMargins().top(); }
+    void setContentTopInset(int inset);
+    const FindMatches &findMatches() const { return m_findMatches; }
+    void findTermChanged(const QString &term);
+    void findNext();
+    void findPrevious();
+    // The current match replaced by the replace field's text, as one undo step; then the next.
+    void replaceCurrentMatch();
+    // Every match replaced in one edit: one undo step, however many matches.
+    void replaceAllMatches();
+    LayoutManager *layoutManager() const { return m_layoutManager; }
+    // Restyles the shown note and drops what was made for the former appearance.
+    void viewDidChangeEffectiveAppearance();
+    // The activity record of the shown note, made 0.1 s after each load; published nowhere.
+    void registerHandoff(const Note &note);
+    // Adds "note-file-name", "position" and "state"; nothing without a note.
+    void updateUserActivityState(QVariantMap &userInfo) const;
+    struct UserActivity {
+        QString type;
+        QString title;
+        QVariantMap userInfo;
+    };
+    const std::optional<UserActivity> &userActivity() const { return m_userActivity; }
+
 signals:
     void editableChanged();
     // After each edit the user made: typing, inserted text, undo and redo; never loads or styling.
@@ -316,4 +348,14 @@ private:
     TextRange m_previousSelection;
     ParagraphStyle m_defaultParagraphStyle;
     std::array<bool, textCheckingCount> m_textChecking{};
+    // Find bar and appearance.
+    void stepToMatch(std::optional<TextRange> match);
+    void updateFindMarks();
+    void findTextDidChange();
+    void updateFindStatus();
+    FindMatches m_findMatches;
+    bool m_updatingMarks = false;
+    std::optional<UserActivity> m_userActivity;
+    QPointer<QTimer> m_handoffTimer;
+    std::optional<bool> m_shownDark;
 };

@@ -63,4 +63,6 @@ void EditTextView::focusOutEvent(QFocusEvent *event) {
     QTextEdit::focusOutEvent(event);
     // Behind the focus all syntax hides again.
     refreshConcealedSyntax();
+    if (m_userActivity)
+        updateUserActivityState(m_userActivity->userInfo);
 }

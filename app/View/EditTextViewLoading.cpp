@@ -53,7 +53,7 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
         text->setAttributedString(AttributedString());
         invalidateLayout();
     }
-    // There is no activity to hand over to other devices here.
+    registerHandoff(*shown);
     if (viewDelegate)
         viewDelegate->breakUndoTimer.stop();
     // What a drop may bring is decided when it comes.

@@ -3,6 +3,7 @@
 #include "app/View/MPreviewFindPanel.h"
 #include "app/View/MPreviewPage.h"
 #include "app/View/MPreviewView.h"
+#include "app/View/TextFinderAction.h"
 #include "core/Business/PreviewPageScripts.h"
 #include "core/Extensions/VariantNumber.h"
 #include "core/UserDataService.h"

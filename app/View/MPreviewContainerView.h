@@ -51,13 +51,6 @@ public:
     // A find command from a menu: the action's data is its text-finder tag. Anything else does
     // nothing.
     void performTextFinderAction(QObject *sender);
-    enum FinderTag {
-        showFindInterface = 1,
-        nextMatch = 2,
-        previousMatch = 3,
-        setSearchString = 7,
-        hideFindInterface = 11,
-    };
 
 private:
     void setupFindPanel();

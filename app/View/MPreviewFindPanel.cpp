@@ -9,10 +9,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace {
-
-QToolButton *arrowButton(QWidget *parent, const QString &name, const QString &themeIcon, QStyle::StandardPixmap fallback,
-                         const QString &tip) {
+QToolButton *MPreviewFindPanel::arrowButton(QWidget *parent, const QString &name, const QString &themeIcon,
+                                            QStyle::StandardPixmap fallback, const QString &tip) {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setIcon(QIcon::fromTheme(themeIcon, parent->style()->standardIcon(fallback)));
@@ -23,8 +21,6 @@ QToolButton *arrowButton(QWidget *parent, const QString &name, const QString &th
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
-
-} // namespace
 
 MPreviewFindPanel::MPreviewFindPanel(QWidget *parent)
     : QWidget(parent), searchField(new QLineEdit(this)),
@@ -130,9 +126,12 @@ void MPreviewFindPanel::hide() {
     animate(0, 0, [this] { setVisible(false); });
 }
 
-void MPreviewFindPanel::updateStatus(int current, int total) {
+QString MPreviewFindPanel::statusText(int current, int total) {
     if (total <= 0)
-        statusLabel->setText(tr("Not found", "Preview search found no matches"));
-    else
-        statusLabel->setText(tr("%1 of %2", "Preview search position: current match, then total matches").arg(current).arg(total));
+        return tr("Not found", "Preview search found no matches");
+    return tr("%1 of %2", "Preview search position: current match, then total matches").arg(current).arg(total);
+}
+
+void MPreviewFindPanel::updateStatus(int current, int total) {
+    statusLabel->setText(statusText(current, total));
 }

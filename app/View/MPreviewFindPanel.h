@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStyle>
 #include <QWidget>
 
 #include <functional>
@@ -36,6 +37,12 @@ public:
     void hide();
     // "Not found" without matches, else "2 of 5".
     void updateStatus(int current, int total);
+
+    // The status texts, shared with the editor's find bar.
+    static QString statusText(int current, int total);
+    // A flat previous or next button of a find bar.
+    static QToolButton *arrowButton(QWidget *parent, const QString &name, const QString &themeIcon,
+                                    QStyle::StandardPixmap fallback, const QString &tip);
 
     static constexpr int panelHeight = 36;
     static constexpr int rowHeight = 28;

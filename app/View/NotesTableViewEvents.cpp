@@ -23,7 +23,7 @@ bool isTab(const QKeyEvent &event) {
 
 bool NotesTableView::event(QEvent *event) {
     // Tab leaves the list when it is let go (keyReleaseEvent), not along the focus chain;
-    // Ctrl+Tab does nothing here at all.
+    // Control+Tab (Meta here) does nothing here at all.
     if (event->type() == QEvent::KeyPress && isTab(*static_cast<QKeyEvent *>(event))) {
         event->accept();
         return true;
@@ -47,7 +47,8 @@ void NotesTableView::keyPressEvent(QKeyEvent *event) {
 }
 
 void NotesTableView::keyReleaseEvent(QKeyEvent *event) {
-    if (!isTab(*event) || event->modifiers().testFlag(Qt::ControlModifier) || event->isAutoRepeat()) {
+    // Meta is the Control key of the window's key rules.
+    if (!isTab(*event) || event->modifiers().testFlag(Qt::MetaModifier) || event->isAutoRepeat()) {
         QListView::keyReleaseEvent(event);
         return;
     }

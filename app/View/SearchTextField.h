@@ -56,6 +56,8 @@ public:
     void search();
     void suggestAutocomplete(const std::shared_ptr<Note> &note, const QString &filter);
     std::optional<QString> getSearchTextExceptCompletion() const;
+    // The field's selection, or the caret as an empty range.
+    TextRange fieldSelection() const;
     // Takes the shown completion: the caret goes to the end.
     void markCompleteonAsSuccess();
     // The find bars start with this text.
@@ -93,7 +95,6 @@ protected:
 private:
     // Once the list is rebuilt for a search: selects, completes or clears the editor.
     void searchResult();
-    TextRange fieldSelection() const;
     void setFieldSelection(const TextRange &range);
     // Escape and the delete commands: no completion until the text grows, no waiting rebuild.
     void stopCompletion();

@@ -3,6 +3,7 @@
 #include "app/Helpers/TitleBarIcons.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
+#include "app/View/LayoutManager.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "core/Business/SortBy.h"
@@ -363,7 +364,7 @@ TEST_F(EditorViewControllerTest, AResizeKeepsTheMarginsAndRendersOnlyAShownPage)
     NoteViewController &window = open(noteWith(QStringLiteral("Resized.md"), "text\n"));
     window.window()->resize(1000, 600);
     settle(50);
-    EXPECT_EQ(window.editor->viewport()->geometry().left(), int(window.editor->getInsetWidth()));
+    EXPECT_EQ(window.editor->layoutManager()->textContainerInset().width(), window.editor->getInsetWidth());
     EXPECT_EQ(window.editor->getInsetWidth(), (window.editor->width() - 500) / 2.0);
     EXPECT_FALSE(window.previewResizeTimer.isActive()) << "text shown";
 

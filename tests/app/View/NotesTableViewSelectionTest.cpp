@@ -239,10 +239,10 @@ TEST_F(NoteListSelection, DeferredSelectionsActOnlyWhileTheRowHoldsTheirNote) {
     EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{0}; }, 1000));
 }
 
-TEST_F(NoteListSelection, TabGoesToTheEditorOrThePreviewAndCtrlTabNowhere) {
+TEST_F(NoteListSelection, TabGoesToTheEditorOrThePreviewAndControlTabNowhere) {
     list().selectRowIndexes({0}, false);
     list().setFocus();
-    QTest::keyClick(&list(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(&list(), Qt::Key_Tab, Qt::MetaModifier);
     EXPECT_EQ(QApplication::focusWidget(), &list());
     QTest::keyClick(&list(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &editor());

@@ -238,6 +238,8 @@ TEST_F(SearchField, OnlyTheNewestOfQuickKeystrokesIsApplied) {
     EXPECT_EQ(field().selectedText(), QStringLiteral("pping list"));
 
     // Escape and Backspace drop the waiting rebuild and switch completion off until the text grows.
+    // The window's own Escape rule (which empties the search) is off here: this is the field's.
+    UserDefaultsManagement::setShouldFocusSearchOnESCKeyDown(false);
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Backspace}) {
         SCOPED_TRACE(int(key));
         Blocker blocker;
@@ -251,6 +253,7 @@ TEST_F(SearchField, OnlyTheNewestOfQuickKeystrokesIsApplied) {
         blocker.release();
         ASSERT_TRUE(waitUntil([&] { return field().filterQueue.operationCount() == 0; }));
     }
+    UserDefaultsManagement::setShouldFocusSearchOnESCKeyDown(true);
     ASSERT_TRUE(waitUntil([&] { return field().text() == QStringLiteral("shox"); }));
     handled.clear();
     QTest::keyClick(&field(), Qt::Key_Backspace);

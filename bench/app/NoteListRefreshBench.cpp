@@ -1,0 +1,155 @@
+// Rebuilding the note list for a one-letter search: with 2,000 notes registered the rebuild runs
+// within the call on the main thread, with 10,000 on the search queue; both from the call to the
+// applied list, beside the floor of the registry's own filter and sort for the same query. Then
+// counting the words of a 1 MB note: the main thread's part (copying the text and posting the
+// count) beside the whole count until the label shows it.
+#include "app/MainWindow.h"
+#include "app/MainWindowController.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SearchTextField.h"
+#include "app/ViewController.h"
+#include "bench/support/BenchLibrary.h"
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Business/SearchQuery.h"
+#include "core/Business/Storage.h"
+#include "core/Extensions/UrlPaths.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int smallCount = 2'000;
+constexpr int largeCount = 10'000;
+constexpr int rounds = 15;
+
+std::shared_ptr<Project> folder() {
+    static const std::shared_ptr<Project> project = [] {
+        const QString root = TestEnvironment::makeTempDir(QStringLiteral("refresh-library"));
+        auto made = std::make_shared<Project>(QUrl::fromLocalFile(root));
+        Storage::shared().insertProject(made);
+        return made;
+    }();
+    return project;
+}
+
+// Notes of about 600 characters of words, read and parsed as after the start-up stages, until
+// `total` are registered.
+void registerNotesUpTo(int total, QRandomGenerator &random) {
+    const auto project = folder();
+    QList<std::shared_ptr<Note>> notes;
+    for (int n = static_cast<int>(Storage::shared().noteList().size()); n < total; ++n) {
+        const QDateTime modified = QDateTime::fromSecsSinceEpoch(1'600'000'000 + random.bounded(100'000'000));
+        auto note = std::make_shared<Note>(appendingPathComponent(project->url, QStringLiteral("Note %1.md").arg(n)),
+                                           project, modified);
+        const QString text = BenchLibrary::wordText(random);
+        note->setContent(AttributedString(text));
+        note->setTitle(text.left(text.indexOf(u' ', 20)));
+        note->setIsLoaded(true);
+        note->setPreviewInfo(note->readPreviewInfo());
+        notes.append(note);
+    }
+    Storage::shared().add(notes);
+}
+
+// One rebuild from the call until its list is applied; the best of `rounds`. Every round starts
+// from the full list so that each rebuild changes what the list shows.
+double bestRebuild(ViewController &controller) {
+    double best = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        controller.search->setText(QString());
+        controller.buildSearchQuery();
+        bool ready = false;
+        controller.updateTable([&] { ready = true; });
+        while (!ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+        controller.search->setText(QStringLiteral("q"));
+        controller.buildSearchQuery();
+        ready = false;
+        QElapsedTimer clock;
+        clock.start();
+        controller.updateTable([&] { ready = true; });
+        while (!ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        best = std::min(best, BenchLibrary::elapsed(clock));
+    }
+    return best;
+}
+
+double bestFloor() {
+    Storage &storage = Storage::shared();
+    const SearchQuery query = storage.searchQuery();
+    double best = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto sorted = storage.sortNotes(storage.filterNotes(query), nullptr, query);
+        benchmark::DoNotOptimize(sorted.size());
+        best = std::min(best, BenchLibrary::elapsed(clock));
+    }
+    return best;
+}
+
+void refresh(benchmark::State &state) {
+    UserDefaultsManagement::setShowWelcome(false);
+    QRandomGenerator random(42);
+    registerNotesUpTo(smallCount, random);
+    MainWindowController window;
+    ViewController &controller = *window.viewController();
+    window.window()->resize(1100, 700);
+    window.window()->show();
+    QCoreApplication::processEvents();
+
+    double small = 0, smallFloor = 0, large = 0, largeFloor = 0;
+    for (auto _ : state) {
+        small = bestRebuild(controller);
+        smallFloor = bestFloor();
+        registerNotesUpTo(largeCount, random);
+        large = bestRebuild(controller);
+        largeFloor = bestFloor();
+    }
+    std::printf("\nOne-letter search rebuilt through the list (best of %d):\n", rounds);
+    std::printf("  %5d notes, on the main thread  %7.2f ms, floor %6.2f ms: %.2f x (target 1.5x)\n", smallCount,
+                small * 1e3, smallFloor * 1e3, small / smallFloor);
+    std::printf("  %5d notes, queued              %7.2f ms, floor %6.2f ms: %.2f x\n", largeCount, large * 1e3,
+                largeFloor * 1e3, large / largeFloor);
+    state.counters["small_ratio"] = small / smallFloor;
+    state.counters["large_ratio"] = large / largeFloor;
+
+    // The counter over a 1 MB note: the call returns once the text is copied and the count is
+    // queued; the label shows the result later.
+    auto note = Storage::shared().noteList().first();
+    QString big;
+    while (big.size() < 1'000'000)
+        big += BenchLibrary::wordText(random, 4000) + QLatin1Char('\n');
+    note->setContent(AttributedString(big));
+    double mainPart = 1e9, whole = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        controller.counter->clear();
+        QElapsedTimer clock;
+        clock.start();
+        controller.updateCounters(note);
+        mainPart = std::min(mainPart, BenchLibrary::elapsed(clock));
+        while (controller.counter->text().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        whole = std::min(whole, BenchLibrary::elapsed(clock));
+    }
+    std::printf("Counting a 1 MB note: main thread %.3f ms, count until shown %.2f ms: %.3f of it (target under 0.05)\n",
+                mainPart * 1e3, whole * 1e3, mainPart / whole);
+    state.counters["counter_main_share"] = mainPart / whole;
+}
+BENCHMARK(refresh)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

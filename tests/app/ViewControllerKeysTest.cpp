@@ -1,0 +1,228 @@
+// The main window's window-wide keys over real widgets: focus moves between sidebar, list and
+// editor, the Esc cascade, type-to-search and the sidebar's row keys, typed through the window as
+// the window system delivers them.
+#include "app/MainWindow.h"
+#include "app/MainWindowController.h"
+#include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SearchTextField.h"
+#include "app/View/SidebarOutlineView.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/UserDataService.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/SelectionLibrary.h"
+#include "tests/support/SessionFileManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using AppTestSupport::settle;
+using AppTestSupport::waitUntil;
+
+namespace {
+
+class WindowKeys : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_session = new SessionFileManager;
+        UserDefaultsManagement::setShowWelcome(false);
+        SelectionLibrary::write();
+        s_window = SelectionLibrary::start().release();
+    }
+
+    static void TearDownTestSuite() {
+        delete s_window;
+        delete s_session;
+    }
+
+    void SetUp() override {
+        UserDefaultsManagement::setFocusInEditorOnNoteSelect(false);
+        UserDefaultsManagement::setShouldFocusSearchOnESCKeyDown(true);
+        QWidget *window = s_window->window();
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }, 2000));
+        controller().search->clear();
+        chooseFolder("Work");
+        ASSERT_TRUE(waitUntil([&] { return list().countNotes() == 3; }));
+        list().deselectNotes();
+        list().setFocus();
+    }
+
+    static void chooseFolder(const char *label) {
+        SidebarOutlineView &outline = *controller().sidebarOutlineView;
+        outline.selectRowIndexes({SelectionLibrary::row(outline.sidebarModel(), QString::fromUtf8(label))}, false);
+        settle(50);
+    }
+
+    // Through the window, so the key reaches whatever has the focus now, as typed keys do.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(s_window->window()->windowHandle(), key, modifiers);
+        settle(20);
+    }
+
+    static void selectNote(int row) {
+        list().selectRowIndexes({row}, false);
+        settle(50);
+    }
+
+    static QWidget *focus() { return QApplication::focusWidget(); }
+    static ViewController &controller() { return *s_window->viewController(); }
+    static NotesTableView &list() { return *controller().notesTableView; }
+    static SidebarOutlineView &sidebar() { return *controller().sidebarOutlineView; }
+    static EditTextView &editor() { return *controller().editor; }
+
+    static MainWindowController *s_window;
+    static SessionFileManager *s_session;
+};
+
+MainWindowController *WindowKeys::s_window = nullptr;
+SessionFileManager *WindowKeys::s_session = nullptr;
+
+} // namespace
+
+TEST_F(WindowKeys, FocusMovesBetweenThePanes) {
+    selectNote(0);
+    const auto note = list().getNote(0);
+    ASSERT_EQ(editor().note, note);
+
+    // Return in the list goes into the editor; Ctrl+Return back to the list, then to the sidebar.
+    press(Qt::Key_Return);
+    EXPECT_EQ(focus(), &editor());
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(focus(), &list());
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(focus(), &sidebar());
+    EXPECT_EQ(sidebar().selectedRowsInOrder().size(), 1);
+
+    // Return in the sidebar gives the list its current note and the focus.
+    press(Qt::Key_Return);
+    EXPECT_EQ(focus(), &list());
+    EXPECT_EQ(list().getSelectedNote(), note);
+
+    // Right into the editor, Left out to the sidebar.
+    press(Qt::Key_Right);
+    EXPECT_EQ(focus(), &editor());
+    list().setFocus();
+    press(Qt::Key_Left);
+    EXPECT_EQ(focus(), &sidebar());
+
+    // Control+Tab (Meta here) brings the focus from the editor to the list, and keeps it there.
+    editor().setFocus();
+    press(Qt::Key_Tab, Qt::MetaModifier);
+    EXPECT_EQ(focus(), &list());
+}
+
+TEST_F(WindowKeys, EscapeCollapsesThenDeselectsThenResets) {
+    selectNote(1);
+    editor().setFocus();
+    editor().setSelectedRange(TextRange(2, 4));
+
+    press(Qt::Key_Escape);
+    EXPECT_EQ(focus(), &editor());
+    EXPECT_EQ(editor().selectedRange().location, 6);
+    EXPECT_EQ(editor().selectedRange().length, 0);
+
+    // The notes let go, and with them the sidebar its rows.
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(list().selectionModel()->hasSelection());
+    EXPECT_EQ(focus(), controller().search.data());
+    EXPECT_EQ(editor().note, nullptr);
+
+    // Nothing selected now: the search empties and the search field keeps the focus.
+    controller().search->setText(QStringLiteral("bud"));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(sidebar().selectedRowsInOrder().isEmpty());
+    EXPECT_TRUE(controller().search->text().isEmpty());
+    EXPECT_EQ(focus(), controller().search.data());
+    EXPECT_FALSE(UserDefaultsManagement::lastSelectedURL().has_value());
+}
+
+TEST_F(WindowKeys, EscapeWithTheSettingOffReachesTheView) {
+    UserDefaultsManagement::setShouldFocusSearchOnESCKeyDown(false);
+    selectNote(0);
+    editor().setFocus();
+    editor().setSelectedRange(TextRange(1, 3));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(focus(), &editor());
+    EXPECT_TRUE(list().selectionModel()->hasSelection());
+}
+
+TEST_F(WindowKeys, EscapeClosesTheOpenSheetFirst) {
+    QDialog sheet(s_window->window());
+    controller().alert = &sheet;
+    sheet.open();
+    settle(50);
+    selectNote(0);
+    // The sheet has the keys while it is open.
+    QTest::keyClick(sheet.windowHandle(), Qt::Key_Escape);
+    settle(20);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(controller().alert, nullptr);
+    // The list kept its note: the reset did not run.
+    EXPECT_TRUE(list().selectionModel()->hasSelection());
+}
+
+TEST_F(WindowKeys, LettersAndDigitsTypedInTheListGoToTheSearchField) {
+    const struct {
+        Qt::Key key;
+        bool toSearch;
+    } cases[] = {{Qt::Key_B, true}, {Qt::Key_7, true}, {Qt::Key_Comma, false}, {Qt::Key_F5, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        controller().search->clear();
+        list().setFocus();
+        press(c.key);
+        EXPECT_EQ(focus() == controller().search.data(), c.toSearch);
+    }
+    controller().search->clear();
+    list().setFocus();
+    QTest::sendKeyEvent(QTest::Click, s_window->window()->windowHandle(), Qt::Key_Eacute, QStringLiteral("é"), {});
+    settle(20);
+    EXPECT_EQ(focus(), controller().search.data());
+    EXPECT_EQ(controller().search->text(), QStringLiteral("é"));
+}
+
+TEST_F(WindowKeys, ControlDigitSelectsTheSidebarRowAndConsumedKeysFireNoShortcut) {
+    // The digit less one: Control+3 selects the third row.
+    list().setFocus();
+    press(Qt::Key_3, Qt::MetaModifier);
+    ASSERT_EQ(sidebar().selectedRowsInOrder().size(), 1);
+    EXPECT_EQ(sidebar().selectedRowsInOrder().first(), sidebar().rowAt(2));
+    const QModelIndex before = sidebar().selectedRowsInOrder().first();
+    press(Qt::Key_3, Qt::MetaModifier | Qt::ShiftModifier);
+    EXPECT_EQ(sidebar().selectedRowsInOrder().first(), before);
+
+    // Tab in the list is consumed before any shortcut sees it.
+    QAction tab(s_window->window());
+    tab.setShortcut(QKeySequence(Qt::Key_Tab));
+    tab.setShortcutContext(Qt::ApplicationShortcut);
+    s_window->window()->addAction(&tab);
+    QSignalSpy fired(&tab, &QAction::triggered);
+    list().setFocus();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(fired.count(), 0);
+    s_window->window()->removeAction(&tab);
+}
+
+TEST_F(WindowKeys, CommandFPutsOnlyTheTypedLettersInTheFindString) {
+    selectNote(0);
+    controller().search->setText(QStringLiteral("Budget"));
+    // The last three letters are the inline completion.
+    controller().search->setSelection(3, 3);
+    UserDataService::instance().setFindString(QString());
+    list().setFocus();
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(UserDataService::instance().findString(), QStringLiteral("Bud"));
+
+    controller().search->clear();
+    UserDataService::instance().setFindString(QStringLiteral("kept"));
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(UserDataService::instance().findString(), QStringLiteral("kept"));
+}
