@@ -327,7 +327,6 @@ private:
     struct LinkPress {
         qsizetype index = 0;
         QVariant link;
-        QPointF start;
         bool canDrag = false;
         bool dragging = false;
     };

@@ -164,7 +164,7 @@ bool EditTextView::selectLinkText(QMouseEvent *event) {
         return false;
     // A press on a link never places the caret by itself: a drag selects, a click follows it.
     const bool modified = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
-    m_linkPress = LinkPress{*index, link, m_pressPoint, isEditable() && !modified, false};
+    m_linkPress = LinkPress{*index, link, isEditable() && !modified, false};
     return true;
 }
 

@@ -114,6 +114,8 @@ void LayoutManager::setSelectedRange(TextRange selection) {
     const TextRange before = std::exchange(m_selection, selection);
     if (before == selection || !isLayoutCurrent())
         return;
+    redrawAccountValues(before);
+    redrawAccountValues(selection);
     // Only an empty line under the caret changes: the one it left and the one it is on now.
     for (const TextRange &caret : {before, selection}) {
         if (caret.isEmpty() && caret.location < document()->characterCount() - 1 &&

@@ -83,8 +83,6 @@ public:
     TextRange characterRange(const QRectF &rect) const;
 
     // --- Drawn around the text (LayoutManagerDrawing.cpp) ---
-    // The storage whose mirror holds the attributes drawn; set by install().
-    TextStorage *textStorage() const { return m_storage; }
     // Code-block backgrounds, account decorations and rule lines of the characters, below the text.
     void drawBackground(QPainter *painter, TextRange characterRange);
     void drawCodeBlockBackground(QPainter *painter, TextRange characterRange);
@@ -213,6 +211,9 @@ private:
 
     // --- Drawing (LayoutManagerDrawing.cpp) ---
     void drawBlock(QPainter *painter, const PaintContext &context, const QTextBlock &block, const QRectF &clip);
+    // A value's background is left out while the selection meets it: its whole rectangle is
+    // redrawn when the selection comes or goes.
+    void redrawAccountValues(TextRange selection);
 
     // --- Inline objects (LayoutManagerObjects.cpp) ---
     void registerAttachmentCell();

@@ -343,6 +343,21 @@ void LayoutManager::drawAccountDecorations(QPainter *painter, TextRange characte
     painter->restore();
 }
 
+void LayoutManager::redrawAccountValues(TextRange selection) {
+    if (!m_storage || m_storage->isEmpty())
+        return;
+    const AttributedString &text = m_storage->attributedString();
+    const TextRange lines = text.lineRange(TextRange(std::min(selection.location, text.length()),
+                                                     std::clamp<qsizetype>(selection.length, 0, text.length())));
+    // Only the runs are looked at, never the layout: what is out of sight costs nothing to redraw.
+    bool meets = false;
+    text.enumerateAttribute(Key::accountValue, lines, [&](const QVariant &value, TextRange, bool &stop) {
+        meets = stop = value.isValid();
+    });
+    if (meets)
+        Q_EMIT update(QRectF(0, 0, everything, everything));
+}
+
 void LayoutManager::fillBackgroundRectArray(QPainter *painter, const QTextBlock &block) {
     if (!m_storage)
         return;
