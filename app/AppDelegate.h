@@ -141,12 +141,15 @@ public:
     // Light, dark, or what the desktop prefers.
     void applyAppearance();
 
+    // --- Window state (AppDelegateWindowsState.cpp) ---
+    // The note windows, backmost first, then the main window, into "editors.settings".
+    void saveWindowsState();
+
 private:
     void checkStorageChanges();
     // The storage-folder prompt; a chosen folder becomes the custom root, then the app
     // relaunches. False in every case: this run makes no window.
     bool requestStorageDirectory();
-    void saveWindowsState();
     // Shows what was hidden; the caller brings its window forward.
     void activate();
     void applySystemAppearance(std::optional<uint> colorScheme);

@@ -44,9 +44,12 @@ void AppDelegate::attachMenu() {
     add(tr("Settings"), QKeySequence(Qt::CTRL | Qt::Key_Comma), &AppDelegate::openPreferences);
     QAction *lockAll = menu.addAction(tr("Lock All Encrypted"));
     lockAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
-    // Pending: ViewController::lockAll(), which locks every unlocked note and folder. Until it
-    // exists nothing answers the item; then it is enabled while the main window exists.
-    lockAll->setEnabled(false);
+    // Only the main window's controller answers it.
+    lockAll->setEnabled(ViewController::shared() != nullptr);
+    connect(lockAll, &QAction::triggered, this, [] {
+        if (ViewController *main = ViewController::shared())
+            main->lockAll();
+    });
     menu.addSeparator();
     QAction *quit = menu.addAction(tr("Quit Quirnel"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

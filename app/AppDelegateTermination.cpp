@@ -61,8 +61,3 @@ void AppDelegate::didResetSettings() {
     // Frames and dividers are written as they change and when the windows go.
     FrameAutosave::setSavingEnabled(false);
 }
-
-void AppDelegate::saveWindowsState() {
-    // The open windows and the main editor's note are written to "editors.settings" together
-    // with the code that reads them back.
-}

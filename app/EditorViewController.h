@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
@@ -25,6 +26,7 @@ class QLineEdit;
 class QWidget;
 class ViewController;
 class SshSession;
+struct MenuContext;
 struct SshLogin;
 class OperationQueue;
 
@@ -36,7 +38,7 @@ class OperationQueue;
 // focus, refresh and close), EditorViewControllerWindows.cpp (note windows),
 // EditorViewControllerPreview.cpp, EditorViewControllerShare.cpp, EditorViewControllerLock.cpp,
 // EditorViewControllerPrint.cpp, EditorViewControllerFolders.cpp, EditorViewControllerGit.cpp,
-// EditorViewControllerPublishing.cpp, EditorViewControllerPassword.cpp, EditorViewControllerNotes.cpp.
+// EditorViewControllerPublishing.cpp, EditorViewControllerNotes.cpp, EditorViewControllerMenus.cpp.
 class EditorViewController : public QObject {
     Q_OBJECT
 public:
@@ -156,12 +158,6 @@ public:
     // This editor's note as a page built for paper; nothing without a note.
     void printMarkdownPreview();
 
-    // --- Master password ---
-    // Asks for the master password on a sheet over this editor's window and hands it to
-    // `completion` on the main thread; with `forEncrypt` it is typed twice and must match and
-    // not be empty. Cancelling calls nothing.
-    virtual void getMasterPassword(bool forEncrypt, const std::function<void(const QString &)> &completion);
-
     // --- New and deleted notes (EditorViewControllerNotes.cpp) ---
     // Makes, saves, registers and shows a note: the named folder unless it is encrypted, else the
     // first folder the sidebar shows, else the default one; the header, content and selected tags
@@ -182,17 +178,91 @@ public:
     // --- Note commands (EditorViewControllerCommands.cpp) ---
     // An empty note in the selected or default folder, opened in a window of its own.
     void createInNewWindow();
+    // The same note, but the application comes forward first; the main window is minimised
+    // when it still is not active.
+    void quickNote();
+    // The selected notes' files, shown in the file manager.
+    void finderMenu();
+    // "quirnel://find?id=" and the first note's title, every character but letters and digits
+    // percent-encoded, on the clipboard.
+    void copyURL();
+    void copyTitle();
+    // A copy of each selected note beside it: "Idea Copy.md", "Idea Copy 2.md"...
+    void duplicate();
+    // To a TextBundle, or back to a flat file when the first note is one; packs stay as they are.
+    void toggleContainer();
+    // Both editor fonts at the default size, or one point larger or smaller (never below 1).
+    void actualSize();
+    void zoomIn();
+    void zoomOut();
+    // Files chosen in a panel are copied into the sidebar's folder, else the default one.
+    void importNote();
+    // Each file into the folder; one that fails does not stop the others.
+    void importFiles(const QList<QUrl> &urls);
+    // The note selected in the main list, in a window of its own.
+    void openWindow();
+    // Lists the notes that link to the key editor's note.
+    void showBackLinks();
+
+    // --- Sheets (EditorViewControllerSheets.cpp) ---
+    // Asks for a date and makes it the creation date of every selected note.
+    void changeCreationDate();
+    // "fileMenu.attach" adds an outside folder; otherwise asks for a name and makes a folder in
+    // the sidebar's folder, else the default one.
+    void createFolder(QObject *sender);
+
+    // --- Context items (EditorViewControllerContextItems.cpp) ---
+    // The sidebar's folder or the selected notes, as the focus decides.
+    void qrRevealItem(QAction *sender);
+    void qrRenameItem(QAction *sender);
+
+    // --- History and Move pop-ups (EditorViewControllerPopups.cpp) ---
+    // The first note's revisions as a pop-up menu beside the list's row or the note window.
+    void historyMenu();
+    // The Note menu's "Move" submenu in the same place.
+    void moveMenu();
+    // Where those pop-ups open, in global coordinates; none when the main window has no row selected.
+    std::optional<QPoint> popupLocation() const;
 
     // --- Folder commands ---
     // The settings sheet of the folder selected in the main window's sidebar, over that window;
     // nothing opens without a selected folder.
     void openProjectViewSettings();
 
-    // --- Locking ---
+    // --- Locking and the master password (EditorViewControllerLock.cpp) ---
+    // The lock command of the menus: the sidebar's folder command while the sidebar has the
+    // focus, else the notes' one for the list, an editor or a key note window.
+    void qrToggleLockItem(QAction *sender);
+    // The same for removing the encryption; a focused editor of the main window does not count.
+    void qrDecryptItem(QAction *sender);
+    // The first note acted on decides: unlocked ones lock, a plain one starts the encryption of
+    // the plain ones, a locked pack starts the unlocking of the locked ones.
     void toggleNotesLock(QObject *sender);
-    // Asks for the master password and unlocks the notes. Stand-in until locking lands:
-    // asks nothing, unlocks nothing.
+    // The encrypted notes acted on become plain: unlocked ones at once, locked ones after the
+    // password.
+    void removeNoteEncryption(QObject *sender);
+    // Asks for the master password and unlocks the notes that open with it.
     virtual void unLock(const QList<std::shared_ptr<Note>> &notes);
+    // Asks for the master password and hands it to `completion` on the main thread; with
+    // `forEncrypt` it is typed twice and must match and not be empty. Cancelling calls nothing.
+    virtual void getMasterPassword(bool forEncrypt, const std::function<void(const QString &)> &completion);
+    // The prompt, on a later turn of the event loop, over this editor's window or a key note
+    // window; nothing without a window.
+    void masterPasswordPrompt(bool validation, const std::function<void(const QString &)> &completion);
+    // The encryption prompt's OK: the pair must be non-empty and equal before the prompt ends.
+    void onOkClick(QObject *sender);
+    // Locks the unlocked encrypted notes, withdraws their tags and shows the locked view in
+    // their editors; answers the notes it did not lock.
+    QList<std::shared_ptr<Note>> lockUnlocked(const QList<std::shared_ptr<Note>> &notes);
+    // Unlocked notes become plain; answers the others.
+    QList<std::shared_ptr<Note>> decryptUnlocked(const QList<std::shared_ptr<Note>> &notes);
+
+    // --- Menu validation (EditorViewControllerMenus.cpp) ---
+    // Whether the item is enabled; also sets its check state, title, icon and shortcut
+    // modifiers. Depends on the item, the windows and the settings, never on the receiver.
+    static bool validateMenuItem(QAction *item);
+    // The same within a context already taken, for validating many items at once.
+    static bool validateMenuItem(QAction *item, const MenuContext &context);
 
     // --- Sharing and publishing ---
     // The share menu for the editor's note, under `sender`; nothing without a note.

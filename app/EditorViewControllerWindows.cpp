@@ -2,14 +2,15 @@
 #include "app/EditorViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/Helpers/ScreenPlacement.h"
 #include "app/Helpers/TitleBarIcons.h"
+#include "app/Helpers/WindowActivationOrder.h"
 #include "app/MainWindowController.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "core/Business/Note.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -17,9 +18,9 @@ namespace {
 
 constexpr int frameDelay = 100;
 
-bool liesOnAScreen(const QRect &frame) {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    return std::any_of(screens.cbegin(), screens.cend(), [&](const QScreen *screen) { return screen->geometry().intersects(frame); });
+// Where the window system places windows itself, only the size is ours.
+bool placesWindowsItself() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 } // namespace
@@ -46,6 +47,7 @@ void EditorViewController::openInNewWindow(const std::shared_ptr<Note> &note, co
         controller->lockUnlockButton->setIcon(TitleBarIcons::lock(false));
     }
     AppDelegate::noteWindows.prepend(controller);
+    WindowActivationOrder::track(window);
     if (main) {
         // The window's own history is offered while its editor has the focus.
         connect(controller, &EditorViewController::editorUndoManagerChanged, main, &MainWindowController::updateUndoStack);
@@ -53,9 +55,11 @@ void EditorViewController::openInNewWindow(const std::shared_ptr<Note> &note, co
     }
 
     QTimer::singleShot(frameDelay, controller, [controller, frame] {
-        // A frame saved on a screen that is gone keeps the centred one.
-        if (frame && liesOnAScreen(*frame))
-            controller->window()->setGeometry(*frame);
+        // A frame saved on a screen that is gone comes back on the nearest one.
+        if (frame && placesWindowsItself())
+            controller->window()->resize(frame->size());
+        else if (frame)
+            controller->window()->setGeometry(ScreenPlacement::onScreen(*frame));
         if (controller->editor)
             controller->editor->setFocus(Qt::OtherFocusReason);
     });

@@ -1,6 +1,8 @@
 #include "app/MainMenu.h"
 
 #include "app/AppDelegate.h"
+#include "app/MenuValidation.h"
+#include "app/View/NotesTableView.h"
 #include "app/View/TextFinderAction.h"
 #include "app/ViewController.h"
 
@@ -67,7 +69,13 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     quit->setMenuRole(QAction::QuitRole);
     QObject::connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
-    addMenu(bar, QCoreApplication::translate("MainMenu", "File"), QStringLiteral("fileMenu"));
+    QMenu *file = addMenu(bar, QCoreApplication::translate("MainMenu", "File"), QStringLiteral("fileMenu"));
+    QObject::connect(addItem(*file, QCoreApplication::translate("MainMenu", "Lock All Encrypted"), QStringLiteral("fileMenu.lockAll"),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)),
+                     &QAction::triggered, [] {
+                         if (ViewController *main = ViewController::shared())
+                             main->lockAll();
+                     });
 
     QMenu *edit = addMenu(bar, QCoreApplication::translate("MainMenu", "Edit"), QStringLiteral("editMenu"));
     QAction *undoItem = undo.createUndoAction(edit);
@@ -96,14 +104,20 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     QMenu *view = addMenu(bar, QCoreApplication::translate("MainMenu", "View"), QStringLiteral("viewMenu"));
     QMenu *sortBy = view->addMenu(QCoreApplication::translate("MainMenu", "Sort by"));
     sortBy->setObjectName(QStringLiteral("viewSortBy"));
-    const std::pair<const char *, const char *> sortItems[] = {
-        {"None", "SB.none"},
-        {"Modification Date", "SB.modificationDate"},
-        {"Creation Date", "SB.creationDate"},
-        {"Title", "SB.title"},
+    // The tags name the sort keys for the menu's validation.
+    const struct {
+        const char *title;
+        const char *identifier;
+        int tag;
+    } sortItems[] = {
+        {"None", "SB.none", 0},
+        {"Modification Date", "SB.modificationDate", 1},
+        {"Creation Date", "SB.creationDate", 2},
+        {"Title", "SB.title", 3},
     };
-    for (const auto &[title, identifier] : sortItems) {
+    for (const auto &[title, identifier, tag] : sortItems) {
         QAction *item = addItem(*sortBy, QCoreApplication::translate("MainMenu", title), QString::fromLatin1(identifier));
+        item->setProperty("tag", tag);
         item->setCheckable(true);
         QObject::connect(item, &QAction::triggered, item, [item] {
             if (ViewController *main = ViewController::shared())
@@ -112,6 +126,7 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     }
     addMenu(bar, QCoreApplication::translate("MainMenu", "Library"), QStringLiteral("folderMenu"));
     addMenu(bar, QCoreApplication::translate("MainMenu", "Share"), QStringLiteral("shareMenu"));
+    buildNoteCommands(window);
 
     QMenu *help = addMenu(bar, QCoreApplication::translate("MainMenu", "Help"), QStringLiteral("helpMenu"));
     addAppItem(*help, QCoreApplication::translate("MainMenu", "Quirnel Help"), QStringLiteral("helpMenu.help"),
@@ -120,6 +135,10 @@ void build(QMainWindow &window, QUndoGroup &undo) {
                &AppDelegate::openBugReports);
     addAppItem(*help, QCoreApplication::translate("MainMenu", "Quirnel Web Site"), QStringLiteral("helpMenu.site"),
                &AppDelegate::openSite);
+
+    auto *validation = new MenuValidation(&bar);
+    if (auto *list = window.findChild<NotesTableView *>())
+        validation->followSelection(list->selectionModel());
 }
 
 }

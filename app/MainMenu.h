@@ -11,4 +11,6 @@ namespace MainMenu {
 void build(QMainWindow &window, QUndoGroup &undo);
 // The Markdown formatting commands of the focused editor (MainMenuFormat.cpp).
 void buildFormatMenu(QMainWindow &window);
+// The note and folder commands of the File, View, Library and Share menus (MainMenuNotes.cpp).
+void buildNoteCommands(QMainWindow &window);
 }

@@ -15,6 +15,8 @@
 #include "app/View/SidebarNotesView.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/SidebarSplitView.h"
+#include "app/View/TitleBarView.h"
+#include "app/View/TitleTextField.h"
 #include "core/Business/FileSystemEventManager.h"
 #include "core/Business/Storage.h"
 #include "share/SharedInboxImport.h"
@@ -154,6 +156,16 @@ void ViewController::buildView() {
     auto *editorLayout = new QVBoxLayout(editorArea);
     editorLayout->setContentsMargins(0, 0, 0, 0);
     editorLayout->setSpacing(0);
+    titleBarView = new TitleBarView(editorArea);
+    titleBarView->setObjectName(QStringLiteral("titleBarView"));
+    auto *titleBar = new QHBoxLayout(titleBarView);
+    titleBar->setContentsMargins(12, 6, 8, 6);
+    titleLabel = new TitleTextField(titleBarView);
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    titleLabel->viewDelegate = this;
+    titleLabel->setFocusPolicy(Qt::ClickFocus);
+    titleBar->addWidget(titleLabel, 1);
+    editorLayout->addWidget(titleBarView);
     auto *editorFrame = new EditorScrollView(editorArea);
     editor = new EditTextView(editorFrame);
     editorFrame->setEditor(editor);

@@ -6,6 +6,8 @@
 #include "core/Business/SidebarItemType.h"
 #include "core/OperationQueue.h"
 #include "core/TextRange.h"
+#include "platform/DesktopPortalSettings.h"
+#include "platform/SleepLockEvents.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -25,6 +27,7 @@ class EditorSplitView;
 class FileSystemEventManager;
 class NotesTableView;
 class Operation;
+class QAction;
 class ProjectSettingsViewController;
 class QLabel;
 class QNetworkAccessManager;
@@ -39,6 +42,8 @@ class SidebarItem;
 class SidebarOutlineView;
 class SidebarSplitView;
 class Storage;
+class TitleBarView;
+class TitleTextField;
 enum class HotKeyRole;
 struct KeyStroke;
 
@@ -102,6 +107,9 @@ public:
     QPointer<QLabel> nonSelectedLabel;
     // Opens the share menu for the editor's note.
     QPointer<QToolButton> shareButton;
+    // The note's title above the editor, editable while a rename runs, on its strip.
+    QPointer<TitleBarView> titleBarView;
+    QPointer<TitleTextField> titleLabel;
     // The folder settings sheet opened last.
     std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 
@@ -210,10 +218,38 @@ public:
     // The main window comes forward; a locked selected folder is unlocked first, then gets the note.
     void fileMenuNewNote();
 
+    // --- Rules of the File, Share and Library menus (ViewControllerMenuRules.cpp) ---
+    // Whether the item is enabled; they also set its title and visibility. Stand-ins that
+    // enable every item until those menus are laid out.
+    bool processFileMenuItems(QAction *item, const QString &menuId);
+    bool processShareMenuItems(QAction *item, const QString &menuId);
+    bool processLibraryMenuItems(QAction *item, const QString &menuId);
+
     // --- Termination ---
     // Cancels the background stages, rebuilds and imports and waits for them; nothing new
     // starts afterwards.
     void stopBackgroundWork();
+
+    // --- Sleep, screen lock, user switch, appearance (ViewControllerSleep.cpp, ViewControllerLockAll.cpp) ---
+    // The editor gets its focus, selection and scroll position back on the next turn.
+    void onWakeNote();
+    void onSleepNote();
+    void onScreenLocked();
+    void onUserSwitch();
+    // The end of a sleep: without a screen lock nothing else would give the editor back.
+    void onWake();
+    void onAccentColorChanged();
+    // The selection and focus of the first of several sleeps and locks are kept.
+    void saveEditorStateBeforeSleep();
+    // One sidebar reload 1.2 s after the last of several calls.
+    void reloadSideBar();
+    QTimer sidebarTimer;
+    // Locks every unlocked encrypted folder and note; editors showing one show it locked.
+    void lockAll();
+    // The handlers follow `events`, which the controller keeps (tests pass their own buses).
+    void observeSystemEvents(std::unique_ptr<SleepLockEvents> events);
+    std::unique_ptr<SleepLockEvents> sleepLockEvents;
+    std::unique_ptr<DesktopPortalSettings> portalSettings;
 
 signals:
     // The first list is on screen; the background stages start next.

@@ -16,6 +16,7 @@
 #include "core/UserDefaultsManagement.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -102,8 +103,10 @@ bool ViewController::keyDown(const KeyStroke &event) {
     }
 
     if (is(Key::n) && (flags & shift) && (flags & option)) {
-        // Asks for a folder name once the folder command is in place.
-        return false;
+        // An item without identifier: the name sheet, not the outside-folder panel.
+        QAction item;
+        createFolder(&item);
+        return true;
     }
 
     if (is(Key::returnKey)) {

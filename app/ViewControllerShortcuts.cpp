@@ -18,8 +18,10 @@ std::function<void()> ViewController::hotKeyAction(HotKeyRole role) {
         // or the app hidden when it is in front.
         return [] {};
     case HotKeyRole::quickNote:
-        // Pending: shared()->quickNote(shared()), a new note in a window of its own.
-        return [] {};
+        return [] {
+            if (ViewController *main = shared())
+                main->quickNote();
+        };
     case HotKeyRole::activate:
         // Pending: shared()->searchShortcut(true): the window forward, or the app hidden.
         return [] {};

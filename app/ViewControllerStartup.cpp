@@ -8,6 +8,7 @@
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/SidebarSplitView.h"
+#include "app/View/TitleTextField.h"
 #include "core/Business/FileSystemEventManager.h"
 #include "core/Business/NameHelper.h"
 #include "core/Business/Note.h"
@@ -121,6 +122,7 @@ void ViewController::configureLayout() {
         splitView->setOrientation(Qt::Vertical);
     if (firstPaneSize(*splitView) < 10)
         setFirstPane(*splitView, 300);
+    observeSystemEvents(std::make_unique<SleepLockEvents>());
 }
 
 void ViewController::configureEditor() {
@@ -130,6 +132,7 @@ void ViewController::configureEditor() {
     vcEditor = editor;
     vcEditorScrollView = editor;
     vcNonSelectedLabel = nonSelectedLabel;
+    vcTitleLabel = titleLabel.data();
     initView();
     // Pages take the main editor's margin; without a main window there is none.
     PreviewPage::setMainEditorProvider([]() -> std::optional<double> {
@@ -174,10 +177,6 @@ QUrl ViewController::copy(const std::shared_ptr<Project> &project, const QUrl &u
     if (!QFile::copy(url.toLocalFile(), destination.toLocalFile()))
         Log::line(QStringLiteral("Copy failed: ") + url.toLocalFile());
     return destination;
-}
-
-void ViewController::restoreOpenedWindows() {
-    // The window-state file of the last run is read back together with the note windows.
 }
 
 void ViewController::preLoadProjectsData(const Operation &operation) {

@@ -1,7 +1,8 @@
 #include "platform/DesktopPortalSettings.h"
 
+#include "platform/DBusValues.h"
+
 #include <QDBusConnectionInterface>
-#include <QDBusVariant>
 
 namespace {
 
@@ -12,12 +13,6 @@ const QString appearance = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
 constexpr int timeoutMilliseconds = 1000;
 
-// Read answers a variant holding the value's variant; portals differ in how deep.
-QVariant unwrapped(QVariant value) {
-    while (value.userType() == qMetaTypeId<QDBusVariant>())
-        value = qvariant_cast<QDBusVariant>(value).variant();
-    return value;
-}
 
 }
 
@@ -38,7 +33,7 @@ std::optional<QVariant> DesktopPortalSettings::read(const QString &nameSpace, co
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, timeoutMilliseconds);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
-    return unwrapped(reply.arguments().constFirst());
+    return DBusValues::unwrapped(reply.arguments().constFirst());
 }
 
 std::optional<uint> DesktopPortalSettings::colorScheme() const {
@@ -58,5 +53,5 @@ void DesktopPortalSettings::onSettingChanged(const QDBusMessage &message) {
     const QList<QVariant> arguments = message.arguments();
     if (arguments.size() != 3)
         return;
-    emit settingChanged(arguments.at(0).toString(), arguments.at(1).toString(), unwrapped(arguments.at(2)));
+    emit settingChanged(arguments.at(0).toString(), arguments.at(1).toString(), DBusValues::unwrapped(arguments.at(2)));
 }

@@ -50,7 +50,7 @@ bool TitleRename::isValidName(const QString &name) {
     return true;
 }
 
-TitleRename::Result TitleRename::rename(Note &note, const QString &typed) {
+TitleRename::Result TitleRename::rename(Note &note, const QString &typed, const std::function<void()> &beforeMove) {
     if (typed.isEmpty())
         return {Outcome::keepEditing, {}};
     if (typed == note.getFileName())
@@ -74,6 +74,8 @@ TitleRename::Result TitleRename::rename(Note &note, const QString &typed) {
     if (taken && !caseOnly)
         return {Outcome::exists, tr("Note with name \"%1\" already exists in selected directory.").arg(typed)};
 
+    if (beforeMove)
+        beforeMove();
     QString failure;
     const QUrl destination = QUrl::fromLocalFile(to);
     if (!note.move(destination, nullptr, caseOnly, &failure))

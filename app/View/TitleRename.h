@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Note;
 
 // Renaming a note's file to the name typed into the title field. No widgets: the field shows
@@ -28,6 +30,6 @@ public:
     static QString cleanName(const QString &typed);
     // Empty, hidden or holding a control character.
     static bool isValidName(const QString &name);
-    // Moves the note's file when the typed name calls for it.
-    static Result rename(Note &note, const QString &typed);
+    // Moves the note's file when the typed name calls for it; `beforeMove` runs just before.
+    static Result rename(Note &note, const QString &typed, const std::function<void()> &beforeMove = {});
 };

@@ -34,7 +34,11 @@ std::shared_ptr<Note> TitleTextField::note() const {
 }
 
 void TitleTextField::updateTitle(const std::shared_ptr<Note> &note) {
-    // Until the editor controller shows titles itself, the field takes the note's title.
+    // Above an editor, the field shows what its controller makes of the note.
+    if (ViewController *main = controller(); main && main->vcTitleLabel == this) {
+        main->updateTitle(note);
+        return;
+    }
     setText(note->getTitle().value_or(note->getFileName()));
     setCursorPosition(0);
 }
@@ -70,9 +74,12 @@ void TitleTextField::textDidEndEditing() {
     if (!current || m_ending)
         return;
     m_ending = true;
-    // An unlocked encrypted note is locked again before its file moves; locking comes with the
-    // locking commands.
-    const TitleRename::Result result = TitleRename::rename(*current, text());
+    // An unlocked encrypted note is locked before its file moves, so nothing of its open copy
+    // is written to the old place afterwards.
+    const TitleRename::Result result = TitleRename::rename(*current, text(), [this, current] {
+        if (ViewController *main = controller(); main && current->isUnlocked())
+            main->lockUnlocked({current});
+    });
     switch (result.outcome) {
     case TitleRename::Outcome::keepEditing:
         break;

@@ -199,7 +199,20 @@ TEST_F(StatusMenu, OpeningTheSettingsWindowTwiceShowsTheSameWindow) {
 }
 
 TEST_F(StatusMenu, LockAllEncryptedLocksEveryUnlockedNote) {
-    GTEST_SKIP() << "ViewController::lockAll() is not built yet: the tray item stays disabled";
+    const std::shared_ptr<Note> listed =
+        Storage::shared().getBy(QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Documents/Quirnel/Shopping.md")));
+    ASSERT_NE(listed, nullptr);
+    ASSERT_TRUE(listed->encrypt(QStringLiteral("horse")));
+    ASSERT_TRUE(listed->unLock(QStringLiteral("horse")));
+
+    delegate->attachMenu();
+    QAction *item = delegate->statusMenu()->actions().at(5);
+    ASSERT_EQ(item->text(), QStringLiteral("Lock All Encrypted"));
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_FALSE(listed->isUnlocked());
+    EXPECT_TRUE(listed->isEncryptedAndLocked());
+    delegate->menuDidClose();
 }
 
 TEST_F(StatusMenu, TheNewNoteCommandsMakeANote) {

@@ -45,17 +45,7 @@ protected:
     static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
     static NotesTableView &list() { return *controller().notesTableView; }
 
-    static void choose(const QStringList &labels) {
-        outline().deselectAllRows();
-        QModelIndexList rows;
-        for (const QString &label : labels) {
-            const QModelIndex index = SelectionLibrary::row(outline().sidebarModel(), label);
-            EXPECT_TRUE(index.isValid()) << label.toStdString();
-            rows.append(index);
-        }
-        outline().selectRowIndexes(rows, false);
-        settle(150);
-    }
+    static void choose(const QStringList &labels) { SelectionLibrary::choose(outline(), labels); }
 
     static QByteArray onDisk(const std::shared_ptr<Note> &note) {
         return NoteTestSupport::readAll(note->url().toLocalFile());

@@ -45,9 +45,11 @@ TEST(NoteWindowOnScreen, ANewWindowIsCentredARestoredOneTakesItsFrameLater) {
     EXPECT_EQ(restored->window()->geometry(), QRect(320, 150, 800, 600)) << "centred first";
     EXPECT_TRUE(waitUntil([&] { return restored->window()->geometry() == saved; }, 3000));
 
-    // A frame saved on a screen that is gone.
+    // A frame saved on a screen that is gone comes back in the nearest corner of this one.
     NoteViewController *lost = openWindow(opener, QRect(5000, 4000, 640, 480));
-    settle(300);
-    EXPECT_EQ(lost->window()->geometry(), QRect(320, 150, 800, 600));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect corner(available.right() + 1 - 640, available.bottom() + 1 - 480, 640, 480);
+    EXPECT_TRUE(waitUntil([&] { return lost->window()->geometry() == corner; }, 3000))
+        << lost->window()->geometry().x() << "," << lost->window()->geometry().y();
     closeAll();
 }

@@ -73,6 +73,19 @@ inline QModelIndex row(const SidebarModel &model, const QString &label, const QM
     return {};
 }
 
+// Exactly the rows shown as `labels` selected in the sidebar, then the list rebuilt for them.
+inline void choose(SidebarOutlineView &outline, const QStringList &labels) {
+    outline.deselectAllRows();
+    QModelIndexList rows;
+    for (const QString &label : labels) {
+        const QModelIndex index = row(outline.sidebarModel(), label);
+        EXPECT_TRUE(index.isValid()) << label.toStdString();
+        rows.append(index);
+    }
+    outline.selectRowIndexes(rows, false);
+    AppTestSupport::settle(150);
+}
+
 inline std::shared_ptr<Project> folder(const char *relative) {
     return Storage::shared().getProjectBy(QUrl::fromLocalFile(root() + QString::fromUtf8(relative)));
 }

@@ -1,0 +1,65 @@
+// The context items whose target follows the focus.
+#include "app/ContextItemDispatch.h"
+#include "app/EditorViewController.h"
+
+#include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SidebarOutlineView.h"
+#include "app/ViewController.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+ContextItemDispatch::Focus focusOf(const EditorViewController &controller) {
+    using ContextItemDispatch::Focus;
+    const QWidget *content = controller.view();
+    const QWidget *focused = content ? content->window()->focusWidget() : nullptr;
+    if (qobject_cast<const SidebarOutlineView *>(focused))
+        return Focus::sidebar;
+    if (qobject_cast<const NotesTableView *>(focused))
+        return Focus::noteList;
+    if (qobject_cast<const EditTextView *>(focused))
+        return Focus::editor;
+    return controller.isPreviewFocused() ? Focus::preview : Focus::other;
+}
+
+}
+
+void EditorViewController::qrRevealItem(QAction *sender) {
+    ViewController *main = mainViewController();
+    if (!main)
+        return;
+    using namespace ContextItemDispatch;
+    switch (target(Item::reveal, focusOf(*this), isOpenedInNewWindow())) {
+    case Target::sidebar:
+        if (main->sidebarOutlineView)
+            main->sidebarOutlineView->revealInFileManager(sender);
+        break;
+    case Target::notes:
+        main->finderMenu();
+        break;
+    case Target::none:
+        break;
+    }
+}
+
+void EditorViewController::qrRenameItem(QAction *sender) {
+    ViewController *main = mainViewController();
+    if (!main)
+        return;
+    using namespace ContextItemDispatch;
+    switch (target(Item::rename, focusOf(*this), isOpenedInNewWindow())) {
+    case Target::sidebar:
+        if (main->sidebarOutlineView)
+            main->sidebarOutlineView->renameFolderMenu(sender);
+        break;
+    case Target::notes:
+        // The main window's rename command puts its title field into edit mode; it is called
+        // here once it exists.
+        break;
+    case Target::none:
+        break;
+    }
+}

@@ -1,0 +1,85 @@
+// The History and Move pop-up menus.
+#include "app/EditorViewController.h"
+
+#include "app/NoteViewController.h"
+#include "app/View/EditorSplitView.h"
+#include "app/View/NotesTableView.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Git/Commit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+namespace {
+
+void popUp(QMenu *menu, const QPoint &at) {
+    menu->popup(at, menu->actions().isEmpty() ? nullptr : menu->actions().first());
+}
+
+}
+
+std::optional<QPoint> EditorViewController::popupLocation() const {
+    const ViewController *main = mainViewController();
+    if (!main)
+        return std::nullopt;
+    if (qobject_cast<const ViewController *>(contentViewController(QApplication::activeWindow()))) {
+        // Beside the selected row, past the list's left pane.
+        NotesTableView *list = main->notesTableView;
+        const std::shared_ptr<Note> selected = list ? list->getSelectedNote() : nullptr;
+        const std::optional<int> row = selected ? list->getIndex(selected) : std::nullopt;
+        if (!row || !main->splitView || main->splitView->count() == 0)
+            return std::nullopt;
+        const QRect rect = list->visualRect(list->model()->index(*row, 0));
+        return list->viewport()->mapToGlobal(QPoint(main->splitView->widget(0)->width() + 5, rect.y() + 8));
+    }
+    const QWidget *content = view();
+    if (!content)
+        return std::nullopt;
+    return content->mapToGlobal(QPoint(content->width() + 10, content->height() - 5));
+}
+
+void EditorViewController::historyMenu() {
+    QWidget *key = QApplication::activeWindow();
+    const auto notes = getSelectedNotes();
+    if (!key || !mainViewController() || !notes || notes->isEmpty())
+        return;
+    std::vector<Commit> commits = notes->first()->getCommits();
+    if (commits.empty())
+        return;
+    const std::optional<QPoint> at = popupLocation();
+    if (!at)
+        return;
+    auto *menu = new QMenu(key);
+    menu->setObjectName(QStringLiteral("fileMenu.history"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (Commit &commit : commits) {
+        auto revision = std::make_shared<const Commit>(std::move(commit));
+        QAction *item = menu->addAction(revision->getDate());
+        // Like an item without a target: the editor of the window that is key then restores it.
+        connect(item, &QAction::triggered, this, [this, revision] {
+            EditorViewController *target = contentViewController(QApplication::activeWindow());
+            (target ? target : this)->checkoutRevision(revision);
+        });
+    }
+    popUp(menu, *at);
+}
+
+void EditorViewController::moveMenu() {
+    ViewController *main = mainViewController();
+    if (!main)
+        return;
+    const std::optional<QPoint> at = popupLocation();
+    if (!at)
+        return;
+    // The Move submenu is rebuilt for the selection by the main window's menus before it shows;
+    // until they carry it, there is nothing to pop up.
+    const QWidget *mainWindow = main->view() ? main->view()->window() : nullptr;
+    const QMenuBar *bar = mainWindow ? mainWindow->findChild<QMenuBar *>() : nullptr;
+    QMenu *move = bar ? bar->findChild<QMenu *>(QStringLiteral("fileMenu.move")) : nullptr;
+    if (move)
+        popUp(move, *at);
+}

@@ -1,0 +1,70 @@
+#include "app/MenuContext.h"
+
+#include "app/AppDelegate.h"
+#include "app/MainWindow.h"
+#include "app/MainWindowController.h"
+#include "app/NoteViewController.h"
+#include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SidebarOutlineView.h"
+#include "app/ViewController.h"
+#include "core/UserDefaultsManagement.h"
+
+#include <QApplication>
+
+namespace {
+
+MenuContext::Focus focusIn(const QWidget *window) {
+    const QWidget *focused = window ? window->focusWidget() : nullptr;
+    if (!focused)
+        return MenuContext::Focus::none;
+    if (qobject_cast<const SidebarOutlineView *>(focused))
+        return MenuContext::Focus::sidebar;
+    if (qobject_cast<const NotesTableView *>(focused))
+        return MenuContext::Focus::noteList;
+    if (qobject_cast<const EditTextView *>(focused))
+        return MenuContext::Focus::editor;
+    return MenuContext::Focus::other;
+}
+
+} // namespace
+
+MenuContext MenuContext::current() {
+    MenuContext context;
+    const MainWindowController *windowController = AppDelegate::mainWindowController;
+    ViewController *main = EditorViewController::mainViewController();
+    const QWidget *mainWindow = windowController ? windowController->window() : nullptr;
+    context.hasMainWindow = main && mainWindow && main->view() && main->view()->window() == mainWindow;
+
+    if (QWidget *key = QApplication::activeWindow()) {
+        const EditorViewController *controller = EditorViewController::contentViewController(key);
+        context.keyWindow = !controller                                          ? Window::other
+                            : qobject_cast<const NoteViewController *>(controller) ? Window::note
+                                                                                   : Window::main;
+        const EditTextView *editor = controller ? controller->vcEditor.data() : nullptr;
+        context.keyEditorShowsNote = editor && editor->note;
+        context.keyEditorShowsPage = context.keyEditorShowsNote && editor->markdownView;
+    }
+    if (context.hasMainWindow) {
+        context.focus = focusIn(mainWindow);
+        context.notes = main->getSelectedNotes();
+        if (main->notesTableView) {
+            context.historyPosition = main->notesTableView->navigationHistory.historyPosition;
+            context.historyCount = main->notesTableView->navigationHistory.history.size();
+        }
+        context.noteListVisible = ViewController::isVisibleNoteList();
+        context.sidebarVisible = ViewController::isVisibleSidebar();
+    }
+
+    context.focusInEditorOnNoteSelect = UserDefaultsManagement::focusInEditorOnNoteSelect();
+    context.sortBy = UserDefaultsManagement::sort();
+    context.sortDirection = UserDefaultsManagement::sortDirection();
+    context.sidebarVisibilityInbox = UserDefaultsManagement::sidebarVisibilityInbox();
+    context.sidebarVisibilityNotes = UserDefaultsManagement::sidebarVisibilityNotes();
+    context.sidebarVisibilityTodo = UserDefaultsManagement::sidebarVisibilityTodo();
+    context.sidebarVisibilityTrash = UserDefaultsManagement::sidebarVisibilityTrash();
+    context.sidebarVisibilityUntagged = UserDefaultsManagement::sidebarVisibilityUntagged();
+    context.mathJaxPreview = UserDefaultsManagement::mathJaxPreview();
+    context.fontSize = UserDefaultsManagement::fontSize();
+    return context;
+}

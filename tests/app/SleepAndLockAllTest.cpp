@@ -1,0 +1,269 @@
+#include "app/AppDelegate.h"
+#include "app/NoteViewController.h"
+#include "app/View/EditTextView.h"
+#include "app/View/NoteListModel.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SearchTextField.h"
+#include "app/View/SidebarOutlineView.h"
+#include "app/ViewController.h"
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/Business/Storage.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/core/Business/NoteTestSupport.h"
+#include "tests/support/PrivateBus.h"
+#include "tests/support/SleepLockStandIn.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using AppTestSupport::settle;
+using AppTestSupport::waitUntil;
+
+namespace {
+
+QString root() {
+    return QDir::homePath() + QStringLiteral("/Documents/Quirnel");
+}
+
+// One running app for the file: the handlers belong to the one main window.
+class SleepAndLock : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        NoteTestSupport::writeFile(root() + QStringLiteral("/Plain.md"), "# Plain\n\nSome words to select.\n");
+        NoteTestSupport::writeFile(root() + QStringLiteral("/Secret.md"), "# Secret\n\nA #hidden thought.\n");
+        NoteTestSupport::writeFile(root() + QStringLiteral("/Other.md"), "# Other\n\nThe #private plan.\n");
+        NoteTestSupport::writeFile(root() + QStringLiteral("/Vault/Inside.md"), "# Inside\n\nKept here.\n");
+        UserDefaultsManagement::setShowWelcome(false);
+        delegate = std::make_unique<AppDelegate>();
+        ASSERT_TRUE(AppTestSupport::launchUntilLoaded(*delegate));
+    }
+    static void TearDownTestSuite() {
+        closeNoteWindows();
+        delegate.reset();
+    }
+
+    void SetUp() override {
+        UserDefaultsManagement::setLockOnSleep(true);
+        UserDefaultsManagement::setLockOnScreenActivated(true);
+        UserDefaultsManagement::setLockOnUserSwitch(true);
+        controller().isEditorStateLocked = false;
+        controller().restoreEditorFocusAfterWake = false;
+    }
+
+    static ViewController &controller() { return *ViewController::shared(); }
+    // Kept: encrypting renames the file.
+    static std::shared_ptr<Note> note(const char *path) {
+        static QHash<QString, std::shared_ptr<Note>> notes;
+        std::shared_ptr<Note> &found = notes[QString::fromUtf8(path)];
+        if (!found)
+            found = Storage::shared().getBy(QUrl::fromLocalFile(root() + QString::fromUtf8(path)));
+        return found;
+    }
+    static void show(const std::shared_ptr<Note> &shown) {
+        controller().notesTableView->setSelected(shown);
+        ASSERT_TRUE(waitUntil([&] { return controller().editor->note == shown; }));
+    }
+    // An encrypted note, unlocked, its tags in the sidebar.
+    static std::shared_ptr<Note> unlockedSecret(const char *path) {
+        const std::shared_ptr<Note> secret = note(path);
+        if (!secret->isEncrypted()) {
+            EXPECT_TRUE(secret->encrypt(QStringLiteral("horse")));
+        }
+        EXPECT_TRUE(secret->unLock(QStringLiteral("horse")));
+        secret->load(true);
+        controller().insertTags(secret);
+        return secret;
+    }
+    static void closeNoteWindows() {
+        for (const QPointer<EditorViewController> &window : QList(AppDelegate::noteWindows)) {
+            if (auto *noteWindow = qobject_cast<NoteViewController *>(window.data()))
+                noteWindow->window()->close();
+        }
+        settle(50);
+    }
+
+    static std::unique_ptr<AppDelegate> delegate;
+};
+
+std::unique_ptr<AppDelegate> SleepAndLock::delegate;
+
+} // namespace
+
+TEST_F(SleepAndLock, TheFirstOfALockAndASleepIsKeptAndTheUnlockGivesBackWhatWasThere) {
+    UserDefaultsManagement::setLockOnSleep(false);
+    UserDefaultsManagement::setLockOnScreenActivated(false);
+    ASSERT_NO_FATAL_FAILURE(show(note("/Plain.md")));
+    EditTextView *editor = controller().editor;
+    controller().view()->window()->activateWindow();
+    editor->setFocus(Qt::OtherFocusReason);
+    editor->setSelectedRange(TextRange(10, 5));
+    controller().onScreenLocked();
+    EXPECT_TRUE(controller().isEditorStateLocked);
+    EXPECT_TRUE(controller().restoreEditorFocusAfterWake);
+    EXPECT_TRUE(editor->isScrollPositionSaverLocked);
+
+    // What changes before the sleep is not recorded: the sleep keeps the lock's state.
+    editor->setSelectedRange(TextRange(2, 0));
+    controller().search->setFocus(Qt::OtherFocusReason);
+    controller().onSleepNote();
+    EXPECT_EQ(editor->note->getSelectedRange(), TextRange(10, 5));
+    EXPECT_TRUE(controller().restoreEditorFocusAfterWake);
+
+    controller().onWakeNote();
+    ASSERT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(editor->selectedRange(), TextRange(10, 5));
+    EXPECT_FALSE(controller().restoreEditorFocusAfterWake);
+    EXPECT_FALSE(editor->isScrollPositionSaverLocked);
+
+    // Locked with the focus elsewhere, the unlock leaves the focus there.
+    controller().search->setFocus(Qt::OtherFocusReason);
+    controller().onScreenLocked();
+    EXPECT_FALSE(controller().restoreEditorFocusAfterWake);
+    controller().onWakeNote();
+    ASSERT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
+    EXPECT_EQ(QApplication::focusWidget(), controller().search);
+}
+
+TEST_F(SleepAndLock, EachEventLocksBehindItsOwnSetting) {
+    const std::shared_ptr<Note> secret = unlockedSecret("/Secret.md");
+
+    // Sleep saves without locking; the screen lock locks.
+    UserDefaultsManagement::setLockOnSleep(false);
+    controller().onSleepNote();
+    EXPECT_TRUE(controller().isEditorStateLocked);
+    EXPECT_TRUE(secret->isUnlocked());
+    controller().onScreenLocked();
+    EXPECT_FALSE(secret->isUnlocked());
+    controller().onWakeNote();
+    ASSERT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
+
+    // The switch back to this user locks and leaves the editor's state alone.
+    unlockedSecret("/Secret.md");
+    controller().onUserSwitch();
+    EXPECT_FALSE(secret->isUnlocked());
+    EXPECT_FALSE(controller().isEditorStateLocked);
+    UserDefaultsManagement::setLockOnUserSwitch(false);
+    unlockedSecret("/Secret.md");
+    controller().onUserSwitch();
+    EXPECT_TRUE(secret->isUnlocked());
+    controller().lockAll();
+
+    // A wake after a sleep without a screen lock gives the editor back.
+    controller().onSleepNote();
+    EXPECT_TRUE(controller().isEditorStateLocked);
+    controller().onWake();
+    EXPECT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
+}
+
+TEST_F(SleepAndLock, TheBusSignalsReachTheHandlers) {
+    PrivateBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps installs it)";
+    SleepLockStandIn standIn(bus.address());
+    const QDBusConnection listener = QDBusConnection::connectToBus(bus.address(), QStringLiteral("app-listener"));
+    controller().observeSystemEvents(std::make_unique<SleepLockEvents>(listener, listener, SleepLockStandIn::sessionPath));
+    const std::shared_ptr<Note> secret = unlockedSecret("/Other.md");
+
+    standIn.screenSaverActive(true);
+    ASSERT_TRUE(waitUntil([] { return controller().isEditorStateLocked; }));
+    EXPECT_FALSE(secret->isUnlocked());
+    standIn.sessionLock(false);
+    EXPECT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
+
+    // A wake while the screen stays unlocked restores; while it is locked the unlock does.
+    standIn.prepareForSleep(true);
+    ASSERT_TRUE(waitUntil([] { return controller().isEditorStateLocked; }));
+    standIn.prepareForSleep(false);
+    EXPECT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
+
+    unlockedSecret("/Other.md");
+    standIn.sessionActive(false);
+    standIn.sessionActive(true);
+    EXPECT_TRUE(waitUntil([&] { return !secret->isUnlocked(); }));
+
+    controller().observeSystemEvents(std::make_unique<SleepLockEvents>(QDBusConnection(QString()), QDBusConnection(QString())));
+    QDBusConnection::disconnectFromBus(QStringLiteral("app-listener"));
+}
+
+TEST_F(SleepAndLock, LockAllLocksNotesFoldersAndTheEditorsShowingThem) {
+    const std::shared_ptr<Note> shownInMain = unlockedSecret("/Secret.md");
+    const std::shared_ptr<Note> shownInWindow = unlockedSecret("/Other.md");
+    const std::shared_ptr<Project> vault = note("/Vault/Inside.md")->project();
+    if (!vault->isEncrypted)
+        vault->encrypt(QStringLiteral("pw"));
+    vault->unlock(QStringLiteral("pw"));
+    ASSERT_FALSE(vault->isLocked());
+    ASSERT_TRUE(controller().sidebarOutlineView->getAllTags().contains(QStringLiteral("hidden")));
+    const SidebarModel &sidebar = controller().sidebarOutlineView->sidebarModel();
+    const auto hasRow = [&sidebar](const char *tag) {
+        return !sidebar.match(sidebar.index(0, 0), Qt::DisplayRole, QString::fromLatin1(tag), 1, Qt::MatchExactly | Qt::MatchRecursive)
+                    .isEmpty();
+    };
+    ASSERT_TRUE(waitUntil([&] { return hasRow("hidden") && hasRow("private"); }, 3000));
+
+    ASSERT_NO_FATAL_FAILURE(show(shownInMain));
+    controller().openInNewWindow(shownInWindow, std::nullopt, false);
+    auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
+    ASSERT_TRUE(window && window->editor->note == shownInWindow);
+    ASSERT_FALSE(window->editor->toPlainText().isEmpty());
+    controller().view()->window()->activateWindow();
+    controller().editor->setFocus(Qt::OtherFocusReason);
+
+    // From the File menu, as the user does it.
+    auto *item = controller().view()->window()->findChild<QAction *>(QStringLiteral("fileMenu.lockAll"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    item->trigger();
+
+    EXPECT_FALSE(shownInMain->isUnlocked());
+    EXPECT_FALSE(shownInWindow->isUnlocked());
+    EXPECT_TRUE(vault->isLocked());
+    for (EditTextView *editor : {controller().editor.data(), window->editor.data()}) {
+        EXPECT_TRUE(editor->note && editor->note->isEncryptedAndLocked());
+        EXPECT_TRUE(editor->toPlainText().isEmpty());
+    }
+    EXPECT_TRUE(controller().counter->text().isEmpty()) << "no counts of a locked note";
+    // Their tag rows go, and the rows no longer show what the notes say.
+    EXPECT_TRUE(waitUntil([&] { return !hasRow("hidden") && !hasRow("private"); }, 3000));
+    const NotesTableView &list = *controller().notesTableView;
+    for (const std::shared_ptr<Note> &locked : {shownInMain, shownInWindow, note("/Vault/Inside.md")}) {
+        const auto preview = [&] {
+            return list.model()->data(list.model()->index(*list.getIndex(locked), 0), NoteListModel::PreviewRole).toString();
+        };
+        EXPECT_TRUE(waitUntil([&] { return preview().isEmpty(); }, 3000)) << preview().toStdString();
+    }
+    EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == controller().notesTableView; }));
+    QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(controller().view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/lock-all.png")));
+    closeNoteWindows();
+}
+
+TEST_F(SleepAndLock, CallsInARowReloadTheSidebarOnceAfterTheLastAndANewPaletteAtOnce) {
+    QSignalSpy resets(&controller().sidebarOutlineView->sidebarModel(), &QAbstractItemModel::modelReset);
+    for (int call = 0; call < 3; ++call) {
+        controller().reloadSideBar();
+        settle(500);
+    }
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_TRUE(controller().sidebarTimer.isActive());
+    EXPECT_EQ(controller().sidebarTimer.interval(), 1200);
+    EXPECT_TRUE(waitUntil([&] { return resets.size() > 0; }, 3000));
+    settle(1300);
+    EXPECT_EQ(resets.size(), 1);
+
+    // A new palette (light to dark, a new accent) rebuilds the rows at once.
+    resets.clear();
+    const QPalette before = QApplication::palette();
+    QPalette changed = before;
+    changed.setColor(QPalette::Highlight, Qt::darkMagenta);
+    QApplication::setPalette(changed);
+    EXPECT_TRUE(waitUntil([&] { return resets.size() > 0; }, 3000));
+    QApplication::setPalette(before);
+}
