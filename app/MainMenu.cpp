@@ -5,8 +5,10 @@
 #include "app/View/NotesTableView.h"
 #include "app/View/TextFinderAction.h"
 #include "app/ViewController.h"
+#include "app/View/EditTextView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -36,6 +38,34 @@ void addAppItem(QMenu &menu, const QString &title, const QString &identifier, vo
         if (AppDelegate *delegate = AppDelegate::shared())
             (delegate->*command)();
     });
+}
+
+// The clipboard items act on the focused widget: the editor's own commands, else the widget's.
+void addClipboardItems(QMenu &menu) {
+    const struct {
+        const char *title;
+        const char *identifier;
+        void (EditTextView::*command)();
+        const char *slot;
+        QKeySequence shortcut;
+    } items[] = {
+        {"Cut", "cut:", &EditTextView::cut, "cut", QKeySequence::Cut},
+        {"Copy", "copy:", &EditTextView::copy, "copy", QKeySequence::Copy},
+        {"Paste", "paste:", &EditTextView::paste, "paste", QKeySequence::Paste},
+        {"Paste as Plain Text", "pasteAsPlainText:", &EditTextView::pasteAsPlainText, nullptr,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
+    };
+    for (const auto &item : items) {
+        QAction *action = addItem(menu, QCoreApplication::translate("MainMenu", item.title),
+                                  QString::fromLatin1(item.identifier), item.shortcut);
+        QObject::connect(action, &QAction::triggered, action, [command = item.command, slot = item.slot] {
+            QWidget *focus = QApplication::focusWidget();
+            if (auto *editor = qobject_cast<EditTextView *>(focus))
+                (editor->*command)();
+            else if (focus && slot)
+                QMetaObject::invokeMethod(focus, slot);
+        });
+    }
 }
 
 void addFindItem(QMenu &menu, const QString &title, const QString &identifier, TextFinderAction tag,
@@ -86,6 +116,8 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     redoItem->setObjectName(QStringLiteral("editMenu.redo"));
     redoItem->setShortcut(QKeySequence::Redo);
     edit->addAction(redoItem);
+    edit->addSeparator();
+    addClipboardItems(*edit);
     edit->addSeparator();
     QMenu *find = edit->addMenu(QCoreApplication::translate("MainMenu", "Find"));
     find->setObjectName(QStringLiteral("findMenu"));

@@ -60,6 +60,7 @@ void buildFormatMenu(QMainWindow &window) {
     add(tr("Wiki Link"), QStringLiteral("wikiLinks"), &EditTextView::wikiLinks);
     add(tr("Code Span"), QStringLiteral("insertCodeSpan"), &EditTextView::insertCodeSpan);
     add(tr("Code Block"), QStringLiteral("insertCodeBlock"), &EditTextView::insertCodeBlock);
+    add(tr("Insert File or Image…"), QStringLiteral("insertFileOrImage"), &EditTextView::insertFileOrImage);
     menu->addSeparator();
     add(tr("List"), QStringLiteral("insertList"), &EditTextView::insertList);
     add(tr("Ordered List"), QStringLiteral("insertOrderedList"), &EditTextView::insertOrderedList);

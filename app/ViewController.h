@@ -103,6 +103,8 @@ public:
     // Over the list while the selected folder is locked; a click asks for the password.
     QPointer<ClickableTextField> lockedFolder;
     QPointer<EditTextView> editor;
+    // Notes edited since their last tag scan, each once, in the order first edited.
+    QList<std::shared_ptr<Note>> tagsScannerQueue;
     // Over the editor while it shows no note or a locked one.
     QPointer<QLabel> nonSelectedLabel;
     // Opens the share menu for the editor's note.

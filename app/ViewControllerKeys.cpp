@@ -106,7 +106,7 @@ bool ViewController::keyDown(const KeyStroke &event) {
         // An item without identifier: the name sheet, not the outside-folder panel.
         QAction item;
         createFolder(&item);
-        return true;
+        return false;
     }
 
     if (is(Key::returnKey)) {
@@ -158,8 +158,7 @@ bool ViewController::keyDown(const KeyStroke &event) {
     }
 
     if (is(Key::escape) && (flags & option)) {
-        editor->forceSystemAutocomplete = true;
-        // The editor opens its completion list once it has one.
+        editor->startSystemCompletion();
         return true;
     }
 

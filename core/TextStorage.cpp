@@ -199,6 +199,8 @@ void TextStorage::followDocument(int position, int removed) {
     const qsizetype delta = newLength - oldLength;
 
     if (const AttributedString *pending = std::exchange(m_pendingInsertion, nullptr)) {
+        if (m_willReplaceHandler)
+            m_willReplaceHandler(m_pendingRange);
         const bool recording = isRecording();
         const AttributedString before = recording ? TextObjectFormat::contentOf(m_mirror, m_pendingRange) : AttributedString();
         m_mirror.replaceCharacters(m_pendingRange, *pending);
@@ -236,6 +238,8 @@ void TextStorage::followDocument(int position, int removed) {
         return;
     }
 
+    if (m_willReplaceHandler)
+        m_willReplaceHandler(replaced);
     AttributedString inserted(fresh.mid(prefix, insertedLength), m_typingAttributes);
     noteHighlightIn(m_typingAttributes);
     for (qsizetype i = 0; i < insertedLength; ++i) {

@@ -133,6 +133,9 @@ public:
     void setUserEditHandler(std::function<void()> handler) { m_userEditHandler = std::move(handler); }
     // Runs after an undo or redo put text back, with the range it put back.
     void setReplayHandler(std::function<void(TextRange)> handler) { m_replayHandler = std::move(handler); }
+    // Runs before a character edit other than a load replaces `range`, while its units are still
+    // in the mirror and before inserted text takes the typing attributes.
+    void setWillReplaceHandler(std::function<void(TextRange)> handler) { m_willReplaceHandler = std::move(handler); }
 
     // --- Paragraph styles and the search highlight (attribute edits like the others) ---
     // The editor's paragraph style on the paragraphs the range touches (none: all), with
@@ -204,6 +207,7 @@ private:
     bool m_userEdited = false;
     std::function<void()> m_userEditHandler;
     std::function<void(TextRange)> m_replayHandler;
+    std::function<void(TextRange)> m_willReplaceHandler;
 
     int m_editingDepth = 0;
     EditActions m_editedMask;

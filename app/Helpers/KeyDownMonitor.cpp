@@ -31,6 +31,10 @@ bool KeyDownMonitor::eventFilter(QObject *watched, QEvent *event) {
     }
     if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || !isKeyTarget(watched))
         return false;
+    // An open pop-up (a menu, the editor's completion list) takes its keys first: Escape closes
+    // it and nothing else.
+    if (QApplication::activePopupWidget())
+        return false;
     auto *key = static_cast<QKeyEvent *>(event);
 
     if (type == QEvent::KeyPress && m_pending && m_pending->key == key->key()

@@ -80,6 +80,7 @@ void EditTextView::initTextStorage() {
     m_textStorage->setDelegate(textStorageProcessor.get());
     m_textStorage->setUserEditHandler([this] { emit textDidChange(); });
     m_textStorage->setReplayHandler([this](TextRange range) { textWasReplayed(range); });
+    m_textStorage->setWillReplaceHandler([this](TextRange range) { guardChange(range); });
     installLayout();
     applyTextDefaults();
     setDocument(m_textStorage->document());

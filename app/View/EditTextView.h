@@ -2,6 +2,7 @@
 
 #include "core/AttributedString.h"
 #include "core/Extensions/AttachmentDetails.h"
+#include "core/CompletionContext.h"
 #include "core/FindMatches.h"
 #include "core/OperationQueue.h"
 #include "core/ParagraphStyle.h"
@@ -12,6 +13,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QTextEdit>
+#include <QUrl>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -26,8 +28,11 @@ class EditorViewController;
 class LayoutManager;
 class Note;
 class QAction;
+class QCompleter;
 class QLabel;
 class QMouseEvent;
+class QMimeData;
+class QStringListModel;
 class QTimer;
 class Storage;
 class TextStorage;
@@ -96,7 +101,8 @@ public:
     bool selectingWithMouse = false;
     // True while a load is under way: the scroll position is not recorded meanwhile.
     bool isScrollPositionSaverLocked = false;
-    bool dragDetected = false;
+    // Set while a selection is written out, as dragging it does.
+    mutable bool dragDetected = false;
     bool suppressCompletion = false;
     bool forceSystemAutocomplete = false;
     bool isSystemCompletionSession = false;
@@ -243,6 +249,21 @@ public:
     // Runs the clearing later; tests take the callback and run it themselves.
     void setSecretClearScheduler(Scheduler scheduler) { m_secretClearScheduler = std::move(scheduler); }
 
+    // --- Clipboard, drops and files (EditTextViewClipboard.cpp, EditTextViewDrop.cpp, EditTextViewFiles.cpp) ---
+    // With a caret, copy and cut take the caret's paragraph.
+    void copy();
+    void cut();
+    // Own styled text first, then plain text (drawn tables become Markdown), a file, an image.
+    void paste();
+    void pasteAsPlainText();
+    // Asks for files without blocking and attaches the chosen ones.
+    void insertFileOrImage();
+    // A web page's bytes (at most 1 MiB, 15 s), or the reason it failed; called back on the main thread.
+    using FetchCompletion = std::function<void(const std::optional<QByteArray> &data, const QString &error)>;
+    void fetchDataFromURL(const QUrl &url, FetchCompletion completion);
+    // The page title of UTF-8 page bytes.
+    static std::optional<QString> getHTMLTitle(const QByteArray &data);
+
     // --- Find bar and appearance (EditTextViewFind.cpp, EditTextViewAppearance.cpp) ---
     // Text-finder actions: 1 shows the find bar (12 with its replace row), 2 next, 3 previous,
     // 7 the selection becomes the term, 11 hides it; other tags do nothing.
@@ -275,6 +296,65 @@ public:
     };
     const std::optional<UserActivity> &userActivity() const { return m_userActivity; }
 
+    // --- Typing aids: keys, the change protocol, completion and the tag scan
+    // (EditTextViewKeys.cpp, EditTextViewChanges.cpp, EditTextViewCompletion.cpp, EditTextViewTagScan.cpp) ---
+    // Edits made by code ask first, change through insertText(), then tell: the answer is false
+    // when the text may not change.
+    bool shouldChangeText(TextRange range, const QString &replacement);
+    void didChangeText();
+    // Typed text carries no attachment, task or tag marks and starts in the note font.
+    void resetTypingAttributes();
+    // The paragraphs the selection touches.
+    std::optional<TextRange> getParagraphRange() const;
+    // An input-method pre-edit is under way.
+    bool hasMarkedText() const { return m_hasMarkedText; }
+    // Ctrl+O: opens the link under the caret; false when none stands there.
+    bool openLinkAtCaret();
+    CompletionContext detectCompletionContext() const;
+    TextRange rangeForUserCompletion() const;
+    // The candidates for the range, the one to preselect in `indexOfSelectedItem`.
+    std::optional<QStringList> completions(TextRange partialWordRange, int &indexOfSelectedItem);
+    // `movement` is the key that ended the choice; only a final Return inserts.
+    void insertCompletion(const QString &word, TextRange partialWordRange, int movement, bool isFinal);
+    // Opens the pop-up over the candidates at the caret, the first one selected.
+    void complete();
+    // The pop-up; null before the first completion.
+    QCompleter *completer() const;
+    // The main window's Alt+Esc: one completion over the note's own words (the desktop has no
+    // word completion of its own), then the editor's completion again.
+    void startSystemCompletion();
+    void scheduleTagScan(const std::shared_ptr<Note> &note);
+    void scanTagsAndAutoRename();
+    // The pause after the last change before the scan, in milliseconds.
+    int tagsScanInterval = 2500;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    bool handleAutocloseBrackets(QKeyEvent *event);
+    // The key as the editor types it: undo keys, list keys, then Qt.
+    void typeKey(QKeyEvent *event);
+    void typeInputMethod(QInputMethodEvent *event);
+    // Runs before every character edit while a note is shown.
+    void guardChange(TextRange range);
+    void deleteUnusedAttachments();
+    void updateCursorForMouse(Qt::KeyboardModifiers modifiers);
+    void formatWith(const std::function<std::optional<TextEdit>(const TextFormatter &)> &command,
+                    const AttributedString::Attributes &resultAttributes);
+    void insertWikiCompletion(const QString &title, qsizetype startPos);
+    void insertTagCompletion(const QString &tag, qsizetype startPos);
+    void insertCodeBlockCompletion(const QString &language, qsizetype startPos);
+    bool m_hasMarkedText = false;
+    QPointer<QCompleter> m_completer;
+    QPointer<QStringListModel> m_completionModel;
+    bool m_completionQueued = false;
+    // Attachment files replaced by edits, looked at once the edit is processed.
+    QList<std::pair<std::weak_ptr<Note>, QUrl>> m_replacedAttachments;
+
+public:
+
 signals:
     void editableChanged();
     // After each edit the user made: typing, inserted text, undo and redo; never loads or styling.
@@ -291,6 +371,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Clipboard and drops.
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     // The one place the document's layout is chosen.
@@ -315,6 +402,24 @@ private:
     void format(const std::function<std::optional<TextEdit>(const TextFormatter &)> &command);
     // Return and Tab in lists; false leaves the key to the editor.
     bool handleFormattingKey(QKeyEvent *event);
+    // Clipboard and drops.
+    bool handleClipboardKey(QKeyEvent *event);
+    QMimeData *mimeDataFor(TextRange range, bool trim) const;
+    void pasteFrom(const QMimeData &source);
+    // The editor's own styled text in `source`, checkboxes and attachments made again.
+    static std::optional<AttributedString> ownText(const QMimeData &source);
+    // Replaces the selection as one undo step of its own; the caret goes after it.
+    void insertPasted(const AttributedString &text);
+    bool handleAttributedText(const QMimeData &data, TextRange replacementRange);
+    bool handleNoteReference(const QMimeData &data, TextRange replacementRange);
+    bool handleURLs(const QMimeData &data, TextRange replacementRange);
+    // Inserts over `range` as the undo step `name`; the caret goes after it.
+    void insertNamed(const AttributedString &text, TextRange range, const QString &name);
+    // Copies local files into the note's attachment folder off the main thread; `done` gets one
+    // attachment per file (empty for a failed copy), in order, while the note is still shown.
+    void attachFiles(const QList<QUrl> &files, std::function<void(const QList<AttributedString> &)> done);
+    // The main window's list shows the note's row again.
+    void reloadNoteRow();
 
     // --- Mouse (EditTextViewMouse.cpp) ---
     QPointF documentPoint(const QPointF &viewportPoint) const;

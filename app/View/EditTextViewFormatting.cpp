@@ -5,6 +5,8 @@
 #include "core/Business/Note.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/Extensions/AttributedStringTasks.h"
+#include "core/NamedColors.h"
+#include "core/NotesTextProcessor.h"
 #include "core/TextStorage.h"
 #include "core/TextUndoStack.h"
 #include "core/UserDefaultsManagement.h"
@@ -118,6 +120,11 @@ void EditTextView::insertText(const AttributedString &text, TextRange replacemen
 }
 
 void EditTextView::format(const std::function<std::optional<TextEdit>(const TextFormatter &)> &command) {
+    formatWith(command, {});
+}
+
+void EditTextView::formatWith(const std::function<std::optional<TextEdit>(const TextFormatter &)> &command,
+                              const AttributedString::Attributes &resultAttributes) {
     if (!note || !m_textStorage || !isEditable())
         return;
     const SubstitutionPause pause(*this);
@@ -135,6 +142,8 @@ void EditTextView::format(const std::function<std::optional<TextEdit>(const Text
         attributes.remove(AttributedStringKey::todo);
         attributes.remove(AttributedStringKey::attachment);
         attributes.remove(AttributedStringKey::strikethrough);
+        for (auto it = resultAttributes.begin(); it != resultAttributes.end(); ++it)
+            attributes.insert(it.key(), it.value());
         AttributedString replacement = loaded(edit->text, attributes);
         // Images and files keep their own attachment, in order; no placeholder is left bare.
         qsizetype next = 0;
@@ -159,8 +168,11 @@ void EditTextView::format(const std::function<std::optional<TextEdit>(const Text
         const qsizetype caret = storagePosition(edit->selection.location);
         const TextRange newSelection(caret, storagePosition(edit->selection.upperBound()) - caret);
 
-        insertText(replacement, replaced);
-        setSelectedRange(newSelection);
+        if (shouldChangeText(replaced, replacement.string())) {
+            insertText(replacement, replaced);
+            setSelectedRange(newSelection);
+            didChangeText();
+        }
     }
     m_textStorage->setTypingAttributes([this] {
         AttributedString::Attributes typing = typingAttributes();
@@ -188,9 +200,24 @@ bool EditTextView::handleFormattingKey(QKeyEvent *event) {
     const TaskText text(m_textStorage->attributedString());
     const TextRange selection = selectedRange();
     const qsizetype start = text.toText(selection.location);
-    if (!TextFormatter(text.text(), TextRange(start, text.toText(selection.upperBound()) - start)).isListParagraph())
+    if (TextFormatter(text.text(), TextRange(start, text.toText(selection.upperBound()) - start)).isListParagraph()) {
+        format(tab ? &TextFormatter::tab : &TextFormatter::unTab);
+        return true;
+    }
+    if (!tab)
         return false;
-    format(tab ? &TextFormatter::tab : &TextFormatter::unTab);
+    // Outside lists Tab indents with spaces when the setting asks, in the code font so they line up.
+    const int indentUsing = UserDefaultsManagement::indentUsing();
+    if (indentUsing != 1 && indentUsing != 2)
+        return false;
+    AttributedString::Attributes attributes = typingAttributes();
+    attributes.insert(AttributedStringKey::font, NotesTextProcessor::codeFont());
+    const AttributedString spaces(QString(indentUsing == 1 ? 2 : 4, QLatin1Char(' ')), attributes);
+    if (shouldChangeText(selection, spaces.string())) {
+        insertText(spaces, selection);
+        setSelectedRange(TextRange(selection.location + spaces.length(), 0));
+        didChangeText();
+    }
     return true;
 }
 
@@ -219,7 +246,13 @@ void EditTextView::headerMenu(const QObject *sender) {
 
 void EditTextView::linkMenu() { format(&TextFormatter::link); }
 void EditTextView::wikiLinks() { format(&TextFormatter::wikiLink); }
-void EditTextView::todo() { format(&TextFormatter::todo); }
+
+void EditTextView::todo() {
+    // The rewritten line loses the look of a ticked task.
+    formatWith(&TextFormatter::todo,
+               {{AttributedStringKey::foregroundColor, NamedColors::color(QStringLiteral("mainText")).value_or(QColor(Qt::black))},
+                {AttributedStringKey::font, UserDefaultsManagement::noteFont()}});
+}
 void EditTextView::insertQuote() { format(&TextFormatter::quote); }
 void EditTextView::insertList() { format(&TextFormatter::list); }
 void EditTextView::insertOrderedList() { format(&TextFormatter::orderedList); }

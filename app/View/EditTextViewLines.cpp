@@ -50,9 +50,13 @@ void EditTextView::moveSelectedLinesDown() {
         added = 1;
     }
     replacement.append(moved);
-    insertText(replacement, TextRange(lines.location, lines.length + below.length));
+    const TextRange replaced = TextRange(lines.location, lines.length + below.length);
+    if (!shouldChangeText(replaced, replacement.string()))
+        return;
+    insertText(replacement, replaced);
     setSelectedRange(TextRange(lines.location + below.length + added + selection.location - lines.location, selection.length));
     ensureCursorVisible();
+    didChangeText();
     save();
 }
 
@@ -74,9 +78,13 @@ void EditTextView::moveSelectedLinesUp() {
         dropFinalBreak(moved);
     }
     replacement.append(moved);
-    insertText(replacement, TextRange(above.location, above.length + lines.length));
+    const TextRange replaced = TextRange(above.location, above.length + lines.length);
+    if (!shouldChangeText(replaced, replacement.string()))
+        return;
+    insertText(replacement, replaced);
     setSelectedRange(TextRange(above.location + selection.location - lines.location, selection.length));
     ensureCursorVisible();
+    didChangeText();
     save();
 }
 

@@ -46,14 +46,14 @@ private:
 
 } // namespace
 
-void EditTextView::keyPressEvent(QKeyEvent *event) {
-    if (handleUndoKey(event) || handleFormattingKey(event))
+void EditTextView::typeKey(QKeyEvent *event) {
+    if (handleUndoKey(event) || handleFormattingKey(event) || handleClipboardKey(event))
         return;
     const Typing typing(m_textStorage.get(), isTyping(event));
     QTextEdit::keyPressEvent(event);
 }
 
-void EditTextView::inputMethodEvent(QInputMethodEvent *event) {
+void EditTextView::typeInputMethod(QInputMethodEvent *event) {
     const Typing typing(m_textStorage.get(), true);
     QTextEdit::inputMethodEvent(event);
 }

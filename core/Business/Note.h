@@ -305,6 +305,8 @@ public:
     // Stores an attachment's bytes in the note's attachment folder under a free name; answers
     // the folder-relative link ("i/…", "files/…" or "assets/…") and the file's URL.
     std::optional<std::pair<QString, QUrl>> save(const QByteArray &data, const std::optional<QString> &preferredName);
+    // The same for a file copied in pieces from `source`, so it may run off the main thread.
+    std::optional<std::pair<QString, QUrl>> saveCopy(const QString &source, const std::optional<QString> &preferredName) const;
     // Writes the current text as it is, attachments and checkboxes included.
     bool saveSimple();
     // Renames the tag "#name" and the tags below it where the text counts them as tags (not in
@@ -418,6 +420,10 @@ public:
     void moveHistory(const QUrl &src, const QUrl &dst) const;
 
 private:
+    // Creates a new file in `folder` under a free name through `create`; the link and the URL.
+    std::optional<std::pair<QString, QUrl>> storeNewAttachment(
+        const QUrl &folder, const std::optional<QString> &preferredName,
+        const std::function<bool(const QString &path, QString &error)> &create) const;
     // Packs the unlocked copy into the pack again, with the note's own password only.
     void writeEncrypted();
     // Queued after every write of an unlocked note; replaces the note's waiting re-encryption.

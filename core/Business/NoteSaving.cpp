@@ -158,7 +158,27 @@ bool Note::save() {
 }
 
 std::optional<std::pair<QString, QUrl>> Note::save(const QByteArray &data, const std::optional<QString> &preferredName) {
-    const QUrl folder = getAttachDirectory(data);
+    return storeNewAttachment(getAttachDirectory(data), preferredName, [&](const QString &path, QString &error) {
+        return writeNewFile(path, data, error);
+    });
+}
+
+std::optional<std::pair<QString, QUrl>> Note::saveCopy(const QString &source, const std::optional<QString> &preferredName) const {
+    QFile file(source);
+    // The first bytes tell an image from another file.
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
+    if (!file.isOpen()) {
+        Log::line(QStringLiteral("Attachment error: ") + file.errorString());
+        return std::nullopt;
+    }
+    return storeNewAttachment(getAttachDirectory(head), preferredName, [&](const QString &path, QString &error) {
+        return copyToNewFile(source, path, error);
+    });
+}
+
+std::optional<std::pair<QString, QUrl>> Note::storeNewAttachment(
+    const QUrl &folder, const std::optional<QString> &preferredName,
+    const std::function<bool(const QString &, QString &)> &create) const {
     NoteAttachment::createDirectoryIfNeeded(folder);
     // Another writer may take the free name first; creation never replaces a file.
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -167,7 +187,7 @@ std::optional<std::pair<QString, QUrl>> Note::save(const QByteArray &data, const
             return std::nullopt;
         const QUrl file = appendingPathComponent(folder, name);
         QString error;
-        if (writeNewFile(file.toLocalFile(), data, error))
+        if (create(file.toLocalFile(), error))
             return std::make_pair(lastPathComponent(folder) + u'/' + name, file);
         if (QFile::exists(file.toLocalFile()))
             continue;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,9 +39,8 @@ bool exists(const QString &path) {
     return info.exists() || info.isSymLink();
 }
 
-}
-
-bool writeNewFile(const QString &path, const QByteArray &data, QString &error) {
+// Filled under a temporary name in the target's folder, then linked into place.
+bool createNewFile(const QString &path, const std::function<bool(QFile &)> &fill, QString &error) {
     const QFileInfo target(path);
     if (exists(path)) {
         error = QStringLiteral("The file \"%1\" already exists.").arg(target.fileName());
@@ -51,8 +51,9 @@ bool writeNewFile(const QString &path, const QByteArray &data, QString &error) {
         error = temp.errorString();
         return false;
     }
-    if (temp.write(data) != data.size() || !temp.flush() || ::fsync(temp.handle()) != 0) {
-        error = temp.errorString();
+    if (!fill(temp) || !temp.flush() || ::fsync(temp.handle()) != 0) {
+        if (error.isEmpty())
+            error = temp.errorString();
         return false;
     }
     // The usual mode of a new file rather than the temporary file's private one; reading the
@@ -67,13 +68,36 @@ bool writeNewFile(const QString &path, const QByteArray &data, QString &error) {
     return true;
 }
 
+}
+
+bool writeNewFile(const QString &path, const QByteArray &data, QString &error) {
+    return createNewFile(path, [&](QFile &out) { return out.write(data) == data.size(); }, error);
+}
+
 bool copyToNewFile(const QString &source, const QString &destination, QString &error) {
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
         return false;
     }
-    return writeNewFile(destination, file.readAll(), error);
+    // In pieces: a video is never held whole in memory.
+    return createNewFile(
+        destination,
+        [&](QFile &out) {
+            QByteArray chunk(1 << 20, Qt::Uninitialized);
+            for (;;) {
+                const qint64 read = file.read(chunk.data(), chunk.size());
+                if (read < 0) {
+                    error = file.errorString();
+                    return false;
+                }
+                if (read == 0)
+                    return true;
+                if (out.write(chunk.constData(), read) != read)
+                    return false;
+            }
+        },
+        error);
 }
 
 bool moveToNewFile(const QString &source, const QString &destination, QString &error) {

@@ -11,6 +11,13 @@ bool fits(const QString &text, TextRange range) {
 }
 }
 
+QString safeSubstring(const QString &text, TextRange range) {
+    if (text.isEmpty() || range.length <= 0)
+        return {};
+    const qsizetype location = std::clamp<qsizetype>(range.location, 0, text.length() - 1);
+    return text.mid(location, std::min(range.length, text.length() - location));
+}
+
 std::optional<QString> substring(const QString &text, TextRange range) {
     if (!fits(text, range))
         return std::nullopt;

@@ -10,6 +10,10 @@
 // The text of a UTF-16 range; nullopt when the range does not fit the text.
 std::optional<QString> substring(const QString &text, TextRange range);
 
+// The text of a range clamped to the text: the location kept inside it, the length to what is
+// left; empty for an empty text or a length that is not positive.
+QString safeSubstring(const QString &text, TextRange range);
+
 // The same as a view into `text`, valid while `text` is.
 std::optional<QStringView> substringWith(const QString &text, TextRange range);
 

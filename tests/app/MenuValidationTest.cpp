@@ -335,14 +335,19 @@ TEST_F(MenuValidationWindow, FindItemsFollowTheKeyWindowAndItsPage) {
 }
 
 TEST_F(MenuValidationWindow, AShortcutSeesTheSettingsOfTheMoment) {
-    // The actual-size command comes with the main window's commands; a stand-in item shows the
-    // state its shortcut is looked up with.
+    // The real actual-size item shows the state its shortcut is looked up with.
     auto *view = find<QMenu>("viewMenu");
-    QAction *actualSize = view->addAction(QStringLiteral("Actual Size"));
-    actualSize->setObjectName(QStringLiteral("viewMenu.actualSize"));
-    actualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    QAction *actualSize = view->findChild<QAction *>(QStringLiteral("viewMenu.actualSize"));
+    if (!actualSize) {
+        for (QAction *item : view->actions())
+            if (item->objectName() == QStringLiteral("viewMenu.actualSize"))
+                actualSize = item;
+    }
+    ASSERT_NE(actualSize, nullptr);
+    ASSERT_EQ(actualSize->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
     int triggered = 0;
-    QObject::connect(actualSize, &QAction::triggered, [&triggered] { ++triggered; });
+    const QMetaObject::Connection counting =
+        QObject::connect(actualSize, &QAction::triggered, [&triggered] { ++triggered; });
     makeKey(&window());
     selectFirstNote();
 
@@ -358,5 +363,5 @@ TEST_F(MenuValidationWindow, AShortcutSeesTheSettingsOfTheMoment) {
     QTest::keyClick(controller().notesTableView, Qt::Key_0, Qt::ControlModifier);
     EXPECT_FALSE(actualSize->isEnabled());
     EXPECT_EQ(triggered, 1);
-    delete actualSize;
+    QObject::disconnect(counting);
 }

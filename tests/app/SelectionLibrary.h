@@ -16,6 +16,7 @@
 
 #include <QObject>
 
+#include <initializer_list>
 #include <memory>
 
 namespace SelectionLibrary {
@@ -24,14 +25,22 @@ inline QString root() {
     return StandardFolders::defaultStorageRoot();
 }
 
+// A note file of a test library, its path under the root.
+struct NoteFile {
+    const char *path;
+    const char *text;
+};
+
+inline void writeNotes(std::initializer_list<NoteFile> notes) {
+    for (const NoteFile &note : notes)
+        NoteTestSupport::writeFile(root() + QString::fromUtf8(note.path), note.text);
+}
+
 // Written before the first start: notes in the root and in folders, one folder with a child,
 // one nested two deep, and a locked encrypted folder. The notes of Ideas carry the tags errands
 // and travel/europe.
 inline void write() {
-    const struct {
-        const char *path;
-        const char *text;
-    } notes[] = {
+    writeNotes({
         {"/Shopping.md", "# Shopping\n\nMilk and oats.\n"},
         {"/Books/Reading list.md", "# Reading list\n\nThree novels.\n"},
         {"/Books/Fiction/Dune.md", "# Dune\n\nSand.\n"},
@@ -40,9 +49,7 @@ inline void write() {
         {"/Work/Budget.md", "# Budget\n\nTwelve lines.\n"},
         {"/Work/Plans/Roadmap.md", "# Roadmap\n\nThree steps.\n"},
         {"/Work/Plans/Later/Someday.md", "# Someday\n\nMaybe.\n"},
-    };
-    for (const auto &note : notes)
-        NoteTestSupport::writeFile(root() + QString::fromUtf8(note.path), note.text);
+    });
     NoteTestSupport::writeFile(root() + QStringLiteral("/Vault/.encrypt"));
     NoteTestSupport::writeFile(root() + QStringLiteral("/Vault/Inner/Secret.md"), "# Secret\n");
 }

@@ -57,14 +57,22 @@ inline QByteArray mp4Box(const char *type, const QByteArray &body) {
     return b + QByteArray(type, 4) + body;
 }
 
-inline QByteArray jpeg(QSize size, QColor color) {
+inline QByteArray encodedImage(QSize size, QColor color, const char *format) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
+    image.save(&buffer, format);
     return bytes;
+}
+
+inline QByteArray jpeg(QSize size, QColor color) {
+    return encodedImage(size, color, "JPEG");
+}
+
+inline QByteArray png(QSize size, QColor color) {
+    return encodedImage(size, color, "PNG");
 }
 
 }

@@ -20,24 +20,8 @@ using EditorTestSupport::noteWith;
 
 namespace {
 
-class EditTextViewFormattingTest : public EditorTestSupport::MainWindowFixture {
+class EditTextViewFormattingTest : public EditorTestSupport::EditorFixture {
 protected:
-    static TextStorage &text() { return *editor().textStorage(); }
-
-    static void show(const std::shared_ptr<Note> &note) {
-        editor().fill(note, false, false);
-        editor().setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
-    }
-    static void trigger(const QString &item) {
-        QAction *action = window().window()->menuBar()->findChild<QAction *>(item);
-        ASSERT_NE(action, nullptr) << item.toStdString();
-        action->trigger();
-    }
-    static QByteArray onDisk(const Note &note) {
-        QFile file(note.url().toLocalFile());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     static qsizetype boxes(qsizetype value) {
         qsizetype count = 0;
         for (qsizetype i = 0; i < text().length(); ++i)

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/View/EditTextView.h"
+#include "core/TextStorage.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
@@ -13,7 +14,11 @@
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -47,6 +52,28 @@ protected:
     static EditTextView &editor() { return *s_window->viewController()->editor; }
 
     static inline std::unique_ptr<MainWindowController> s_window;
+};
+
+// The same, with the editor's text and the menu bar at hand.
+class EditorFixture : public MainWindowFixture {
+protected:
+    static TextStorage &text() { return *editor().textStorage(); }
+
+    // Shows the note in the main window's editor and gives the editor the focus.
+    static void show(const std::shared_ptr<Note> &note) {
+        editor().fill(note, false, false);
+        editor().setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(AppTestSupport::waitUntil([] { return QApplication::focusWidget() == &editor(); }));
+    }
+    static void trigger(const QString &item) {
+        QAction *action = window().window()->menuBar()->findChild<QAction *>(item);
+        ASSERT_NE(action, nullptr) << item.toStdString();
+        action->trigger();
+    }
+    static QByteArray onDisk(const Note &note) {
+        QFile file(note.url().toLocalFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 };
 
 // A folder of notes on disk that the library does not list, so nothing else reacts to them.

@@ -43,10 +43,7 @@ namespace {
 // Notes in the root (the default folder), in folders, one nested, one hidden from all notes,
 // one in the trash; the texts of Edit, Rename and Prune are set by the tests.
 void writeLibrary() {
-    const struct {
-        const char *path;
-        const char *text;
-    } notes[] = {
+    SelectionLibrary::writeNotes({
         {"/Inbox.md", "# Inbox\n\n#home #work/alpha\n"},
         {"/Projects/Plan.md", "# Plan\n\n#work/alpha/plan and #work/beta\n"},
         {"/Projects/Sub/Deep.md", "# Deep\n\n#deep\n"},
@@ -61,9 +58,7 @@ void writeLibrary() {
         {"/Rename/Case.md", "\n"},
         {"/Prune/One.md", "\n"},
         {"/Prune/Two.md", "\n"},
-    };
-    for (const auto &entry : notes)
-        NoteTestSupport::writeFile(root() + QString::fromUtf8(entry.path), entry.text);
+    });
 }
 
 QString onDisk(const char *relative) {

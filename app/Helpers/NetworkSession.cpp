@@ -1,0 +1,12 @@
+#include "app/Helpers/NetworkSession.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QPointer>
+
+QNetworkAccessManager &networkSession() {
+    static QPointer<QNetworkAccessManager> session;
+    if (!session)
+        session = new QNetworkAccessManager(QCoreApplication::instance());
+    return *session;
+}
