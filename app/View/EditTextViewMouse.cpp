@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
@@ -449,18 +448,4 @@ void EditTextView::updatePointer(const QPointF &viewportPoint, Qt::KeyboardModif
     if (editorViewController && editorViewController->vcEditor && editorViewController->vcEditor->isPreviewEnabled())
         return;
     viewport()->setCursor(Qt::IBeamCursor);
-}
-
-// --- The caret ---
-
-void EditTextView::paintEvent(QPaintEvent *event) {
-    // The caret may be taller than the line Qt repaints for its blinking: the rest comes next.
-    if (m_layoutManager && isEditable() && QWidget::hasFocus()) {
-        const QRectF caret = m_layoutManager->caretRect(textCursor().position());
-        const QRect inViewport =
-            caret.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value()).toAlignedRect();
-        if (inViewport.isValid() && event->rect().intersects(inViewport) && !event->region().contains(inViewport))
-            viewport()->update(inViewport);
-    }
-    QTextEdit::paintEvent(event);
 }
