@@ -56,6 +56,8 @@ public:
     std::optional<TextEdit> todo() const;
     // The paragraph's first open marker ticked, else its first done marker opened.
     std::optional<TextEdit> toggleTodo() const;
+    // The one marker that holds the location, ticked or opened; nothing when none does.
+    std::optional<TextEdit> toggleTodo(qsizetype location) const;
 
     // Return (TextFormatterNewLine.cpp).
     std::optional<TextEdit> newLine() const;

@@ -77,3 +77,16 @@ std::optional<TextEdit> TextFormatter::toggleTodo() const {
         return std::nullopt;
     return TextEdit{TextRange(paragraph->location + at, openMarker.length()), ticking ? doneMarker : openMarker, m_range};
 }
+
+std::optional<TextEdit> TextFormatter::toggleTodo(qsizetype location) const {
+    if (location < 0 || location >= m_text.length())
+        return std::nullopt;
+    const qsizetype start = m_text.lastIndexOf(QLatin1Char('\n'), std::max<qsizetype>(location - 1, 0)) + 1;
+    const qsizetype from = std::max(start, location - openMarker.length() + 1);
+    for (qsizetype at = from; at <= location; ++at) {
+        const QStringView here = QStringView(m_text).mid(at, openMarker.length());
+        if (here == openMarker || here == doneMarker)
+            return TextEdit{TextRange(at, openMarker.length()), here == openMarker ? doneMarker : openMarker, m_range};
+    }
+    return std::nullopt;
+}

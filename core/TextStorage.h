@@ -62,6 +62,8 @@ public:
     // Gives the document another layout, which it then owns. Qt drops every block's formats
     // with the old layout, so they are drawn again.
     void setDocumentLayout(QAbstractTextDocumentLayout *layout);
+    // Turns the mirror's presentation into the blocks' formats.
+    TextStorageHighlighter *highlighter() const { return m_highlighter; }
     const AttributedString &attributedString() const { return m_mirror; }
     const QString &string() const { return m_mirror.string(); }
     qsizetype length() const { return m_mirror.length(); }

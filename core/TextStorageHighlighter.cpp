@@ -6,6 +6,8 @@
 
 #include <QTextBlock>
 
+#include <utility>
+
 namespace Key = AttributedStringKey;
 
 namespace {
@@ -103,7 +105,7 @@ QTextCharFormat TextStorageHighlighter::format(const AttributedString::Attribute
         format.setProperty(collapsedCodeFenceProperty, true);
     if (look.hasForeground)
         format.setForeground(QColor::fromRgba(look.foreground));
-    if (look.hasBackground)
+    if (look.hasBackground && m_drawsBackgrounds)
         format.setBackground(QColor::fromRgba(look.background));
     if (look.strikethrough != 0)
         format.setFontStrikeOut(true);
@@ -119,6 +121,11 @@ QTextCharFormat TextStorageHighlighter::format(const AttributedString::Attribute
         m_formats.clear();
     m_formats.insert(look, format);
     return format;
+}
+
+void TextStorageHighlighter::setDrawsBackgrounds(bool draws) {
+    if (draws != std::exchange(m_drawsBackgrounds, draws))
+        m_formats.clear();
 }
 
 QList<QTextLayout::FormatRange> TextStorageHighlighter::formatRanges(const QTextBlock &block) {

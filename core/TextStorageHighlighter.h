@@ -47,6 +47,9 @@ public:
 
     // What a run with these attributes looks like.
     QTextCharFormat format(const AttributedString::Attributes &attributes);
+    // Off: background colours stay out of the formats, for a layout that fills them itself.
+    void setDrawsBackgrounds(bool draws);
+
     // The formats of a block, from the mirror's runs over it.
     QList<QTextLayout::FormatRange> formatRanges(const QTextBlock &block);
     // Redraws the blocks from first through last and tells the layout once. Blocks just made
@@ -83,4 +86,5 @@ private:
     QColor m_linkColor;
     QHash<Look, QTextCharFormat> m_formats;
     int m_looks = 0;
+    bool m_drawsBackgrounds = true;
 };

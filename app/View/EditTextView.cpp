@@ -46,6 +46,8 @@ EditTextView::EditTextView(QWidget *parent)
     setAcceptRichText(false);
     // The insets around the text are part of the page, not a frame.
     setFrameShape(QFrame::NoFrame);
+    // The pointer shows what a click would do, also with no button down.
+    viewport()->setMouseTracking(true);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
 }
@@ -81,6 +83,8 @@ void EditTextView::initTextStorage() {
     installLayout();
     applyTextDefaults();
     setDocument(m_textStorage->document());
+    // The layout draws the caret this wide; QTextEdit repaints that much of it.
+    setCursorWidth(int(caretWidth));
 
     connect(this, &QTextEdit::selectionChanged, this, &EditTextView::selectionDidChange);
     connect(this, &QTextEdit::cursorPositionChanged, this, &EditTextView::selectionDidChange);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AttributedString.h"
+#include "core/Extensions/AttachmentDetails.h"
 #include "core/CompletionContext.h"
 #include "core/FindMatches.h"
 #include "core/OperationQueue.h"
@@ -17,6 +18,7 @@
 #include <QVariantMap>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +31,7 @@ class QAction;
 class QCompleter;
 class QLabel;
 class QMenu;
+class QMouseEvent;
 class QMimeData;
 class QStringListModel;
 class QTimer;
@@ -220,6 +223,33 @@ public:
     // Removes every line holding a ticked checkbox, as one step.
     void clearCompletedTodos();
 
+    // --- Mouse: clicks, links, checkboxes, attachments, pointer shapes (EditTextViewMouse.cpp) ---
+    // A released click on a link: e-mail address, anchor, attachment, else the link rules, with
+    // the modifiers the click had.
+    void clicked(const QVariant &onLink, qsizetype at, Qt::KeyboardModifiers modifiers);
+    bool handleEmailLink(const QVariant &link);
+    bool handleAnchorLink(const QVariant &link);
+    bool isAttachmentAtPosition(qsizetype index) const;
+    bool handleRegularLink(const QVariant &link, qsizetype index, Qt::KeyboardModifiers modifiers);
+    std::optional<QUrl> convertToURL(const QVariant &link) const;
+    // Nothing: not handled here.
+    std::optional<bool> handleURLWithModifiers(const QUrl &url, qsizetype index, Qt::KeyboardModifiers modifiers);
+    // The character is a checkbox, or lies inside a textual task marker where it stands.
+    bool isTodo(qsizetype index) const;
+    bool hasAttachment(qsizetype index) const;
+    std::optional<AttachmentDetails> getAttachment(qsizetype index) const;
+    // Opens an image's file, reveals any other.
+    void openFileViewer(qsizetype index);
+    // Asks for an image's new title and writes the note with it at once.
+    void openTitleEditor(qsizetype index);
+    // Ticks or unticks the one task marker holding the position (EditTextViewFormatting.cpp).
+    void toggleTodo(qsizetype location);
+    // A copied secret leaves the clipboard this long after, unless something else was copied.
+    static constexpr std::chrono::seconds secretClipboardLifetime{30};
+    using Scheduler = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
+    // Runs the clearing later; tests take the callback and run it themselves.
+    void setSecretClearScheduler(Scheduler scheduler) { m_secretClearScheduler = std::move(scheduler); }
+
     // --- Clipboard, drops and files (EditTextViewClipboard.cpp, EditTextViewDrop.cpp, EditTextViewFiles.cpp) ---
     // With a caret, copy and cut take the caret's paragraph.
     void copy();
@@ -368,6 +398,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // Clipboard and drops.
     QMimeData *createMimeDataFromSelection() const override;
@@ -418,6 +450,26 @@ private:
     void attachFiles(const QList<QUrl> &files, std::function<void(const QList<AttributedString> &)> done);
     // The main window's list shows the note's row again.
     void reloadNoteRow();
+
+    // --- Mouse (EditTextViewMouse.cpp) ---
+    QPointF documentPoint(const QPointF &viewportPoint) const;
+    bool copyAccountValue(const QPointF &point);
+    bool handleTodo(const QPointF &point);
+    void handleClick(const QPointF &point, Qt::KeyboardModifiers modifiers);
+    // A press on a link: a drag from it selects text, a click follows it at the release.
+    bool selectLinkText(QMouseEvent *event);
+    void updatePointer(const QPointF &viewportPoint, Qt::KeyboardModifiers modifiers);
+    struct LinkPress {
+        qsizetype index = 0;
+        QVariant link;
+        bool canDrag = false;
+        bool dragging = false;
+    };
+    std::optional<LinkPress> m_linkPress;
+    QPointF m_pressPoint;
+    Qt::KeyboardModifiers m_pressModifiers;
+    bool m_pressed = false;
+    Scheduler m_secretClearScheduler;
 
     std::unique_ptr<TextStorage> m_textStorage;
     bool m_preview = false;

@@ -66,9 +66,3 @@ void EditTextView::focusOutEvent(QFocusEvent *event) {
     if (m_userActivity)
         updateUserActivityState(m_userActivity->userInfo);
 }
-
-void EditTextView::mousePressEvent(QMouseEvent *event) {
-    const QScopedValueRollback mouse(m_handlingMouseDown, true);
-    QTextEdit::mousePressEvent(event);
-    refreshConcealedSyntax();
-}

@@ -260,3 +260,10 @@ void EditTextView::shiftRight() { format(&TextFormatter::tab); }
 void EditTextView::shiftLeft() { format(&TextFormatter::unTab); }
 void EditTextView::insertCodeBlock() { format(&TextFormatter::codeBlock); }
 void EditTextView::insertCodeSpan() { format(&TextFormatter::codeSpan); }
+
+void EditTextView::toggleTodo(qsizetype location) {
+    if (!m_textStorage || location < 0 || location >= m_textStorage->length())
+        return;
+    const qsizetype at = TaskText(m_textStorage->attributedString()).toText(location);
+    format([at](const TextFormatter &formatter) { return formatter.toggleTodo(at); });
+}

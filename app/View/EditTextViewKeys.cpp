@@ -203,24 +203,8 @@ bool EditTextView::openLinkAtCaret() {
 }
 
 void EditTextView::updateCursorForMouse(Qt::KeyboardModifiers modifiers) {
-    if (!m_textStorage || !document()->documentLayout())
-        return;
+    // A modifier pressed or let go over the text: the pointer as a move there would set it.
     const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
-    if (!viewport()->rect().contains(point))
-        return;
-    const qsizetype index = cursorForPosition(point).position();
-    const AttributedString &text = m_textStorage->attributedString();
-    const QVariant link = index < text.length() ? text.attribute(Key::link, index) : QVariant();
-    if (!link.isValid()) {
-        viewport()->setCursor(Qt::IBeamCursor);
-        return;
-    }
-    if (text.attribute(Key::tag, index).isValid()) {
-        viewport()->setCursor(Qt::PointingHandCursor);
-        return;
-    }
-    if (link.typeId() != QMetaType::QUrl)
-        return;
-    const bool pointing = UserDefaultsManagement::clickableLinks() || (modifiers & (Qt::ControlModifier | Qt::ShiftModifier));
-    viewport()->setCursor(pointing ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    if (viewport()->rect().contains(point))
+        updatePointer(point, modifiers);
 }

@@ -1,12 +1,10 @@
-// Layout and geometry: which blocks are laid out when, where they stand, drawing and hit tests.
+// Layout and geometry: which blocks are laid out when, where they stand, and hit tests.
 #include "app/View/LayoutManager.h"
 
 #include "core/TextStorage.h"
+#include "core/TextStorageHighlighter.h"
 #include "core/UserDefaultsManagement.h"
 
-#include <QPainter>
-#include <QScopedValueRollback>
-#include <QPalette>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -31,6 +29,10 @@ constexpr qreal lookBehind = 1500;
 
 LayoutManager *LayoutManager::install(TextStorage &storage) {
     auto *layout = new LayoutManager(storage.document());
+    layout->m_storage = &storage;
+    // Background colours are filled by the layout, which keeps them off code blocks.
+    if (TextStorageHighlighter *highlighter = storage.highlighter())
+        highlighter->setDrawsBackgrounds(false);
     storage.setDocumentLayout(layout);
     return layout;
 }
@@ -123,6 +125,8 @@ void LayoutManager::setSelectedRange(TextRange selection) {
     const TextRange before = std::exchange(m_selection, selection);
     if (before == selection || !isLayoutCurrent())
         return;
+    redrawAccountValues(before);
+    redrawAccountValues(selection);
     // Only an empty line under the caret changes: the one it left and the one it is on now.
     for (const TextRange &caret : {before, selection}) {
         if (caret.isEmpty() && caret.location < document()->characterCount() - 1 &&
@@ -392,6 +396,13 @@ QRectF LayoutManager::lineFragmentRect(qsizetype characterIndex) const {
 
 QRectF LayoutManager::boundingRect(TextRange range) const {
     QRectF united;
+    for (const QRectF &line : lineRects(range))
+        united = united.united(line);
+    return united;
+}
+
+QList<QRectF> LayoutManager::lineRects(TextRange range) const {
+    QList<QRectF> rects;
     const qsizetype end = range.upperBound();
     for (QTextBlock block = document()->findBlock(int(range.location)); block.isValid() && block.position() < end;
          block = block.next()) {
@@ -411,11 +422,11 @@ QRectF LayoutManager::boundingRect(TextRange range) const {
             const qreal x1 = line.cursorToX(std::max(from, lineStart));
             const qreal x2 = line.cursorToX(std::min(to, lineEnd));
             const LineFragment &fragment = state.lines[std::size_t(i)];
-            united = united.united(QRectF(textOrigin().x() + x1, top + fragment.top, std::max<qreal>(x2 - x1, 0.001),
-                                          fragment.height));
+            rects.append(QRectF(textOrigin().x() + x1, top + fragment.top, std::max<qreal>(x2 - x1, 0.001),
+                                fragment.height));
         }
     }
-    return united;
+    return rects;
 }
 
 TextRange LayoutManager::characterRange(const QRectF &rect) const {
@@ -432,84 +443,4 @@ TextRange LayoutManager::characterRange(const QRectF &rect) const {
         end = block.position() + block.length();
     }
     return TextRange(start, std::min(end, document()->characterCount() - 1) - start);
-}
-
-// --- Drawing ---
-
-void LayoutManager::draw(QPainter *painter, const PaintContext &context) {
-    QTextDocument *doc = document();
-    if (m_blocks.empty() || int(m_blocks.size()) != doc->blockCount())
-        return;
-    const QRectF clip = context.clip.isValid() ? context.clip : QRectF(QPointF(0, 0), documentSize());
-    const QPointF origin = textOrigin();
-    const qreal rightEdge = availableWidth() + m_padding;
-    bool cursorWidthSet = false;
-    const int cursorWidth = std::max(1, property("cursorWidth").toInt(&cursorWidthSet));
-
-    const QScopedValueRollback drawing(m_drawing, true);
-    painter->save();
-    painter->setPen(context.palette.color(QPalette::Text));
-    int n = int(m_heights.blockAt(clip.top() - textTop()));
-    for (QTextBlock block = doc->findBlockByNumber(n); block.isValid(); block = block.next(), ++n) {
-        const qreal top = blockTop(n);
-        if (top > clip.bottom())
-            break;
-        const BlockState &state = ensureBlock(block);
-        if (top + m_heights.height(std::size_t(n)) < clip.top())
-            continue;
-        QTextLayout *layout = block.layout();
-        const QPointF position(origin.x(), top);
-        const int blockStart = block.position();
-        const int blockEnd = blockStart + block.length();
-
-        // Selections fill whole line fragments; the text engine would fill only its own line
-        // height.
-        QList<QTextLayout::FormatRange> selected;
-        for (const Selection &selection : context.selections) {
-            const int start = selection.cursor.selectionStart();
-            const int end = selection.cursor.selectionEnd();
-            const bool fullWidth = selection.format.boolProperty(QTextFormat::FullWidthSelection);
-            const bool meets = fullWidth ? (end >= blockStart && start < blockEnd)
-                                         : (start != end && end > blockStart && start < blockEnd);
-            if (!meets)
-                continue;
-            const int from = std::max(start, blockStart) - blockStart;
-            const int to = std::min(end, blockEnd) - blockStart;
-            const QBrush background = selection.format.background();
-            for (int i = 0; i < layout->lineCount() && background.style() != Qt::NoBrush; ++i) {
-                const QTextLine line = layout->lineAt(i);
-                const int lineStart = line.textStart();
-                const int lineEnd = lineStart + line.textLength();
-                const bool last = i + 1 == layout->lineCount();
-                if (from > lineEnd || to < lineStart || (!fullWidth && to == lineStart && i > 0) ||
-                    (!last && from == lineEnd && !fullWidth))
-                    continue;
-                qreal x1 = from <= lineStart ? (fullWidth ? -m_padding : line.x()) : line.cursorToX(from);
-                qreal x2 = (to > lineEnd || fullWidth) ? rightEdge : line.cursorToX(to);
-                if (fullWidth)
-                    x1 = -m_padding;
-                const LineFragment &fragment = state.lines[std::size_t(i)];
-                painter->fillRect(QRectF(position.x() + x1, top + fragment.top, x2 - x1, fragment.height), background);
-            }
-            // Drawn again by the text engine, over the backgrounds of the text's own formats.
-            if (!fullWidth && to > from)
-                selected.append(QTextLayout::FormatRange{from, to - from, selection.format});
-        }
-
-        if (state.clipped) {
-            painter->save();
-            QRectF inside;
-            for (const LineFragment &fragment : state.lines) {
-                if (fragment.height > 0)
-                    inside = inside.united(QRectF(0, top + fragment.top, everything, fragment.height));
-            }
-            painter->setClipRect(inside, Qt::IntersectClip);
-        }
-        layout->draw(painter, position, selected, clip);
-        if (state.clipped)
-            painter->restore();
-        if (context.cursorPosition >= blockStart && context.cursorPosition < blockEnd)
-            layout->drawCursor(painter, position, context.cursorPosition - blockStart, cursorWidth);
-    }
-    painter->restore();
 }

@@ -4,10 +4,13 @@
 #include "core/TextRange.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QTextLayout>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -79,8 +82,44 @@ public:
     QRectF lineFragmentRect(qsizetype characterIndex) const;
     // What the characters of the range cover on their lines, line by line united.
     QRectF boundingRect(TextRange range) const;
+    // The same, one rectangle per line.
+    QList<QRectF> lineRects(TextRange range) const;
     // The characters of the blocks that meet the rectangle, laying those out.
     TextRange characterRange(const QRectF &rect) const;
+
+    // --- Drawn around the text (LayoutManagerDrawing.cpp) ---
+    // Code-block backgrounds, account decorations and rule lines of the characters, below the text.
+    void drawBackground(QPainter *painter, TextRange characterRange);
+    void drawCodeBlockBackground(QPainter *painter, TextRange characterRange);
+    void drawAccountDecorations(QPainter *painter, TextRange characterRange);
+    // Background colours of the characters of the block, kept off code blocks.
+    void fillBackgroundRectArray(QPainter *painter, const QTextBlock &block);
+    // Tags as pills over their runs, one per line fragment; none with "inlineTags" off.
+    void drawTagPills(QPainter *painter, TextRange characterRange);
+    // Of an account value's characters, in document coordinates.
+    std::optional<QRectF> accountValueRect(TextRange range) const;
+    std::optional<QRectF> copyButtonRect(TextRange range) const;
+    struct AccountValue {
+        QString value;
+        bool secret = false;
+        TextRange range;
+    };
+    // The value whose copy button (grown by 2 on every side) holds the point, in document coordinates.
+    std::optional<AccountValue> accountValue(const QPointF &atCopyButton) const;
+    // The button of the value at range shows a check mark for copiedMarkDuration.
+    void markCopied(TextRange range);
+    std::optional<qsizetype> copiedLocation() const { return m_copiedLocation; }
+    static constexpr std::chrono::milliseconds copiedMarkDuration{1200};
+    // Runs the end of the copied mark later; tests take the callback and run it themselves.
+    using Scheduler = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
+    void setCopiedMarkScheduler(Scheduler scheduler) { m_copiedMarkScheduler = std::move(scheduler); }
+    // The character whose glyph holds the point, in document coordinates.
+    std::optional<qsizetype> characterIndex(const QPointF &point) const;
+    // Fixed, in light and dark appearance alike.
+    static QColor caretColor();
+    // Where the caret at the position is drawn: 2 wide; at the end of a text its height follows
+    // the last character's font.
+    QRectF caretRect(qsizetype position) const;
 
     // How many times a block was laid out, for tests and measurements.
     qsizetype blockLayoutCount() const { return m_layoutCount; }
@@ -175,10 +214,19 @@ private:
     FontMeasures measures(const QTextFormat &format) const;
     static std::optional<qreal> paragraphLineSpacing(const QTextBlockFormat &format);
 
+    // --- Drawing (LayoutManagerDrawing.cpp) ---
+    void drawBlock(QPainter *painter, const PaintContext &context, const QTextBlock &block, const QRectF &clip);
+    // A value's background is left out while the selection meets it: its whole rectangle is
+    // redrawn when the selection comes or goes.
+    void redrawAccountValues(TextRange selection);
+
     // --- Inline objects (LayoutManagerObjects.cpp) ---
     void registerAttachmentCell();
 
     TextStorageProcessor *m_processor = nullptr;
+    TextStorage *m_storage = nullptr;
+    std::optional<qsizetype> m_copiedLocation;
+    Scheduler m_copiedMarkScheduler;
     double m_lineHeightMultiple = 1.4;
     bool m_nonContiguous = true;
     qreal m_padding = 10;

@@ -132,15 +132,24 @@ TEST(TextFormatterTest, ListsQuotesAndIndentation) {
 }
 
 TEST(TextFormatterTest, TaskItems) {
+    const Command toggle = [](const TextFormatter &formatter) { return formatter.toggleTodo(); };
+    const auto toggleAt = [](qsizetype location) {
+        return Command([location](const TextFormatter &formatter) { return formatter.toggleTodo(location); });
+    };
     check({
         {"box after a leading tab", todo, "\tab‸c\n", "\t- [ ] ab‸c\n"},
         {"open task ticked", todo, "- [ ] a‸\n", "- [x] a‸\n"},
         {"done task unticked", todo, "- [x] a‸\n", "a‸\n"},
         {"three lines selected", todo, "{a\nb\nc}\n", "{- [ ] a\n- [ ] b\n- [ ] c\n}"},
         {"number replaced by a box", todo, "{1. a}\n", "- [ ] a‸\n"},
-        {"toggle ticks the first open box", &TextFormatter::toggleTodo, "x - [ ] a - [ ] b‸", "x - [x] a - [ ] b‸"},
-        {"toggle opens a done box", &TextFormatter::toggleTodo, "- [x] a‸", "- [ ] a‸"},
-        {"toggle without a box", &TextFormatter::toggleTodo, "a‸", "a‸"},
+        {"toggle ticks the first open box", toggle, "x - [ ] a - [ ] b‸", "x - [x] a - [ ] b‸"},
+        {"toggle opens a done box", toggle, "- [x] a‸", "- [ ] a‸"},
+        {"toggle without a box", toggle, "a‸", "a‸"},
+        // At a place: only the marker there, on its own line; the selection stays.
+        {"the second box of a line", toggleAt(12), "x - [ ] a - [ ] b‸", "x - [ ] a - [x] b‸"},
+        {"the last character of a marker", toggleAt(10), "- [ ] a\n- [x] b‸", "- [ ] a\n- [ ] b‸"},
+        {"the text after a marker", toggleAt(6), "- [ ] a‸", "- [ ] a‸"},
+        {"a line below a task", toggleAt(9), "- [ ] a\nb‸", "- [ ] a\nb‸"},
     });
 }
 
