@@ -11,6 +11,7 @@
 #include "tests/app/View/EditorTestSupport.h"
 #include "tests/support/StandardOutputCapture.h"
 
+#include <QDialog>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QDir>
@@ -365,6 +366,14 @@ TEST_F(EditTextViewTest, EveryFocusRemovesTheSearchHighlightALockedNoteTakesNone
     EXPECT_NE(QApplication::focusWidget(), &editor());
     QTest::mouseClick(editor().viewport(), Qt::LeftButton, {}, QPoint(40, 20));
     EXPECT_NE(QApplication::focusWidget(), &editor());
+    // The click asks for the note's password; the prompt goes again unanswered.
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+    if (auto *prompt = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        prompt->reject();
+    // Offscreen, a closed sheet leaves no window active.
+    QWidget *window = editor().window();
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([window] { return QApplication::activeWindow() == window; }, 2000));
 }
 
 TEST_F(EditTextViewTest, HiddenSyntaxFollowsTheCaretAndTheFocus) {
