@@ -449,8 +449,13 @@ void Pass::doneTasks() {
     for (qsizetype at = view.indexOf(QChar::ObjectReplacementCharacter); at >= 0;
          at = view.indexOf(QChar::ObjectReplacementCharacter, at + 1)) {
         const qsizetype i = range.location + at;
+        // The run's extent only for a real attachment: a bare object character's "none" would
+        // reach across the whole range, once per character.
+        if (!attributed.attribute(Key::attachment, i).isValid())
+            continue;
         TextRange attachment;
-        if (!attributed.attribute(Key::attachment, i, &attachment, range).isValid() || attachment.location != i)
+        attributed.attribute(Key::attachment, i, &attachment, range);
+        if (attachment.location != i)
             continue;
         const QVariant todo = attributed.attribute(Key::todo, i);
         if (todo.isValid())

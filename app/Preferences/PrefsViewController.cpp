@@ -1,10 +1,12 @@
 #include "app/Preferences/PrefsViewController.h"
 
 #include "app/Preferences/PreferencesAdvancedViewController.h"
+#include "app/Preferences/PreferencesEditorViewController.h"
 #include "app/Preferences/PreferencesGeneralViewController.h"
 #include "app/Preferences/PreferencesGitViewController.h"
 #include "app/Preferences/PreferencesPane.h"
 #include "app/Preferences/PreferencesSecurityViewController.h"
+#include "app/Preferences/PreferencesUserInterfaceViewController.h"
 #include "app/Preferences/PreferencesWebViewController.h"
 #include "app/Preferences/PrefsWindowController.h"
 
@@ -15,20 +17,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
-
-namespace {
-
-// A tab whose pane is not built yet: empty, at the size its pane will have.
-class EmptyPane : public PreferencesPane {
-public:
-    explicit EmptyPane(QSize size) : m_size(size) {}
-    QSize preferredContentSize() const override { return m_size; }
-
-private:
-    QSize m_size;
-};
-
-}
 
 const QList<PrefsViewController::TabItem> &PrefsViewController::tabItems() {
     static const QList<TabItem> items = {
@@ -76,10 +64,8 @@ PrefsViewController::PrefsViewController(PrefsWindowController &windowController
     }
 
     setPane(generalTab, std::make_unique<PreferencesGeneralViewController>());
-    // Pending: PreferencesUserInterfaceViewController.
-    setPane(userInterfaceTab, std::make_unique<EmptyPane>(QSize(550, 460)));
-    // Pending: PreferencesEditorViewController.
-    setPane(editorTab, std::make_unique<EmptyPane>(QSize(550, 519)));
+    setPane(userInterfaceTab, std::make_unique<PreferencesUserInterfaceViewController>());
+    setPane(editorTab, std::make_unique<PreferencesEditorViewController>());
     setPane(securityTab, std::make_unique<PreferencesSecurityViewController>());
     setPane(gitTab, std::make_unique<PreferencesGitViewController>());
     setPane(webTab, std::make_unique<PreferencesWebViewController>());

@@ -17,7 +17,7 @@ class QToolBar;
 class QWidget;
 
 // The settings window's content: a toolbar of seven tabs over the pane of the selected one.
-// Panes come and go through setPane(); a tab without a pane of its own yet shows an empty one.
+// Panes come and go through setPane().
 class PrefsViewController : public QObject {
     Q_OBJECT
 public:
