@@ -110,8 +110,6 @@ public:
 
     // --- Set-up ---
     TextStorage *textStorage() const { return m_textStorage.get(); }
-    // The editor's own layout; null before initTextStorage().
-    LayoutManager *layoutManager() const { return m_layoutManager; }
     // The text storage, its pipeline and its layout; once, before configure().
     void initTextStorage();
     // The view settings: insets, read-only until a load, layout, paragraph style, note font.
