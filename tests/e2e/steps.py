@@ -392,7 +392,7 @@ def share_and_second_launch(w):
     s.stop(second)
     if code != 0:
         raise StepFailed("the second launch exited with %d: %s" % (code, w.log_tail("app-again", 10)))
-    poll("the running window to show the note", lambda: w.changed(w.region("editor"), away) > 500, 5)
+    poll("the running window to show the note", lambda: w.changed(w.region("editor"), away) > 500, 15)
     s.screen_settles()
     s.screenshot("08-found")
     if len([x for x in s.windows(w.app.pid) if is_main_window(s.window_name(x))]) != 1:

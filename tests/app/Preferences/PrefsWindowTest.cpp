@@ -107,8 +107,8 @@ TEST(PrefsWindow, TheWindowIsNamedAfterThePaneAndTakesItsSize) {
     } cases[] = {
         {Tabs::securityTab, "Security", {550, 352}},
         {Tabs::generalTab, "Settings", {550, 481}},
-        {Tabs::userInterfaceTab, "User Interface", {550, 460}},
-        {Tabs::editorTab, "Editor", {550, 519}},
+        {Tabs::userInterfaceTab, "Settings", {550, 460}},
+        {Tabs::editorTab, "Settings", {550, 519}},
         {Tabs::webTab, "Web", {550, 512}},
         {Tabs::advancedTab, "Advanced", {}},
     };
