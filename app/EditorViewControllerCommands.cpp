@@ -15,10 +15,12 @@
 #include "core/Business/Storage.h"
 #include "core/Extensions/AttributedStringAttachments.h"
 #include "core/UserDefaultsManagement.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/FileManagerReveal.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -42,9 +44,10 @@ QString percentEncodedAlphanumerics(const QString &text) {
     return encoded;
 }
 
-// The desktop notification "URL has been copied to clipboard" with the link as its body goes
-// out here once the notification layer exists.
-void notifyUrlCopied(const QString &) {}
+// A desktop notification with the link as its body.
+void notifyUrlCopied(const QString &link) {
+    DesktopNotifications().post(QCoreApplication::translate("EditorViewController", "URL has been copied to clipboard"), link);
+}
 
 // A bundle or pack is copied as it lies; the file watcher brings the copy into the library.
 void copyAsFiles(const QUrl &from, const QUrl &to) {

@@ -56,8 +56,8 @@ void EditorViewController::qrRenameItem(QAction *sender) {
             main->sidebarOutlineView->renameFolderMenu(sender);
         break;
     case Target::notes:
-        // The main window's rename command puts its title field into edit mode; it is called
-        // here once it exists.
+        // The main window's rename puts its title field into edit mode.
+        main->renameMenu();
         break;
     case Target::none:
         break;

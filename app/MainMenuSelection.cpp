@@ -4,8 +4,10 @@
 
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
+#include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
+#include "core/Business/Note.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,6 +59,30 @@ void buildFileItems(QMenu &file) {
         if (EditorViewController *editor = MainMenu::keyEditorController())
             editor->qrDecryptItem(item);
     });
+    const auto onSelectedNotes = [](void (*command)(ViewController &, const QList<std::shared_ptr<Note>> &)) {
+        return [command](QAction *) {
+            ViewController *main = ViewController::shared();
+            if (!main)
+                return;
+            if (const auto notes = main->getSelectedNotes())
+                command(*main, *notes);
+        };
+    };
+    onTrigger(addItem(file, "Pin", ".togglePin"),
+              onSelectedNotes([](ViewController &main, const QList<std::shared_ptr<Note>> &notes) { main.pin(notes); }));
+    onTrigger(addItem(file, "Open External", ".external"), onSelectedNotes([](ViewController &main, const QList<std::shared_ptr<Note>> &notes) {
+        main.external(notes);
+    }));
+    // The list takes Delete and Shift+Delete itself; these items carry no shortcut of their own.
+    onTrigger(addItem(file, "Delete", ".delete"), [](QAction *) {
+        if (ViewController *main = ViewController::shared(); main && main->notesTableView)
+            main->notesTableView->deleteNotes();
+    });
+    onTrigger(addItem(file, "Force Delete", ".forceDelete"), [](QAction *) {
+        if (ViewController *main = ViewController::shared(); main && main->notesTableView)
+            main->notesTableView->forceDeleteNote();
+    });
+    file.addSeparator();
     onTrigger(addItem(file, "Print", ".print", QKeySequence::Print), [](QAction *item) {
         if (EditorViewController *editor = MainMenu::keyEditorController())
             editor->printNotes(item);

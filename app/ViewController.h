@@ -281,6 +281,8 @@ public:
     void configureNoteMenu();
     // Rebuilds "Move" for the list's selected note, then refills "History".
     void loadMoveMenu();
+    // The Trash item and one item per folder the note can go to, each moving the selected notes.
+    void fillMoveMenu(QMenu &move, const std::shared_ptr<Note> &note);
     // Refills "History" in the background; a refill overtaken by a newer one is dropped.
     void loadHistory();
     // Every folder's commits cache where its repository exists; stops between folders once

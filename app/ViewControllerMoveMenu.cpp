@@ -74,26 +74,34 @@ void ViewController::loadMoveMenu() {
             removeItem(*noteMenu, tags);
     }
 
+    fillMoveMenu(*move, note);
+    noteMenu->addMenu(move);
+    move->menuAction()->setEnabled(validateMenuItem(move->menuAction()));
+    loadHistory();
+}
+
+void ViewController::fillMoveMenu(QMenu &move, const std::shared_ptr<Note> &note) {
     if (!note->isTrash()) {
-        QAction *trash = move->addAction(tr("Trash"));
+        QAction *trash = move.addAction(tr("Trash"));
         trash->setObjectName(QStringLiteral("move.trash"));
         connect(trash, &QAction::triggered, this, [this] {
             if (const auto notes = getSelectedNotes())
                 removeNotes(*notes);
         });
-        move->addSeparator();
+        move.addSeparator();
     }
     const std::shared_ptr<Project> own = note->project();
     for (const std::shared_ptr<Project> &folder : storage.getSortedProjects()) {
         if (folder->isTrash || (own && folder->url == own->url))
             continue;
-        QAction *item = move->addAction(folder->getNestedLabel());
-        // The folder's place: the lead's move command reads it from the item.
+        QAction *item = move.addAction(folder->getNestedLabel());
         item->setData(folder->url);
+        connect(item, &QAction::triggered, this, [this, target = std::weak_ptr<Project>(folder)] {
+            const auto notes = getSelectedNotes();
+            if (const auto project = target.lock(); project && notes)
+                moveReq(*notes, project);
+        });
     }
-    noteMenu->addMenu(move);
-    move->menuAction()->setEnabled(validateMenuItem(move->menuAction()));
-    loadHistory();
 }
 
 void ViewController::loadHistory() {

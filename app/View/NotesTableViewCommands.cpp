@@ -94,4 +94,9 @@ void NotesTableView::willOpenMenu(QMenu &menu, int clickedRow) {
         loadMoveMenu(*move);
 }
 
-void NotesTableView::loadMoveMenu(QMenu &) {}
+void NotesTableView::loadMoveMenu(QMenu &move) {
+    move.clear();
+    ViewController *main = controller();
+    if (const std::shared_ptr<Note> note = getSelectedNote(); main && note)
+        main->fillMoveMenu(move, note);
+}

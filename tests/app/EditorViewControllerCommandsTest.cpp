@@ -22,6 +22,7 @@
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/ModalAnswerers.h"
+#include "tests/support/NotificationsStandIn.h"
 #include "tests/support/SessionFileManager.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -173,8 +174,15 @@ TEST_F(NoteCommands, CopiesTheLinkAndTheTitle) {
 }
 
 TEST_F(NoteCommands, CopyUrlPostsADesktopNotification) {
-    GTEST_SKIP() << "The desktop-notification layer is built with the main window's commands; copyURL leaves "
-                    "its call in notifyUrlCopied until then.";
+    NotificationsStandIn daemon(s_session->busAddress());
+    ASSERT_TRUE(daemon.isRunning());
+    const auto cafe = note(QStringLiteral("/Titles/Caf\u00e9 au-lait list.md"));
+    ASSERT_TRUE(cafe);
+    select({cafe});
+    controller().copyURL();
+    ASSERT_TRUE(waitUntil([&] { return !daemon.posted().isEmpty(); }, 5000));
+    EXPECT_EQ(daemon.posted().first().first, QStringLiteral("URL has been copied to clipboard"));
+    EXPECT_EQ(daemon.posted().first().second, QStringLiteral("quirnel://find?id=Caf\u00e9%20au%2Dlait%20list"));
 }
 
 TEST_F(NoteCommands, DuplicatesGetNumberedCopyNames) {
@@ -431,8 +439,17 @@ TEST_F(NoteCommands, RenameFromTheSidebarEditsTheFolderRow) {
 }
 
 TEST_F(NoteCommands, RenameFromTheListStartsTheTitleEdit) {
-    GTEST_SKIP() << "The main window's rename command is built with the main window's commands; the context item "
-                    "hands over to it once it exists.";
+    const auto cafe = note(QStringLiteral("/Titles/Caf\u00e9 au-lait list.md"));
+    ASSERT_TRUE(cafe);
+    select({cafe});
+    list().setFocus(Qt::OtherFocusReason);
+    QAction rename;
+    rename.setObjectName(QStringLiteral("fileMenu.rename"));
+    controller().qrRenameItem(&rename);
+    TitleTextField *title = controller().titleLabel;
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(waitUntil([&] { return title->isEditing(); }, 2000));
+    title->editModeOff();
 }
 
 TEST_F(NoteCommands, TheTitleAboveTheEditorShowsAndRenamesTheNote) {

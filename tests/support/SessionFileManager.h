@@ -27,6 +27,7 @@ public:
     // False when dbus-daemon did not start or the stand-in could not own its name.
     bool isRunning() const { return m_fileManager && m_fileManager->isRunning(); }
     const FileManagerStandIn &fileManager() const { return *m_fileManager; }
+    QString busAddress() const { return m_bus.address(); }
 
 private:
     PrivateBus m_bus;
