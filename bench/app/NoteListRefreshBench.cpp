@@ -47,20 +47,7 @@ std::shared_ptr<Project> folder() {
 // Notes of about 600 characters of words, read and parsed as after the start-up stages, until
 // `total` are registered.
 void registerNotesUpTo(int total, QRandomGenerator &random) {
-    const auto project = folder();
-    QList<std::shared_ptr<Note>> notes;
-    for (int n = static_cast<int>(Storage::shared().noteList().size()); n < total; ++n) {
-        const QDateTime modified = QDateTime::fromSecsSinceEpoch(1'600'000'000 + random.bounded(100'000'000));
-        auto note = std::make_shared<Note>(appendingPathComponent(project->url, QStringLiteral("Note %1.md").arg(n)),
-                                           project, modified);
-        const QString text = BenchLibrary::wordText(random);
-        note->setContent(AttributedString(text));
-        note->setTitle(text.left(text.indexOf(u' ', 20)));
-        note->setIsLoaded(true);
-        note->setPreviewInfo(note->readPreviewInfo());
-        notes.append(note);
-    }
-    Storage::shared().add(notes);
+    BenchLibrary::registerWordNotes(folder(), static_cast<int>(Storage::shared().noteList().size()), total, random);
 }
 
 // One rebuild from the call until its list is applied; the best of `rounds`. Every round starts

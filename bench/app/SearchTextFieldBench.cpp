@@ -43,20 +43,7 @@ void registerNotes() {
     const QString root = TestEnvironment::makeTempDir(QStringLiteral("search-library"));
     auto folder = std::make_shared<Project>(QUrl::fromLocalFile(root));
     Storage::shared().insertProject(folder);
-    QList<std::shared_ptr<Note>> notes;
-    for (int n = 0; n < noteCount; ++n) {
-        const QDateTime modified = QDateTime::fromSecsSinceEpoch(1'600'000'000 + random.bounded(100'000'000));
-        auto note = std::make_shared<Note>(appendingPathComponent(folder->url, QStringLiteral("Note %1.md").arg(n)),
-                                           folder, modified);
-        const QString text = BenchLibrary::wordText(random);
-        note->setContent(AttributedString(text));
-        note->setTitle(text.left(text.indexOf(u' ', 20)));
-        // As after the start-up stages: read and parsed, so the list measures every row at once.
-        note->setIsLoaded(true);
-        note->setPreviewInfo(note->readPreviewInfo());
-        notes.append(note);
-    }
-    Storage::shared().add(notes);
+    BenchLibrary::registerWordNotes(folder, 0, noteCount, random);
 }
 
 struct Keystroke {

@@ -1,7 +1,9 @@
 #include "bench/support/BenchLibrary.h"
 
+#include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
+#include "core/Extensions/UrlPaths.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -136,6 +138,22 @@ QString wordText(QRandomGenerator &random, qsizetype length) {
     while (text.size() < length)
         text += words.at(random.bounded(int(words.size()))) + u' ';
     return text;
+}
+
+void registerWordNotes(const std::shared_ptr<Project> &folder, int from, int to, QRandomGenerator &random) {
+    QList<std::shared_ptr<Note>> notes;
+    for (int n = from; n < to; ++n) {
+        const QDateTime modified = QDateTime::fromSecsSinceEpoch(1'600'000'000 + random.bounded(100'000'000));
+        auto note = std::make_shared<Note>(appendingPathComponent(folder->url, QStringLiteral("Note %1.md").arg(n)),
+                                           folder, modified);
+        const QString text = wordText(random);
+        note->setContent(AttributedString(text));
+        note->setTitle(text.left(text.indexOf(u' ', 20)));
+        note->setIsLoaded(true);
+        note->setPreviewInfo(note->readPreviewInfo());
+        notes.append(note);
+    }
+    Storage::shared().add(notes);
 }
 
 }

@@ -5,8 +5,10 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <string>
 
+class Project;
 class QRandomGenerator;
 
 namespace benchmark {
@@ -49,5 +51,9 @@ void printFigure(const char *label, const std::string &name, const std::string &
 // A note text for the in-memory libraries: common words drawn from `random`, a few with
 // accents, until it is at least `length` characters long.
 QString wordText(QRandomGenerator &random, qsizetype length = 600);
+
+// Registers in-memory notes "Note <from>.md" … "Note <to - 1>.md" of `folder`, each about 600
+// characters of words with a random date, read and parsed as after the start-up stages.
+void registerWordNotes(const std::shared_ptr<Project> &folder, int from, int to, QRandomGenerator &random);
 
 }
