@@ -108,7 +108,14 @@ TEST_F(EditTextViewMouseTest, ALockedNoteKeepsItsPlaceholderAndTheCaret) {
     EXPECT_EQ(editor().selectedRange(), before);
     ASSERT_TRUE(editor().editorViewController && editor().editorViewController->vcNonSelectedLabel);
     EXPECT_TRUE(editor().editorViewController->vcNonSelectedLabel->isVisible());
-    GTEST_SKIP() << "the unlock prompt behind unLock(notes:) is built by the locking work; only its call is made here";
+    // The click asks for the note's password.
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+    if (auto *prompt = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        prompt->reject();
+    // Offscreen, a closed sheet leaves no window active.
+    QWidget *window = editor().window();
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([window] { return QApplication::activeWindow() == window; }, 2000));
 }
 
 TEST_F(EditTextViewMouseTest, ACopyButtonCopiesAndASecretLeavesTheClipboardLater) {
