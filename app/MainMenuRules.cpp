@@ -161,6 +161,9 @@ MainMenuRules::Verdict MainMenuRules::file(const QString &menuId, const QString 
         return {t.oneNote() && t.noteTarget() && context.firstNoteHasCommitsCache, std::nullopt};
     if (suffix == u".showBackLinks")
         return {t.oneNote() && t.noteTarget(), std::nullopt};
+    // The note list's own context menu copies the notes' text.
+    if (suffix == u".copy" && menuId == QLatin1String("popup"))
+        return titled(tr("Copy"), t.someNotes());
     if (suffix == u".print")
         return titled(tr("Print"), t.oneNote() && t.noteTarget());
     return {};

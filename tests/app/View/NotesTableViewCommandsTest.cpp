@@ -186,6 +186,9 @@ TEST_F(ListCommands, ContextMenuSelectsTheClickedRowAndShows) {
     EXPECT_TRUE(waitUntil([&] { return list().selectionModel()->isRowSelected(1, {}); }));
     EXPECT_EQ(list().selectionModel()->selectedRows().size(), 1);
     EXPECT_TRUE(trash->isEnabled());
+    QAction *copy = menu.findChild<QAction *>(QStringLiteral("popup.copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isEnabled());
 
     const QRect row = list().visualRect(list().model()->index(1, 0));
     menu.popup(list().viewport()->mapToGlobal(row.center()));
