@@ -119,8 +119,10 @@ TEST_F(Appearance, WhileItFollowsTheDesktopAPortalChangeAppliesAtOnce) {
     portal->set(appearance, colorScheme, prefersDark, true);
     ASSERT_TRUE(waitUntil([] { return UserDataService::instance().isDark(); }, 5000));
     EXPECT_EQ(windowColor(), AppearancePalette::dark().color(QPalette::Window));
-    // Open windows follow.
-    EXPECT_EQ(editor.palette().color(QPalette::Window), AppearancePalette::dark().color(QPalette::Window));
+    // Open windows follow, once their palette change events are delivered.
+    EXPECT_TRUE(waitUntil(
+        [&] { return editor.palette().color(QPalette::Window) == AppearancePalette::dark().color(QPalette::Window); },
+        5000));
 
     // Another key of the portal changes nothing.
     portal->set(appearance, QStringLiteral("accent-color"), prefersLight, true);
