@@ -21,8 +21,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextLayout>
 
 namespace {
 
@@ -72,11 +70,6 @@ bool isAlphanumeric(const QString &characters) {
             return false;
     }
     return true;
-}
-
-bool hasMarkedText(const EditTextView &editor) {
-    const QTextLayout *layout = editor.textCursor().block().layout();
-    return layout && !layout->preeditAreaText().isEmpty();
 }
 
 }
@@ -164,7 +157,7 @@ bool ViewController::keyDown(const KeyStroke &event) {
 
     const bool escape = is(Key::escape) || ((flags & command) && event.characters == QStringLiteral("."));
     if (escape && QApplication::activeWindow() == window && UserDefaultsManagement::shouldFocusSearchOnESCKeyDown()
-        && !hasMarkedText(*editor)) {
+        && !editor->hasMarkedText()) {
         if (const auto handled = escapeKeyDown(responder))
             return *handled;
     }
