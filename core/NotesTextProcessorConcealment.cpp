@@ -4,6 +4,8 @@
 #include "core/TextStorage.h"
 #include "core/UserDefaultsManagement.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace Key = AttributedStringKey;
@@ -127,16 +129,26 @@ bool NotesTextProcessor::refreshConcealedSyntax(TextStorage &textStorage, TextRa
     textStorage.beginEditing();
     qsizetype done = 0;
     for (const TextRange &range : std::as_const(visit)) {
-        for (qsizetype position = std::max(range.location, done); position < range.upperBound();) {
+        if (range.upperBound() <= done)
+            continue;
+        // The syntax runs are found in one walk over the stored runs, without a look-up per run;
+        // deciding edits the runs, so it comes after the walk.
+        QVarLengthArray<qsizetype, 32> syntax;
+        const qsizetype from = std::max(range.location, done);
+        styled.forEachRun(TextRange(from, range.upperBound() - from),
+                          [&](const AttributedString::Attributes &attributes, TextRange run) {
+                              const auto font = attributes.constFind(Key::concealedSyntaxFont);
+                              if (font != attributes.cend() && font->metaType() == QMetaType::fromType<QFont>())
+                                  syntax.append(run.location);
+                          });
+        for (const qsizetype position : std::as_const(syntax)) {
+            if (position < done)
+                continue;
             // The whole run, even where it reaches past the range.
             TextRange run;
             const QVariant font = styled.attribute(Key::concealedSyntaxFont, position, &run);
-            if (run.isEmpty())
-                break;
-            if (font.metaType() == QMetaType::fromType<QFont>())
-                decide(run, font.value<QFont>());
-            position = run.upperBound();
-            done = position;
+            decide(run, font.value<QFont>());
+            done = run.upperBound();
         }
     }
     textStorage.endEditing();

@@ -494,9 +494,14 @@ void TextStorage::writeBlockFormats(TextRange range, bool newBlocks) {
             m_lastBlockFormat =
                 style.canConvert<ParagraphStyle>() ? style.value<ParagraphStyle>().blockFormat() : QTextBlockFormat();
         }
-        const QTextBlockFormat &wanted = m_lastBlockFormat;
-        if (block.blockFormat() == wanted)
+        const QTextBlockFormat current = block.blockFormat();
+        if (current == m_lastBlockFormat) {
+            // Held as the document's own copy, the next block of this style compares by identity
+            // instead of property by property.
+            m_lastBlockFormat = current;
             return;
+        }
+        const QTextBlockFormat &wanted = m_lastBlockFormat;
         if (!cursor) {
             cursor.emplace(m_document.get());
             cursor->beginEditBlock();
