@@ -129,7 +129,8 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
     const CodeBlockRanges ranges = m_detector.codeBlocks(styled, editedRange, delta, blocks);
     QList<TextRange> code = ranges.code.value_or(QList<TextRange>());
     if (!ranges.edited) {
-        // The blocks are in text order: those meeting the paragraph follow the first that ends after its start.
+        // The blocks are in text order: those meeting the paragraph follow the first that ends
+        // after its start.
         for (auto block = std::partition_point(blocks.cbegin(), blocks.cend(),
                                                [&](const TextRange &b) { return b.upperBound() <= paragraph.location; });
              block != blocks.cend() && block->location < paragraph.upperBound(); ++block) {
