@@ -456,7 +456,8 @@ void TextStorage::processEditing() {
 
 void TextStorage::drawPending() {
     const QList<TextRange> formatted = joinedRanges(std::exchange(m_toDraw, {}));
-    for (const TextRange &range : joinedRanges(formatted + std::exchange(m_presentationToDraw, {})))
+    const QList<TextRange> presentation = std::exchange(m_presentationToDraw, {});
+    for (const TextRange &range : presentation.isEmpty() ? formatted : joinedRanges(formatted + presentation))
         redraw(range);
     for (const TextRange &range : formatted)
         writeBlockFormats(range);
