@@ -4,7 +4,6 @@
 #include "core/Business/Project.h"
 #include "core/Business/SidebarDropRules.h"
 #include "core/Business/Storage.h"
-#include "core/Business/UnsharedCopy.h"
 #include "core/Extensions/PasteboardType.h"
 
 #include <QMimeData>
@@ -56,13 +55,18 @@ bool SidebarModel::dropFolder(const std::shared_ptr<Project> &folder, int row, c
             return false;
         const int to = SidebarDropRules::landingIndex(*from, row);
         moveFolderChild(above, *from, to);
-        QList<std::shared_ptr<Project>> order;
+        // The order the rows show is the one stored; the library's tree takes it too, so a
+        // rebuild shows the same order before any restart.
+        const QList<std::shared_ptr<Project>> order = folderChildren(*above);
         {
-            // The library's tree follows, so a rebuild shows the same order before any restart.
             const auto tree = above->storage.lockFolderTree();
-            above->child.removeIf([&](const auto &child) { return child == folder; });
-            above->child.insert(std::clamp<qsizetype>(to, 0, above->child.size()), folder);
-            order = unsharedCopy(above->child);
+            std::stable_sort(above->child.begin(), above->child.end(), [&](const auto &a, const auto &b) {
+                const auto place = [&](const auto &child) {
+                    const qsizetype at = order.indexOf(child);
+                    return at < 0 ? order.size() : at;
+                };
+                return place(a) < place(b);
+            });
         }
         SidebarDropRules::saveOrderFor(order);
         return true;

@@ -235,4 +235,42 @@ TEST_F(SidebarDrops, FolderRowDraggedUpKeepsItsPlaceAfterARebuild) {
     EXPECT_TRUE(shot.save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/sidebar-folder-order.png")));
 }
 
+TEST_F(SidebarDrops, NestedFolderMovesAmongItsParentsChildrenOnly) {
+    QDir().mkpath(SelectionLibrary::root() + QStringLiteral("/Work/Archive"));
+    outline().expand(row("Work"));
+    const auto children = [] {
+        QStringList labels;
+        for (int at = 0; at < model().rowCount(row("Work")); ++at)
+            labels.append(model().index(at, 0, row("Work")).data().toString());
+        return labels;
+    };
+    ASSERT_TRUE(waitUntil([&] { return children().contains(QStringLiteral("Archive")); }));
+    const auto parent = model().project(row("Work"));
+    QStringList expected = children();
+    ASSERT_GE(expected.indexOf(QStringLiteral("Plans")), 1);
+    const std::unique_ptr<QMimeData> data(model().mimeData({row("Plans")}));
+    ASSERT_NE(data, nullptr);
+
+    // Only among Work's children, and only between them.
+    EXPECT_FALSE(model().canDropMimeData(data.get(), Qt::MoveAction, 0, 0, {}));
+    EXPECT_FALSE(model().canDropMimeData(data.get(), Qt::MoveAction, 0, 0, row("Books")));
+    EXPECT_FALSE(model().canDropMimeData(data.get(), Qt::MoveAction, -1, 0, row("Work")));
+    ASSERT_TRUE(model().dropMimeData(data.get(), Qt::MoveAction, 0, 0, row("Work")));
+
+    expected.move(expected.indexOf(QStringLiteral("Plans")), 0);
+    EXPECT_EQ(children(), expected);
+    QStringList linked;
+    {
+        const auto tree = Storage::shared().lockFolderTree();
+        for (const auto &child : parent->child)
+            linked.append(child->label);
+    }
+    EXPECT_EQ(linked, expected);
+    for (int at = 0; at < expected.size(); ++at)
+        EXPECT_EQ(std::make_shared<Project>(model().project(row(expected.at(at).toUtf8().constData()))->url)->settings.priority, at)
+            << expected.at(at).toStdString();
+    // The moved row keeps its own children.
+    EXPECT_EQ(model().rowCount(row("Plans")), 1);
+}
+
 } // namespace
