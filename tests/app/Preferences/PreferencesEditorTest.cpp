@@ -178,6 +178,8 @@ TEST_F(EditorPane, ColumnAndPictureStepsRefillOnlyWhatChanged) {
     EXPECT_DOUBLE_EQ(editor().layoutManager()->textContainerInset().width(), (editor().width() - 300) / 2.0);
     EXPECT_TRUE(waitUntil([&] { return attachment->bounds.size() == QSizeF(200, 100); }));
     EXPECT_EQ(editor().document()->revision(), revision);
+    settle(50);
+    EXPECT_TRUE(s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/settings-narrow-column.png")));
 
     note->setContent(AttributedString(QStringLiteral("Changed behind the editor\n")));
     pane->marginSize->setValue(25);
