@@ -375,15 +375,7 @@ namespace {
 constexpr qsizetype editedRangesKept = 1024;
 
 void normalize(QList<TextRange> &ranges) {
-    std::sort(ranges.begin(), ranges.end(), [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < ranges.size(); ++i) {
-        if (kept > 0 && ranges[i].location <= ranges[kept - 1].upperBound())
-            ranges[kept - 1] = ranges[kept - 1].unionWith(ranges[i]);
-        else
-            ranges[kept++] = ranges[i];
-    }
-    ranges.resize(kept);
+    ranges = joinedRanges(std::move(ranges));
     if (ranges.size() > editedRangesKept)
         ranges = {ranges.first().unionWith(ranges.last())};
 }
