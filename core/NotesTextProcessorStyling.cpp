@@ -219,7 +219,8 @@ void Pass::frontMatter() {
     if (!match)
         return;
     const TextRange block = match->range(1);
-    if (isEmptyGroup(block))
+    // Restyling paragraphs after it leaves it as the later passes over it left it.
+    if (isEmptyGroup(block) || !block.intersects(range))
         return;
     colour(block, textColor);
     if (block.location != 0)

@@ -114,11 +114,15 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
             textStorage.endEditing();
             return;
         }
-        NotesTextProcessor::highlight(textStorage.mutableAttributedString());
+        // A deferred load gets its styling and paragraph styles from the editor, part by part.
+        m_deferredLoad = m_defersLoadStyling;
+        if (!m_deferredLoad)
+            NotesTextProcessor::highlight(textStorage.mutableAttributedString());
         // The detector compares the next edit's blocks with this text's.
         m_detector.codeBlocks(textStorage.attributedString(), editedRange, delta, blocks);
         loadImages(textStorage, editedRange);
-        textStorage.updateParagraphStyle(editedRange);
+        if (!m_deferredLoad)
+            textStorage.updateParagraphStyle(editedRange);
         textStorage.endEditing();
         return;
     }

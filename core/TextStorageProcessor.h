@@ -44,6 +44,14 @@ public:
     void textStorageDidProcessEditing(TextStorage &textStorage, TextStorage::EditActions editedMask,
                                       TextRange editedRange, qsizetype delta) override;
 
+    // While set, a load that is not the note's styled copy goes in unstyled and deferredLoad()
+    // says so: the editor styles it in parts, what is in sight first.
+    void setDefersLoadStyling(bool defers) {
+        m_defersLoadStyling = defers;
+        m_deferredLoad = false;
+    }
+    bool deferredLoad() const { return m_deferredLoad; }
+
     // The fenced blocks after an edit. A whole-text scan costs more than a keystroke may, so
     // the blocks before the edit are kept and the scan starts at the last of them, stopping
     // where it meets a block of the previous list again (moved by the edit).
@@ -84,6 +92,8 @@ private:
     OperationQueue *m_imagesLoaderQueue = nullptr;
     // Counts the texts loaded whole: a picture decoded for an earlier one is dropped.
     quint64 m_loadedTexts = 0;
+    bool m_defersLoadStyling = false;
+    bool m_deferredLoad = false;
     // Held weakly by decodings under way, which may outlive the processor.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     // Attachments whose pending bytes could not be written.

@@ -77,9 +77,15 @@ void EditTextView::initTextStorage() {
     });
     m_textStorage = std::make_unique<TextStorage>();
     m_textStorage->setDelegate(textStorageProcessor.get());
-    m_textStorage->setUserEditHandler([this] { emit textDidChange(); });
+    m_textStorage->setUserEditHandler([this] {
+        unstyledDidChange();
+        emit textDidChange();
+    });
     m_textStorage->setReplayHandler([this](TextRange range) { textWasReplayed(range); });
-    m_textStorage->setWillReplaceHandler([this](TextRange range) { guardChange(range); });
+    m_textStorage->setWillReplaceHandler([this](TextRange range) {
+        unstyledWillChange(range);
+        guardChange(range);
+    });
     installLayout();
     applyTextDefaults();
     setDocument(m_textStorage->document());

@@ -494,4 +494,30 @@ private:
     std::optional<UserActivity> m_userActivity;
     QPointer<QTimer> m_handoffTimer;
     std::optional<bool> m_shownDark;
+
+    // --- A long note styled in parts (EditTextViewStylingInParts.cpp) ---
+public:
+    // Notes at least this long are shown before they are styled whole: what is in sight first,
+    // the rest in parts between events.
+    qsizetype stylesInPartsFrom = 64 * 1024;
+    bool isStylingInParts() const { return !m_unstyled.isEmpty(); }
+
+private:
+    bool beginLoadInParts(const Note &shown, const AttributedString &content, bool highlight);
+    void endLoadInParts(bool began);
+    void stopStylingInParts();
+    void styleNextParts();
+    void styleUnstyledIn(TextRange wanted);
+    TextRange rangeInSight() const;
+    void unstyledWillChange(TextRange range);
+    void unstyledDidChange();
+    // Paragraph ranges still unstyled, in text order and disjoint.
+    QList<TextRange> m_unstyled;
+    QTimer *m_partsTimer = nullptr;
+    struct UnstyledEdit {
+        qsizetype start = 0;
+        qsizetype oldEnd = 0;
+        qsizetype oldLength = 0;
+    };
+    std::optional<UnstyledEdit> m_unstyledEdit;
 };

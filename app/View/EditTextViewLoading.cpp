@@ -50,6 +50,7 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
     if (text) {
         // The history stays with the note that was shown; emptying the text is no edit of it.
         text->setUndoStack(nullptr);
+        stopStylingInParts();
         text->setAttributedString(AttributedString());
         invalidateLayout();
     }
@@ -100,12 +101,14 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
         if (shown->isMarkdown() && textStorageProcessor)
             textStorageProcessor->resetCodeBlockDetector();
     }
+    const bool inParts = beginLoadInParts(*shown, content, highlight);
     text->setAttributedString(content);
     text->setUndoStack(&shown->undoManager());
     if (highlight)
         text->highlightKeyword(getSearchText());
     if (controller)
         controller->restoreScrollPosition();
+    endLoadInParts(inParts);
 }
 
 void EditTextView::loadMarkdownWebView(const std::shared_ptr<Note> &given, bool force) {
@@ -155,6 +158,7 @@ void EditTextView::removePreviewContainer() {
 
 // No text, no page, nothing to type into.
 void EditTextView::emptyEditor() {
+    stopStylingInParts();
     if (m_textStorage) {
         m_textStorage->setUndoStack(nullptr);
         m_textStorage->setAttributedString(AttributedString());

@@ -140,22 +140,27 @@ void LayoutManager::setSelectedRange(TextRange selection) {
 void LayoutManager::replaceBlocks(int first, int removed, int added) {
     // One shift of the later blocks at most: a keystroke shifts none.
     const auto at = m_blocks.begin() + first;
-    if (added > removed)
+    const auto measures = m_estimates.begin() + first;
+    if (added > removed) {
         m_blocks.insert(at + removed, std::size_t(added - removed), BlockState{});
-    else if (removed > added)
+        m_estimates.insert(measures + removed, std::size_t(added - removed), EstimateMeasures{});
+    } else if (removed > added) {
         m_blocks.erase(at + added, at + removed);
+        m_estimates.erase(measures + added, measures + removed);
+    }
     std::fill_n(m_blocks.begin() + first, std::min(added, removed), BlockState{});
+    std::fill_n(m_estimates.begin() + first, std::min(added, removed), EstimateMeasures{});
     m_heights.replace(std::size_t(first), std::size_t(removed), std::vector<qreal>(std::size_t(added), 0));
 }
 
-void LayoutManager::refreshBlocks(int first, int last, bool layOut) {
+void LayoutManager::refreshBlocks(int first, int last, bool layOut, bool reuseMeasures) {
     QTextBlock block = document()->findBlockByNumber(first);
     for (int n = first; n <= last && block.isValid(); ++n, block = block.next()) {
         if (layOut) {
             layoutBlock(block);
         } else {
             m_blocks[std::size_t(n)] = BlockState{};
-            setBlockHeight(n, estimateBlock(block));
+            setBlockHeight(n, estimateBlock(block, n, reuseMeasures));
         }
     }
 }
@@ -171,7 +176,7 @@ void LayoutManager::layOutEverything() {
     notifyNow(0);
 }
 
-void LayoutManager::documentChanged(int from, int, int charsAdded) {
+void LayoutManager::documentChanged(int from, int charsRemoved, int charsAdded) {
     QTextDocument *doc = document();
     const int count = doc->blockCount();
     const QTextBlock firstBlock = doc->findBlock(from);
@@ -186,20 +191,35 @@ void LayoutManager::documentChanged(int from, int, int charsAdded) {
     // The blocks before the change and those after it are the same; what lay between is new.
     const int oldLast = last - (count - int(m_blocks.size()));
 
+    // A new text width (or the same one again) is told as a change of everything that added
+    // the whole text: the blocks' texts and formats are as they were, and with the same default
+    // font so are the measures taken from them.
+    const bool relayoutOnly = m_laidOutWidth > 0 && from == 0 && charsRemoved == 0 &&
+                              charsAdded == doc->characterCount() && count == int(m_blocks.size()) &&
+                              doc->defaultFont() == m_measuredDefaultFont;
+    m_measuredDefaultFont = doc->defaultFont();
+    std::vector<EstimateMeasures> kept;
+    if (relayoutOnly)
+        kept = m_estimates;
+
     if (!isLayoutCurrent() || oldLast < first - 1 || oldLast >= int(m_blocks.size())) {
         replaceBlocks(0, int(m_blocks.size()), count);
+        if (relayoutOnly)
+            m_estimates.swap(kept);
         m_laidOutWidth = availableWidth();
-        refreshBlocks(0, count - 1, !m_nonContiguous);
+        refreshBlocks(0, count - 1, !m_nonContiguous, relayoutOnly);
         notifyNow(0);
         return;
     }
     const qreal top = blockTop(first);
     const qreal totalBefore = m_heights.total();
     replaceBlocks(first, oldLast - first + 1, last - first + 1);
+    if (relayoutOnly)
+        m_estimates.swap(kept);
     // Whether an empty line collapses depends on the line before it.
     const QTextBlock next = doc->findBlockByNumber(last).next();
     const int through = next.isValid() && next.length() == 1 ? last + 1 : last;
-    refreshBlocks(first, through, !m_nonContiguous || through - first < eagerBlocks);
+    refreshBlocks(first, through, !m_nonContiguous || through - first < eagerBlocks, relayoutOnly);
     if (m_heights.total() == totalBefore) {
         const qreal bottom = blockTop(through) + m_heights.height(std::size_t(through));
         Q_EMIT update(QRectF(0, top, everything, bottom - top));
@@ -292,27 +312,42 @@ void LayoutManager::layoutBlock(const QTextBlock &block) const {
     setBlockHeight(n, y + format.bottomMargin());
 }
 
-qreal LayoutManager::estimateBlock(const QTextBlock &block) const {
+qreal LayoutManager::estimateBlock(const QTextBlock &block, int blockNumber, bool reuseMeasures) const {
+    EstimateMeasures &taken = m_estimates[std::size_t(blockNumber)];
+    if (!reuseMeasures || taken.length != block.length())
+        taken = estimateMeasures(block);
+    if (taken.fixedHeight)
+        return *taken.fixedHeight;
+    // Whether an empty line collapses follows the caret: asked each time.
+    if (taken.empty)
+        return (isCollapsedBlankLine(block.position()) ? 3 : taken.lineHeight) + taken.margins;
+    const qreal width = std::max<qreal>(1, availableWidth() - taken.horizontalMargins);
+    const qreal lines = std::max<qreal>(1, std::ceil(taken.textWidth / width));
+    return lines * taken.lineHeight + taken.margins;
+}
+
+LayoutManager::EstimateMeasures LayoutManager::estimateMeasures(const QTextBlock &block) const {
     const QTextBlockFormat format = block.blockFormat();
-    const qreal margins = format.topMargin() + format.bottomMargin();
-    if (isExtraLine(block))
-        return extraLineFragment().height + margins;
+    EstimateMeasures taken;
+    taken.length = block.length();
+    taken.margins = format.topMargin() + format.bottomMargin();
+    if (isExtraLine(block)) {
+        taken.fixedHeight = extraLineFragment().height + taken.margins;
+        return taken;
+    }
     const int length = block.length() - 1;
     const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
     const FontMeasures font = this->font(0, length, formats);
     const auto [has, attachmentHeight] = hasAttachment(block, 0, length);
     LineMeasures line{font.lineHeight, font.ascent, font.ascent, has, attachmentHeight, paragraphLineSpacing(format)};
-    const qreal lineHeight = lineFragmentHeight(line, m_lineHeightMultiple).height;
-    if (length == 0) {
-        const qsizetype start = block.position();
-        return (isCollapsedBlankLine(start) ? 3 : lineHeight) + margins;
-    }
+    taken.lineHeight = lineFragmentHeight(line, m_lineHeightMultiple).height;
+    taken.empty = length == 0;
     // A collapsed fence is a line of its own.
-    if (isCollapsedFence(0, formats))
-        return 1 + margins;
-    const qreal width = std::max<qreal>(1, availableWidth() - format.leftMargin() - format.rightMargin());
-    const qreal lines = std::max<qreal>(1, std::ceil(length * font.averageCharWidth / width));
-    return lines * lineHeight + margins;
+    if (!taken.empty && isCollapsedFence(0, formats))
+        taken.fixedHeight = 1 + taken.margins;
+    taken.textWidth = length * font.averageCharWidth;
+    taken.horizontalMargins = format.leftMargin() + format.rightMargin();
+    return taken;
 }
 
 // --- Geometry ---

@@ -173,6 +173,19 @@ private:
         qreal ascent = 0;
         qreal averageCharWidth = 0;
     };
+    // What a block's estimate takes from its text and formats, so a new width alone re-estimates
+    // without reading them again.
+    struct EstimateMeasures {
+        // The block's length they were taken at; -1: none taken.
+        int length = -1;
+        bool empty = false;
+        // A height no width changes (the extra line, a collapsed fence), margins included.
+        std::optional<qreal> fixedHeight;
+        qreal lineHeight = 0;
+        qreal textWidth = 0;
+        qreal horizontalMargins = 0;
+        qreal margins = 0;
+    };
 
     // --- Layout (LayoutManager.cpp) ---
     qreal availableWidth() const;
@@ -181,12 +194,14 @@ private:
     // The blocks [first, first + removed) of the index became [first, first + added).
     void replaceBlocks(int first, int removed, int added);
     // Lays out or estimates each block of the range, as the layout mode wants.
-    void refreshBlocks(int first, int last, bool layOut);
+    // `reuseMeasures`: only the width changed, so estimates keep what they took from the blocks.
+    void refreshBlocks(int first, int last, bool layOut, bool reuseMeasures = false);
     void layOutEverything();
     // Lays the block out when it is only estimated; answers its state.
     const BlockState &ensureBlock(const QTextBlock &block) const;
     void layoutBlock(const QTextBlock &block) const;
-    qreal estimateBlock(const QTextBlock &block) const;
+    qreal estimateBlock(const QTextBlock &block, int blockNumber, bool reuseMeasures) const;
+    EstimateMeasures estimateMeasures(const QTextBlock &block) const;
     void setBlockHeight(int blockNumber, qreal height) const;
     // Heights that changed outside documentChanged(): told at once, or once the event loop is
     // back when they changed while drawing.
@@ -239,6 +254,9 @@ private:
     // Per block, by block number; mutable since measuring lays out.
     mutable BlockHeightIndex m_heights;
     mutable std::vector<BlockState> m_blocks;
+    // One per block, beside m_blocks.
+    mutable std::vector<EstimateMeasures> m_estimates;
+    QFont m_measuredDefaultFont;
     // What the blocks were laid out for; another width lays out everything again.
     qreal m_laidOutWidth = -1;
     mutable QHash<QFont, FontMeasures> m_fontMeasures;

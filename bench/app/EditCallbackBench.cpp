@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -74,6 +75,9 @@ struct Window {
         controller.initView();
         editor.show();
         editor.fill(note, false, false);
+        // All of the note styled, as it is once it has been open a moment.
+        while (editor.isStylingInParts())
+            QCoreApplication::processEvents();
     }
     TextStorage &text() { return *editor.textStorage(); }
     // As the search field marks its hits, spread over the text.

@@ -96,6 +96,9 @@ void BM_KeyHalfway(benchmark::State &state) {
     const std::shared_ptr<Note> note = bigNote();
     Editor editor;
     editor.view.fill(note, false, false);
+    // The key lands in styled text, as it does once the note has been open a moment.
+    while (editor.view.isStylingInParts())
+        QApplication::processEvents();
     QPlainTextEdit plain;
     plain.resize(editorSize);
     plain.setPlainText(note->contentString());

@@ -1,0 +1,215 @@
+// A long note is shown before all of it is styled: what is in sight is styled before the first
+// paint, the rest in parts between events, each part as an edit of those paragraphs would
+// restyle them. Styling only changes attributes: nothing here is saved or recorded for undo.
+#include "app/View/EditTextView.h"
+
+#include "core/Business/Note.h"
+#include "core/NotesTextProcessor.h"
+#include "core/TextStorage.h"
+#include "core/TextStorageProcessor.h"
+
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+// One turn styles parts until this much time went, so typing and scrolling stay smooth.
+constexpr qint64 turnMilliseconds = 8;
+constexpr qsizetype partLength = 16 * 1024;
+// Styled around what is in sight before the first paint: a scroll or a taller styled line
+// shows no unstyled text before the next turn.
+constexpr qsizetype sightMargin = 8 * 1024;
+
+// Constructs may span the lines of a paragraph (a setext header and its underline), so parts
+// begin after an empty line or at the text's start.
+qsizetype partStartAtOrBefore(const QString &text, qsizetype at) {
+    if (at <= 0)
+        return 0;
+    const qsizetype found = text.lastIndexOf(QStringLiteral("\n\n"), std::min(at, text.size()) - 1);
+    return found < 0 ? 0 : found + 2;
+}
+
+qsizetype partEndAtOrAfter(const QString &text, qsizetype at) {
+    if (at >= text.size())
+        return text.size();
+    const qsizetype found = text.indexOf(QStringLiteral("\n\n"), std::max<qsizetype>(at - 1, 0));
+    return found < 0 ? text.size() : found + 2;
+}
+
+// The range grown to whole parts and to every code block it meets.
+TextRange wholeParts(const QString &text, const QList<TextRange> &blocks, TextRange range) {
+    qsizetype start = partStartAtOrBefore(text, range.location);
+    qsizetype end = partEndAtOrAfter(text, range.upperBound());
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const TextRange &block : blocks) {
+            if (block.upperBound() <= start || block.location >= end)
+                continue;
+            if (block.location < start) {
+                start = partStartAtOrBefore(text, block.location);
+                grown = true;
+            }
+            if (block.upperBound() > end) {
+                end = partEndAtOrAfter(text, block.upperBound());
+                grown = true;
+            }
+        }
+    }
+    return TextRange(start, end - start);
+}
+
+// The pending ranges less the styled one.
+QList<TextRange> without(const QList<TextRange> &pending, TextRange styled) {
+    QList<TextRange> left;
+    left.reserve(pending.size() + 1);
+    for (const TextRange &range : pending) {
+        if (range.upperBound() <= styled.location || range.location >= styled.upperBound()) {
+            left.append(range);
+            continue;
+        }
+        if (range.location < styled.location)
+            left.append(TextRange(range.location, styled.location - range.location));
+        if (range.upperBound() > styled.upperBound())
+            left.append(TextRange(styled.upperBound(), range.upperBound() - styled.upperBound()));
+    }
+    return left;
+}
+
+} // namespace
+
+// Tells the processor to put the load in unstyled; true when this load may be styled in parts.
+// Search marks are laid over finished styling, so a load that marks them is styled whole.
+bool EditTextView::beginLoadInParts(const Note &shown, const AttributedString &content, bool highlight) {
+    stopStylingInParts();
+    const bool inParts = textStorageProcessor && shown.isMarkdown() && !highlight && content.length() >= stylesInPartsFrom;
+    if (inParts)
+        textStorageProcessor->setDefersLoadStyling(true);
+    return inParts;
+}
+
+// After the load and the scroll position it brings back: the note's styled copy needs nothing.
+void EditTextView::endLoadInParts(bool began) {
+    if (!began || !textStorageProcessor)
+        return;
+    const bool deferred = textStorageProcessor->deferredLoad();
+    textStorageProcessor->setDefersLoadStyling(false);
+    if (!deferred || !m_textStorage || m_textStorage->isEmpty())
+        return;
+    m_unstyled = {TextRange(0, m_textStorage->length())};
+    if (!m_partsTimer) {
+        m_partsTimer = new QTimer(this);
+        m_partsTimer->setSingleShot(true);
+        m_partsTimer->setInterval(0);
+        connect(m_partsTimer, &QTimer::timeout, this, &EditTextView::styleNextParts);
+    }
+    const TextRange sight = rangeInSight();
+    const qsizetype start = std::max<qsizetype>(0, sight.location - sightMargin);
+    styleUnstyledIn(TextRange(start, std::min(m_textStorage->length(), sight.upperBound() + sightMargin) - start));
+    refreshConcealedSyntax();
+    if (!m_unstyled.isEmpty())
+        m_partsTimer->start();
+}
+
+void EditTextView::stopStylingInParts() {
+    m_unstyled.clear();
+    m_unstyledEdit.reset();
+    if (m_partsTimer)
+        m_partsTimer->stop();
+}
+
+TextRange EditTextView::rangeInSight() const {
+    const QRect sight = viewport()->rect();
+    const int top = cursorForPosition(sight.topLeft()).position();
+    const int bottom = cursorForPosition(sight.bottomRight()).position();
+    return TextRange(std::min(top, bottom), std::abs(bottom - top));
+}
+
+void EditTextView::styleNextParts() {
+    unstyledDidChange();
+    if (m_unstyled.isEmpty() || !m_textStorage || !note)
+        return stopStylingInParts();
+    QElapsedTimer clock;
+    clock.start();
+    // What was scrolled into sight goes first.
+    styleUnstyledIn(rangeInSight());
+    while (!m_unstyled.isEmpty() && clock.elapsed() < turnMilliseconds) {
+        const TextRange next = m_unstyled.first();
+        styleUnstyledIn(TextRange(next.location, std::min(next.length, partLength)));
+    }
+    refreshConcealedSyntax();
+    if (!m_unstyled.isEmpty())
+        m_partsTimer->start();
+}
+
+// Styles the unstyled text the range meets, as the whole-text styling would have.
+void EditTextView::styleUnstyledIn(TextRange wanted) {
+    AttributedString &styled = m_textStorage->mutableAttributedString();
+    const QString &text = styled.string();
+    const QList<TextRange> blocks = note ? note->codeBlockRangesCache().value_or(QList<TextRange>()) : QList<TextRange>();
+    QList<TextRange> parts;
+    for (const TextRange &range : std::as_const(m_unstyled)) {
+        if (const std::optional<TextRange> met = range.intersection(wanted); met && !met->isEmpty())
+            parts.append(wholeParts(text, blocks, *met));
+        else if (wanted.isEmpty() && range.contains(wanted.location))
+            parts.append(wholeParts(text, blocks, wanted));
+    }
+    if (parts.isEmpty())
+        return;
+    m_textStorage->beginEditing();
+    for (const TextRange &part : std::as_const(parts)) {
+        NotesTextProcessor::highlightMarkdown(styled, part, blocks);
+        for (const TextRange &block : blocks) {
+            if (block.intersects(part))
+                NotesTextProcessor::highlightCodeBlock(styled, block);
+        }
+        m_textStorage->updateParagraphStyle(part);
+        m_unstyled = without(m_unstyled, part);
+    }
+    m_textStorage->endEditing();
+}
+
+// Typing before the rest is styled: the pipeline styles the edited paragraphs; the unstyled
+// ranges move with the text and take in whatever the edit touched.
+void EditTextView::unstyledWillChange(TextRange range) {
+    if (m_unstyled.isEmpty() || !m_textStorage)
+        return;
+    if (!m_unstyledEdit) {
+        m_unstyledEdit = UnstyledEdit{range.location, range.upperBound(), m_textStorage->length()};
+        return;
+    }
+    // A second edit before the first was followed: both as one, over the text before them.
+    const qsizetype moved = m_textStorage->length() - m_unstyledEdit->oldLength;
+    m_unstyledEdit->start = std::min(m_unstyledEdit->start, range.location);
+    m_unstyledEdit->oldEnd = std::max(m_unstyledEdit->oldEnd, range.upperBound() - std::min<qsizetype>(moved, 0));
+}
+
+void EditTextView::unstyledDidChange() {
+    const std::optional<UnstyledEdit> edit = std::exchange(m_unstyledEdit, std::nullopt);
+    if (!edit || !m_textStorage)
+        return;
+    const qsizetype length = m_textStorage->length();
+    const qsizetype delta = length - edit->oldLength;
+    QList<TextRange> moved;
+    for (const TextRange &range : std::as_const(m_unstyled)) {
+        qsizetype start = range.location;
+        qsizetype end = range.upperBound();
+        if (start >= edit->oldEnd) {
+            start += delta;
+            end += delta;
+        } else if (end > edit->start) {
+            start = std::min(start, edit->start);
+            end = std::max(end, edit->oldEnd) + delta;
+        }
+        start = std::clamp<qsizetype>(start, 0, length);
+        end = std::clamp<qsizetype>(end, start, length);
+        if (end == start)
+            continue;
+        if (!moved.isEmpty() && moved.last().upperBound() >= start) {
+            moved.last().length = std::max(moved.last().upperBound(), end) - moved.last().location;
+            continue;
+        }
+        moved.append(TextRange(start, end - start));
+    }
+    m_unstyled = moved;
+}

@@ -1,0 +1,131 @@
+#include "app/View/EditTextView.h"
+#include "core/Extensions/AttributedStringKey.h"
+#include "core/TextStorage.h"
+#include "core/TextUndoStack.h"
+#include "tests/app/View/EditorTestSupport.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+#include <limits>
+
+using AppTestSupport::waitUntil;
+using EditorTestSupport::noteWith;
+
+namespace {
+
+class EditTextViewStylingInParts : public EditorTestSupport::EditorFixture {
+protected:
+    void SetUp() override { m_defaultFrom = editor().stylesInPartsFrom; }
+    void TearDown() override {
+        editor().stylesInPartsFrom = m_defaultFrom;
+        EditorFixture::TearDown();
+    }
+
+    // Every construct the styling knows, some across parts: setext headers, fenced blocks with
+    // empty lines inside, hidden syntax, tasks, links, quotes and tables.
+    static QByteArray longNote() {
+        QByteArray text = "---\ntitle: Long\n---\n\n";
+        for (int section = 0; section < 120; ++section) {
+            const QByteArray n = QByteArray::number(section);
+            text += "Section " + n + "\n=========\n\n";
+            text += "Some **bold**, _italic_, `code`, ~~gone~~ and a [link](https://x.org/" + n + ") #tag" + n + "\n";
+            text += "A second line with <a@b.org> and [[Wiki " + n + "]].\n\n";
+            text += "- [ ] open task " + n + "\n- [x] done task\n1. numbered\n> a quote\n\n";
+            text += "```python\ndef f(x):\n\n    return x * " + n + "\n```\n\n";
+            text += "| a | b |\n|---|---|\n| 1 | 2 |\n\n## Heading " + n + "\n\n";
+        }
+        return text;
+    }
+
+    // Shows the note without letting events run, so nothing beyond the sight is styled yet.
+    static void fillAtOnce(const std::shared_ptr<Note> &note, qsizetype partsFrom) {
+        editor().stylesInPartsFrom = partsFrom;
+        editor().fill(note, false, false);
+    }
+
+    qsizetype m_defaultFrom = 0;
+
+    static void focusEditor() {
+        editor().setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
+    }
+
+    // Where the two texts first differ in a unit's attributes (-1: nowhere). Each note has
+    // its own task attachments, alike in all their content keys.
+    static qsizetype firstDifference(const AttributedString &shown, const AttributedString &expected) {
+        for (qsizetype at = 0; at < shown.length(); ++at) {
+            AttributedString::Attributes mine = shown.attributes(at);
+            AttributedString::Attributes theirs = expected.attributes(at);
+            mine.remove(AttributedStringKey::attachment);
+            theirs.remove(AttributedStringKey::attachment);
+            if (mine != theirs)
+                return at;
+        }
+        return -1;
+    }
+};
+
+TEST_F(EditTextViewStylingInParts, ALongNoteLooksAsIfStyledWholeEvenWhenTypedIntoAtOnce) {
+    const QByteArray source = longNote();
+    struct Case {
+        const char *name;
+        bool typeAtOnce;
+    };
+    for (const Case &c : {Case{"shown only", false}, Case{"a key typed at once", true}}) {
+        SCOPED_TRACE(c.name);
+        // The same key at the same place of each note: halfway, well out of sight.
+        const auto typeHalfway = [&] {
+            if (!c.typeAtOnce)
+                return;
+            const qsizetype at = text().string().indexOf(QStringLiteral("Some "), text().length() / 2) + 4;
+            editor().setSelectedRange(TextRange(at, 0));
+            QTest::keyClick(&editor(), Qt::Key_X);
+            QTest::keyClick(&editor(), Qt::Key_Return);
+            QTest::keyClick(&editor(), Qt::Key_NumberSign);
+            QTest::keyClick(&editor(), Qt::Key_Space);
+        };
+
+        focusEditor();
+        const std::shared_ptr<Note> whole = noteWith(QStringLiteral("Whole.md"), source);
+        fillAtOnce(whole, std::numeric_limits<qsizetype>::max());
+        ASSERT_FALSE(editor().isStylingInParts());
+        typeHalfway();
+        // What the events after a fill do (focus, caret) happens to both notes.
+        AppTestSupport::settle(50);
+        const AttributedString expected = text().attributedString();
+        const qsizetype steps = whole->undoManager().count();
+
+        const std::shared_ptr<Note> parts = noteWith(QStringLiteral("Parts.md"), source);
+        const QDateTime written = QFileInfo(parts->url().toLocalFile()).lastModified();
+        fillAtOnce(parts, 4096);
+        ASSERT_TRUE(editor().isStylingInParts());
+        // The first paint: what is in sight is styled already.
+        if (!c.typeAtOnce)
+            EditorTestSupport::shoot(*window().window(), QStringLiteral("editor-long-note"));
+        typeHalfway();
+        ASSERT_TRUE(waitUntil([] { return !editor().isStylingInParts(); }));
+
+        EXPECT_EQ(text().string(), expected.string());
+        EXPECT_EQ(firstDifference(text().attributedString(), expected), -1);
+        // Styling is no edit: no undo step of its own, nothing written.
+        EXPECT_EQ(parts->undoManager().count(), steps);
+        if (!c.typeAtOnce) {
+            EXPECT_EQ(EditorFixture::onDisk(*parts), source);
+            EXPECT_EQ(QFileInfo(parts->url().toLocalFile()).lastModified(), written);
+        }
+    }
+}
+
+TEST_F(EditTextViewStylingInParts, AnotherNoteShownMeanwhileEndsTheParts) {
+    const std::shared_ptr<Note> first = noteWith(QStringLiteral("First.md"), longNote());
+    fillAtOnce(first, 4096);
+    ASSERT_TRUE(editor().isStylingInParts());
+    const std::shared_ptr<Note> second = noteWith(QStringLiteral("Second.md"), "# Short\n\nText **bold**\n");
+    editor().fill(second, false, false);
+    EXPECT_FALSE(editor().isStylingInParts());
+    EXPECT_EQ(text().string(), QStringLiteral("# Short\n\nText **bold**\n"));
+    EXPECT_TRUE(text().attributedString().attribute(AttributedStringKey::concealedSyntaxFont, 0).isValid());
+}
+
+} // namespace
