@@ -125,8 +125,8 @@ public:
     static void resetFont(AttributedString &attributedString, TextRange paragraphRange);
     // The first character of the range carries a link.
     static bool isLink(const AttributedString &attributedString, TextRange range);
-    // The stretches of whole lines of the range (cut to it) that hold either marker: where
-    // the emphasis patterns can match.
+    // The stretch of each line of the range (cut to it) from just before its first marker to
+    // just after its last one: where the emphasis patterns can match.
     static QList<TextRange> stretchesOfLinesHolding(const QString &text, TextRange range, QStringView marker,
                                                     QStringView otherMarker);
 

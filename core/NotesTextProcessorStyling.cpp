@@ -1,7 +1,6 @@
 #include "core/NotesTextProcessor.h"
 
 #include "core/Extensions/AttributedStringKey.h"
-#include "core/Extensions/LineRange.h"
 #include "core/Extensions/PercentEncoding.h"
 #include "core/Extensions/StringPredicates.h"
 #include "core/NamedColors.h"
@@ -130,6 +129,10 @@ struct Pass {
     const QColor textColor;
     QList<TextRange> linkRanges;
     QList<TextRange> codeSpans;
+    // Two rules each search the whole range for inline links and for code spans; the text
+    // stays as it is throughout, so the second one takes the matches the first one found.
+    std::optional<QList<RegexMatch>> inlineLinkMatches;
+    std::optional<QList<RegexMatch>> codeSpanMatches;
 
     void colour(TextRange r, const QColor &color) { attributed.addAttribute(Key::foregroundColor, color, r); }
     void markSyntax(TextRange r) { NotesTextProcessor::concealSyntax(attributed, r, caret); }
@@ -143,6 +146,15 @@ struct Pass {
 
     void matches(const MarklightRegex &regex, TextRange within, const MarklightRegex::Callback &callback) const {
         regex.matches(text, within, callback);
+    }
+    void matchesInRange(const MarklightRegex &regex, std::optional<QList<RegexMatch>> &found,
+                        const MarklightRegex::Callback &callback) {
+        if (!found) {
+            found.emplace();
+            regex.matches(text, range, [&](const RegexMatch &match) { found->append(match); });
+        }
+        for (const RegexMatch &match : std::as_const(*found))
+            callback(match);
     }
     void emphasisMatches(const MarklightRegex &regex, QStringView marker, QStringView otherMarker,
                          const MarklightRegex::Callback &callback) const;
@@ -182,8 +194,8 @@ void Pass::reset() {
 }
 
 void Pass::plainUrls() {
-    matches(NotesTextProcessor::anchorInlineGFMRegex(), range,
-            [&](const RegexMatch &match) { linkRanges.append(match.range()); });
+    matchesInRange(NotesTextProcessor::anchorInlineGFMRegex(), inlineLinkMatches,
+                   [&](const RegexMatch &match) { linkRanges.append(match.range()); });
 
     matches(NotesTextProcessor::autolinkRegex(), range, [&](const RegexMatch &match) {
         TextRange r = match.range();
@@ -302,7 +314,7 @@ void Pass::inlineLinks() {
         });
     });
 
-    matches(NotesTextProcessor::anchorInlineGFMRegex(), range, [&](const RegexMatch &match) {
+    matchesInRange(NotesTextProcessor::anchorInlineGFMRegex(), inlineLinkMatches, [&](const RegexMatch &match) {
         const TextRange whole = match.range();
         attributed.addAttribute(Key::font, codeFont, whole);
         std::optional<QString> target;
@@ -351,7 +363,8 @@ void Pass::quotes() {
         matches(NotesTextProcessor::blockQuoteOpeningRegex(), match.range(),
                 [&](const RegexMatch &opening) { colour(opening.range(), syntaxColor); });
     });
-    matches(NotesTextProcessor::codeSpanRegex(), range, [&](const RegexMatch &match) { codeSpans.append(match.range()); });
+    matchesInRange(NotesTextProcessor::codeSpanRegex(), codeSpanMatches,
+                   [&](const RegexMatch &match) { codeSpans.append(match.range()); });
 }
 
 void Pass::emphasisMatches(const MarklightRegex &regex, QStringView marker, QStringView otherMarker,
@@ -475,7 +488,7 @@ void Pass::codeSpansAndAccounts() {
     });
 
     const QColor background = NotesTextProcessor::codeSpanBackground();
-    matches(NotesTextProcessor::codeSpanRegex(), range, [&](const RegexMatch &match) {
+    matchesInRange(NotesTextProcessor::codeSpanRegex(), codeSpanMatches, [&](const RegexMatch &match) {
         const TextRange whole = match.range();
         if (QStringView(text).mid(whole.location, whole.length).startsWith(u"```") || meetsBlock(whole))
             return;
@@ -583,7 +596,9 @@ void NotesTextProcessor::highlightMarkdown(AttributedString &attributedString, s
               syntaxColor(),
               fontColor(),
               {},
-              {}};
+              {},
+              std::nullopt,
+              std::nullopt};
 
     pass.reset();
     pass.plainUrls();
@@ -616,34 +631,50 @@ void NotesTextProcessor::resetFont(AttributedString &attributedString, TextRange
     attributedString.addAttribute(Key::font, font(), paragraphRange);
 }
 
+namespace {
+
+// The line ends of the patterns' engine: "." and "\S" match none of them, "^" holds after each.
+bool isPatternLineEnd(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+} // namespace
+
 // The emphasis patterns try every position and cost more than all other rules together on a long
-// note, yet each of their matches lies inside one line (at most it also takes the line end
-// before it) and holds a marker. Searching only the stretches of lines that hold a marker finds
-// the same emphasised text: a stretch starts at a line start, where "^" holds as it does in the
-// whole range, and ends after a line end, which no match reaches.
+// note, yet each of their matches lies inside one line (at most it also takes the line end before
+// it, as its leading non-word character) and starts at its opening marker or one character
+// before it. So only the stretch of each line from just before its first marker to just after
+// its last one is searched: where the stretch starts at the line start, "^" holds there as in the
+// whole range; where it starts one character before the first marker, "^" holds there too but
+// that character is no marker, so a match cannot begin with it at a line start; and the character
+// after the last marker, which the closing look-aheads read, stays inside.
 QList<TextRange> NotesTextProcessor::stretchesOfLinesHolding(const QString &text, TextRange range, QStringView marker,
                                                              QStringView otherMarker) {
     QList<TextRange> stretches;
-    const qsizetype end = range.upperBound();
-    qsizetype stretch = -1;
-    qsizetype position = range.location;
-    while (position < end) {
-        const TextRange whole = lineRange(text, TextRange(position, 0));
-        const TextRange line(position, std::min(whole.upperBound(), end) - position);
-        const QStringView lineText = QStringView(text).mid(line.location, line.length);
-        const bool marked = lineText.contains(marker) || lineText.contains(otherMarker);
-        if (marked && stretch < 0)
-            stretch = line.location;
-        if (!marked && stretch >= 0) {
-            stretches.append(TextRange(stretch, line.location - stretch));
-            stretch = -1;
+    const qsizetype end = std::min<qsizetype>(range.upperBound(), text.size());
+    qsizetype lineStart = std::max<qsizetype>(range.location, 0);
+    while (lineStart < end) {
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < end && !isPatternLineEnd(text.at(lineEnd)))
+            ++lineEnd;
+        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
+        qsizetype opening = -1;
+        qsizetype closingEnd = -1;
+        for (const QStringView m : {marker, otherMarker}) {
+            const qsizetype at = m.isEmpty() ? -1 : line.indexOf(m);
+            if (at < 0)
+                continue;
+            opening = opening < 0 ? at : std::min(opening, at);
+            closingEnd = std::max(closingEnd, line.lastIndexOf(m) + m.size());
         }
-        if (line.isEmpty())
-            break;
-        position = line.upperBound();
+        if (opening >= 0) {
+            const qsizetype from = lineStart + std::max<qsizetype>(0, opening - 1);
+            const qsizetype to = lineStart + std::min<qsizetype>(line.size(), closingEnd + 1);
+            stretches.append(TextRange(from, to - from));
+        }
+        lineStart = lineEnd + 1;
     }
-    if (stretch >= 0)
-        stretches.append(TextRange(stretch, end - stretch));
     return stretches;
 }
 

@@ -7,6 +7,7 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -225,10 +226,54 @@ std::optional<TextRange> RegularExpression::Searcher::firstRange(TextRange range
     return first;
 }
 
+namespace {
+
+// Making an ICU matcher costs more than most short searches: a styling pass runs tens of
+// thousands of them. Each thread keeps the engines of its recent searches and lends them out;
+// one in use is not in the list, so a search made from inside another one's callback gets its own.
+class IdleSearchers {
+public:
+    std::unique_ptr<RegularExpression::Searcher> take(const RegularExpression &expression, const QString &text) {
+        for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
+            if ((*it)->searches(expression)) {
+                std::unique_ptr<RegularExpression::Searcher> searcher = std::move(*it);
+                m_idle.erase(it);
+                searcher->setText(text);
+                return searcher;
+            }
+        }
+        return std::make_unique<RegularExpression::Searcher>(expression, text);
+    }
+
+    void giveBack(std::unique_ptr<RegularExpression::Searcher> searcher) {
+        // The text is the caller's: an idle engine must not keep it alive.
+        searcher->setText(QString());
+        if (m_idle.size() >= capacity)
+            m_idle.erase(m_idle.begin());
+        m_idle.push_back(std::move(searcher));
+    }
+
+private:
+    static constexpr size_t capacity = 48;
+    std::vector<std::unique_ptr<RegularExpression::Searcher>> m_idle;
+};
+
+IdleSearchers &idleSearchers() {
+    thread_local IdleSearchers searchers;
+    return searchers;
+}
+
+} // namespace
+
 RegularExpression::MatchStatus RegularExpression::enumerateMatches(const QString &string, TextRange range,
                                                                    MatchingOptions options,
                                                                    const MatchCallback &callback) const {
-    return Searcher(*this, string).enumerateMatches(range, options, callback);
+    if (!m_compiled)
+        return MatchStatus::completed;
+    std::unique_ptr<Searcher> searcher = idleSearchers().take(*this, string);
+    const MatchStatus status = searcher->enumerateMatches(range, options, callback);
+    idleSearchers().giveBack(std::move(searcher));
+    return status;
 }
 
 std::optional<RegexMatch> RegularExpression::firstMatch(const QString &text, TextRange range,

@@ -108,8 +108,10 @@ public:
         // Searches another text from now on, with the same engine; an empty one lets the last
         // text go.
         void setText(const QString &text) { m_text = text; }
-        // Made for this expression (or a copy of it).
-        bool searches(const RegularExpression &expression) const { return m_compiled == expression.m_compiled; }
+        // Made for this expression (or a copy of it with the same time limit).
+        bool searches(const RegularExpression &expression) const {
+            return m_compiled == expression.m_compiled && m_timeLimit == expression.m_timeLimit;
+        }
 
         MatchStatus enumerateMatches(TextRange range, MatchingOptions options, const MatchCallback &callback);
         std::optional<RegexMatch> firstMatch(TextRange range, MatchingOptions options = {});

@@ -132,9 +132,11 @@ void TextStorage::setAttributedString(const AttributedString &text) {
         cursor.select(QTextCursor::Document);
         cursor.removeSelectedText();
         insertIntoDocument(cursor, text);
+        // The drawing walks every run anyway: it also finds the blocks whose style to write.
+        QList<QTextBlock> styled;
         m_highlighter->redrawBlocks(m_document->firstBlock(), m_document->lastBlock(),
-                                    TextStorageHighlighter::Blocks::new_);
-        writeBlockFormats(TextRange(0, text.length()), true);
+                                    TextStorageHighlighter::Blocks::new_, &styled);
+        writeBlockFormats(TextRange(0, text.length()), &styled);
         cursor.endEditBlock();
     }
     Q_EMIT m_document->contentsChanged();
@@ -173,7 +175,9 @@ void TextStorage::insertIntoDocument(QTextCursor &cursor, const AttributedString
     const QString units = documentTextOf(text.string());
     const QTextCharFormat plain;
     qsizetype segment = 0;
-    for (qsizetype i = 0; i < units.size(); ++i) {
+    // Only object replacement characters can be objects: look at those, not at every unit.
+    for (qsizetype i = units.indexOf(QChar::ObjectReplacementCharacter); i >= 0;
+         i = units.indexOf(QChar::ObjectReplacementCharacter, i + 1)) {
         if (!TextObjectFormat::isObjectCharacter(text, i))
             continue;
         if (i > segment)
@@ -487,7 +491,7 @@ void TextStorage::updateAttachments(TextRange range) {
 
 // A paragraph's style is that of its first character. Written quietly: the highlighter and the
 // mirror have nothing to follow, and the layout hears of it at once.
-void TextStorage::writeBlockFormats(TextRange range, bool newBlocks) {
+void TextStorage::writeBlockFormats(TextRange range, const QList<QTextBlock> *styledNewBlocks) {
     const TextRange r = clampedTo(range, length());
     const FormatWrite write(*this);
     const QSignalBlocker quiet(m_document.get());
@@ -515,16 +519,9 @@ void TextStorage::writeBlockFormats(TextRange range, bool newBlocks) {
         cursor->setPosition(block.position());
         cursor->setBlockFormat(wanted);
     };
-    if (newBlocks) {
-        m_mirror.forEachRun(r, [&](const AttributedString::Attributes &attributes, TextRange run) {
-            if (!attributes.contains(AttributedStringKey::paragraphStyle))
-                return;
-            for (QTextBlock block = m_document->findBlock(int(run.location));
-                 block.isValid() && block.position() < run.upperBound(); block = block.next()) {
-                if (block.position() >= run.location)
-                    follow(block);
-            }
-        });
+    if (styledNewBlocks) {
+        for (const QTextBlock &block : *styledNewBlocks)
+            follow(block);
     } else {
         const QTextBlock last = m_document->findBlock(int(std::max(r.location, r.upperBound() - 1)));
         for (QTextBlock block = m_document->findBlock(int(r.location)); block.isValid(); block = block.next()) {

@@ -16,6 +16,7 @@
 #include <optional>
 
 class QAbstractTextDocumentLayout;
+class QTextBlock;
 class QTextCursor;
 class QTextDocument;
 class TextStorageHighlighter;
@@ -175,8 +176,8 @@ private:
     bool isSameUnit(qsizetype mirrorIndex, QChar documentUnit, qsizetype documentPosition) const;
     void clearStrayObjectFormats(TextRange range);
     // Block formats follow the paragraph styles of the mirror. Blocks just made have the
-    // default format: only the styled ones are looked at.
-    void writeBlockFormats(TextRange range, bool newBlocks = false);
+    // default format: only the styled ones, as listed, are looked at.
+    void writeBlockFormats(TextRange range, const QList<QTextBlock> *styledNewBlocks = nullptr);
 
     std::unique_ptr<QTextDocument> m_document;
     TextStorageHighlighter *m_highlighter = nullptr; // owned by the document

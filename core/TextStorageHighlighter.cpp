@@ -36,7 +36,8 @@ TextStorageHighlighter::TextStorageHighlighter(const TextStorage &storage, QText
     : QSyntaxHighlighter(document), m_storage(storage) {}
 
 // One walk over the run's attributes: they are looked at for every run of every block.
-TextStorageHighlighter::Look TextStorageHighlighter::lookOf(const AttributedString::Attributes &attributes) const {
+TextStorageHighlighter::Look TextStorageHighlighter::lookOf(const AttributedString::Attributes &attributes,
+                                                            bool *paragraphStyled) const {
     Look look;
     bool link = false;
     bool hidden = false;
@@ -67,6 +68,8 @@ TextStorageHighlighter::Look TextStorageHighlighter::lookOf(const AttributedStri
             hidden = value.toBool();
         } else if (key == Key::collapsedCodeFence) {
             look.collapsedFence = value.toBool();
+        } else if (paragraphStyled && key == Key::paragraphStyle) {
+            *paragraphStyled = true;
         }
     }
     if (hidden) {
@@ -86,10 +89,31 @@ TextStorageHighlighter::Look TextStorageHighlighter::lookOf(const AttributedStri
 
 void TextStorageHighlighter::refreshLinkColor() {
     m_linkColor = NamedColors::color(QStringLiteral("link")).value_or(QColor(Qt::blue));
+    m_recent = {};
+}
+
+// Runs cut from one another by edits elsewhere still share their attribute set: the looks of
+// the last few sets are kept with them, so such a run is not looked at again.
+const TextStorageHighlighter::RecentLook &TextStorageHighlighter::recentLook(const AttributedString::Attributes &attributes) {
+    for (const RecentLook &recent : m_recent) {
+        if (recent.made && recent.attributes.isSharedWith(attributes))
+            return recent;
+    }
+    RecentLook &made = m_recent[m_nextRecent];
+    m_nextRecent = (m_nextRecent + 1) % m_recent.size();
+    made.paragraphStyled = false;
+    made.look = lookOf(attributes, &made.paragraphStyled);
+    made.format = format(made.look);
+    made.attributes = attributes;
+    made.made = true;
+    return made;
 }
 
 QTextCharFormat TextStorageHighlighter::format(const AttributedString::Attributes &attributes) {
-    const Look look = lookOf(attributes);
+    return format(lookOf(attributes));
+}
+
+QTextCharFormat TextStorageHighlighter::format(const Look &look) {
     const auto cached = m_formats.constFind(look);
     if (cached != m_formats.constEnd())
         return *cached;
@@ -124,20 +148,42 @@ QTextCharFormat TextStorageHighlighter::format(const AttributedString::Attribute
 }
 
 void TextStorageHighlighter::setDrawsBackgrounds(bool draws) {
-    if (draws != std::exchange(m_drawsBackgrounds, draws))
+    if (draws != std::exchange(m_drawsBackgrounds, draws)) {
         m_formats.clear();
+        m_recent = {};
+    }
 }
 
 QList<QTextLayout::FormatRange> TextStorageHighlighter::formatRanges(const QTextBlock &block) {
+    return formatRanges(block, block.position(), nullptr);
+}
+
+QList<QTextLayout::FormatRange> TextStorageHighlighter::formatRanges(const QTextBlock &block, qsizetype start,
+                                                                     bool *styled) {
     QList<QTextLayout::FormatRange> ranges;
-    const qsizetype start = block.position();
     const AttributedString &mirror = m_storage.attributedString();
+    if (styled) {
+        // The first run tells while its attributes are walked below; an empty block has none.
+        *styled = block.length() <= 1 && start < mirror.length() &&
+                  mirror.attributes(start).contains(Key::paragraphStyle);
+    }
+    // Neighbouring runs that differ only in what is not drawn make one range.
+    const auto append = [&](qsizetype from, qsizetype length, const QTextCharFormat &look) {
+        const int at = int(from - start);
+        if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == at && ranges.last().format == look)
+            ranges.last().length += int(length);
+        else
+            ranges.append(QTextLayout::FormatRange{at, int(length), look});
+    };
     mirror.forEachRun(TextRange(start, block.length() - 1), [&](const AttributedString::Attributes &attributes,
                                                                  TextRange run) {
         if (attributes.isEmpty())
             return;
-        const QTextCharFormat look = format(attributes);
-        if (attributes.value(Key::concealedSyntaxHidden).toBool()) {
+        const RecentLook &recent = recentLook(attributes);
+        if (styled && run.location == start)
+            *styled = recent.paragraphStyled;
+        const QTextCharFormat look = recent.format;
+        if (recent.look.hidden) {
             // Line breaks keep the shown look, so they still take their room.
             const QString &text = mirror.string();
             qsizetype from = run.location;
@@ -145,27 +191,33 @@ QList<QTextLayout::FormatRange> TextStorageHighlighter::formatRanges(const QText
                 if (i < run.upperBound() && !isLineBreak(text.at(i)))
                     continue;
                 if (i > from)
-                    ranges.append(QTextLayout::FormatRange{int(from - start), int(i - from), look});
+                    append(from, i - from, look);
                 if (i < run.upperBound()) {
                     AttributedString::Attributes shown = attributes;
                     shown.remove(Key::concealedSyntaxHidden);
-                    ranges.append(QTextLayout::FormatRange{int(i - start), 1, format(shown)});
+                    append(i, 1, format(shown));
                 }
                 from = i + 1;
             }
             return;
         }
-        ranges.append(QTextLayout::FormatRange{int(run.location - start), int(run.length), look});
+        append(run.location, run.length, look);
     });
     return ranges;
 }
 
-void TextStorageHighlighter::redrawBlocks(const QTextBlock &first, const QTextBlock &last, Blocks blocks) {
+void TextStorageHighlighter::redrawBlocks(const QTextBlock &first, const QTextBlock &last, Blocks blocks,
+                                          QList<QTextBlock> *styledBlocks) {
     if (!first.isValid() || !last.isValid())
         return;
     refreshLinkColor();
-    for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        QList<QTextLayout::FormatRange> ranges = formatRanges(block);
+    // Each block starts where the one before ends: cheaper than asking the document each time.
+    qsizetype start = first.position();
+    for (QTextBlock block = first; block.isValid(); start += block.length(), block = block.next()) {
+        bool styled = false;
+        QList<QTextLayout::FormatRange> ranges = formatRanges(block, start, styledBlocks ? &styled : nullptr);
+        if (styled)
+            styledBlocks->append(block);
         if (!ranges.isEmpty() || blocks == Blocks::drawn)
             block.layout()->setFormats(ranges);
         if (block == last)

@@ -9,6 +9,7 @@
 #include <QTextCharFormat>
 #include <QTextLayout>
 
+#include <array>
 #include <optional>
 
 class TextStorage;
@@ -55,7 +56,10 @@ public:
     // Redraws the blocks from first through last and tells the layout once. Blocks just made
     // have no formats yet, so those left without any need not be touched.
     enum class Blocks { drawn, new_ };
-    void redrawBlocks(const QTextBlock &first, const QTextBlock &last, Blocks blocks = Blocks::drawn);
+    // Where asked, lists the blocks below the document's end whose first character carries a
+    // paragraph style.
+    void redrawBlocks(const QTextBlock &first, const QTextBlock &last, Blocks blocks = Blocks::drawn,
+                      QList<QTextBlock> *styledBlocks = nullptr);
 
 protected:
     void highlightBlock(const QString &text) override;
@@ -79,12 +83,27 @@ private:
     };
     friend size_t qHash(const Look &look, size_t seed);
 
-    Look lookOf(const AttributedString::Attributes &attributes) const;
+    struct RecentLook {
+        bool made = false;
+        AttributedString::Attributes attributes;
+        Look look;
+        bool paragraphStyled = false;
+        QTextCharFormat format;
+    };
+    const RecentLook &recentLook(const AttributedString::Attributes &attributes);
+
+    // Sets *paragraphStyled where the attributes hold a paragraph style.
+    Look lookOf(const AttributedString::Attributes &attributes, bool *paragraphStyled = nullptr) const;
+    QTextCharFormat format(const Look &look);
+    // The block starts at start; sets *styled where its first character carries a paragraph style.
+    QList<QTextLayout::FormatRange> formatRanges(const QTextBlock &block, qsizetype start, bool *styled);
     void refreshLinkColor();
 
     const TextStorage &m_storage;
     QColor m_linkColor;
     QHash<Look, QTextCharFormat> m_formats;
+    std::array<RecentLook, 8> m_recent;
+    std::size_t m_nextRecent = 0;
     int m_looks = 0;
     bool m_drawsBackgrounds = true;
 };

@@ -283,3 +283,23 @@ TEST(RegularExpression, ASearcherAnswersEachSearchAsAFreshOne) {
         }
     }
 }
+
+namespace {
+
+// A thread's idle engines serve its later searches: one made from inside another search's
+// callback, with the same expression, gets an engine of its own and leaves the outer one going.
+TEST(RegularExpression, ASearchInsideAnotherOnesCallbackRunsOnItsOwn) {
+    const RegularExpression regex(QStringLiteral("\\w+"));
+    const QString outer = QStringLiteral("one two three");
+    const QString inner = QStringLiteral("x y");
+    QList<TextRange> seen;
+    QList<qsizetype> innerCounts;
+    regex.enumerateMatches(outer, whole(outer), [&](const RegexMatch &match, bool &) {
+        seen.append(match.range());
+        innerCounts.append(regex.numberOfMatches(inner, whole(inner)));
+    });
+    EXPECT_EQ(seen, (QList<TextRange>{TextRange(0, 3), TextRange(4, 3), TextRange(8, 5)}));
+    EXPECT_EQ(innerCounts, (QList<qsizetype>{2, 2, 2}));
+}
+
+} // namespace
