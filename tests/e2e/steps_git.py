@@ -1,7 +1,100 @@
-"""A folder under git: commit and push to a bare remote, the note's history, and restoring a revision."""
+"""The library under git from its folder settings sheet, with a bare remote beside the home: a
+commit, "Commit & Push" to the remote, the note's history and restoring an older revision."""
 
-from session import StepSkipped
+import os
+
+from session import StepFailed, poll
+from steps import SAVE_LIMIT, open_note
+
+# From the main window's top left: the Inbox row, and the Library and File menus.
+INBOX_ROW = (61, 94)
+LIBRARY_MENU = (261, 8)
+FILE_MENU = (78, 8)
+# "Commit & Push" in the open File menu.
+COMMIT_AND_PUSH = (137, 412)
+# From the sheet's top left: the remote field, the action button and Close.
+ORIGIN_FIELD = (327, 181)
+ACTION_BUTTON = (143, 237)
+CLOSE_BUTTON = (510, 317)
+
+
+def remote_subjects(s, remote):
+    result = s.run(["git", "--git-dir", remote, "log", "--format=%s", "--all"], timeout=10)
+    return [line for line in result.stdout.splitlines() if line] if result.returncode == 0 else []
+
+
+def sheets(w):
+    return [x for x in w.session.windows(w.app.pid) if w.session.window_name(x).startswith("Folder Settings")]
+
+
+def open_sheet(w):
+    s = w.session
+    s.click(*w.at(*INBOX_ROW))
+    s.screen_settles()
+    s.click(*w.at(*LIBRARY_MENU))
+    s.screen_settles()
+    # "Show Options" is the menu's last item.
+    s.keys("Up", "Return")
+    sheet = poll("the folder settings sheet", lambda: sheets(w), 10, 0.1)[0]
+    s.screen_settles()
+    g = s.window_geometry(sheet)
+    return lambda point: (g["X"] + point[0], g["Y"] + point[1])
 
 
 def commit_push_and_history(w):
-    raise StepSkipped("not in this walk yet: commit and push from a folder's settings")
+    s = w.session
+    remote = os.path.join(s.root, "remote.git")
+    made = s.run(["git", "init", "-q", "--bare", remote], timeout=30)
+    if made.returncode != 0:
+        raise StepFailed("git init --bare failed: " + made.stderr.strip())
+    older = w.read(w.note)
+
+    at = open_sheet(w)
+    s.screenshot("10-sheet")
+    # Without a remote the action makes the repository and its first commit.
+    s.click(*at(ACTION_BUTTON))
+    s.screen_settles()
+    s.click(*at(ORIGIN_FIELD))
+    s.type("file://" + remote)
+    s.keys("Return")
+    s.screen_settles()
+    # With one, it pulls (nothing there yet) and pushes.
+    s.click(*at(ACTION_BUTTON))
+    first = poll("the first commit in the remote", lambda: remote_subjects(s, remote), 30, 0.2)
+    s.screen_settles()
+    s.screenshot("10-pushed")
+    s.click(*at(CLOSE_BUTTON))
+    poll("the sheet to close", lambda: not sheets(w), 10, 0.1)
+
+    # A second revision of the walk's note, then "Commit & Push" from the File menu.
+    open_note(w)
+    s.type("Second revision. ")
+    poll("the second revision on disk", lambda: (w.read(w.note) or "") not in ("", older)
+         and "Second revision. " in w.read(w.note), SAVE_LIMIT + 1)
+    newer = w.read(w.note)
+    s.click(*w.at(*FILE_MENU))
+    s.screen_settles()
+    s.screenshot("10-file-menu")
+    s.click(*w.at(*COMMIT_AND_PUSH))
+    both = poll("the second commit in the remote", lambda: len(remote_subjects(s, remote)) > len(first) and
+                remote_subjects(s, remote), 30, 0.2)
+
+    # The note's history lists both revisions, the newest first; the older one is restored.
+    editor_before = w.region("editor")
+    s.keys("ctrl+alt+h")
+    # The menu opens over the editor; it has no title to be found by.
+    poll("the history menu", lambda: w.changed(w.region("editor"), editor_before) > 500, 10, 0.1)
+    s.screen_settles()
+    s.screenshot("10-history")
+    s.keys("Down", "Down", "Return")
+    try:
+        w.wait_for_text(w.note, older, "the older revision back in the file", 15)
+    except StepFailed:
+        s.screenshot("10-restore-failed")
+        raise
+    poll("the editor to show the older revision", lambda: w.changed(w.region("editor"), editor_before) > 500, 10)
+    s.screen_settles()
+    s.screenshot("10-restored")
+    w.text = older
+    return "the remote holds %r; the newer text was %d characters, the restored %d" % (
+        both, len(newer), len(older))
