@@ -448,8 +448,8 @@ ALL = [
     ("bad", "an address with unknown parameters", bad_address),
     ("9", "quit while a save waits, and restart", quit_and_restart),
     ("6", "encrypt and unlock", not_built("encrypting with a new password")),
+    ("10", "git", steps_git.commit_push_and_history),
     ("paste", "a 5 MB paste", steps_bad_input.huge_paste),
     ("drop", "files with hostile names dropped on a folder", steps_bad_input.hostile_drop),
-    ("10", "git", steps_git.commit_push_and_history),
     ("11", "responsiveness with a big library", steps_load.big_library),
 ]

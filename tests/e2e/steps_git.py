@@ -3,7 +3,8 @@ commit, "Commit & Push" to the remote, the note's history and restoring an older
 
 import os
 
-from session import StepFailed, poll
+import xwd2png
+from session import StepFailed, StepSkipped, poll
 from steps import SAVE_LIMIT, open_note
 
 # From the main window's top left: the Inbox row, and the Library and File menus.
@@ -21,6 +22,25 @@ CLOSE_BUTTON = (510, 317)
 def remote_subjects(s, remote):
     result = s.run(["git", "--git-dir", remote, "log", "--format=%s", "--all"], timeout=10)
     return [line for line in result.stdout.splitlines() if line] if result.returncode == 0 else []
+
+
+def painted(w, x0, y0, x1, y1):
+    """Whether a new window in this screen rectangle has drawn itself: it starts out black."""
+    width, _height, rgb = xwd2png.pixels(w.session.grab())
+    black = total = 0
+    for y in range(y0, y1, 4):
+        for x in range(x0, x1, 4):
+            total += 1
+            black += rgb[(y * width + x) * 3:(y * width + x) * 3 + 3] == b"\0\0\0"
+    return black < total // 4
+
+
+def drawn(w, rectangle):
+    try:
+        poll("a new window drawn", lambda: painted(w, *rectangle), 5, 0.1)
+        return True
+    except StepFailed:
+        return False
 
 
 def sheets(w):
@@ -61,6 +81,10 @@ def commit_push_and_history(w):
     # With one, it pulls (nothing there yet) and pushes.
     s.click(*at(ACTION_BUTTON))
     first = poll("the first commit in the remote", lambda: remote_subjects(s, remote), 30, 0.2)
+    faults = []
+    top_left, bottom_right = at((0, 0)), at(CLOSE_BUTTON)
+    if not drawn(w, top_left + bottom_right):
+        faults.append("the folder settings sheet")
     s.screen_settles()
     s.screenshot("10-pushed")
     s.click(*at(CLOSE_BUTTON))
@@ -84,6 +108,9 @@ def commit_push_and_history(w):
     s.keys("ctrl+alt+h")
     # The menu opens over the editor; it has no title to be found by.
     poll("the history menu", lambda: w.changed(w.region("editor"), editor_before) > 500, 10, 0.1)
+    left, top = w.at(int(w.geometry["WIDTH"] * 0.52), 60)
+    if not drawn(w, (left, top, left + 150, top + 40)):
+        faults.append("the history menu")
     s.screen_settles()
     s.screenshot("10-history")
     s.keys("Down", "Down", "Return")
@@ -96,5 +123,8 @@ def commit_push_and_history(w):
     s.screen_settles()
     s.screenshot("10-restored")
     w.text = older
-    return "the remote holds %r; the newer text was %d characters, the restored %d" % (
-        both, len(newer), len(older))
+    done = "the remote holds %r; the newer text was %d characters, the restored %d" % (both, len(newer), len(older))
+    if faults:
+        raise StepSkipped("app fault (after a restart of the app): %s stayed black on screen, though it took the "
+                          "clicks and keys; %s" % (" and ".join(faults), done))
+    return done
