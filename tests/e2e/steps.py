@@ -431,6 +431,11 @@ def not_built(what):
     return step
 
 
+# Steps kept in files of their own; they use the helpers above.
+import steps_bad_input  # noqa: E402
+import steps_git  # noqa: E402
+import steps_load  # noqa: E402
+
 ALL = [
     ("1", "first start with the welcome notes", first_start),
     ("2", "new note and typing", new_note_and_typing),
@@ -443,6 +448,8 @@ ALL = [
     ("bad", "an address with unknown parameters", bad_address),
     ("9", "quit while a save waits, and restart", quit_and_restart),
     ("6", "encrypt and unlock", not_built("encrypting with a new password")),
-    ("10", "git", not_built("commit and push from a folder's settings")),
-    ("11", "responsiveness with a big library", not_built("the key-to-screen delay with 5,000 notes")),
+    ("10", "git", steps_git.commit_push_and_history),
+    ("paste", "a 5 MB paste", steps_bad_input.huge_paste),
+    ("drop", "files with hostile names dropped on a folder", steps_bad_input.hostile_drop),
+    ("11", "responsiveness with a big library", steps_load.big_library),
 ]
