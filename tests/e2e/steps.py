@@ -50,7 +50,6 @@ class World:
 
         poll("the main window", shown, 60, 0.2)
         s.screen_settles(15)
-        # The window is made again once the web view joins it: use the one shown now.
         self._shown = shown
         s.focus(self.window)
         self.geometry = s.window_geometry(self.window)
@@ -176,12 +175,9 @@ def first_start(w):
     s.screenshot("01-first-start")
     w.outside_storage_untouched()
     # The first welcome note is selected; its text should be on screen.
-    try:
-        poll("the first welcome note in the editor", lambda: w.editor_ink() > 200, 5, 0.3)
-    except StepFailed:
-        raise StepSkipped("app fault (some runs): at first start \"1. Introduction\" is selected and the counter "
-                          "shows its words, but the editor pane stays blank (also when the note is clicked later; "
-                          "the other welcome notes show)")
+    poll("the first welcome note shown styled in the editor pane", lambda: w.editor_ink() > 200, 10, 0.3)
+    if len(s.windows(w.app.pid)) != 1:
+        raise StepFailed("more than one window at first start: %s" % s.windows(w.app.pid))
     return "%d welcome notes copied and listed" % len(copied)
 
 
