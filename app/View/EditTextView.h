@@ -365,6 +365,8 @@ protected:
 
 private:
     bool handleAutocloseBrackets(QKeyEvent *event);
+    // Closing fences: the third backtick types over the fence a chosen language put below.
+    bool typeOverClosingFence();
     // The key as the editor types it: undo keys, list keys, then Qt.
     void typeKey(QKeyEvent *event);
     void typeInputMethod(QInputMethodEvent *event);

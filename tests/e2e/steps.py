@@ -209,18 +209,12 @@ def new_note_and_typing(w):
     s.type(typed)
     typed_at = time.monotonic()
     expected = start + typed
-    # Return after an opening fence adds a closing one, and the closing fence typed later does not
-    # step over it: a stray fence is left at the end.
-    stray = expected + "\n```"
     try:
-        poll("the typed text on disk", lambda: w.read(w.note) in (expected, stray), SAVE_LIMIT + 1)
+        poll("the typed text on disk", lambda: w.read(w.note) == expected, SAVE_LIMIT + 1)
     except StepFailed:
         raise StepFailed("after %.1f s the file holds %r, not %r" % (SAVE_LIMIT + 1, w.read(w.note), expected))
     took = time.monotonic() - typed_at
     w.text = w.read(w.note)
-    if w.text == stray:
-        fault = (fault + "; " if fault else "") + ("app fault: typing a fenced block (```python, Return, code, Return, "
-                                                   "```) leaves a stray closing fence at the end of the note")
     s.screen_settles()
     s.screenshot("02-typed")
     if took > SAVE_LIMIT:

@@ -190,6 +190,35 @@ TEST_F(EditTextViewTyping, BackticksAndBracketsAsTyped) {
     EXPECT_EQ(string(), QStringLiteral("a(b"));
 }
 
+// A language chosen after a fence puts the closing fence below; typing the fence there steps over it.
+TEST_F(EditTextViewTyping, TypedClosingFenceOverTheOneBelow) {
+    const struct {
+        const char *name;
+        QByteArray content;
+        qsizetype caret;
+        QString expected;
+        qsizetype after;
+    } cases[] = {
+        {"closes the open block", "```python\nprint(1)\n``\n```", 21, QStringLiteral("```python\nprint(1)\n```"), 22},
+        {"indented, text after", "  ```\nx\n  ``\n  ```\nend", 12, QStringLiteral("  ```\nx\n  ```\nend"), 13},
+        {"no block open", "``\n```", 2, QStringLiteral("```\n```"), 3},
+        {"next line is no fence", "```\nx\n``\ny", 8, QStringLiteral("```\nx\n```\ny"), 9},
+        {"block already closed", "```\nx\n```\n``\n```", 12, QStringLiteral("```\nx\n```\n```\n```"), 13},
+    };
+    for (const auto &c : cases) {
+        show("/Typing/Scratch.md", c.content);
+        caret(c.caret);
+        QTest::keyClicks(&editor(), QStringLiteral("`"));
+        EXPECT_EQ(string(), c.expected) << c.name;
+        EXPECT_EQ(editor().selectedRange(), TextRange(c.after, 0)) << c.name;
+    }
+    show("/Typing/Scratch.md", "```\nx\n``\n```");
+    caret(8);
+    QTest::keyClicks(&editor(), QStringLiteral("`"));
+    QTest::keyClick(&editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(string(), QStringLiteral("```\nx\n``\n```"));
+}
+
 TEST_F(EditTextViewTyping, KeysWithoutANoteAndShiftedArrows) {
     editor().clear();
     QTest::keyClicks(&editor(), QStringLiteral("abc"));
