@@ -15,6 +15,12 @@ from session import StepFailed, StepSkipped, poll
 TITLE = "Shopping list"
 BODY = "Buy **eggs** for the #errand today.\n\n```python\nprint(\"milk\")\n```\n\n- [ ] milk"
 SAVE_LIMIT = 2.0
+RENAMED = "Groceries"
+# From the main window's top left: the title above the editor, the task box of the walk's note and
+# the preview button at the bar's end.
+TITLE_FIELD = (560, 35)
+TASK_BOX = (540, 229)
+PREVIEW_BUTTON = (1179, 35)
 WELCOME_NOTES = 6
 
 
@@ -104,6 +110,20 @@ class World:
             return len(a) + len(b)
         diff = (int.from_bytes(a, "big") ^ int.from_bytes(b, "big")).to_bytes(len(a), "big")
         return len(diff) - diff.count(0)
+
+    def coloured_pixels(self):
+        """How many clearly coloured (not grey) pixels the editor pane shows: highlighted code, a ticked box."""
+        g = self.geometry
+        width, _height, rgb = xwd2png.pixels(self.session.grab())
+        x0, x1 = g["X"] + int(g["WIDTH"] * 0.55), g["X"] + int(g["WIDTH"] * 0.97)
+        count = 0
+        for y in range(g["Y"] + 60, g["Y"] + g["HEIGHT"] - 60, 3):
+            row = y * width * 3
+            for x in range(x0, x1, 3):
+                r, gr, b = rgb[row + x * 3:row + x * 3 + 3]
+                if max(r, gr, b) - min(r, gr, b) > 60:
+                    count += 1
+        return count
 
     def editor_ink(self):
         """How many dark pixels the editor pane shows (0: the pane is blank)."""
@@ -269,22 +289,41 @@ def search(w):
 def task_box(w):
     s = w.session
     open_note(w)
-    # The box of "- [ ] milk", the note's fourth paragraph, as the editor lays it out at this size.
-    s.click(*w.at(543, 262))
+    # The box of "- [ ] milk" as the editor lays the note out at this size.
+    s.click(*w.at(*TASK_BOX))
     ticked = w.text.replace("- [ ] milk", "- [x] milk")
     try:
         w.wait_for_text(w.note, ticked, "the ticked task on disk")
     except StepFailed:
         s.screenshot("04-task-clicked")
-        if w.read(w.note) == w.text:
-            raise StepSkipped("not built yet: a click on the task box puts the caret before it and leaves the "
-                              "file at \"- [ ] milk\"")
         raise
     w.text = ticked
     s.screen_settles()
     s.screenshot("04-task-ticked")
-    raise StepSkipped("the box ticks and the file holds \"- [x] milk\"; the preview half is not built yet: the "
-                      "main window has no command that toggles the preview")
+    # The caret goes to the end of the note, and must be there again after the preview.
+    s.keys("ctrl+End")
+    editor = w.region("editor")
+    toggle_preview(w)
+    poll("the preview page", lambda: w.changed(w.region("editor"), editor) > 2000 and w.coloured_pixels() > 5, 15, 0.3)
+    s.screen_settles()
+    s.screenshot("04-preview")
+    toggle_preview(w)
+    poll("the editor back from the preview", lambda: w.changed(w.region("editor"), editor) < 300, 10, 0.3)
+    s.screenshot("04-editor-again")
+    s.type("%")
+    poll("a character typed after the preview at the caret's old place", lambda: w.read(w.note) == w.text + "%",
+         SAVE_LIMIT + 1)
+    s.keys("BackSpace")
+    w.wait_for_text(w.note, w.text, "the character taken back", SAVE_LIMIT + 1)
+    return "ticked on disk; preview shown and left with the caret where it was"
+
+
+def toggle_preview(w):
+    # The title bar's preview button shows while the pointer is over the bar.
+    s = w.session
+    s.xdotool("mousemove", *map(str, w.at(PREVIEW_BUTTON[0] - 60, PREVIEW_BUTTON[1])))
+    s.screen_settles()
+    s.click(*w.at(*PREVIEW_BUTTON))
 
 
 def bad_address(w):
@@ -308,7 +347,30 @@ def bad_address(w):
 
 
 def rename_from_title(w):
-    raise StepSkipped("not built yet: the main window has no title field (only note windows have one)")
+    s = w.session
+    open_note(w)
+    before = w.note
+    list_before = w.region("list")
+    # A double click on the title above the editor makes it an editable file name.
+    s.click(*w.at(*TITLE_FIELD))
+    s.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+    s.screen_settles()
+    s.screenshot("05-title-editing")
+    s.keys("ctrl+a")
+    s.type(RENAMED)
+    s.keys("Return")
+    renamed = os.path.join(os.path.dirname(before), RENAMED + os.path.splitext(before)[1])
+    poll("the file renamed on disk", lambda: os.path.exists(renamed) and not os.path.exists(before), 5)
+    if w.read(renamed) != w.text:
+        raise StepFailed("the renamed file holds %r, not %r" % (w.read(renamed), w.text))
+    left = [p for p in w.note_files() if os.path.basename(p).startswith(os.path.basename(os.path.splitext(before)[0]))]
+    if left:
+        raise StepFailed("files left under the old name: %s" % left)
+    poll("the list to show the new name", lambda: w.changed(w.region("list"), list_before) > 300, 5)
+    s.screen_settles()
+    s.screenshot("05-renamed")
+    w.note, w.title = renamed, RENAMED
+    return "renamed to %s" % os.path.basename(renamed)
 
 
 def open_note(w):
@@ -415,6 +477,13 @@ def quit_and_restart(w):
     return "the last text was saved; same size; caches: %s" % ", ".join(cached)
 
 
+def encrypt_and_unlock(w):
+    # "Lock" lives only in the File menu and the list's menu, with no key of its own, and the walk
+    # cannot yet read where a menu's items are on screen.
+    raise StepSkipped("not in this walk yet: File > Lock on this X server opens a menu drawn black, and the "
+                      "command has no key to reach it otherwise")
+
+
 def not_built(what):
     def step(_w):
         raise StepSkipped("not in this walk yet: " + what)
@@ -432,7 +501,7 @@ ALL = [
     ("8", "quirnel-share and a second launch with an address", share_and_second_launch),
     ("bad", "an address with unknown parameters", bad_address),
     ("9", "quit while a save waits, and restart", quit_and_restart),
-    ("6", "encrypt and unlock", not_built("encrypting with a new password")),
+    ("6", "encrypt and unlock", encrypt_and_unlock),
     ("10", "git", not_built("commit and push from a folder's settings")),
     ("11", "responsiveness with a big library", not_built("the key-to-screen delay with 5,000 notes")),
 ]
