@@ -5,6 +5,7 @@
 #include "platform/KeyValueStore.h"
 
 #include <QEvent>
+#include <QOpenGLWidget>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindowStateChangeEvent>
@@ -13,7 +14,17 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Quirnel"));
     resize(1100, 700);
+    prepareForWebViews(*this);
     awakeFromNib();
+}
+
+// A web view joining a window already on screen makes Qt build that window again for OpenGL: a
+// hidden GL child from the start gets it built that way once.
+void MainWindow::prepareForWebViews(QWidget &window) {
+    auto *gl = new QOpenGLWidget(&window);
+    gl->setObjectName(QStringLiteral("webViewReady"));
+    gl->setFixedSize(0, 0);
+    gl->hide();
 }
 
 void MainWindow::awakeFromNib() {

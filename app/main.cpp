@@ -2,7 +2,6 @@
 #include "app/Helpers/BundleInfo.h"
 #include "app/Helpers/LaunchArguments.h"
 #include "app/Helpers/TerminationSignals.h"
-#include "app/Helpers/WebViewScene.h"
 #include "app/View/PreviewSchemeHandler.h"
 #include "core/Business/Storage.h"
 #include "platform/PrivateTempFolder.h"
@@ -18,7 +17,6 @@ int main(int argc, char *argv[]) {
     // The web view's sandbox cannot start as root; only then is it turned off.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    WebViewScene::useSoftwareDrawing();
 
     // The engine fixes its URL schemes when it starts.
     PreviewSchemeHandler::registerScheme();

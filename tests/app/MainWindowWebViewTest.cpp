@@ -1,4 +1,4 @@
-#include "app/Helpers/WebViewScene.h"
+#include "app/MainWindow.h"
 #include "tests/app/View/PreviewWebViewSupport.h"
 
 #include <QGuiApplication>
@@ -29,10 +29,10 @@ int darkPixels(const QImage &image) {
 } // namespace
 
 // A preview joining a window that is already on screen, as the first note of a first start does:
-// the window stays the one the X server has, and the page is drawn on the screen, not only loaded.
-TEST(WebViewSceneTest, APageJoiningAShownWindowKeepsItAndIsDrawn) {
-    WebViewScene::useSoftwareDrawing();
+// the window stays the one the X server has, and the page is drawn.
+TEST(MainWindowWebViewTest, APageJoiningAShownWindowKeepsIt) {
     QWidget window;
+    MainWindow::prepareForWebViews(window);
     window.resize(600, 400);
     auto *layout = new QVBoxLayout(&window);
     window.show();

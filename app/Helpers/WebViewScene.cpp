@@ -1,9 +1,0 @@
-#include "app/Helpers/WebViewScene.h"
-
-#include <QByteArray>
-#include <QtGlobal>
-
-void WebViewScene::useSoftwareDrawing() {
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", QByteArrayLiteral("software"));
-}
