@@ -5,6 +5,7 @@
 #include "platform/KeyValueStore.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QOpenGLWidget>
 #include <QScreen>
 #include <QShowEvent>
@@ -21,6 +22,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
 // A web view joining a window already on screen makes Qt build that window again for OpenGL: a
 // hidden GL child from the start gets it built that way once.
 void MainWindow::prepareForWebViews(QWidget &window) {
+    // Only the desktops draw through OpenGL; a headless platform has none to prepare.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != u"xcb" && !platform.startsWith(u"wayland"))
+        return;
     auto *gl = new QOpenGLWidget(&window);
     gl->setObjectName(QStringLiteral("webViewReady"));
     gl->setFixedSize(0, 0);
