@@ -130,17 +130,22 @@ void MPreviewView::showRendered(const std::shared_ptr<Note> &shown, quint64 gene
 }
 
 // Made while its window first shows, a view can keep its first page unpainted until its size
-// changes: it changes by a row and back once.
+// changes, and the page's first frame comes some time after the load ends: its size changes by a
+// row and back a few times then.
 void MPreviewView::repaintFirstPage() {
     if (m_firstPageShown)
         return;
     m_firstPageShown = true;
-    const QSize size = this->size();
-    resize(size.width(), size.height() + 1);
-    QTimer::singleShot(0, this, [this, size] {
-        if (this->size() == QSize(size.width(), size.height() + 1))
-            resize(size);
-    });
+    for (const int delay : {0, 300, 1000}) {
+        QTimer::singleShot(delay, this, [this] {
+            const QSize size = this->size();
+            resize(size.width(), size.height() + 1);
+            QTimer::singleShot(0, this, [this, size] {
+                if (this->size() == QSize(size.width(), size.height() + 1))
+                    resize(size);
+            });
+        });
+    }
 }
 
 void MPreviewView::cleanCache() {

@@ -16,11 +16,15 @@ TITLE = "Shopping list"
 BODY = "Buy **eggs** for the #errand today.\n\n```python\nprint(\"milk\")\n```\n\n- [ ] milk"
 SAVE_LIMIT = 2.0
 RENAMED = "Groceries"
+PASSWORD = "e2e-note-secret"
 # From the main window's top left: the title above the editor, the task box of the walk's note and
 # the preview button at the bar's end.
 TITLE_FIELD = (560, 35)
 TASK_BOX = (540, 229)
 PREVIEW_BUTTON = (1179, 35)
+# The File menu's title and the items the walk uses, as the menu opens below it.
+FILE_MENU = (77, 8)
+FILE_MENU_ITEMS = {"Lock": (105, 435), "Decrypt": (105, 457)}
 WELCOME_NOTES = 6
 
 
@@ -477,11 +481,80 @@ def quit_and_restart(w):
     return "the last text was saved; same size; caches: %s" % ", ".join(cached)
 
 
+def file_menu(w, item):
+    """Opens the File menu and clicks one of its items."""
+    s = w.session
+    windows = set(s.windows(w.app.pid))
+    s.click(*w.at(*FILE_MENU))
+    poll("the File menu", lambda: set(s.windows(w.app.pid)) - windows, 5)
+    s.screen_settles()
+    s.click(*w.at(*FILE_MENU_ITEMS[item]))
+
+
+def files_holding(w, words):
+    """Every file under the storage folder whose bytes hold `words`."""
+    found = []
+    for folder, _dirs, files in os.walk(w.session.storage):
+        for name in files:
+            path = os.path.join(folder, name)
+            try:
+                with open(path, "rb") as data:
+                    if words.encode() in data.read():
+                        found.append(path)
+            except OSError:
+                pass
+    return found
+
+
+def password_prompt(w, *fields):
+    s = w.session
+    windows = set(s.windows(w.app.pid))
+    poll("the password prompt", lambda: set(s.windows(w.app.pid)) - windows or s.windows(w.app.pid, "^Quirnel$"), 5)
+    s.screen_settles()
+    for number, text in enumerate(fields):
+        if number:
+            s.keys("Tab")
+        s.type(text)
+
+
+def editor_text(w):
+    s = w.session
+    s.keys("ctrl+a", "ctrl+c")
+    result = s.run(["xclip", "-o", "-selection", "clipboard"], timeout=10)
+    s.keys("ctrl+End")
+    return result.stdout if result.returncode == 0 else None
+
+
 def encrypt_and_unlock(w):
-    # "Lock" lives only in the File menu and the list's menu, with no key of its own, and the walk
-    # cannot yet read where a menu's items are on screen.
-    raise StepSkipped("not in this walk yet: File > Lock on this X server opens a menu drawn black, and the "
-                      "command has no key to reach it otherwise")
+    s = w.session
+    open_note(w)
+    plain = w.note
+    secret = "Buy **eggs**"
+    list_before = w.region("list")
+    file_menu(w, "Lock")
+    password_prompt(w, PASSWORD, PASSWORD)
+    s.screenshot("06-new-password")
+    s.keys("Return")
+    pack = os.path.splitext(plain)[0] + ".etp"
+    poll("the note as a pack on disk", lambda: os.path.exists(pack) and not os.path.exists(plain), 10)
+    poll("the text gone from the disk", lambda: not files_holding(w, secret), 5)
+    poll("the list to show the lock", lambda: w.changed(w.region("list"), list_before) > 100, 5)
+    s.screen_settles()
+    s.screenshot("06-locked")
+    locked = w.region("editor")
+
+    file_menu(w, "Lock")  # "Unlock" now
+    password_prompt(w, PASSWORD)
+    s.keys("Return")
+    poll("the text back in the editor", lambda: w.changed(w.region("editor"), locked) > 2000, 10, 0.2)
+    s.screen_settles()
+    s.screenshot("06-unlocked")
+    shown = editor_text(w)
+    if shown is not None and shown.strip() != w.text.strip():
+        raise StepFailed("after unlocking the editor holds %r, not %r" % (shown, w.text))
+    if files_holding(w, secret):
+        raise StepFailed("the unlocked text was written to the disk: %s" % files_holding(w, secret))
+    return "locked into %s and unlocked with the text unchanged" % os.path.basename(pack)
 
 
 def not_built(what):
