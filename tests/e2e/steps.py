@@ -24,7 +24,7 @@ TASK_BOX = (540, 229)
 PREVIEW_BUTTON = (1179, 35)
 # The File menu's title and the items the walk uses, as the menu opens below it.
 FILE_MENU = (77, 8)
-FILE_MENU_ITEMS = {"Lock": (105, 435), "Decrypt": (105, 457)}
+FILE_MENU_ITEMS = {"Lock": (105, 435)}
 WELCOME_NOTES = 6
 
 
@@ -482,13 +482,14 @@ def quit_and_restart(w):
 
 
 def file_menu(w, item):
-    """Opens the File menu and clicks one of its items."""
+    """Opens the File menu and clicks one of its items; returns the windows there were, the menu's too."""
     s = w.session
     windows = set(s.windows(w.app.pid))
     s.click(*w.at(*FILE_MENU))
-    poll("the File menu", lambda: set(s.windows(w.app.pid)) - windows, 5)
+    menu = poll("the File menu", lambda: set(s.windows(w.app.pid)) - windows, 5)
     s.screen_settles()
     s.click(*w.at(*FILE_MENU_ITEMS[item]))
+    return windows | menu
 
 
 def files_holding(w, words):
@@ -506,10 +507,10 @@ def files_holding(w, words):
     return found
 
 
-def password_prompt(w, *fields):
+def password_prompt(w, before, *fields):
+    """Types into the prompt that opened since the windows `before` were listed."""
     s = w.session
-    windows = set(s.windows(w.app.pid))
-    poll("the password prompt", lambda: set(s.windows(w.app.pid)) - windows or s.windows(w.app.pid, "^Quirnel$"), 5)
+    poll("the password prompt", lambda: set(s.windows(w.app.pid)) - before, 5)
     s.screen_settles()
     for number, text in enumerate(fields):
         if number:
@@ -531,8 +532,7 @@ def encrypt_and_unlock(w):
     plain = w.note
     secret = "Buy **eggs**"
     list_before = w.region("list")
-    file_menu(w, "Lock")
-    password_prompt(w, PASSWORD, PASSWORD)
+    password_prompt(w, file_menu(w, "Lock"), PASSWORD, PASSWORD)
     s.screenshot("06-new-password")
     s.keys("Return")
     pack = os.path.splitext(plain)[0] + ".etp"
@@ -543,8 +543,11 @@ def encrypt_and_unlock(w):
     s.screenshot("06-locked")
     locked = w.region("editor")
 
-    file_menu(w, "Lock")  # "Unlock" now
-    password_prompt(w, PASSWORD)
+    # The prompt gave the main window back without making it active again.
+    s.focus(w.window)
+    s.click(*w.at(330, 80))
+    s.screen_settles()
+    password_prompt(w, file_menu(w, "Lock"), PASSWORD)  # "Unlock" now
     s.keys("Return")
     poll("the text back in the editor", lambda: w.changed(w.region("editor"), locked) > 2000, 10, 0.2)
     s.screen_settles()
