@@ -123,6 +123,8 @@ void EditTextView::keyPressEvent(QKeyEvent *event) {
     type();
     if (changed)
         didChangeText();
+    if (changed && characters == QStringLiteral(" "))
+        boxTypedTask();
 }
 
 void EditTextView::keyReleaseEvent(QKeyEvent *event) {

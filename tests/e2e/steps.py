@@ -570,10 +570,9 @@ ALL = [
     ("1", "first start with the welcome notes", first_start),
     ("2", "new note and typing", new_note_and_typing),
     ("3", "search, Return and Esc", search),
+    ("4", "task box and preview", task_box),
     ("5", "rename from the title", rename_from_title),
     ("7", "an outside change", outside_change),
-    # After the outside change: a task typed in the editor is drawn as a box only once its file is read again.
-    ("4", "task box and preview", task_box),
     ("8", "quirnel-share and a second launch with an address", share_and_second_launch),
     ("bad", "an address with unknown parameters", bad_address),
     ("9", "quit while a save waits, and restart", quit_and_restart),
