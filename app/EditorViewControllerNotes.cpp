@@ -15,6 +15,7 @@
 #include "core/Business/SearchQuery.h"
 #include "core/Business/SidebarItem.h"
 #include "core/Business/Storage.h"
+#include "core/TextStorage.h"
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 
@@ -85,8 +86,13 @@ std::shared_ptr<Note> EditorViewController::createNote(const QString &name, cons
         query.dropFilter();
         storage.setSearchQuery(query);
         if (main->editor) {
-            main->editor->setPlainText(text);
+            // The new note first: a text change counts as an edit and is saved into the
+            // editor's note, which would otherwise still be the one shown before.
             main->editor->note = note;
+            if (TextStorage *storage = main->editor->textStorage())
+                storage->setAttributedString(AttributedString(text));
+            else
+                main->editor->setPlainText(text);
         }
         if (main->search)
             main->search->clear();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -189,17 +190,45 @@ std::vector<AttributedString::Run> AttributedString::flattenedRuns() const {
     return runs;
 }
 
+namespace {
+
+// A QString drops units at its front without moving the rest, and keeps that room for text put
+// in front: so an edit moves whichever side of it is shorter, and a keystroke near the start
+// of a long note moves the few units before it, not the megabytes after it.
+void removeUnits(QString &units, qsizetype at, qsizetype count) {
+    if (at >= units.size() - at - count) {
+        units.remove(at, count);
+        return;
+    }
+    QChar *data = units.data();
+    std::memmove(static_cast<void *>(data + count), data, std::size_t(at) * sizeof(QChar));
+    units.remove(0, count);
+}
+
+void insertUnits(QString &units, qsizetype at, const QString &inserted) {
+    if (at >= units.size() - at) {
+        units.insert(at, inserted);
+        return;
+    }
+    units.prepend(inserted);
+    QChar *data = units.data();
+    std::memmove(static_cast<void *>(data), data + inserted.size(), std::size_t(at) * sizeof(QChar));
+    std::copy(inserted.cbegin(), inserted.cend(), data + at);
+}
+
+} // namespace
+
 // QString::replace with another length builds a whole new string; removing and inserting move
-// only the units after the range, in place: a keystroke in a long note copies no megabytes.
+// only one side of the range, in place: a keystroke in a long note copies no megabytes.
 void AttributedString::replaceText(TextRange range, const QString &text) {
     if (range.length == text.size()) {
         m_text.replace(range.location, range.length, text);
         return;
     }
     if (range.length > 0)
-        m_text.remove(range.location, range.length);
+        removeUnits(m_text, range.location, range.length);
     if (!text.isEmpty())
-        m_text.insert(range.location, text);
+        insertUnits(m_text, range.location, text);
 }
 
 // Replaces the clamped range by text whose runs (covering text, in order) are given.
@@ -346,15 +375,7 @@ namespace {
 constexpr qsizetype editedRangesKept = 1024;
 
 void normalize(QList<TextRange> &ranges) {
-    std::sort(ranges.begin(), ranges.end(), [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < ranges.size(); ++i) {
-        if (kept > 0 && ranges[i].location <= ranges[kept - 1].upperBound())
-            ranges[kept - 1] = ranges[kept - 1].unionWith(ranges[i]);
-        else
-            ranges[kept++] = ranges[i];
-    }
-    ranges.resize(kept);
+    ranges = joinedRanges(std::move(ranges));
     if (ranges.size() > editedRangesKept)
         ranges = {ranges.first().unionWith(ranges.last())};
 }

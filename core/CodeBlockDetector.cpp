@@ -34,19 +34,44 @@ QList<TextRange> CodeBlockDetector::findCodeBlocks(const QString &text, std::opt
     return blocks;
 }
 
+namespace {
+
+// Where an edit moves a block of the text before it; an empty result is a block the edit removed.
+TextRange afterEdit(TextRange range, qsizetype edit, qsizetype delta) {
+    if (range.location >= edit)
+        range.location += delta;
+    else if (edit < range.upperBound())
+        range.length = std::max<qsizetype>(range.length + delta, 0);
+    return range;
+}
+
+} // namespace
+
 QList<TextRange> CodeBlockDetector::adjustPreviousRanges(TextRange editedRange, qsizetype delta) const {
-    const qsizetype edit = editedRange.location;
-    QList<TextRange> adjusted;
-    adjusted.reserve(m_previousRanges.size());
-    for (TextRange range : m_previousRanges) {
-        if (range.location >= edit)
-            range.location += delta;
-        else if (edit < range.upperBound())
-            range.length = std::max<qsizetype>(range.length + delta, 0);
-        if (range.length > 0)
-            adjusted.append(range);
+    // Written in place: a note holds thousands of blocks and this runs on every keystroke.
+    QList<TextRange> adjusted(m_previousRanges.size());
+    TextRange *out = adjusted.data();
+    for (const TextRange &range : m_previousRanges) {
+        *out = afterEdit(range, editedRange.location, delta);
+        if (out->length > 0)
+            ++out;
     }
+    adjusted.resize(out - adjusted.constData());
     return adjusted;
+}
+
+bool CodeBlockDetector::previousRangesMatch(const QList<TextRange> &blocks, TextRange editedRange,
+                                            qsizetype delta) const {
+    auto next = blocks.cbegin();
+    for (const TextRange &previous : m_previousRanges) {
+        const TextRange range = afterEdit(previous, editedRange.location, delta);
+        if (range.length <= 0)
+            continue;
+        if (next == blocks.cend() || *next != range)
+            return false;
+        ++next;
+    }
+    return next == blocks.cend();
 }
 
 namespace {
@@ -167,32 +192,37 @@ QList<TextRange> CodeBlockDetector::findRangesBecameMarkdown(const QList<TextRan
 CodeBlockRanges CodeBlockDetector::codeBlocks(const AttributedString &textStorage, TextRange editedRange,
                                               qsizetype delta, const std::optional<QList<TextRange>> &newRanges) {
     const QList<TextRange> blocks = newRanges.value_or(QList<TextRange>());
-    const QList<TextRange> adjusted = adjustPreviousRanges(editedRange, delta);
-    m_previousRanges = blocks;
-
     // Most keystrokes leave every block where the edit moved it: then no block is new, split,
     // merged, expanded or gone, and nothing needs comparing.
-    const bool unchanged = adjusted == blocks;
+    const bool unchanged = previousRangesMatch(blocks, editedRange, delta);
+    const QList<TextRange> adjusted = unchanged ? QList<TextRange>() : adjustPreviousRanges(editedRange, delta);
+    m_previousRanges = blocks;
+
     const QList<TextRange> changed =
         unchanged ? QList<TextRange>()
                   : findCompletelyNewBlocks(blocks, adjusted) + findBlocksFromSplit(blocks, adjusted) +
                         findBlocksFromMerge(blocks, adjusted);
     const QList<TextRange> expanded = unchanged ? QList<TextRange>() : findExpandedBlocks(blocks, adjusted, changed);
 
+    // The blocks are in text order and disjoint: the ones that may hold the edit are found by
+    // halving, from the first that ends at or after its start.
     std::optional<TextRange> edited;
     std::optional<TextRange> editedParagraph;
-    for (const TextRange &block : blocks) {
-        if (changed.contains(block))
+    auto block = std::partition_point(blocks.cbegin(), blocks.cend(), [&](const TextRange &candidate) {
+        return candidate.upperBound() < editedRange.location;
+    });
+    for (; block != blocks.cend() && block->location <= editedRange.upperBound(); ++block) {
+        if (changed.contains(*block))
             continue;
-        const bool holdsEdit = editedRange.length > 0
-                                   ? block.intersects(editedRange)
-                                   : block.contains(editedRange.location) || editedRange.location == block.upperBound();
+        const bool holdsEdit = editedRange.length > 0 ? block->intersects(editedRange)
+                                                      : block->contains(editedRange.location) ||
+                                                            editedRange.location == block->upperBound();
         if (!holdsEdit)
             continue;
-        edited = block;
+        edited = *block;
         const TextRange paragraph = textStorage.paragraphRange(editedRange);
         // The paragraph always touches a block that holds the edit; an empty block cannot occur.
-        editedParagraph = block.intersection(paragraph).value_or(TextRange(editedRange.location, 0));
+        editedParagraph = block->intersection(paragraph).value_or(TextRange(editedRange.location, 0));
         break;
     }
 

@@ -28,9 +28,9 @@ public:
     QList<TextRange> findCodeBlocks(const AttributedString &text, std::optional<TextRange> range = std::nullopt) const;
     QList<TextRange> findCodeBlocks(const QString &text, std::optional<TextRange> range = std::nullopt) const;
 
-    // editedRange and delta as the text storage reports the edit: for an insertion the inserted
-    // range and its length, for a deletion an empty range at the deletion point and minus the
-    // deleted length.
+    // newRanges in text order, as findCodeBlocks gives them. editedRange and delta as the text
+    // storage reports the edit: for an insertion the inserted range and its length, for a
+    // deletion an empty range at the deletion point and minus the deleted length.
     CodeBlockRanges codeBlocks(const AttributedString &textStorage, TextRange editedRange, qsizetype delta,
                                const std::optional<QList<TextRange>> &newRanges);
 
@@ -39,6 +39,8 @@ public:
 
     // The steps of the comparison.
     QList<TextRange> adjustPreviousRanges(TextRange editedRange, qsizetype delta) const;
+    // adjustPreviousRanges(editedRange, delta) == blocks, without building the list.
+    bool previousRangesMatch(const QList<TextRange> &blocks, TextRange editedRange, qsizetype delta) const;
     static QList<TextRange> findCompletelyNewBlocks(const QList<TextRange> &newRanges, const QList<TextRange> &adjusted);
     static QList<TextRange> findBlocksFromSplit(const QList<TextRange> &newRanges, const QList<TextRange> &adjusted);
     static QList<TextRange> findBlocksFromMerge(const QList<TextRange> &newRanges, const QList<TextRange> &adjusted);

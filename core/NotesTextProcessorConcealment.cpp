@@ -4,6 +4,8 @@
 #include "core/TextStorage.h"
 #include "core/UserDefaultsManagement.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace Key = AttributedStringKey;
@@ -34,22 +36,16 @@ bool isBoolEqualTo(const QVariant &value, bool expected) {
     return value.metaType() == QMetaType::fromType<bool>() && value.toBool() == expected;
 }
 
-bool overlapsAny(TextRange range, const QList<TextRange> &ranges) {
-    return std::any_of(ranges.begin(), ranges.end(), [&](const TextRange &r) { return range.intersects(r); });
+// Compared in place: no variant is made for a value that mostly is already there.
+template <typename T>
+bool holds(const AttributedString::Attributes &attributes, const QString &key, const T &expected) {
+    const auto value = attributes.constFind(key);
+    return value != attributes.cend() && value->metaType() == QMetaType::fromType<T>() &&
+           *static_cast<const T *>(value->constData()) == expected;
 }
 
-// Disjoint, in text order.
-QList<TextRange> merged(QList<TextRange> ranges) {
-    std::sort(ranges.begin(), ranges.end(),
-              [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
-    QList<TextRange> result;
-    for (const TextRange &range : std::as_const(ranges)) {
-        if (!result.isEmpty() && range.location <= result.last().upperBound())
-            result.last() = result.last().unionWith(range);
-        else
-            result.append(range);
-    }
-    return result;
+bool overlapsAny(TextRange range, const QList<TextRange> &ranges) {
+    return std::any_of(ranges.begin(), ranges.end(), [&](const TextRange &r) { return range.intersects(r); });
 }
 
 } // namespace
@@ -88,7 +84,7 @@ bool NotesTextProcessor::refreshConcealedSyntax(TextStorage &textStorage, TextRa
         visit << state.caretParagraph << caret << state.touchedBlocks << touched;
         if (state.restyled)
             visit.append(*state.restyled);
-        visit = merged(visit);
+        visit = joinedRanges(visit);
     }
 
     const QColor shownColor = syntaxColor();
@@ -112,8 +108,7 @@ bool NotesTextProcessor::refreshConcealedSyntax(TextStorage &textStorage, TextRa
         if (!isBoolEqualTo(current.value(Key::concealedSyntaxHidden), !shown))
             changes.insert(Key::concealedSyntaxHidden, !shown);
         const QColor color = shown ? shownColor : hiddenColor;
-        const bool drawn = current.value(Key::font) == QVariant(syntaxFont) &&
-                           current.value(Key::foregroundColor) == QVariant(color);
+        const bool drawn = holds(current, Key::font, syntaxFont) && holds(current, Key::foregroundColor, color);
         if (!drawn) {
             changes.insert(Key::font, syntaxFont);
             changes.insert(Key::foregroundColor, color);
@@ -127,19 +122,30 @@ bool NotesTextProcessor::refreshConcealedSyntax(TextStorage &textStorage, TextRa
     textStorage.beginEditing();
     qsizetype done = 0;
     for (const TextRange &range : std::as_const(visit)) {
-        for (qsizetype position = std::max(range.location, done); position < range.upperBound();) {
+        if (range.upperBound() <= done)
+            continue;
+        // The syntax runs are found in one walk over the stored runs, without a look-up per run;
+        // deciding edits the runs, so it comes after the walk.
+        QVarLengthArray<qsizetype, 32> syntax;
+        const qsizetype from = std::max(range.location, done);
+        styled.forEachRun(TextRange(from, range.upperBound() - from),
+                          [&](const AttributedString::Attributes &attributes, TextRange run) {
+                              const auto font = attributes.constFind(Key::concealedSyntaxFont);
+                              if (font != attributes.cend() && font->metaType() == QMetaType::fromType<QFont>())
+                                  syntax.append(run.location);
+                          });
+        for (const qsizetype position : std::as_const(syntax)) {
+            if (position < done)
+                continue;
             // The whole run, even where it reaches past the range.
             TextRange run;
             const QVariant font = styled.attribute(Key::concealedSyntaxFont, position, &run);
-            if (run.isEmpty())
-                break;
-            if (font.metaType() == QMetaType::fromType<QFont>())
-                decide(run, font.value<QFont>());
-            position = run.upperBound();
-            done = position;
+            decide(run, font.value<QFont>());
+            done = run.upperBound();
         }
     }
-    textStorage.endEditing();
+    // Concealment never changes a paragraph style.
+    textStorage.endPresentationEditing();
 
     state.known = true;
     state.focused = isFocused;

@@ -52,3 +52,17 @@ struct TextRange {
 inline bool intersectsAny(const TextRange &range, const QList<TextRange> &ranges) {
     return std::any_of(ranges.cbegin(), ranges.cend(), [&](const TextRange &other) { return range.intersects(other); });
 }
+
+// The ranges in text order, those that overlap or touch joined into one.
+inline QList<TextRange> joinedRanges(QList<TextRange> ranges) {
+    std::sort(ranges.begin(), ranges.end(), [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < ranges.size(); ++i) {
+        if (kept > 0 && ranges[i].location <= ranges[kept - 1].upperBound())
+            ranges[kept - 1] = ranges[kept - 1].unionWith(ranges[i]);
+        else
+            ranges[kept++] = ranges[i];
+    }
+    ranges.resize(kept);
+    return ranges;
+}

@@ -344,6 +344,13 @@ void TextStorage::endEditing() {
         processEditing();
 }
 
+void TextStorage::endPresentationEditing() {
+    // Inside another group nothing is processed here: the outer end processes all as usual.
+    m_presentationOnly = true;
+    endEditing();
+    m_presentationOnly = false;
+}
+
 // For an insertion, before its edit is processed: the edit's range is known only then.
 void TextStorage::noteHighlightIn(const AttributedString::Attributes &attributes) {
     if (attributes.contains(AttributedStringKey::highlight))
@@ -401,6 +408,8 @@ void TextStorage::edited(EditActions mask, TextRange range, qsizetype delta) {
         state.restyled = state.restyled ? afterEdit(*state.restyled, range, delta).unionWith(range) : range;
         for (TextRange &pending : m_toDraw)
             pending = afterEdit(pending, range, delta);
+        for (TextRange &pending : m_presentationToDraw)
+            pending = afterEdit(pending, range, delta);
         for (TextRange &marked : m_markedRanges)
             marked = afterEdit(marked, range, delta);
         if (std::exchange(m_insertionMarked, false))
@@ -423,7 +432,7 @@ void TextStorage::edited(EditActions mask, TextRange range, qsizetype delta) {
 
 void TextStorage::processEditing() {
     for (const TextRange &attributes : m_mirror.takeEditedAttributesRanges()) {
-        m_toDraw.append(attributes);
+        (m_presentationOnly ? m_presentationToDraw : m_toDraw).append(attributes);
         m_concealment.restyled = m_concealment.restyled ? m_concealment.restyled->unionWith(attributes) : attributes;
         m_editedMask |= EditAction::editedAttributes;
         m_editedRange = m_editedRange ? m_editedRange->unionWith(attributes) : attributes;
@@ -446,15 +455,12 @@ void TextStorage::processEditing() {
 }
 
 void TextStorage::drawPending() {
-    QList<TextRange> ranges = std::exchange(m_toDraw, {});
-    std::sort(ranges.begin(), ranges.end(), [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
-    for (qsizetype i = 0; i < ranges.size(); ++i) {
-        TextRange range = ranges.at(i);
-        while (i + 1 < ranges.size() && ranges.at(i + 1).location <= range.upperBound())
-            range = range.unionWith(ranges.at(++i));
+    const QList<TextRange> formatted = joinedRanges(std::exchange(m_toDraw, {}));
+    const QList<TextRange> presentation = std::exchange(m_presentationToDraw, {});
+    for (const TextRange &range : presentation.isEmpty() ? formatted : joinedRanges(formatted + presentation))
         redraw(range);
+    for (const TextRange &range : formatted)
         writeBlockFormats(range);
-    }
 }
 
 void TextStorage::redraw(TextRange range) {
@@ -494,9 +500,14 @@ void TextStorage::writeBlockFormats(TextRange range, bool newBlocks) {
             m_lastBlockFormat =
                 style.canConvert<ParagraphStyle>() ? style.value<ParagraphStyle>().blockFormat() : QTextBlockFormat();
         }
-        const QTextBlockFormat &wanted = m_lastBlockFormat;
-        if (block.blockFormat() == wanted)
+        const QTextBlockFormat current = block.blockFormat();
+        if (current == m_lastBlockFormat) {
+            // Held as the document's own copy, the next block of this style compares by identity
+            // instead of property by property.
+            m_lastBlockFormat = current;
             return;
+        }
+        const QTextBlockFormat &wanted = m_lastBlockFormat;
         if (!cursor) {
             cursor.emplace(m_document.get());
             cursor->beginEditBlock();

@@ -86,6 +86,9 @@ public:
     // --- Attributes ---
     void beginEditing();
     void endEditing();
+    // Ends a group whose attribute edits are presentation only (fonts, colours, concealment; never
+    // paragraph styles): their blocks are redrawn and their block formats left as they are.
+    void endPresentationEditing();
     bool isEditing() const { return m_editingDepth > 0; }
     // The mirror, for attribute edits made inside an editing group (the styling passes write
     // here). Whatever they touch is redrawn and reported at endEditing(). Characters must only
@@ -196,6 +199,9 @@ private:
     void noteMarked(TextRange range);
 
     QList<TextRange> m_toDraw;
+    // Drawn like m_toDraw, but their block formats need no following.
+    QList<TextRange> m_presentationToDraw;
+    bool m_presentationOnly = false;
     QVariant m_lastStyle;
     QTextBlockFormat m_lastBlockFormat;
     bool m_loading = false;

@@ -76,8 +76,11 @@ QList<TextRange> TextStorageProcessor::findCodeBlocks(const QString &text, TextR
                                       }
                                   });
     if (inStep) {
-        for (qsizetype i = after + 1; i < before.size(); ++i)
-            found.append(TextRange(before.at(i).location + delta, before.at(i).length));
+        // Thousands of blocks move by the edit: written in place, not appended one by one.
+        const qsizetype kept = found.size();
+        found.resize(kept + before.size() - after - 1);
+        std::transform(before.cbegin() + after + 1, before.cend(), found.begin() + kept,
+                       [delta](const TextRange &block) { return TextRange(block.location + delta, block.length); });
     }
     return found;
 }
@@ -126,9 +129,13 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
     const CodeBlockRanges ranges = m_detector.codeBlocks(styled, editedRange, delta, blocks);
     QList<TextRange> code = ranges.code.value_or(QList<TextRange>());
     if (!ranges.edited) {
-        for (const TextRange &block : blocks) {
-            if (block.intersects(paragraph))
-                code.append(block);
+        // The blocks are in text order: those meeting the paragraph follow the first that ends
+        // after its start.
+        for (auto block = std::partition_point(blocks.cbegin(), blocks.cend(),
+                                               [&](const TextRange &b) { return b.upperBound() <= paragraph.location; });
+             block != blocks.cend() && block->location < paragraph.upperBound(); ++block) {
+            if (block->intersects(paragraph))
+                code.append(*block);
         }
     }
     for (const TextRange &block : std::as_const(code))

@@ -62,6 +62,8 @@ public:
     // text. A file that cannot be read or decoded leaves the attachment as it was.
     void loadImage(const TextAttachmentRef &attachment, const QUrl &url, TextRange range, TextStorage &textStorage,
                    qreal maxWidth);
+    // Every attachment's picture again, at the width the settings give now; the text stays.
+    void reloadImages(TextStorage &textStorage) { loadImages(textStorage, TextRange(0, textStorage.length())); }
 
 private:
     void process(TextStorage &textStorage, TextRange editedRange, qsizetype delta);

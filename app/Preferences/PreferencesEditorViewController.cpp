@@ -8,8 +8,10 @@
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
+#include "core/Extensions/StringDigests.h"
 #include "core/NotesTextProcessor.h"
 #include "core/TextStorage.h"
+#include "core/TextStorageProcessor.h"
 #include "core/UserDefaultsManagement.h"
 #include "core/highlighter/EditorTheme.h"
 #include "platform/PrivateTempFolder.h"
@@ -25,6 +27,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+
+#include <utility>
 
 namespace {
 
@@ -49,6 +53,19 @@ QString pointSizeText(double size) {
 }
 
 const QString defaultCodeFamily = QStringLiteral("Source Code Pro");
+
+// Whether a refill would load exactly what the editor shows: its text is the note's, and the
+// note's styled copy is current, so the load would style nothing anew.
+bool showsStyledNote(const EditTextView &editor) {
+    const std::shared_ptr<Note> &note = editor.note;
+    const TextStorage *text = editor.textStorage();
+    if (!note || !text || editor.isPreviewEnabled() || !note->isLoaded() ||
+        note->container() == NoteContainer::encryptedTextPack)
+        return false;
+    const QString content = note->contentString();
+    const std::optional<std::uint64_t> hash = note->cacheHash();
+    return hash && text->string() == content && fnv1a(content) == *hash;
+}
 
 }
 
@@ -252,6 +269,10 @@ void PreferencesEditorViewController::autocloseBracketsChanged() {
 void PreferencesEditorViewController::lineSpacingChanged() {
     UserDefaultsManagement::setEditorLineSpacing(1.0);
     UserDefaultsManagement::setLineHeightMultiple(lineSpacing->value() / 10.0 + 1);
+    applySoon(m_lineSpacingPending, &PreferencesEditorViewController::applyLineSpacing);
+}
+
+void PreferencesEditorViewController::applyLineSpacing() {
     walkEditors([](EditTextView &editor) {
         resetSharedCaches();
         EditTextView *text = editor.editorViewController->vcEditor;
@@ -264,34 +285,59 @@ void PreferencesEditorViewController::lineSpacingChanged() {
 
 void PreferencesEditorViewController::imagesWidthChanged() {
     UserDefaultsManagement::setImagesWidth(imagesWidth->value());
+    applySoon(m_imagesWidthPending, &PreferencesEditorViewController::applyImagesWidth);
+}
+
+// Only the pictures depend on the width: their attachments are made again, the rest of the
+// text keeps its styling. A refill happens only where it would show something new.
+void PreferencesEditorViewController::applyImagesWidth() {
     PrivateTempFolder::removeSubfolder(QStringLiteral("ThumbnailsBig"));
     walkEditors([](EditTextView &editor) {
         if (!editor.note)
             return;
-        AttributedString content = editor.note->content();
-        NotesTextProcessor::highlight(content);
-        editor.note->setContent(content);
-        editor.editorViewController->disablePreview();
-        editor.editorViewController->refillEditArea(false);
+        EditorViewController &controller = *editor.editorViewController;
+        if (editor.isPreviewEnabled()) {
+            // Leaving the preview refills, and that load makes the pictures at the new width.
+            controller.disablePreview();
+        } else if (showsStyledNote(editor) && editor.textStorageProcessor) {
+            editor.textStorageProcessor->reloadImages(*editor.textStorage());
+        } else {
+            controller.refillEditArea(false);
+        }
     });
 }
 
 void PreferencesEditorViewController::lineWidthChanged() {
     UserDefaultsManagement::setLineWidth(lineWidth->value());
-    textColumnChanged();
+    applySoon(m_textColumnPending, &PreferencesEditorViewController::applyTextColumn);
 }
 
 void PreferencesEditorViewController::marginSizeChanged() {
     UserDefaultsManagement::setMarginSize(marginSize->value());
-    textColumnChanged();
+    applySoon(m_textColumnPending, &PreferencesEditorViewController::applyTextColumn);
 }
 
-void PreferencesEditorViewController::textColumnChanged() {
+// The column's inset is layout alone: its change lays the text out again. An editor that shows
+// its note's styled text as a refill would load it needs nothing more.
+void PreferencesEditorViewController::applyTextColumn() {
     walkEditors([](EditTextView &editor) {
         editor.updateTextContainerInset();
         resetSharedCaches();
-        editor.editorViewController->refillEditArea(true);
+        if (!showsStyledNote(editor))
+            editor.editorViewController->refillEditArea(true);
     });
+}
+
+void PreferencesEditorViewController::applySoon(bool &pending, void (PreferencesEditorViewController::*apply)()) {
+    if (std::exchange(pending, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, &pending, apply] {
+            pending = false;
+            (this->*apply)();
+        },
+        Qt::QueuedConnection);
 }
 
 void PreferencesEditorViewController::inlineTagsChanged() {

@@ -86,8 +86,17 @@ private:
     static void walkEditors(const std::function<void(EditTextView &)> &each);
     static void resetSharedCaches();
     void restyleAll(bool force);
-    void textColumnChanged();
     void reloadMainFonts();
+
+    // A slider drag reports many values in one turn of the event loop: each is stored as it
+    // comes, the editors take the last one once.
+    void applySoon(bool &pending, void (PreferencesEditorViewController::*apply)());
+    void applyLineSpacing();
+    void applyImagesWidth();
+    void applyTextColumn();
+    bool m_lineSpacingPending = false;
+    bool m_imagesWidthPending = false;
+    bool m_textColumnPending = false;
 
     enum class FontTarget { none, note, code };
     QPointer<QFontDialog> m_fontPanel;

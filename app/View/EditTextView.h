@@ -231,6 +231,8 @@ public:
     bool handleAnchorLink(const QVariant &link);
     bool isAttachmentAtPosition(qsizetype index) const;
     bool handleRegularLink(const QVariant &link, qsizetype index, Qt::KeyboardModifiers modifiers);
+    // Opens a link by its scheme for a click or the open-link key; false when nothing opens it.
+    bool openLinkURL(const QUrl &url, const QString &asWritten = QString());
     std::optional<QUrl> convertToURL(const QVariant &link) const;
     // Nothing: not handled here.
     std::optional<bool> handleURLWithModifiers(const QUrl &url, qsizetype index, Qt::KeyboardModifiers modifiers);

@@ -192,17 +192,8 @@ bool EditTextView::openLinkAtCaret() {
         QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + *link));
         return true;
     }
-    const QUrl url(*link, QUrl::StrictMode);
-    if (!url.isValid())
-        return true;
-    // Note text is outside input: only the schemes a click opens get anywhere.
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
-        QDesktopServices::openUrl(url);
-    else if (scheme == u"file")
-        showItemsInFileManager({url});
-    else if (scheme == u"quirnel" && AppDelegate::shared())
-        AppDelegate::shared()->application({url}, *link);
+    if (const std::optional<QUrl> url = convertToURL(*link))
+        openLinkURL(*url, *link);
     return true;
 }
 

@@ -365,27 +365,33 @@ std::optional<QUrl> EditTextView::convertToURL(const QVariant &link) const {
 
 bool EditTextView::handleRegularLink(const QVariant &link, qsizetype index, Qt::KeyboardModifiers modifiers) {
     const std::optional<QUrl> url = convertToURL(link);
-    const QString scheme = url ? url->scheme().toLower() : QString();
-    if (url && scheme == u"file") {
-        const QUrl file = *url;
-        QTimer::singleShot(0, this, [file] { showItemsInFileManager({file}); });
+    if (url && isWebScheme(url->scheme().toLower()) && handleURLWithModifiers(*url, index, modifiers).value_or(false))
         return true;
-    }
-    if (url && scheme == u"quirnel") {
-        if (AppDelegate *delegate = AppDelegate::shared())
-            delegate->application({*url});
+    if (url && openLinkURL(*url))
         return true;
-    }
-    if (url && isWebScheme(scheme)) {
-        if (handleURLWithModifiers(*url, index, modifiers).value_or(false))
-            return true;
-        QDesktopServices::openUrl(*url);
-        return true;
-    }
     // Nothing else that a note's text names is opened: the click is a click in the text.
     setFocus(Qt::MouseFocusReason);
     setSelectedRange(TextRange(index, 0));
     return true;
+}
+
+bool EditTextView::openLinkURL(const QUrl &url, const QString &asWritten) {
+    // Note text is outside input: only these schemes get anywhere.
+    const QString scheme = url.scheme().toLower();
+    if (isWebScheme(scheme)) {
+        QDesktopServices::openUrl(url);
+        return true;
+    }
+    if (scheme == u"file") {
+        QTimer::singleShot(0, this, [url] { showItemsInFileManager({url}); });
+        return true;
+    }
+    if (scheme == u"quirnel") {
+        if (AppDelegate *delegate = AppDelegate::shared())
+            delegate->application({url}, asWritten);
+        return true;
+    }
+    return false;
 }
 
 std::optional<bool> EditTextView::handleURLWithModifiers(const QUrl &url, qsizetype index,

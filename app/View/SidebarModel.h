@@ -107,6 +107,16 @@ public:
     // request, which guards encryption and locked folders.
     static void moveNotes(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &folder);
 
+    // --- Folder rows reordered among their siblings (SidebarModelReorder.cpp) ---
+    // The row moves to `to`, counted as if it had left `from` already; announced as a move.
+    void moveTopLevel(int from, int to);
+    void moveFolderChild(const std::shared_ptr<Project> &parent, int from, int to);
+    // The folder a folder payload names; none when no registered folder has that path.
+    static std::shared_ptr<Project> draggedFolder(const QMimeData &data);
+    bool canDropFolder(const Project &folder, int row, const QModelIndex &parent) const;
+    // Moves the row and stores the new order of its group in the folders' settings.
+    bool dropFolder(const std::shared_ptr<Project> &folder, int row, const QModelIndex &parent);
+
 private:
     // An index carries its entry's address with the entry's kind in the low bits.
     enum class Kind : quintptr { Item = 1, Folder = 2, Tag = 3 };

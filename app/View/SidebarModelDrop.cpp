@@ -169,9 +169,13 @@ std::shared_ptr<Project> SidebarModel::targetFolder(const std::optional<SidebarE
 }
 
 bool SidebarModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int, const QModelIndex &parent) const {
-    // Folder rows are reordered by their own rules; not taken here yet.
-    if (!data || data->hasFormat(PasteboardType::project))
+    if (!data)
         return false;
+    // A folder payload decides, whatever else the drag carries.
+    if (data->hasFormat(PasteboardType::project)) {
+        const auto folder = draggedFolder(*data);
+        return folder && canDropFolder(*folder, row, parent);
+    }
     const ReadDrag read = readDrag(*data);
     if (!read.drag.libraryNotes && !data->hasUrls())
         return false;
@@ -182,6 +186,8 @@ bool SidebarModel::dropMimeData(const QMimeData *data, Qt::DropAction action, in
                                 const QModelIndex &parent) {
     if (!m_items || !canDropMimeData(data, action, row, column, parent))
         return false;
+    if (data->hasFormat(PasteboardType::project))
+        return ViewController::shared() && dropFolder(draggedFolder(*data), row, parent);
     const auto target = entry(parent);
     const ReadDrag read = readDrag(*data);
     if (read.drag.libraryNotes) {

@@ -90,10 +90,12 @@ void slide(benchmark::State &state) {
     pane.viewDidAppear();
     const QList<EditTextView *> editors = AppDelegate::getEditTextViews();
 
-    double lineWidth = 1e9, imageWidth = 1e9, lineSpacing = 1e9, styling = 1e9, relayout = 1e9;
+    double lineWidth = 1e9, narrowColumn = 1e9, imageWidth = 1e9, lineSpacing = 1e9, styling = 1e9, relayout = 1e9;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             lineWidth = std::min(lineWidth, timed([&] { pane.lineWidth->setValue(round % 2 ? 1000 : 990); }));
+            // Narrower than both editors: the inset changes and the text is laid out again.
+            narrowColumn = std::min(narrowColumn, timed([&] { pane.lineWidth->setValue(round % 2 ? 600 : 610); }));
             imageWidth = std::min(imageWidth, timed([&] { pane.imagesWidth->setValue(round % 2 ? 450 : 440); }));
             lineSpacing = std::min(lineSpacing, timed([&] { pane.lineSpacing->setValue(round % 2 ? 4 : 5); }));
             styling = std::min(styling, timed([&] {
@@ -115,10 +117,13 @@ void slide(benchmark::State &state) {
     std::printf("\nOne slider step over two editors with a 1 MB note each (best of %d):\n", rounds);
     std::printf("  line width    %8.1f ms: %.2f x one styling pass over both (%.1f ms; target 2x)\n", lineWidth * 1e3,
                 lineWidth / styling, styling * 1e3);
+    std::printf("  narrow column %8.1f ms: %.2f x the styling pass (target 2x)\n", narrowColumn * 1e3,
+                narrowColumn / styling);
     std::printf("  image width   %8.1f ms: %.2f x the styling pass (target 2x)\n", imageWidth * 1e3, imageWidth / styling);
     std::printf("  line spacing  %8.1f ms: %.2f x a bare relayout of both (%.1f ms; target 2x)\n", lineSpacing * 1e3,
                 lineSpacing / relayout, relayout * 1e3);
     state.counters["lineWidth_ratio"] = lineWidth / styling;
+    state.counters["narrowColumn_ratio"] = narrowColumn / styling;
     state.counters["imageWidth_ratio"] = imageWidth / styling;
     state.counters["lineSpacing_ratio"] = lineSpacing / relayout;
 }

@@ -296,12 +296,14 @@ TEST_F(NoteCommands, ChangesTheCreationDateOfEverySelectedNote) {
 }
 
 TEST_F(NoteCommands, ConvertsBetweenFlatFilesAndBundlesAsTheFirstNoteIs) {
-    const auto first = controller().createNote(QStringLiteral("Flat one"), QStringLiteral("One"));
-    const auto second = controller().createNote(QStringLiteral("Flat two"), QStringLiteral("Two"));
+    // The pack first, so the newer flat notes lead the selection.
     const auto pack = controller().createNote(QStringLiteral("Packed"), QStringLiteral("Secret"));
-    ASSERT_TRUE(first && second && pack);
+    ASSERT_TRUE(pack);
     ASSERT_TRUE(pack->encrypt(QStringLiteral("pass")));
     ASSERT_EQ(pack->container(), NoteContainer::encryptedTextPack);
+    const auto first = controller().createNote(QStringLiteral("Flat one"), QStringLiteral("One"));
+    const auto second = controller().createNote(QStringLiteral("Flat two"), QStringLiteral("Two"));
+    ASSERT_TRUE(first && second);
     const QUrl packUrl = pack->url();
     select({first, second, pack});
 
@@ -605,8 +607,40 @@ TEST_F(NoteCommands, WithoutSelectedNotesTheCommandsDoNothing) {
 }
 
 TEST_F(NoteCommands, MoveMenuPopsUpTheMoveSubmenu) {
-    GTEST_SKIP() << "The Move submenu is built by the menus that follow the selection; moveMenu pops up "
-                    "\"fileMenu.move\" once it is there.";
+    const auto roadmap = note(QStringLiteral("/Work/Plans/Roadmap.md"));
+    choose({QStringLiteral("Plans")});
+    activate(s_window->window());
+    const auto popup = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); };
+
+    // Not without a selected row.
+    list().clearSelection();
+    controller().moveMenu();
+    settle(50);
+    EXPECT_EQ(popup(), nullptr);
+
+    select({roadmap});
+    controller().moveMenu();
+    ASSERT_TRUE(waitUntil([&] { return popup() != nullptr; }, 2000));
+    QMenu *menu = popup();
+    EXPECT_EQ(menu->objectName(), QStringLiteral("fileMenu.move"));
+    // The one in the main menu, refilled for this note: the trash first, then the other folders.
+    EXPECT_EQ(menu, s_window->window()->findChild<QMenu *>(QStringLiteral("fileMenu.move")));
+    QStringList targets;
+    for (const QAction *item : menu->actions())
+        if (!item->isSeparator())
+            targets.append(item->text());
+    ASSERT_FALSE(targets.isEmpty());
+    EXPECT_EQ(targets.first(), QStringLiteral("Trash"));
+    const auto books = Storage::shared().getProjectBy(QUrl::fromLocalFile(pathOf("/Books")));
+    ASSERT_NE(books, nullptr);
+    EXPECT_TRUE(targets.contains(books->getNestedLabel())) << targets.join(QStringLiteral(", ")).toStdString();
+    // Not the note's own folder.
+    const auto plans = roadmap->project();
+    ASSERT_NE(plans, nullptr);
+    EXPECT_FALSE(targets.contains(plans->getNestedLabel()));
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+    settle(50);
 }
 
 } // namespace

@@ -155,6 +155,9 @@ TEST_F(NoteLifecycle, DeleteSelectsNextRowAndUndoes) {
     const auto shown = notes[1];
     controller().editor->fill(shown, false, true);
     const int row = *list().getIndex(shown);
+    // Deleted as a user does: the selected row.
+    list().selectRow(row);
+    settle(50);
     const QString path = shown->url().toLocalFile();
     bool triggered = false;
     QObject guard;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
+#include <utility>
 
 using Attributes = AttributedString::Attributes;
 
@@ -467,3 +469,40 @@ TEST_P(RandomEdits, MatchACharacterModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AttributedString, RandomEdits, ::testing::Values(0, 3000));
+
+// The text moves whichever side of an edit is shorter, in place: random edits near either end
+// and in the middle against a plain QString, with copies taken along the way keeping their text.
+TEST(AttributedString, TextEditsMatchAPlainString) {
+    const int lengths[] = {0, 1, 57, 20000};
+    for (const int length : lengths) {
+        std::mt19937 rng(quint32(7919 + length));
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        QString plain;
+        for (int i = 0; i < length; ++i)
+            plain.append(QChar(u'!' + (i * 7) % 90));
+        AttributedString s(plain);
+        std::optional<std::pair<AttributedString, QString>> held;
+        for (int step = 0; step < 2000; ++step) {
+            const int n = int(plain.size());
+            int at = 0;
+            switch (pick(0, 3)) {
+            case 0: at = pick(0, std::min(n, 8)); break;
+            case 1: at = n - pick(0, std::min(n, 8)); break;
+            default: at = pick(0, n); break;
+            }
+            const int removed = std::min(n - at, pick(0, 2) == 0 ? 0 : pick(0, 6));
+            QString inserted;
+            for (int i = pick(0, 2) == 0 ? 0 : pick(1, 5); i > 0; --i)
+                inserted.append(QChar(u'A' + pick(0, 25)));
+            if (step % 97 == 0)
+                held.emplace(s, plain);
+            s.replaceCharacters(TextRange(at, removed), inserted);
+            plain.replace(at, removed, inserted);
+            ASSERT_EQ(s.string(), plain) << "length " << length << " step " << step;
+            ASSERT_EQ(s.length(), plain.size());
+            if (held) {
+                ASSERT_EQ(held->first.string(), held->second) << "length " << length << " step " << step;
+            }
+        }
+    }
+}

@@ -69,6 +69,20 @@ TEST(CodeBlockDetectorTest, AdjustsPreviousRangesAroundAnEdit) {
     EXPECT_EQ(detector.adjustPreviousRanges(TextRange(5, 0), -20), ranges({TextRange(10, 10)}));
     EXPECT_EQ(detector.adjustPreviousRanges(TextRange(5, 0), -14), ranges({TextRange(0, 6), TextRange(16, 10)}));
     EXPECT_EQ(detector.adjustPreviousRanges(TextRange(30, 0), -3), ranges({TextRange(0, 20), TextRange(27, 10)}));
+
+    // The check that skips building the moved list agrees with comparing it, dropped blocks included.
+    const std::pair<TextRange, qsizetype> edits[] = {
+        {TextRange(25, 5), 5}, {TextRange(10, 5), 5}, {TextRange(5, 0), -20}, {TextRange(5, 0), -14},
+        {TextRange(30, 0), -3}, {TextRange(45, 1), 1}};
+    for (const auto &[edit, delta] : edits) {
+        const QList<TextRange> moved = detector.adjustPreviousRanges(edit, delta);
+        EXPECT_TRUE(detector.previousRangesMatch(moved, edit, delta)) << edit.location << " " << delta;
+        EXPECT_FALSE(detector.previousRangesMatch(moved.mid(0, moved.size() - 1), edit, delta));
+        EXPECT_FALSE(detector.previousRangesMatch(moved + ranges({TextRange(60, 3)}), edit, delta));
+        QList<TextRange> shifted = moved;
+        shifted.last().location += 1;
+        EXPECT_FALSE(detector.previousRangesMatch(shifted, edit, delta));
+    }
 }
 
 TEST(CodeBlockDetectorTest, ComparesBlocksAcrossEdits) {

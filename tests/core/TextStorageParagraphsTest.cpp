@@ -10,9 +10,11 @@
 #include <QTextDocument>
 
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -104,6 +106,27 @@ TEST(HangingIndent, NothingForAnEmptyRangeOrText) {
     EXPECT_EQ(recorder.reports, 0);
     EXPECT_FALSE(storage.attributedString().attribute(Key::paragraphStyle, 0).isValid());
     EXPECT_EQ(storage.document()->firstBlock().blockFormat(), QTextBlockFormat());
+}
+
+TEST(HangingIndent, PresentationEditsAreDrawnAndStylesOfTheirGroupStillFollowed) {
+    TextStorage storage;
+    storage.setAttributedString(AttributedString(QStringLiteral("- item\nnext")));
+    // A presentation group inside one that styles paragraphs does not speak for the outer edits.
+    storage.beginEditing();
+    storage.updateParagraphStyle();
+    storage.beginEditing();
+    storage.mutableAttributedString().addAttribute(Key::foregroundColor, QColor(Qt::red), TextRange(0, 1));
+    storage.endPresentationEditing();
+    storage.endEditing();
+    EXPECT_DOUBLE_EQ(storage.document()->firstBlock().blockFormat().leftMargin(), widthOf(QStringLiteral("- ")));
+
+    storage.beginEditing();
+    storage.mutableAttributedString().addAttribute(Key::foregroundColor, QColor(Qt::blue), TextRange(7, 4));
+    storage.endPresentationEditing();
+    const QList<QTextLayout::FormatRange> drawn = storage.document()->lastBlock().layout()->formats();
+    EXPECT_TRUE(std::any_of(drawn.cbegin(), drawn.cend(), [](const QTextLayout::FormatRange &range) {
+        return range.format.foreground().color() == QColor(Qt::blue);
+    }));
 }
 
 struct SearchCase {

@@ -11,16 +11,21 @@
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
+#include "core/Extensions/AttributedStringKey.h"
+#include "core/TextAttachment.h"
+#include "core/TextStorage.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/PrivateTempFolder.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/Preferences/PrefsTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
+#include "tests/app/View/EditorTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFontDialog>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
@@ -103,14 +108,19 @@ TEST_F(EditorPane, ShowsTheStoredValuesAndTheDefaults) {
 TEST_F(EditorPane, LineSpacingLaysOutAgainWithoutRefilling) {
     const int revision = editor().document()->revision();
     const QString text = editor().toPlainText();
+    ASSERT_NE(editor().layoutManager(), nullptr);
+    // A drag: each value is stored as it comes; the editors take the last one after the turn.
+    pane->lineSpacing->setValue(5);
     pane->lineSpacing->setValue(6);
     EXPECT_FLOAT_EQ(stored("lineHeightMultipleKey").toDouble(), 1.6f);
     EXPECT_DOUBLE_EQ(stored("lineSpacingEditor").toDouble(), 1.0);
-    ASSERT_NE(editor().layoutManager(), nullptr);
+    EXPECT_FLOAT_EQ(editor().layoutManager()->lineHeightMultiple(), 1.4f);
+    QCoreApplication::processEvents();
     EXPECT_FLOAT_EQ(editor().layoutManager()->lineHeightMultiple(), 1.6f);
     EXPECT_EQ(editor().document()->revision(), revision);
     EXPECT_EQ(editor().toPlainText(), text);
     pane->lineSpacing->setValue(4);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(EditorPane, TextColumnAndImageWidthRestyleTheEditors) {
@@ -118,6 +128,7 @@ TEST_F(EditorPane, TextColumnAndImageWidthRestyleTheEditors) {
     EXPECT_DOUBLE_EQ(stored("lineWidth").toDouble(), 600);
     pane->marginSize->setValue(30);
     EXPECT_DOUBLE_EQ(stored("marginSize").toDouble(), 30);
+    QCoreApplication::processEvents();
     EXPECT_EQ(editor().toPlainText(), editor().note->content().string());
 
     // The resized copies go; also when they are not there.
@@ -125,15 +136,62 @@ TEST_F(EditorPane, TextColumnAndImageWidthRestyleTheEditors) {
     ASSERT_FALSE(thumbnails.isEmpty());
     ASSERT_TRUE(QFileInfo::exists(thumbnails));
     pane->imagesWidth->setValue(300);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(QFileInfo::exists(thumbnails));
     pane->imagesWidth->setValue(320);
     EXPECT_DOUBLE_EQ(stored("imagesWidthKey").toDouble(), 320);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(editor().isPreviewEnabled());
     for (QSlider *slider : {pane->lineWidth.data(), pane->marginSize.data(), pane->imagesWidth.data()})
         slider->blockSignals(true);
     UserDefaultsManagement::setLineWidth(1000);
     UserDefaultsManagement::setMarginSize(20);
     UserDefaultsManagement::setImagesWidth(450);
+}
+
+// The column and the picture width are layout: an editor that shows its note's styled text
+// keeps its document, gets the new inset and its pictures at the new width; one whose note
+// changed behind it is refilled.
+TEST_F(EditorPane, ColumnAndPictureStepsRefillOnlyWhatChanged) {
+    const auto in = EditorTestSupport::folder();
+    QDir(in->url.toLocalFile()).mkpath(QStringLiteral("i"));
+    QImage picture(800, 400, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(in->url.toLocalFile() + QStringLiteral("/i/wide.png")));
+    const auto note = EditorTestSupport::noteWith(in, QStringLiteral("Picture.md"), "Look:\n![](i/wide.png)\n");
+    note->load(true);
+    // Styled ahead, as the start-up does for every note.
+    note->cache();
+    editor().fill(note, false, false);
+    const qsizetype at = editor().textStorage()->string().indexOf(QChar::ObjectReplacementCharacter);
+    ASSERT_GE(at, 0);
+    const auto attachment =
+        editor().textStorage()->attributedString().attribute(AttributedStringKey::attachment, at).value<TextAttachmentRef>();
+    ASSERT_TRUE(attachment);
+    ASSERT_TRUE(waitUntil([&] { return attachment->bounds.width() == 450; }));
+    const int revision = editor().document()->revision();
+
+    ASSERT_GT(editor().width(), 400);
+    pane->lineWidth->setValue(300);
+    pane->imagesWidth->setValue(200);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(editor().layoutManager()->textContainerInset().width(), (editor().width() - 300) / 2.0);
+    EXPECT_TRUE(waitUntil([&] { return attachment->bounds.size() == QSizeF(200, 100); }));
+    EXPECT_EQ(editor().document()->revision(), revision);
+    settle(50);
+    EXPECT_TRUE(s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/settings-narrow-column.png")));
+
+    note->setContent(AttributedString(QStringLiteral("Changed behind the editor\n")));
+    pane->marginSize->setValue(25);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor().toPlainText(), QStringLiteral("Changed behind the editor\n"));
+
+    for (QSlider *slider : {pane->lineWidth.data(), pane->marginSize.data(), pane->imagesWidth.data()})
+        slider->blockSignals(true);
+    UserDefaultsManagement::setLineWidth(1000);
+    UserDefaultsManagement::setMarginSize(20);
+    UserDefaultsManagement::setImagesWidth(450);
+    editor().updateTextContainerInset();
 }
 
 TEST_F(EditorPane, ThemeByTitleEmphasisByIdentifier) {

@@ -1,5 +1,6 @@
 #include "app/MainWindowController.h"
 #include "app/View/EditTextView.h"
+#include "app/View/NoteListModel.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
@@ -144,6 +145,42 @@ TEST_F(ListCommands, DeleteUndoRedoMovesTheFiles) {
     // Each file is back with its own text.
     for (int at = 0; at < former.size(); ++at)
         EXPECT_EQ(NoteTestSupport::readAll(former[at].toLocalFile()), texts[at]) << at;
+    undo.clear();
+}
+
+// Every row shows its own note: title and preview are found in that note's file.
+void expectRowsShowTheirOwnNotes(const NotesTableView &list, const char *step) {
+    const QAbstractItemModel &rows = *list.model();
+    for (int at = 0; at < rows.rowCount(); ++at) {
+        const auto note = list.getNote(at);
+        ASSERT_NE(note, nullptr);
+        const QString text =
+            QString::fromUtf8(NoteTestSupport::readAll(note->getContentFileURL()->toLocalFile())).simplified();
+        const QString title = rows.index(at, 0).data().toString().simplified();
+        const QString preview = rows.index(at, 0).data(NoteListModel::PreviewRole).toString().simplified();
+        EXPECT_TRUE(text.contains(title) && text.contains(preview))
+            << step << ": row " << at << " of " << note->url().fileName().toStdString() << " shows \""
+            << title.toStdString() << "\" / \"" << preview.toStdString() << "\" over \"" << text.toStdString() << '"';
+    }
+}
+
+TEST_F(ListCommands, RowsShowTheirOwnNotesThroughUndoAndRedo) {
+    const auto notes = made({QStringLiteral("Row alpha"), QStringLiteral("Row beta"), QStringLiteral("Row gamma")});
+    QUndoStack &undo = s_window->notesListUndoManager;
+    undo.clear();
+    expectRowsShowTheirOwnNotes(list(), "before");
+    selectOnly({notes.at(1)});
+    list().deleteNotes();
+    settle(300);
+    expectRowsShowTheirOwnNotes(list(), "deleted");
+    for (int round = 0; round < 2; ++round) {
+        undo.undo();
+        settle(300);
+        expectRowsShowTheirOwnNotes(list(), "undone");
+        undo.redo();
+        settle(300);
+        expectRowsShowTheirOwnNotes(list(), "redone");
+    }
     undo.clear();
 }
 

@@ -107,9 +107,13 @@ TEST_F(RowThumbnailsTest, FourImagesGiveFourFilesThreeSlotsAndFourKeysAndTheSame
     EXPECT_EQ(QFileInfo(*RowThumbnailCache::folder()).permissions() & 0x0077, 0) << "others may read it";
 
     // The same paths in another order, twice over: nothing is loaded again.
+    // The first load's worker may still be winding down after it delivered.
+    rows.pool().waitForDone();
     QList<QUrl> reordered = {urls.at(3), urls.at(1), urls.at(0), urls.at(2)};
     EXPECT_EQ(rows.images(0, note, reordered).size(), 3);
     EXPECT_EQ(rows.pool().activeThreadCount(), 0);
+    rows.pool().waitForDone();
+    EXPECT_EQ(rows.cache().madeCount(), 4);
 
     // Another run finds the files; a deleted cache folder is made again.
     RowThumbnails later;

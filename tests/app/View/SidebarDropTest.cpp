@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,27 @@ protected:
             urls.append(QUrl::fromLocalFile(path));
         data->setUrls(urls);
         return data;
+    }
+
+    // The top-level folder rows, top down.
+    static QStringList folderRows() {
+        QStringList labels;
+        for (int at = 0; at < model().rowCount(); ++at)
+            if (model().project(model().index(at, 0)))
+                labels.append(model().index(at, 0).data().toString());
+        return labels;
+    }
+
+    // Enter, move and drop at `at` on the viewport; whether the move and the drop were taken.
+    static std::pair<bool, bool> dragOver(const QMimeData &data, const QPoint &at) {
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(outline().viewport(), &enter);
+        QDragMoveEvent move(at, actions, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(outline().viewport(), &move);
+        QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(outline().viewport(), &drop);
+        return {move.isAccepted(), drop.isAccepted()};
     }
 
     static bool alertShown() {
@@ -169,6 +191,86 @@ TEST_F(SidebarDrops, OutsideItemsAreCopiedIn) {
 
     // Outside files onto a tag row are refused.
     EXPECT_FALSE(model().canDropMimeData(outside({file}).get(), Qt::CopyAction, -1, 0, row("europe")));
+}
+
+TEST_F(SidebarDrops, FolderRowDraggedUpKeepsItsPlaceAfterARebuild) {
+    const QStringList before = folderRows();
+    ASSERT_GE(before.size(), 3);
+    ASSERT_EQ(before.last(), QStringLiteral("Work"));
+    const QModelIndex work = row("Work");
+    const std::unique_ptr<QMimeData> data(model().mimeData({work}));
+    ASSERT_NE(data, nullptr);
+
+    // Onto the first folder's row itself: a folder is only dropped between rows.
+    const QModelIndex first = row(before.first().toUtf8().constData());
+    const QRect target = outline().visualRect(first);
+    EXPECT_FALSE(dragOver(*data, target.center()).second);
+    EXPECT_EQ(folderRows(), before);
+
+    // Into the gap above the first folder.
+    const auto [hovered, dropped] = dragOver(*data, QPoint(target.center().x(), target.top() + 1));
+    EXPECT_TRUE(hovered);
+    EXPECT_TRUE(dropped);
+    QStringList expected = before;
+    expected.move(expected.size() - 1, 0);
+    EXPECT_EQ(folderRows(), expected);
+
+    // The stored order is what the sidebar is built from.
+    for (int at = 0; at < expected.size(); ++at) {
+        const auto folder = model().project(row(expected.at(at).toUtf8().constData()));
+        ASSERT_NE(folder, nullptr);
+        EXPECT_EQ(std::make_shared<Project>(folder->url)->settings.priority, at) << expected.at(at).toStdString();
+    }
+    outline().reloadSidebar();
+    settle(100);
+    EXPECT_EQ(folderRows(), expected);
+
+    QImage shot(outline().viewport()->size(), QImage::Format_ARGB32);
+    shot.fill(Qt::white);
+    {
+        QPainter painter(&shot);
+        outline().viewport()->render(&painter);
+    }
+    QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(shot.save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/sidebar-folder-order.png")));
+}
+
+TEST_F(SidebarDrops, NestedFolderMovesAmongItsParentsChildrenOnly) {
+    QDir().mkpath(SelectionLibrary::root() + QStringLiteral("/Work/Archive"));
+    outline().expand(row("Work"));
+    const auto children = [] {
+        QStringList labels;
+        for (int at = 0; at < model().rowCount(row("Work")); ++at)
+            labels.append(model().index(at, 0, row("Work")).data().toString());
+        return labels;
+    };
+    ASSERT_TRUE(waitUntil([&] { return children().contains(QStringLiteral("Archive")); }));
+    const auto parent = model().project(row("Work"));
+    QStringList expected = children();
+    ASSERT_GE(expected.indexOf(QStringLiteral("Plans")), 1);
+    const std::unique_ptr<QMimeData> data(model().mimeData({row("Plans")}));
+    ASSERT_NE(data, nullptr);
+
+    // Only among Work's children, and only between them.
+    EXPECT_FALSE(model().canDropMimeData(data.get(), Qt::MoveAction, 0, 0, {}));
+    EXPECT_FALSE(model().canDropMimeData(data.get(), Qt::MoveAction, 0, 0, row("Books")));
+    EXPECT_FALSE(model().canDropMimeData(data.get(), Qt::MoveAction, -1, 0, row("Work")));
+    ASSERT_TRUE(model().dropMimeData(data.get(), Qt::MoveAction, 0, 0, row("Work")));
+
+    expected.move(expected.indexOf(QStringLiteral("Plans")), 0);
+    EXPECT_EQ(children(), expected);
+    QStringList linked;
+    {
+        const auto tree = Storage::shared().lockFolderTree();
+        for (const auto &child : parent->child)
+            linked.append(child->label);
+    }
+    EXPECT_EQ(linked, expected);
+    for (int at = 0; at < expected.size(); ++at)
+        EXPECT_EQ(std::make_shared<Project>(model().project(row(expected.at(at).toUtf8().constData()))->url)->settings.priority, at)
+            << expected.at(at).toStdString();
+    // The moved row keeps its own children.
+    EXPECT_EQ(model().rowCount(row("Plans")), 1);
 }
 
 } // namespace
