@@ -14,16 +14,17 @@ SAMPLES = 5
 # A typed word against the caret's blink: a blink changes a few dozen bytes of the field.
 INK = 100
 FINISHED = "4. git history cached"
+PARAGRAPH = "Words to fill the note and its **preview** line, with a [link](https://example.com). " * 10 + "\n\n"
 
 
 def generate(folder):
     os.makedirs(folder)
     for number in range(NOTES):
         with open(os.path.join(folder, "Load note %04d.md" % number), "w", encoding="utf-8") as note:
-            # About a kilobyte, with tags and a task, as a kept note has.
+            # About 8 KB, with tags, emphasis and a task, as a kept note has; big enough that the
+            # stages still run when the first keys arrive on a fast machine.
             note.write("# Load note %04d\n\nGenerated for the #load%d and #batch/%d test.\n\n%s\n- [ ] item %d\n"
-                       % (number, number % 50, number % 7, "Words to fill the note and its preview line. " * 20,
-                          number))
+                       % (number, number % 50, number % 7, PARAGRAPH * 8, number))
 
 
 class Field:
