@@ -60,58 +60,8 @@ QList<TextRange> CodeBlockDetector::adjustPreviousRanges(TextRange editedRange, 
     return adjusted;
 }
 
-namespace {
-
-// Whether `count` blocks equal the previous ones moved by `shift`, all of them on the side of
-// the edit that `before` names. Without branches, so the thousands of blocks of a long note
-// cost little on every keystroke.
-bool sameMoved(const TextRange *previous, const TextRange *next, qsizetype count, qsizetype shift, qsizetype edit,
-               bool before) {
-    qsizetype differs = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const TextRange p = previous[i];
-        const qsizetype side = before ? qsizetype(p.upperBound() > edit) : qsizetype(p.location < edit);
-        differs |= ((p.location + shift) ^ next[i].location) | (p.length ^ next[i].length) | qsizetype(p.length <= 0) |
-                   side;
-    }
-    return differs == 0;
-}
-
-} // namespace
-
 bool CodeBlockDetector::previousRangesMatch(const QList<TextRange> &blocks, TextRange editedRange,
                                             qsizetype delta) const {
-    // Blocks are in text order: those wholly before the edit stay, those from it on move by
-    // delta. Only the few between go through the general mapping; any surprise (an empty or
-    // out of order block) takes the general walk over all of them, with the same answer.
-    const qsizetype edit = editedRange.location;
-    const TextRange *previous = m_previousRanges.constData();
-    const qsizetype count = m_previousRanges.size();
-    const qsizetype head =
-        std::partition_point(previous, previous + count, [&](const TextRange &r) { return r.upperBound() <= edit; }) -
-        previous;
-    const qsizetype tail =
-        std::partition_point(previous + head, previous + count, [&](const TextRange &r) { return r.location < edit; }) -
-        previous;
-    const qsizetype moved = count - tail;
-    if (head + moved <= blocks.size() && sameMoved(previous, blocks.constData(), head, 0, edit, true) &&
-        sameMoved(previous + tail, blocks.constData() + blocks.size() - moved, moved, delta, edit, false)) {
-        qsizetype next = head;
-        for (qsizetype i = head; i < tail; ++i) {
-            const TextRange range = afterEdit(previous[i], edit, delta);
-            if (range.length <= 0)
-                continue;
-            if (next == blocks.size() - moved || blocks.at(next) != range)
-                return false;
-            ++next;
-        }
-        return next == blocks.size() - moved;
-    }
-    return previousRangesMatchEveryOne(blocks, editedRange, delta);
-}
-
-bool CodeBlockDetector::previousRangesMatchEveryOne(const QList<TextRange> &blocks, TextRange editedRange,
-                                                    qsizetype delta) const {
     auto next = blocks.cbegin();
     for (const TextRange &previous : m_previousRanges) {
         const TextRange range = afterEdit(previous, editedRange.location, delta);

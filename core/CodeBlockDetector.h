@@ -41,7 +41,6 @@ public:
     QList<TextRange> adjustPreviousRanges(TextRange editedRange, qsizetype delta) const;
     // adjustPreviousRanges(editedRange, delta) == blocks, without building the list.
     bool previousRangesMatch(const QList<TextRange> &blocks, TextRange editedRange, qsizetype delta) const;
-    bool previousRangesMatchEveryOne(const QList<TextRange> &blocks, TextRange editedRange, qsizetype delta) const;
     static QList<TextRange> findCompletelyNewBlocks(const QList<TextRange> &newRanges, const QList<TextRange> &adjusted);
     static QList<TextRange> findBlocksFromSplit(const QList<TextRange> &newRanges, const QList<TextRange> &adjusted);
     static QList<TextRange> findBlocksFromMerge(const QList<TextRange> &newRanges, const QList<TextRange> &adjusted);

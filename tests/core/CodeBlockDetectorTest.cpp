@@ -85,36 +85,6 @@ TEST(CodeBlockDetectorTest, AdjustsPreviousRangesAroundAnEdit) {
     }
 }
 
-// Long lists, where the blocks before and after the edit are compared in bulk: the answer is
-// always the one of building the moved list, also for empty or out of order blocks.
-TEST(CodeBlockDetectorTest, MatchCheckAgreesWithTheMovedListOnLongLists) {
-    std::mt19937 random(7);
-    for (int round = 0; round < 300; ++round) {
-        QList<TextRange> blocks;
-        for (qsizetype at = qsizetype(random() % 5); blocks.size() < 40;) {
-            const qsizetype length = round % 7 == 0 && random() % 10 == 0 ? 0 : 1 + qsizetype(random() % 8);
-            blocks.append(TextRange(at, length));
-            at += length + qsizetype(random() % 6);
-        }
-        if (round % 11 == 0)
-            std::swap(blocks[3], blocks[30]);
-        const CodeBlockDetector detector = detectorWith(blocks);
-        const qsizetype end = blocks.last().upperBound() + 3;
-        const TextRange edit(qsizetype(random() % std::size_t(end)), qsizetype(random() % 3));
-        const qsizetype delta = qsizetype(random() % 9) - 4;
-        const QList<TextRange> moved = detector.adjustPreviousRanges(edit, delta);
-        QList<QList<TextRange>> candidates = {moved, moved.mid(1), moved.mid(0, moved.size() - 1)};
-        for (const qsizetype at : {qsizetype(0), moved.size() / 2, moved.size() - 1}) {
-            QList<TextRange> changed = moved;
-            changed[at].length += 1;
-            candidates.append(changed);
-        }
-        for (const QList<TextRange> &candidate : std::as_const(candidates))
-            EXPECT_EQ(detector.previousRangesMatch(candidate, edit, delta), candidate == moved)
-                << round << " " << edit.location << " " << delta;
-    }
-}
-
 TEST(CodeBlockDetectorTest, ComparesBlocksAcrossEdits) {
     UserDefaultsManagement::setCodeBlockHighlight(true);
     CodeBlockDetector detector;
