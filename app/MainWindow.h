@@ -16,6 +16,8 @@ public:
     // the panels leave.
     void awakeFromNib();
     static QRect firstLaunchFrame(const QRect &available, const QRect &current);
+    // Makes the window draw through OpenGL from its first showing, as the preview's web view needs.
+    static void prepareForWebViews(QWidget &window);
 
 signals:
     void shown();

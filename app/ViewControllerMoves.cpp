@@ -243,7 +243,8 @@ std::optional<QUrl> ViewController::copy(const std::shared_ptr<Project> &project
     const QUrl second = NameHelper::generateCopy(url, project->url, 1);
     if (QFile::copy(url.toLocalFile(), second.toLocalFile()))
         return second;
-    Alert::show(QMessageBox::Critical, view(), tr("Copy error"),
+    // Posted, not waited on: a drop calls this and must return before any dialog runs.
+    Alert::post(QMessageBox::Critical, view(), tr("Copy error"),
                 tr("\"%1\" could not be copied into \"%2\".").arg(url.fileName(), project->url.fileName()));
     return std::nullopt;
 }

@@ -53,9 +53,13 @@ double hangingIndent(const QString &paragraph, const QList<QTextOption::Tab> &ta
 } // namespace
 
 QList<QTextOption::Tab> TextStorage::getTabStops() {
-    QList<QTextOption::Tab> tabs;
-    for (int stop = 1; stop <= 25; ++stop)
-        tabs.append(QTextOption::Tab(stop * 40.0, QTextOption::LeftTab));
+    // Made once: every keystroke asks for them.
+    static const QList<QTextOption::Tab> tabs = [] {
+        QList<QTextOption::Tab> stops;
+        for (int stop = 1; stop <= 25; ++stop)
+            stops.append(QTextOption::Tab(stop * 40.0, QTextOption::LeftTab));
+        return stops;
+    }();
     return tabs;
 }
 

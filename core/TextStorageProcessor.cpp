@@ -53,8 +53,9 @@ QList<TextRange> TextStorageProcessor::findCodeBlocks(const QString &text, TextR
     if (endingBefore > 0) {
         const qsizetype kept = endingBefore - 1;
         restart = before.at(kept).location;
-        found = before.mid(0, kept);
-        found.reserve(before.size() + 1);
+        // Copied once into the reserved list: a copy then a regrow would move them twice.
+        found.resize(kept);
+        std::copy(before.cbegin(), before.cbegin() + kept, found.begin());
     }
 
     // Blocks that start after the edit, whose text and the text before them are unchanged:

@@ -367,6 +367,10 @@ protected:
 
 private:
     bool handleAutocloseBrackets(QKeyEvent *event);
+    // Closing fences: the third backtick types over the fence a chosen language put below.
+    bool typeOverClosingFence();
+    // A task marker typed at a line's start becomes its checkbox, as a loaded note shows it.
+    void boxTypedTask();
     // The key as the editor types it: undo keys, list keys, then Qt.
     void typeKey(QKeyEvent *event);
     void typeInputMethod(QInputMethodEvent *event);

@@ -96,6 +96,8 @@ void EditTextView::keyPressEvent(QKeyEvent *event) {
     // Two backticks and a third make a fence, never a pair.
     if (characters == QStringLiteral("`") && selection.isEmpty() && selection.location >= 2 && m_textStorage &&
         QStringView(m_textStorage->string()).mid(selection.location - 2, 2) == u"``") {
+        if (typeOverClosingFence())
+            return;
         type();
         if (changed)
             didChangeText();
@@ -121,6 +123,8 @@ void EditTextView::keyPressEvent(QKeyEvent *event) {
     type();
     if (changed)
         didChangeText();
+    if (changed && characters == QStringLiteral(" "))
+        boxTypedTask();
 }
 
 void EditTextView::keyReleaseEvent(QKeyEvent *event) {

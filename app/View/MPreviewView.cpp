@@ -43,6 +43,8 @@ MPreviewView::MPreviewView(QWidget *parent, const std::shared_ptr<Note> &shown, 
     registerHandlers();
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         m_ownLoad = false;
+        if (ok)
+            repaintFirstPage();
         // A cancelled link click ends a load too, unsuccessfully; only real pages count.
         if (ok && closure)
             closure();
@@ -125,6 +127,25 @@ void MPreviewView::showRendered(const std::shared_ptr<Note> &shown, quint64 gene
     m_ownLoad = true;
     m_page->load(url);
     emit pageRequested(url);
+}
+
+// Made while its window first shows, a view can keep its first page unpainted until its size
+// changes, and the page's first frame comes some time after the load ends: its size changes by a
+// row and back a few times then.
+void MPreviewView::repaintFirstPage() {
+    if (m_firstPageShown)
+        return;
+    m_firstPageShown = true;
+    for (const int delay : {0, 300, 1000}) {
+        QTimer::singleShot(delay, this, [this] {
+            const QSize size = this->size();
+            resize(size.width(), size.height() + 1);
+            QTimer::singleShot(0, this, [this, size] {
+                if (this->size() == QSize(size.width(), size.height() + 1))
+                    resize(size);
+            });
+        });
+    }
 }
 
 void MPreviewView::cleanCache() {

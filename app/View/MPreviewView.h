@@ -76,6 +76,9 @@ private:
     std::optional<QString> m_selection;
     quint64 m_generation = 0;
     bool m_ownLoad = false;
+    // The first page of a view is drawn once its size changes: see repaintFirstPage.
+    bool m_firstPageShown = false;
+    void repaintFirstPage();
     QLabel *m_rendering;
     QTimer *m_renderingDelay;
 };

@@ -1,6 +1,8 @@
 // What the sidebar does with notes from the list and with files from other programs.
 #include "app/View/SidebarModel.h"
 
+#include "app/Helpers/Alert.h"
+
 #include "app/EditorViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
@@ -51,12 +53,7 @@ ReadDrag readDrag(const QMimeData &data) {
 
 // Non-blocking, so a drop never waits on a dialog.
 void alert(const QString &text, const QString &informative) {
-    auto *box = new QMessageBox(QMessageBox::Critical, text, text);
-    box->setObjectName(QStringLiteral("sidebarDropAlert"));
-    box->setInformativeText(informative);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    Alert::post(QMessageBox::Critical, nullptr, text, informative)->setObjectName(QStringLiteral("sidebarDropAlert"));
 }
 
 // A file name from outside becomes one plain name inside the folder, never a path.
@@ -135,7 +132,7 @@ bool copyOutside(const QList<QUrl> &urls, const std::shared_ptr<Project> &folder
             continue;
         const std::optional<QUrl> destination =
             main->copy(folder, QUrl::fromLocalFile(QDir(info.absolutePath()).filePath(*name)));
-        // A copy that failed was shown by its own alert.
+        // A copy that failed was shown by its own alert, which does not wait.
         if (!destination)
             continue;
         if (QFileInfo::exists(destination->toLocalFile()))

@@ -123,7 +123,9 @@ void FileSystemEventManager::route(const FileWatcherEvent &event) {
         loadEncryptionStatus(url);
         return;
     }
-    if (!Storage::isValidNote(url))
+    // A file that is gone can no longer be told to be text by its content: a note the registry
+    // holds is let go of whatever its name.
+    if (!Storage::isValidNote(url) && !m_storage.getBy(url))
         return;
     if (event.removed() && isItem(event)) {
         const auto note = m_storage.getBy(url);

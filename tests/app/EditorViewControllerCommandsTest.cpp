@@ -497,7 +497,7 @@ TEST_F(NoteCommands, ImportsEachChosenFile) {
         AlertAnswerer ok;
         controller().importFiles({QUrl::fromLocalFile(outside + QStringLiteral("/Missing.md")),
                                   QUrl::fromLocalFile(outside + QStringLiteral("/Third.md"))});
-        EXPECT_EQ(ok.texts.size(), 1);
+        EXPECT_TRUE(AppTestSupport::waitUntil([&] { return ok.texts.size() == 1; }, 5000));
     }
     EXPECT_EQ(NoteTestSupport::readAll(pathOf("/Third.md")), "third");
     EXPECT_FALSE(QFileInfo::exists(pathOf("/Missing.md")));

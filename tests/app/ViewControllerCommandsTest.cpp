@@ -394,7 +394,8 @@ TEST_F(MainWindowCommands, CopiesTakeAFreeNameOrReportThatNoneCouldBeWritten) {
 
     AlertAnswerer ok;
     EXPECT_FALSE(controller().copy(work, QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Imports/None.md"))));
-    EXPECT_EQ(ok.texts.size(), 1);
+    // The alert is posted, not waited on: a drop calls this too.
+    EXPECT_TRUE(AppTestSupport::waitUntil([&] { return ok.texts.size() == 1; }, 5000));
 }
 
 TEST_F(MainWindowCommands, TheExternalEditorGetsThePathAsOneArgument) {

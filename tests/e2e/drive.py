@@ -27,6 +27,7 @@ def main():
     parser.add_argument("--share", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--shots", required=True)
+    parser.add_argument("--drag-source", help="a program whose window drags the URLs it is given")
     parser.add_argument("--keep", action="store_true", help="leave the throwaway home for a look")
     args = parser.parse_args()
     for name in ("app", "share", "source", "shots"):
@@ -38,6 +39,7 @@ def main():
     # A time limit's SIGTERM still stops everything started here.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     session = Session(args.app, args.share, args.shots, keep=args.keep)
+    session.drag_source = args.drag_source and os.path.abspath(args.drag_source)
     print("throwaway home:", session.home, flush=True)
     results = []
     try:

@@ -15,6 +15,16 @@ from session import StepFailed, StepSkipped, poll
 TITLE = "Shopping list"
 BODY = "Buy **eggs** for the #errand today.\n\n```python\nprint(\"milk\")\n```\n\n- [ ] milk"
 SAVE_LIMIT = 2.0
+RENAMED = "Groceries"
+PASSWORD = "e2e-note-secret"
+# From the main window's top left: the title above the editor, the task box of the walk's note and
+# the preview button at the bar's end.
+TITLE_FIELD = (560, 35)
+TASK_BOX = (540, 229)
+PREVIEW_BUTTON = (1179, 35)
+# The File menu's title and the items the walk uses, as the menu opens below it.
+FILE_MENU = (77, 8)
+FILE_MENU_ITEMS = {"Lock": (105, 435)}
 WELCOME_NOTES = 6
 
 
@@ -50,7 +60,6 @@ class World:
 
         poll("the main window", shown, 60, 0.2)
         s.screen_settles(15)
-        # The window is made again once the web view joins it: use the one shown now.
         self._shown = shown
         s.focus(self.window)
         self.geometry = s.window_geometry(self.window)
@@ -105,6 +114,20 @@ class World:
             return len(a) + len(b)
         diff = (int.from_bytes(a, "big") ^ int.from_bytes(b, "big")).to_bytes(len(a), "big")
         return len(diff) - diff.count(0)
+
+    def coloured_pixels(self):
+        """How many clearly coloured (not grey) pixels the editor pane shows: highlighted code, a ticked box."""
+        g = self.geometry
+        width, _height, rgb = xwd2png.pixels(self.session.grab())
+        x0, x1 = g["X"] + int(g["WIDTH"] * 0.55), g["X"] + int(g["WIDTH"] * 0.97)
+        count = 0
+        for y in range(g["Y"] + 60, g["Y"] + g["HEIGHT"] - 60, 3):
+            row = y * width * 3
+            for x in range(x0, x1, 3):
+                r, gr, b = rgb[row + x * 3:row + x * 3 + 3]
+                if max(r, gr, b) - min(r, gr, b) > 60:
+                    count += 1
+        return count
 
     def editor_ink(self):
         """How many dark pixels the editor pane shows (0: the pane is blank)."""
@@ -176,12 +199,9 @@ def first_start(w):
     s.screenshot("01-first-start")
     w.outside_storage_untouched()
     # The first welcome note is selected; its text should be on screen.
-    try:
-        poll("the first welcome note in the editor", lambda: w.editor_ink() > 200, 5, 0.3)
-    except StepFailed:
-        raise StepSkipped("app fault (some runs): at first start \"1. Introduction\" is selected and the counter "
-                          "shows its words, but the editor pane stays blank (also when the note is clicked later; "
-                          "the other welcome notes show)")
+    poll("the first welcome note shown styled in the editor pane", lambda: w.editor_ink() > 200, 10, 0.3)
+    if len(s.windows(w.app.pid)) != 1:
+        raise StepFailed("more than one window at first start: %s" % s.windows(w.app.pid))
     return "%d welcome notes copied and listed" % len(copied)
 
 
@@ -213,18 +233,12 @@ def new_note_and_typing(w):
     s.type(typed)
     typed_at = time.monotonic()
     expected = start + typed
-    # Return after an opening fence adds a closing one, and the closing fence typed later does not
-    # step over it: a stray fence is left at the end.
-    stray = expected + "\n```"
     try:
-        poll("the typed text on disk", lambda: w.read(w.note) in (expected, stray), SAVE_LIMIT + 1)
+        poll("the typed text on disk", lambda: w.read(w.note) == expected, SAVE_LIMIT + 1)
     except StepFailed:
         raise StepFailed("after %.1f s the file holds %r, not %r" % (SAVE_LIMIT + 1, w.read(w.note), expected))
     took = time.monotonic() - typed_at
     w.text = w.read(w.note)
-    if w.text == stray:
-        fault = (fault + "; " if fault else "") + ("app fault: typing a fenced block (```python, Return, code, Return, "
-                                                   "```) leaves a stray closing fence at the end of the note")
     s.screen_settles()
     s.screenshot("02-typed")
     if took > SAVE_LIMIT:
@@ -279,22 +293,41 @@ def search(w):
 def task_box(w):
     s = w.session
     open_note(w)
-    # The box of "- [ ] milk", the note's fourth paragraph, as the editor lays it out at this size.
-    s.click(*w.at(543, 262))
+    # The box of "- [ ] milk" as the editor lays the note out at this size.
+    s.click(*w.at(*TASK_BOX))
     ticked = w.text.replace("- [ ] milk", "- [x] milk")
     try:
         w.wait_for_text(w.note, ticked, "the ticked task on disk")
     except StepFailed:
         s.screenshot("04-task-clicked")
-        if w.read(w.note) == w.text:
-            raise StepSkipped("not built yet: a click on the task box puts the caret before it and leaves the "
-                              "file at \"- [ ] milk\"")
         raise
     w.text = ticked
     s.screen_settles()
     s.screenshot("04-task-ticked")
-    raise StepSkipped("the box ticks and the file holds \"- [x] milk\"; the preview half is not built yet: the "
-                      "main window has no command that toggles the preview")
+    # The caret goes to the end of the note, and must be there again after the preview.
+    s.keys("ctrl+End")
+    editor = w.region("editor")
+    toggle_preview(w)
+    poll("the preview page", lambda: w.changed(w.region("editor"), editor) > 2000 and w.coloured_pixels() > 5, 15, 0.3)
+    s.screen_settles()
+    s.screenshot("04-preview")
+    toggle_preview(w)
+    poll("the editor back from the preview", lambda: w.changed(w.region("editor"), editor) < 300, 10, 0.3)
+    s.screenshot("04-editor-again")
+    s.type("%")
+    poll("a character typed after the preview at the caret's old place", lambda: w.read(w.note) == w.text + "%",
+         SAVE_LIMIT + 1)
+    s.keys("BackSpace")
+    w.wait_for_text(w.note, w.text, "the character taken back", SAVE_LIMIT + 1)
+    return "ticked on disk; preview shown and left with the caret where it was"
+
+
+def toggle_preview(w):
+    # The title bar's preview button shows while the pointer is over the bar.
+    s = w.session
+    s.xdotool("mousemove", *map(str, w.at(PREVIEW_BUTTON[0] - 60, PREVIEW_BUTTON[1])))
+    s.screen_settles()
+    s.click(*w.at(*PREVIEW_BUTTON))
 
 
 def bad_address(w):
@@ -318,7 +351,30 @@ def bad_address(w):
 
 
 def rename_from_title(w):
-    raise StepSkipped("not built yet: the main window has no title field (only note windows have one)")
+    s = w.session
+    open_note(w)
+    before = w.note
+    list_before = w.region("list")
+    # A double click on the title above the editor makes it an editable file name.
+    s.click(*w.at(*TITLE_FIELD))
+    s.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+    s.screen_settles()
+    s.screenshot("05-title-editing")
+    s.keys("ctrl+a")
+    s.type(RENAMED)
+    s.keys("Return")
+    renamed = os.path.join(os.path.dirname(before), RENAMED + os.path.splitext(before)[1])
+    poll("the file renamed on disk", lambda: os.path.exists(renamed) and not os.path.exists(before), 5)
+    if w.read(renamed) != w.text:
+        raise StepFailed("the renamed file holds %r, not %r" % (w.read(renamed), w.text))
+    left = [p for p in w.note_files() if os.path.basename(p).startswith(os.path.basename(os.path.splitext(before)[0]))]
+    if left:
+        raise StepFailed("files left under the old name: %s" % left)
+    poll("the list to show the new name", lambda: w.changed(w.region("list"), list_before) > 300, 5)
+    s.screen_settles()
+    s.screenshot("05-renamed")
+    w.note, w.title = renamed, RENAMED
+    return "renamed to %s" % os.path.basename(renamed)
 
 
 def open_note(w):
@@ -425,24 +481,103 @@ def quit_and_restart(w):
     return "the last text was saved; same size; caches: %s" % ", ".join(cached)
 
 
-def not_built(what):
-    def step(_w):
-        raise StepSkipped("not in this walk yet: " + what)
-    return step
+def file_menu(w, item):
+    """Opens the File menu and clicks one of its items; returns the windows there were, the menu's too."""
+    s = w.session
+    windows = set(s.windows(w.app.pid))
+    s.click(*w.at(*FILE_MENU))
+    menu = poll("the File menu", lambda: set(s.windows(w.app.pid)) - windows, 5)
+    s.screen_settles()
+    s.click(*w.at(*FILE_MENU_ITEMS[item]))
+    return windows | menu
 
+
+def files_holding(w, words):
+    """Every file under the storage folder whose bytes hold `words`."""
+    found = []
+    for folder, _dirs, files in os.walk(w.session.storage):
+        for name in files:
+            path = os.path.join(folder, name)
+            try:
+                with open(path, "rb") as data:
+                    if words.encode() in data.read():
+                        found.append(path)
+            except OSError:
+                pass
+    return found
+
+
+def password_prompt(w, before, *fields):
+    """Types into the prompt that opened since the windows `before` were listed."""
+    s = w.session
+    poll("the password prompt", lambda: set(s.windows(w.app.pid)) - before, 5)
+    s.screen_settles()
+    for number, text in enumerate(fields):
+        if number:
+            s.keys("Tab")
+        s.type(text)
+
+
+def editor_text(w):
+    s = w.session
+    s.keys("ctrl+a", "ctrl+c")
+    result = s.run(["xclip", "-o", "-selection", "clipboard"], timeout=10)
+    s.keys("ctrl+End")
+    return result.stdout if result.returncode == 0 else None
+
+
+def encrypt_and_unlock(w):
+    s = w.session
+    open_note(w)
+    plain = w.note
+    secret = "Buy **eggs**"
+    list_before = w.region("list")
+    password_prompt(w, file_menu(w, "Lock"), PASSWORD, PASSWORD)
+    s.screenshot("06-new-password")
+    s.keys("Return")
+    pack = os.path.splitext(plain)[0] + ".etp"
+    poll("the note as a pack on disk", lambda: os.path.exists(pack) and not os.path.exists(plain), 10)
+    poll("the text gone from the disk", lambda: not files_holding(w, secret), 5)
+    poll("the list to show the lock", lambda: w.changed(w.region("list"), list_before) > 100, 5)
+    s.screen_settles()
+    s.screenshot("06-locked")
+    locked = w.region("editor")
+
+    # The prompt gave the main window back without making it active again.
+    s.focus(w.window)
+    s.click(*w.at(330, 80))
+    s.screen_settles()
+    password_prompt(w, file_menu(w, "Lock"), PASSWORD)  # "Unlock" now
+    s.keys("Return")
+    poll("the text back in the editor", lambda: w.changed(w.region("editor"), locked) > 2000, 10, 0.2)
+    s.screen_settles()
+    s.screenshot("06-unlocked")
+    shown = editor_text(w)
+    if shown is not None and shown.strip() != w.text.strip():
+        raise StepFailed("after unlocking the editor holds %r, not %r" % (shown, w.text))
+    if files_holding(w, secret):
+        raise StepFailed("the unlocked text was written to the disk: %s" % files_holding(w, secret))
+    return "locked into %s and unlocked with the text unchanged" % os.path.basename(pack)
+
+
+# Steps kept in files of their own; they use the helpers above.
+import steps_bad_input  # noqa: E402
+import steps_git  # noqa: E402
+import steps_load  # noqa: E402
 
 ALL = [
     ("1", "first start with the welcome notes", first_start),
     ("2", "new note and typing", new_note_and_typing),
     ("3", "search, Return and Esc", search),
+    ("4", "task box and preview", task_box),
     ("5", "rename from the title", rename_from_title),
     ("7", "an outside change", outside_change),
-    # After the outside change: a task typed in the editor is drawn as a box only once its file is read again.
-    ("4", "task box and preview", task_box),
     ("8", "quirnel-share and a second launch with an address", share_and_second_launch),
     ("bad", "an address with unknown parameters", bad_address),
     ("9", "quit while a save waits, and restart", quit_and_restart),
-    ("6", "encrypt and unlock", not_built("encrypting with a new password")),
-    ("10", "git", not_built("commit and push from a folder's settings")),
-    ("11", "responsiveness with a big library", not_built("the key-to-screen delay with 5,000 notes")),
+    ("10", "git", steps_git.commit_push_and_history),
+    ("6", "encrypt and unlock", encrypt_and_unlock),
+    ("paste", "a 5 MB paste", steps_bad_input.huge_paste),
+    ("drop", "files with hostile names dropped on a folder", steps_bad_input.hostile_drop),
+    ("11", "responsiveness with a big library", steps_load.big_library),
 ]

@@ -190,6 +190,67 @@ TEST_F(EditTextViewTyping, BackticksAndBracketsAsTyped) {
     EXPECT_EQ(string(), QStringLiteral("a(b"));
 }
 
+// A language chosen after a fence puts the closing fence below; typing the fence there steps over it.
+TEST_F(EditTextViewTyping, TypedClosingFenceOverTheOneBelow) {
+    const struct {
+        const char *name;
+        QByteArray content;
+        qsizetype caret;
+        QString expected;
+        qsizetype after;
+    } cases[] = {
+        {"closes the open block", "```python\nprint(1)\n``\n```", 21, QStringLiteral("```python\nprint(1)\n```"), 22},
+        {"indented, text after", "  ```\nx\n  ``\n  ```\nend", 12, QStringLiteral("  ```\nx\n  ```\nend"), 13},
+        {"no block open", "``\n```", 2, QStringLiteral("```\n```"), 3},
+        {"next line is no fence", "```\nx\n``\ny", 8, QStringLiteral("```\nx\n```\ny"), 9},
+        {"block already closed", "```\nx\n```\n``\n```", 12, QStringLiteral("```\nx\n```\n```\n```"), 13},
+    };
+    for (const auto &c : cases) {
+        show("/Typing/Scratch.md", c.content);
+        caret(c.caret);
+        QTest::keyClicks(&editor(), QStringLiteral("`"));
+        EXPECT_EQ(string(), c.expected) << c.name;
+        EXPECT_EQ(editor().selectedRange(), TextRange(c.after, 0)) << c.name;
+    }
+    show("/Typing/Scratch.md", "```\nx\n``\n```");
+    caret(8);
+    QTest::keyClicks(&editor(), QStringLiteral("`"));
+    QTest::keyClick(&editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(string(), QStringLiteral("```\nx\n``\n```"));
+}
+
+// A task typed at a line's start shows as its checkbox at once; the file keeps the marker.
+TEST_F(EditTextViewTyping, TypedTaskMarkerBecomesItsCheckbox) {
+    const QChar box(0xFFFC);
+    const struct {
+        const char *name;
+        QByteArray content;
+        QString typed;
+        QString expected;
+    } cases[] = {
+        {"open task", "Scratch\n", QStringLiteral("- [ ] milk"), QStringLiteral("Scratch\n") + box + QStringLiteral(" milk")},
+        {"indented done task", "Scratch\n", QStringLiteral("  - [x] eggs"), QStringLiteral("Scratch\n  ") + box + QStringLiteral(" eggs")},
+        {"inside a line", "Scratch ", QStringLiteral("- [ ] no"), QStringLiteral("Scratch - [ ] no")},
+        {"inside code", "```\n\n```\n", QStringLiteral("- [ ] no"), QStringLiteral("```\n- [ ] no\n```\n")},
+    };
+    for (const auto &c : cases) {
+        show("/Typing/Scratch.md", c.content);
+        caret(c.content.startsWith("```") ? 4 : text().length());
+        settle(50);
+        QTest::keyClicks(&editor(), c.typed);
+        EXPECT_EQ(string(), c.expected) << c.name;
+    }
+    show("/Typing/Scratch.md", "Scratch\n");
+    caret(text().length());
+    QTest::keyClicks(&editor(), QStringLiteral("- [ ] milk"));
+    ASSERT_TRUE(text().attributedString().attribute(Key::todo, 8).isValid());
+    const auto saved = [] {
+        QFile file(root() + QStringLiteral("/Typing/Scratch.md"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return saved() == QStringLiteral("Scratch\n- [ ] milk"); }, 3000)) << saved().toStdString();
+}
+
 TEST_F(EditTextViewTyping, KeysWithoutANoteAndShiftedArrows) {
     editor().clear();
     QTest::keyClicks(&editor(), QStringLiteral("abc"));

@@ -269,6 +269,34 @@ TEST_F(FileSystemEventManagerTest, OutsideRenameRemovesTheOldNoteAndImportsTheNe
     EXPECT_EQ(imported->content().string(), QStringLiteral("text"));
 }
 
+// Another program writes beside the note under a name known as text only by its content, then
+// moves that file over the note: the temporary name must not stay listed.
+TEST_F(FileSystemEventManagerTest, TemporaryFileRenamedOverANoteLeavesNoNoteBehind) {
+    const auto note = existingNote("plan.md", "old", 1'700'000'000);
+    ASSERT_TRUE(note);
+    startManager();
+
+    const QString temporary = root + QStringLiteral("/plan.md.x7Qz");
+    writeAt(temporary, "new text from elsewhere", 1'700'000'100, 0);
+    ASSERT_TRUE(waitFor([&] { return Storage::shared().getBy(QUrl::fromLocalFile(temporary)) != nullptr; }));
+    const auto stray = Storage::shared().getBy(QUrl::fromLocalFile(temporary));
+    ASSERT_EQ(::rename(native(temporary).constData(), native(note->url().toLocalFile()).constData()), 0);
+    ASSERT_TRUE(waitFor([&] { return !views->removed.isEmpty() && !views->refilled.isEmpty(); }));
+    settle();
+
+    EXPECT_EQ(Storage::shared().getBy(QUrl::fromLocalFile(temporary)), nullptr);
+    EXPECT_EQ(views->removed, Notes{stray});
+    EXPECT_EQ(Storage::shared().getBy(note->url()), note);
+    EXPECT_EQ(note->content().string(), QStringLiteral("new text from elsewhere"));
+
+    // Deleted outright, such a file goes the same way.
+    const QString other = root + QStringLiteral("/scratch");
+    writeAt(other, "kept a while", 1'700'000'000, 0);
+    ASSERT_TRUE(waitFor([&] { return Storage::shared().getBy(QUrl::fromLocalFile(other)) != nullptr; }));
+    ASSERT_EQ(::unlink(native(other).constData()), 0);
+    ASSERT_TRUE(waitFor([&] { return Storage::shared().getBy(QUrl::fromLocalFile(other)) == nullptr; }));
+}
+
 // Names that differ in letter case only are two files here, each with its own note.
 TEST_F(FileSystemEventManagerTest, LetterCaseTellsNotesApart) {
     const auto lower = existingNote("idea.md", "lower", 1'700'000'000);

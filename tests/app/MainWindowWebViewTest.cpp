@@ -1,0 +1,57 @@
+#include "app/MainWindow.h"
+#include "tests/app/View/PreviewWebViewSupport.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using PreviewWebViewSupport::waitUntil;
+
+namespace {
+
+int darkPixels(const QImage &image) {
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            if (qGray(image.pixel(x, y)) < 100)
+                ++dark;
+        }
+    }
+    return dark;
+}
+
+} // namespace
+
+// A preview joining a window that is already on screen, as the first note of a first start does:
+// the window stays the one the X server has, and the page is drawn.
+TEST(MainWindowWebViewTest, APageJoiningAShownWindowKeepsIt) {
+    QWidget window;
+    MainWindow::prepareForWebViews(window);
+    window.resize(600, 400);
+    auto *layout = new QVBoxLayout(&window);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    const WId before = window.winId();
+
+    auto *view = new QWebEngineView(&window);
+    layout->addWidget(view);
+    bool loaded = false;
+    QObject::connect(view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+    view->setHtml(QStringLiteral("<body style='margin:0;background:#fff'>"
+                                 "<div style='background:#000;width:400px;height:300px'></div></body>"));
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return loaded; }));
+
+    QScreen *screen = window.screen();
+    ASSERT_NE(screen, nullptr);
+    // Grabbed from the X server: what a person sees, not what the widget would paint.
+    EXPECT_TRUE(waitUntil([&] { return darkPixels(screen->grabWindow(window.winId()).toImage()) > 10000; }, 10000))
+        << "the loaded page never reached the screen";
+    EXPECT_EQ(window.winId(), before) << "the window was built again when the page joined it";
+}
