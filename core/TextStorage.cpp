@@ -461,8 +461,23 @@ void TextStorage::processEditing() {
 void TextStorage::drawPending() {
     const QList<TextRange> formatted = joinedRanges(std::exchange(m_toDraw, {}));
     const QList<TextRange> presentation = std::exchange(m_presentationToDraw, {});
-    for (const TextRange &range : presentation.isEmpty() ? formatted : joinedRanges(formatted + presentation))
-        redraw(range);
+    if (presentation.isEmpty() && formatted.size() <= 1) {
+        for (const TextRange &range : formatted)
+            redraw(range);
+    } else {
+        // Each redraw lays its blocks out again: runs in one paragraph are drawn together.
+        QList<TextRange> blocks;
+        blocks.reserve(formatted.size() + presentation.size());
+        for (const TextRange &range : formatted + presentation) {
+            const TextRange r = clampedTo(range, length());
+            const QTextBlock first = m_document->findBlock(int(r.location));
+            const QTextBlock last = m_document->findBlock(int(std::max(r.location, r.upperBound() - 1)));
+            if (first.isValid() && last.isValid())
+                blocks.append(TextRange(first.position(), last.position() + last.length() - 1 - first.position()));
+        }
+        for (const TextRange &range : joinedRanges(blocks))
+            redraw(range);
+    }
     for (const TextRange &range : formatted)
         writeBlockFormats(range);
 }

@@ -485,6 +485,8 @@ private:
     bool m_configured = false;
     bool m_allowsNonContiguousLayout = true;
     bool m_handlingMouseDown = false;
+    // A typed key is being handled: its hidden syntax is settled before the paragraph is laid out.
+    bool m_typingKey = false;
     TextRange m_previousSelection;
     ParagraphStyle m_defaultParagraphStyle;
     std::array<bool, textCheckingCount> m_textChecking{};

@@ -6,6 +6,7 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -51,6 +52,7 @@ void EditTextView::typeKey(QKeyEvent *event) {
     if (handleUndoKey(event) || handleFormattingKey(event) || handleClipboardKey(event))
         return;
     const Typing typing(m_textStorage.get(), isTyping(event));
+    const QScopedValueRollback typingKey(m_typingKey, true);
     QTextEdit::keyPressEvent(event);
     textCheckingAfterTyping(isTyping(event) ? event->text() : QString());
 }
