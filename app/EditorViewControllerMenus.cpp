@@ -55,9 +55,9 @@ bool EditorViewController::validateMenuItem(QAction *item, const MenuContext &co
         EditorMenuRules::decide(menuId, item->objectName(), item->property("tag").toInt(), context);
     ViewController *main = mainViewController();
     switch (verdict.delegate) {
-    case EditorMenuRules::Delegate::fileMenu: return main && main->processFileMenuItems(item, menuId);
-    case EditorMenuRules::Delegate::shareMenu: return main && main->processShareMenuItems(item, menuId);
-    case EditorMenuRules::Delegate::libraryMenu: return main && main->processLibraryMenuItems(item, menuId);
+    case EditorMenuRules::Delegate::fileMenu: return main && main->processFileMenuItems(item, menuId, context);
+    case EditorMenuRules::Delegate::shareMenu: return main && main->processShareMenuItems(item, menuId, context);
+    case EditorMenuRules::Delegate::libraryMenu: return main && main->processLibraryMenuItems(item, menuId, context);
     case EditorMenuRules::Delegate::none: break;
     }
     apply(*item, verdict);

@@ -37,6 +37,7 @@ class QSplitter;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+struct MenuContext;
 class SearchQuery;
 class SearchTextField;
 class SharedInboxListener;
@@ -267,12 +268,11 @@ public:
     void configureMainWindowCommands();
 
     // --- Rules of the File, Share and Library menus (ViewControllerMenuRules.cpp) ---
-    // Whether the item is enabled; they also set its title. Read afresh at each call.
-    bool processFileMenuItems(QAction *item, const QString &menuId);
-    bool processShareMenuItems(QAction *item, const QString &menuId);
-    bool processLibraryMenuItems(QAction *item, const QString &menuId);
-    // Just before the note list's ("popup") or the sidebar's ("folderPopup") context menu opens.
-    void validateNoteListMenu(QMenu &menu);
+    // Whether the item is enabled under `context` (read once per validation pass); they also set its title.
+    bool processFileMenuItems(QAction *item, const QString &menuId, const MenuContext &context);
+    bool processShareMenuItems(QAction *item, const QString &menuId, const MenuContext &context);
+    bool processLibraryMenuItems(QAction *item, const QString &menuId, const MenuContext &context);
+    // Just before the sidebar's ("folderPopup") context menu opens.
     void validateFolderMenu(QMenu &menu);
 
     // --- Move and History submenus, git caches (ViewControllerMoveMenu.cpp) ---

@@ -241,6 +241,9 @@ void ViewController::reloadFonts() {
             view->editorViewController->refillEditArea(true);
     };
     refill(editor);
-    for (EditTextView *view : AppDelegate::getEditTextViews())
-        refill(view);
+    for (EditTextView *view : AppDelegate::getEditTextViews()) {
+        // The list holds the main window's editor too.
+        if (view != editor)
+            refill(view);
+    }
 }

@@ -31,31 +31,24 @@ bool apply(QAction *item, const MainMenuRules::Verdict &verdict) {
 
 } // namespace
 
-bool ViewController::processFileMenuItems(QAction *item, const QString &menuId) {
-    return item && apply(item, MainMenuRules::file(menuId, item->objectName(), ownMenuId(*item), MenuContext::current()));
+bool ViewController::processFileMenuItems(QAction *item, const QString &menuId, const MenuContext &context) {
+    return item && apply(item, MainMenuRules::file(menuId, item->objectName(), ownMenuId(*item), context));
 }
 
-bool ViewController::processShareMenuItems(QAction *item, const QString &menuId) {
-    return item && apply(item, MainMenuRules::share(menuId, item->objectName(), MenuContext::current()));
+bool ViewController::processShareMenuItems(QAction *item, const QString &menuId, const MenuContext &context) {
+    return item && apply(item, MainMenuRules::share(menuId, item->objectName(), context));
 }
 
-bool ViewController::processLibraryMenuItems(QAction *item, const QString &menuId) {
-    return item && apply(item, MainMenuRules::library(menuId, item->objectName(), MenuContext::current()));
-}
-
-void ViewController::validateNoteListMenu(QMenu &menu) {
-    const QString menuId = menu.objectName();
-    for (QAction *item : menu.actions()) {
-        if (!item->isSeparator())
-            item->setEnabled(processFileMenuItems(item, menuId) || processShareMenuItems(item, menuId));
-    }
-    loadMoveMenu();
+bool ViewController::processLibraryMenuItems(QAction *item, const QString &menuId, const MenuContext &context) {
+    return item && apply(item, MainMenuRules::library(menuId, item->objectName(), context));
 }
 
 void ViewController::validateFolderMenu(QMenu &menu) {
     const QString menuId = menu.objectName();
+    // Read once for the whole menu: it asks the disk about repositories.
+    const MenuContext context = MenuContext::current();
     for (QAction *item : menu.actions()) {
         if (!item->isSeparator())
-            item->setEnabled(processLibraryMenuItems(item, menuId));
+            item->setEnabled(processLibraryMenuItems(item, menuId, context));
     }
 }

@@ -12,7 +12,6 @@
 #include "core/UserDefaultsManagement.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QIcon>
 #include <QMainWindow>
@@ -157,9 +156,7 @@ void ViewController::cacheGitRepositories(const Operation *operation) {
     for (const std::shared_ptr<Project> &folder : storage.getProjects()) {
         if (operation && operation->isCancelled())
             return;
-        const QUrl repository = folder->getRepositoryUrl();
-        if (repository.isEmpty() || !QFileInfo::exists(repository.toLocalFile()))
-            continue;
-        folder->cacheHistory();
+        if (folder->hasRepository())
+            folder->cacheHistory();
     }
 }

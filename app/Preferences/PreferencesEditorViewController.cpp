@@ -246,10 +246,11 @@ void PreferencesEditorViewController::markdownCodeThemeAction() {
     storage.resetCacheAttributes();
     if (const auto theme = editorThemeFromThemeName(markdownCodeTheme->currentText()))
         UserDefaultsManagement::setCodeTheme(*theme);
+    // Shared by every editor: dropped once, not once per editor.
+    resetSharedCaches();
     walkEditors([](EditTextView &editor) {
         if (TextStorage *text = editor.textStorage(); text && text->length() > 0)
             text->updateParagraphStyle();
-        resetSharedCaches();
         editor.editorViewController->refillEditArea(true);
     });
 }
@@ -273,8 +274,8 @@ void PreferencesEditorViewController::lineSpacingChanged() {
 }
 
 void PreferencesEditorViewController::applyLineSpacing() {
+    resetSharedCaches();
     walkEditors([](EditTextView &editor) {
-        resetSharedCaches();
         EditTextView *text = editor.editorViewController->vcEditor;
         if (LayoutManager *layout = text ? text->layoutManager() : nullptr) {
             layout->setLineHeightMultiple(UserDefaultsManagement::lineHeightMultiple());
@@ -320,9 +321,9 @@ void PreferencesEditorViewController::marginSizeChanged() {
 // The column's inset is layout alone: its change lays the text out again. An editor that shows
 // its note's styled text as a refill would load it needs nothing more.
 void PreferencesEditorViewController::applyTextColumn() {
+    resetSharedCaches();
     walkEditors([](EditTextView &editor) {
         editor.updateTextContainerInset();
-        resetSharedCaches();
         if (!showsStyledNote(editor))
             editor.editorViewController->refillEditArea(true);
     });

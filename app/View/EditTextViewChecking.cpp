@@ -96,10 +96,11 @@ void EditTextView::scheduleSpellingMarks() {
 void EditTextView::updateSpellingMarks() {
     if (!m_textStorage)
         return;
-    SpellChecker &checker = SpellChecker::shared();
     QList<TextRange> misspelled;
-    if (isTextCheckingEnabled(TextChecking::continuousSpellChecking) && checker.isAvailable() && note &&
-        !isPreviewEnabled()) {
+    // The dictionary is read on first use: not at start-up while checking is off.
+    if (isTextCheckingEnabled(TextChecking::continuousSpellChecking) && note && !isPreviewEnabled() &&
+        SpellChecker::shared().isAvailable()) {
+        SpellChecker &checker = SpellChecker::shared();
         if (!m_spellingPass || m_spellingPass->note != note.get())
             checkWholeNoteInBackground();
         const AttributedString &text = m_textStorage->attributedString();
@@ -241,7 +242,7 @@ void EditTextView::textCheckingAfterTyping(const QString &typed) {
         return;
     // Each substitution is a step of its own, like a correction: Ctrl+Z leaves what was typed.
     std::optional<TextEdit> edit;
-    if (isTextCheckingEnabled(TextChecking::automaticQuoteSubstitution))
+    if (isTextCheckingEnabled(TextChecking::automaticQuoteSubstitution) && (key == u'"' || key == u'\''))
         edit = TypingSubstitutions::quote(string, caret, TypingSubstitutions::localeQuoteMarks());
     if (!edit && isTextCheckingEnabled(TextChecking::automaticDashSubstitution))
         edit = TypingSubstitutions::dash(string, caret);

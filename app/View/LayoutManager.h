@@ -53,7 +53,6 @@ public:
     QSizeF textContainerInset() const { return m_inset; }
     // How far the text stands above the inset's top, as the editor wants its first line higher.
     void setTextOriginLift(qreal lift);
-    qreal textOriginLift() const { return m_originLift; }
     // Where the first line's top stands: the inset less the lift.
     qreal textTop() const;
     void setTextContainerInset(const QSizeF &inset);

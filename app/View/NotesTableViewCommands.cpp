@@ -1,6 +1,7 @@
 // The commands the note list answers itself, and its context menu.
 #include "app/View/NotesTableView.h"
 
+#include "app/MenuContext.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 
@@ -84,11 +85,12 @@ void NotesTableView::willOpenMenu(QMenu &menu, int clickedRow) {
         selectAlone(clickedRow);
     if (!selectionModel() || selectionModel()->selectedRows().isEmpty())
         return;
+    const MenuContext context = MenuContext::current();
     for (QAction *item : menu.actions()) {
         if (item->isSeparator())
             continue;
-        item->setEnabled(main->processFileMenuItems(item, menu.objectName())
-                         || main->processShareMenuItems(item, menu.objectName()));
+        item->setEnabled(main->processFileMenuItems(item, menu.objectName(), context)
+                         || main->processShareMenuItems(item, menu.objectName(), context));
     }
     if (QMenu *move = menu.findChild<QMenu *>(QStringLiteral("popup.move")))
         loadMoveMenu(*move);
