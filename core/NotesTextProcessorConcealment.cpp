@@ -32,10 +32,6 @@ void NotesTextProcessor::concealSyntax(AttributedString &attributedString, TextR
 
 namespace {
 
-bool isBoolEqualTo(const QVariant &value, bool expected) {
-    return value.metaType() == QMetaType::fromType<bool>() && value.toBool() == expected;
-}
-
 // Compared in place: no variant is made for a value that mostly is already there.
 template <typename T>
 bool holds(const AttributedString::Attributes &attributes, const QString &key, const T &expected) {
@@ -97,15 +93,15 @@ bool NotesTextProcessor::refreshConcealedSyntax(TextStorage &textStorage, TextRa
         // What changes is written in one edit of the run.
         AttributedString::Attributes changes;
         bool shown = false;
-        const QVariant collapsed = current.value(Key::collapsedCodeFence);
-        if (collapsed.isValid()) {
+        if (const auto collapsed = current.constFind(Key::collapsedCodeFence);
+            collapsed != current.cend() && collapsed->isValid()) {
             shown = !hide || (isFocused && overlapsAny(run, touched));
-            if (!isBoolEqualTo(collapsed, !shown))
+            if (!holds(current, Key::collapsedCodeFence, !shown))
                 changes.insert(Key::collapsedCodeFence, !shown);
         } else {
             shown = !hide || (isFocused && run.intersects(caret));
         }
-        if (!isBoolEqualTo(current.value(Key::concealedSyntaxHidden), !shown))
+        if (!holds(current, Key::concealedSyntaxHidden, !shown))
             changes.insert(Key::concealedSyntaxHidden, !shown);
         const QColor color = shown ? shownColor : hiddenColor;
         const bool drawn = holds(current, Key::font, syntaxFont) && holds(current, Key::foregroundColor, color);

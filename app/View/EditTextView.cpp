@@ -189,7 +189,7 @@ void EditTextView::selectionDidChange() {
     const TextRange previous = std::exchange(m_previousSelection, selection);
     if (selection == previous)
         return;
-    const QList<TextRange> blocks = note ? note->codeBlockRangesCache().value_or(QList<TextRange>()) : QList<TextRange>();
+    const QList<TextRange> blocks = codeBlockRanges();
     // An empty line is laid out taller while the caret stands on it.
     if (m_layoutManager)
         m_layoutManager->setSelectedRange(selection);
@@ -221,7 +221,7 @@ void EditTextView::refreshConcealedSyntax() {
     if (updatingConcealedSyntax || selectingWithMouse || !m_textStorage || m_textStorage->isEmpty())
         return;
     updatingConcealedSyntax = true;
-    const QList<TextRange> blocks = note ? note->codeBlockRangesCache().value_or(QList<TextRange>()) : QList<TextRange>();
+    const QList<TextRange> blocks = codeBlockRanges();
     if (NotesTextProcessor::refreshConcealedSyntax(*m_textStorage, selectedRange(), blocks, isFirstResponder()))
         viewport()->update();
 

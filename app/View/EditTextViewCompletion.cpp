@@ -291,7 +291,7 @@ void EditTextView::insertCodeBlockCompletion(const QString &language, qsizetype 
     const QString &text = m_textStorage->string();
     const bool closedBelow = safeSubstring(text, TextRange(caret + 1, 3)).trimmed() == u"```";
     QString suffix = closedBelow ? QStringLiteral("\n") : QStringLiteral("\n\n```");
-    const QList<TextRange> blocks = note ? note->codeBlockRangesCache().value_or(QList<TextRange>()) : QList<TextRange>();
+    const QList<TextRange> blocks = codeBlockRanges();
     if (std::any_of(blocks.begin(), blocks.end(), [startPos](const TextRange &block) {
             return block.location <= startPos && startPos < block.upperBound();
         }))

@@ -146,7 +146,7 @@ void EditTextView::styleNextParts() {
 void EditTextView::styleUnstyledIn(TextRange wanted) {
     AttributedString &styled = m_textStorage->mutableAttributedString();
     const QString &text = styled.string();
-    const QList<TextRange> blocks = note ? note->codeBlockRangesCache().value_or(QList<TextRange>()) : QList<TextRange>();
+    const QList<TextRange> blocks = codeBlockRanges();
     QList<TextRange> parts;
     for (const TextRange &range : std::as_const(m_unstyled)) {
         if (const std::optional<TextRange> met = range.intersection(wanted); met && !met->isEmpty())

@@ -24,7 +24,7 @@ void EditTextView::boxTypedTask() {
         if (text.at(i) != u' ' && text.at(i) != u'\t')
             return;
     }
-    const QList<TextRange> blocks = note->codeBlockRangesCache().value_or(QList<TextRange>());
+    const QList<TextRange> blocks = codeBlockRanges();
     if (std::any_of(blocks.begin(), blocks.end(), [start](const TextRange &block) { return block.contains(start); }))
         return;
 
