@@ -171,15 +171,92 @@ void AttributedString::coalesce(qsizetype from, qsizetype to) {
     }
 }
 
-void AttributedString::editAttributes(TextRange range, const std::function<void(Attributes &)> &edit) {
+void AttributedString::AttributeEdit::apply(Attributes &current) const {
+    switch (kind) {
+    case Kind::add:
+        current.insert(*key, *value);
+        break;
+    case Kind::addAll:
+        for (auto it = attributes->cbegin(); it != attributes->cend(); ++it) {
+            if (it.value().isValid())
+                current.insert(it.key(), it.value());
+            else
+                current.remove(it.key());
+        }
+        break;
+    case Kind::set:
+        current = *attributes;
+        break;
+    case Kind::remove:
+        current.remove(*key);
+        break;
+    }
+}
+
+const Attributes *AttributedString::RecentEdits::find(const AttributeEdit &edit, const Attributes &from) const {
+    for (std::size_t i = 0; i < m_filled; ++i) {
+        const RecentEdit &recent = (*m_edits)[i];
+        if (!recent.from.isSharedWith(from) || recent.kind != edit.kind)
+            continue;
+        const bool same = edit.kind == AttributeEdit::Kind::add      ? recent.key == *edit.key && sameValue(recent.value, *edit.value)
+                          : edit.kind == AttributeEdit::Kind::remove ? recent.key == *edit.key
+                                                                     : sameAttributes(recent.attributes, *edit.attributes);
+        if (same)
+            return &recent.result;
+    }
+    return nullptr;
+}
+
+const Attributes *AttributedString::RecentEdits::sameResult(const Attributes &result) const {
+    for (std::size_t i = 0; i < m_filled; ++i) {
+        if (sameAttributes((*m_edits)[i].result, result))
+            return &(*m_edits)[i].result;
+    }
+    return nullptr;
+}
+
+void AttributedString::RecentEdits::remember(const AttributeEdit &edit, const Attributes &from, const Attributes &result) {
+    if (!m_edits)
+        m_edits = std::make_unique<std::array<RecentEdit, kept>>();
+    RecentEdit &recent = (*m_edits)[m_next];
+    m_next = (m_next + 1) % kept;
+    m_filled = std::max(m_filled, m_next == 0 ? kept : m_next);
+    recent.kind = edit.kind;
+    recent.key = edit.key ? *edit.key : QString();
+    recent.value = edit.value ? *edit.value : QVariant();
+    recent.attributes = edit.attributes ? *edit.attributes : Attributes();
+    recent.from = from;
+    recent.result = result;
+}
+
+void AttributedString::editAttributes(TextRange range, const AttributeEdit &edit) {
     const TextRange r = clamped(range);
     if (r.isEmpty())
         return;
     noteEditedAttributes(r);
     splitAt(r.location);
     splitAt(r.upperBound());
-    for (Place place = placeAt(r.location); !isEnd(place) && place.start < r.upperBound(); advance(place))
-        edit(runAt(place).attributes);
+    for (Place place = placeAt(r.location); !isEnd(place) && place.start < r.upperBound(); advance(place)) {
+        Attributes &attributes = runAt(place).attributes;
+        // Every run gets the one stored set: already shared.
+        if (edit.kind == AttributeEdit::Kind::set) {
+            edit.apply(attributes);
+            continue;
+        }
+        if (const Attributes *result = m_recentEdits.find(edit, attributes)) {
+            attributes = *result;
+            continue;
+        }
+        const Attributes from = attributes;
+        edit.apply(attributes);
+        // Equal sets made apart are made one again: an edit that changed nothing keeps the set
+        // it had, and a result equal to a recent one takes that one.
+        if (sameAttributes(attributes, from))
+            attributes = from;
+        else if (const Attributes *same = m_recentEdits.sameResult(attributes))
+            attributes = *same;
+        m_recentEdits.remember(edit, from, attributes);
+    }
     coalesce(r.location, r.upperBound());
 }
 
@@ -479,27 +556,20 @@ void AttributedString::addAttribute(const QString &key, const QVariant &value, T
         removeAttribute(key, range);
         return;
     }
-    editAttributes(range, [&](Attributes &attributes) { attributes.insert(key, value); });
+    editAttributes(range, AttributeEdit{AttributeEdit::Kind::add, &key, &value});
 }
 
 void AttributedString::addAttributes(const Attributes &attributes, TextRange range) {
-    editAttributes(range, [&](Attributes &current) {
-        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-            if (it.value().isValid())
-                current.insert(it.key(), it.value());
-            else
-                current.remove(it.key());
-        }
-    });
+    editAttributes(range, AttributeEdit{AttributeEdit::Kind::addAll, nullptr, nullptr, &attributes});
 }
 
 void AttributedString::setAttributes(const Attributes &attributes, TextRange range) {
     const Attributes stored = withoutAbsent(attributes);
-    editAttributes(range, [&](Attributes &current) { current = stored; });
+    editAttributes(range, AttributeEdit{AttributeEdit::Kind::set, nullptr, nullptr, &stored});
 }
 
 void AttributedString::removeAttribute(const QString &key, TextRange range) {
-    editAttributes(range, [&](Attributes &attributes) { attributes.remove(key); });
+    editAttributes(range, AttributeEdit{AttributeEdit::Kind::remove, &key});
 }
 
 void AttributedString::enumerateAttribute(const QString &key, TextRange range, const AttributeVisitor &visitor,

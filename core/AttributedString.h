@@ -9,7 +9,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -146,7 +148,46 @@ private:
     void splitLargeChunk(std::size_t chunk);
     void refreshStarts(std::size_t fromChunk);
     void coalesce(qsizetype from, qsizetype to);
-    void editAttributes(TextRange range, const std::function<void(Attributes &)> &edit);
+
+    // An attribute edit by what it does, so that runs sharing one attribute set before it share
+    // its result too: made once, and a later reader of equal runs (the editor drawing them) can
+    // tell them alike by identity.
+    struct AttributeEdit {
+        enum class Kind { add, addAll, set, remove };
+        Kind kind;
+        const QString *key = nullptr;
+        const QVariant *value = nullptr;
+        const Attributes *attributes = nullptr;
+        void apply(Attributes &current) const;
+    };
+    struct RecentEdit {
+        AttributeEdit::Kind kind = AttributeEdit::Kind::add;
+        QString key;
+        QVariant value;
+        Attributes attributes;
+        Attributes from;
+        Attributes result;
+    };
+    // The last few edits' results. Not part of the value: a copy starts without any.
+    class RecentEdits {
+    public:
+        RecentEdits() = default;
+        RecentEdits(const RecentEdits &) {}
+        RecentEdits &operator=(const RecentEdits &) { return *this; }
+        RecentEdits(RecentEdits &&) noexcept = default;
+        RecentEdits &operator=(RecentEdits &&) noexcept = default;
+        const Attributes *find(const AttributeEdit &edit, const Attributes &from) const;
+        // A recent result with these same attributes.
+        const Attributes *sameResult(const Attributes &result) const;
+        void remember(const AttributeEdit &edit, const Attributes &from, const Attributes &result);
+
+    private:
+        static constexpr std::size_t kept = 8;
+        std::unique_ptr<std::array<RecentEdit, kept>> m_edits;
+        std::size_t m_filled = 0;
+        std::size_t m_next = 0;
+    };
+    void editAttributes(TextRange range, const AttributeEdit &edit);
     void replaceRuns(TextRange range, QString text, std::vector<Run> runs);
     void replaceText(TextRange range, const QString &text);
     void spliceRuns(TextRange range, std::vector<Run> runs);
@@ -156,6 +197,7 @@ private:
 
     QString m_text;
     QList<TextRange> m_editedAttributes;
+    RecentEdits m_recentEdits;
     // Together the chunks' runs cover the text exactly, in order; no chunk is empty.
     std::vector<Chunk> m_chunks;
 };

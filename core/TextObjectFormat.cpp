@@ -41,14 +41,17 @@ bool TextObjectFormat::isObjectCharacter(const AttributedString &text, qsizetype
 QTextCharFormat TextObjectFormat::format(const AttributedString::Attributes &attributes) {
     QTextCharFormat format;
     format.setObjectType(objectType);
+    const TextAttachment *identity = nullptr;
     for (const auto &[key, property] : properties()) {
-        const QVariant value = attributes.value(*key);
-        if (value.isValid())
-            format.setProperty(property, value);
+        const auto found = attributes.constFind(*key);
+        if (found == attributes.cend() || !found->isValid())
+            continue;
+        format.setProperty(property, *found);
+        if (property == attachmentProperty)
+            identity = found->value<TextAttachmentRef>().get();
     }
     // An int, the kind of value the document's format hash looks at.
-    const TextAttachmentRef attachment = attributes.value(Key::attachment).value<TextAttachmentRef>();
-    format.setProperty(identityProperty, int(quintptr(attachment.get()) >> 4));
+    format.setProperty(identityProperty, int(quintptr(identity) >> 4));
     return format;
 }
 

@@ -175,15 +175,21 @@ void TextStorage::insertIntoDocument(QTextCursor &cursor, const AttributedString
     const QString units = documentTextOf(text.string());
     const QTextCharFormat plain;
     qsizetype segment = 0;
-    // Only object replacement characters can be objects: look at those, not at every unit.
-    for (qsizetype i = units.indexOf(QChar::ObjectReplacementCharacter); i >= 0;
-         i = units.indexOf(QChar::ObjectReplacementCharacter, i + 1)) {
-        if (!TextObjectFormat::isObjectCharacter(text, i))
-            continue;
-        if (i > segment)
-            cursor.insertText(units.mid(segment, i - segment), plain);
-        cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextObjectFormat::format(text.attributes(i)));
-        segment = i + 1;
+    // Only object replacement characters can be objects: the runs holding one are looked at,
+    // in one walk, not searched for each.
+    qsizetype next = units.indexOf(QChar::ObjectReplacementCharacter);
+    if (next >= 0) {
+        text.forEachRun(TextRange(next, units.size() - next), [&](const AttributedString::Attributes &attributes,
+                                                                  TextRange run) {
+            for (; next >= 0 && next < run.upperBound(); next = units.indexOf(QChar::ObjectReplacementCharacter, next + 1)) {
+                if (!attributes.contains(AttributedStringKey::attachment))
+                    continue;
+                if (next > segment)
+                    cursor.insertText(units.mid(segment, next - segment), plain);
+                cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextObjectFormat::format(attributes));
+                segment = next + 1;
+            }
+        });
     }
     if (segment < units.size())
         cursor.insertText(segment == 0 ? units : units.mid(segment), plain);

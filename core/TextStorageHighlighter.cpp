@@ -12,7 +12,9 @@ namespace Key = AttributedStringKey;
 
 namespace {
 // Distinct looks are few; the cap only guards against a text that makes endless ones.
-constexpr qsizetype maximumCachedFormats = 4096;
+constexpr std::size_t maximumCachedFormats = 4096;
+constexpr std::size_t maximumCachedFonts = 1024;
+constexpr std::size_t maximumKnownSets = 16384;
 // Hidden syntax is 1 pt high with its advances scaled to just below 0 %, which the text engine's
 // rounding makes exactly 0 (0 % itself means "unchanged"). A point size near 0 would take no
 // room either, but no scalable font is found for it, and the fallback (a bitmap emoji font where
@@ -27,7 +29,7 @@ bool isLineBreak(QChar c) {
 }
 
 size_t qHash(const TextStorageHighlighter::Look &look, size_t seed) {
-    return qHashMulti(seed, look.font ? qHash(*look.font) : 0, look.foreground, look.background, look.kern,
+    return qHashMulti(seed, look.font, look.foreground, look.background, look.kern,
                       look.strikethrough, look.hasForeground, look.hasBackground, look.hasKern, look.hidden,
                       look.collapsedFence);
 }
@@ -35,41 +37,91 @@ size_t qHash(const TextStorageHighlighter::Look &look, size_t seed) {
 TextStorageHighlighter::TextStorageHighlighter(const TextStorage &storage, QTextDocument *document)
     : QSyntaxHighlighter(document), m_storage(storage) {}
 
+namespace {
+
+enum class DrawnKey { font, foreground, background, kern, strikethrough, link, hidden, collapsedFence, paragraphStyle, other };
+
+DrawnKey drawnKey(const QString &key) {
+    static const std::array<std::pair<const QString *, DrawnKey>, 9> keys{{
+        {&Key::font, DrawnKey::font},
+        {&Key::foregroundColor, DrawnKey::foreground},
+        {&Key::backgroundColor, DrawnKey::background},
+        {&Key::kern, DrawnKey::kern},
+        {&Key::strikethrough, DrawnKey::strikethrough},
+        {&Key::link, DrawnKey::link},
+        {&Key::concealedSyntaxHidden, DrawnKey::hidden},
+        {&Key::collapsedCodeFence, DrawnKey::collapsedFence},
+        {&Key::paragraphStyle, DrawnKey::paragraphStyle},
+    }};
+    // The runs' keys are copies of the key constants: found by their data's address first.
+    for (const auto &[constant, drawn] : keys) {
+        if (key.constData() == constant->constData())
+            return drawn;
+    }
+    for (const auto &[constant, drawn] : keys) {
+        if (key == *constant)
+            return drawn;
+    }
+    return DrawnKey::other;
+}
+
+std::optional<QRgb> rgbaOf(const QVariant &value) {
+    if (value.metaType() == QMetaType::fromType<QColor>())
+        return static_cast<const QColor *>(value.constData())->rgba();
+    if (value.canConvert<QColor>())
+        return value.value<QColor>().rgba();
+    return std::nullopt;
+}
+
+} // namespace
+
 // One walk over the run's attributes: they are looked at for every run of every block.
 TextStorageHighlighter::Look TextStorageHighlighter::lookOf(const AttributedString::Attributes &attributes,
-                                                            bool *paragraphStyled) const {
+                                                            bool *paragraphStyled) {
     Look look;
     bool link = false;
     bool hidden = false;
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-        const QString &key = it.key();
         const QVariant &value = it.value();
-        if (key == Key::font) {
+        switch (drawnKey(it.key())) {
+        case DrawnKey::font:
             if (value.metaType() == QMetaType::fromType<QFont>())
-                look.font = value.value<QFont>();
-        } else if (key == Key::foregroundColor) {
-            if (value.canConvert<QColor>()) {
-                look.foreground = value.value<QColor>().rgba();
+                look.font = fontNumber(*static_cast<const QFont *>(value.constData()));
+            break;
+        case DrawnKey::foreground:
+            if (const std::optional<QRgb> rgba = rgbaOf(value)) {
+                look.foreground = *rgba;
                 look.hasForeground = true;
             }
-        } else if (key == Key::backgroundColor) {
-            if (value.canConvert<QColor>()) {
-                look.background = value.value<QColor>().rgba();
+            break;
+        case DrawnKey::background:
+            if (const std::optional<QRgb> rgba = rgbaOf(value)) {
+                look.background = *rgba;
                 look.hasBackground = true;
             }
-        } else if (key == Key::kern) {
+            break;
+        case DrawnKey::kern:
             look.kern = value.toDouble();
             look.hasKern = true;
-        } else if (key == Key::strikethrough) {
+            break;
+        case DrawnKey::strikethrough:
             look.strikethrough = value.toInt();
-        } else if (key == Key::link) {
+            break;
+        case DrawnKey::link:
             link = true;
-        } else if (key == Key::concealedSyntaxHidden) {
+            break;
+        case DrawnKey::hidden:
             hidden = value.toBool();
-        } else if (key == Key::collapsedCodeFence) {
+            break;
+        case DrawnKey::collapsedFence:
             look.collapsedFence = value.toBool();
-        } else if (paragraphStyled && key == Key::paragraphStyle) {
-            *paragraphStyled = true;
+            break;
+        case DrawnKey::paragraphStyle:
+            if (paragraphStyled)
+                *paragraphStyled = true;
+            break;
+        case DrawnKey::other:
+            break;
         }
     }
     if (hidden) {
@@ -87,40 +139,87 @@ TextStorageHighlighter::Look TextStorageHighlighter::lookOf(const AttributedStri
     return look;
 }
 
-void TextStorageHighlighter::refreshLinkColor() {
-    m_linkColor = NamedColors::color(QStringLiteral("link")).value_or(QColor(Qt::blue));
-    m_recent = {};
+// Runs mostly share a few font objects: compared by identity first, the search is short.
+int TextStorageHighlighter::fontNumber(const QFont &font) {
+    if (m_lastFont < m_fonts.size() && m_fonts[m_lastFont] == font)
+        return int(m_lastFont);
+    for (std::size_t i = 0; i < m_fonts.size(); ++i) {
+        if (m_fonts[i] == font) {
+            m_lastFont = i;
+            return int(i);
+        }
+    }
+    m_fonts.push_back(font);
+    m_lastFont = m_fonts.size() - 1;
+    return int(m_lastFont);
 }
 
-// Runs cut from one another by edits elsewhere still share their attribute set: the looks of
-// the last few sets are kept with them, so such a run is not looked at again.
-const TextStorageHighlighter::RecentLook &TextStorageHighlighter::recentLook(const AttributedString::Attributes &attributes) {
-    for (const RecentLook &recent : m_recent) {
-        if (recent.made && recent.attributes.isSharedWith(attributes))
-            return recent;
+void TextStorageHighlighter::forgetLooks() {
+    m_fonts.clear();
+    m_lastFont = 0;
+    m_formats.clear();
+    m_made.clear();
+    m_firstMadeNumber = m_looks + 1;
+    m_unadopted.clear();
+    forgetKnownLooks();
+}
+
+// Between redraws, when no look is in use.
+void TextStorageHighlighter::refreshLinkColor() {
+    if (m_fonts.size() > maximumCachedFonts || m_made.size() > maximumCachedFormats)
+        forgetLooks();
+    const QColor link = NamedColors::color(QStringLiteral("link")).value_or(QColor(Qt::blue));
+    // The known looks hold the colour their links had.
+    if (link != std::exchange(m_linkColor, link))
+        forgetKnownLooks();
+}
+
+// Needs a set with at least one attribute. Neighbouring runs mostly take turns among a few sets:
+// those are looked for first, without hashing.
+const TextStorageHighlighter::KnownLook &TextStorageHighlighter::knownLook(const AttributedString::Attributes &attributes) {
+    const void *identity = &attributes.cbegin().value();
+    for (const LastKnown &last : m_lastKnown) {
+        if (last.identity == identity && m_knownLooks[last.index].attributes.isSharedWith(attributes))
+            return m_knownLooks[last.index];
     }
-    RecentLook &made = m_recent[m_nextRecent];
-    m_nextRecent = (m_nextRecent + 1) % m_recent.size();
-    made.paragraphStyled = false;
-    made.look = lookOf(attributes, &made.paragraphStyled);
-    made.format = format(made.look);
-    made.attributes = attributes;
-    made.made = true;
-    return made;
+    std::size_t index = 0;
+    const auto found = m_knownIndex.constFind(identity);
+    if (found != m_knownIndex.cend() && m_knownLooks[*found].attributes.isSharedWith(attributes)) {
+        index = *found;
+    } else {
+        if (m_knownLooks.size() >= maximumKnownSets)
+            forgetKnownLooks();
+        KnownLook known;
+        known.look = lookOf(attributes, &known.paragraphStyled);
+        known.made = madeFormat(known.look);
+        known.attributes = attributes;
+        index = m_knownLooks.size();
+        m_knownLooks.push_back(std::move(known));
+        m_knownIndex.insert(identity, index);
+    }
+    m_lastKnown[m_nextLastKnown] = LastKnown{identity, index};
+    m_nextLastKnown = (m_nextLastKnown + 1) % m_lastKnown.size();
+    return m_knownLooks[index];
+}
+
+void TextStorageHighlighter::forgetKnownLooks() {
+    m_knownLooks.clear();
+    m_knownIndex.clear();
+    m_lastKnown = {};
 }
 
 QTextCharFormat TextStorageHighlighter::format(const AttributedString::Attributes &attributes) {
-    return format(lookOf(attributes));
+    return m_made[madeFormat(lookOf(attributes))];
 }
 
-QTextCharFormat TextStorageHighlighter::format(const Look &look) {
+std::size_t TextStorageHighlighter::madeFormat(const Look &look) {
     const auto cached = m_formats.constFind(look);
     if (cached != m_formats.constEnd())
         return *cached;
 
     QTextCharFormat format;
-    if (look.font)
-        format.setFont(*look.font, QTextCharFormat::FontPropertiesAll);
+    if (look.font >= 0)
+        format.setFont(m_fonts[std::size_t(look.font)], QTextCharFormat::FontPropertiesAll);
     if (look.hidden) {
         format.setFontPointSize(hiddenPointSize);
         format.setProperty(hiddenSyntaxProperty, true);
@@ -141,69 +240,73 @@ QTextCharFormat TextStorageHighlighter::format(const Look &look) {
         format.setFontLetterSpacing(look.kern);
     }
     format.setProperty(lookNumberProperty, ++m_looks);
-    if (m_formats.size() >= maximumCachedFormats)
-        m_formats.clear();
-    m_formats.insert(look, format);
-    return format;
+    m_made.push_back(format);
+    m_formats.insert(look, m_made.size() - 1);
+    m_unadopted.append(m_made.size() - 1);
+    return m_made.size() - 1;
+}
+
+// The document keeps its own copy of each format a layout is given and compares every later
+// one with its copies property by property, unless it is that very copy: the made formats are
+// swapped for the document's copies once they are there.
+void TextStorageHighlighter::adoptFormats(const QList<QTextLayout::FormatRange> &applied) {
+    for (const QTextLayout::FormatRange &range : applied) {
+        const qsizetype made = qsizetype(range.format.intProperty(lookNumberProperty)) - m_firstMadeNumber;
+        if (made < 0 || made >= qsizetype(m_made.size()) || !m_unadopted.removeOne(std::size_t(made)))
+            continue;
+        m_made[std::size_t(made)] = range.format;
+        if (m_unadopted.isEmpty())
+            return;
+    }
 }
 
 void TextStorageHighlighter::setDrawsBackgrounds(bool draws) {
-    if (draws != std::exchange(m_drawsBackgrounds, draws)) {
-        m_formats.clear();
-        m_recent = {};
-    }
+    if (draws != std::exchange(m_drawsBackgrounds, draws))
+        forgetLooks();
 }
 
 QList<QTextLayout::FormatRange> TextStorageHighlighter::formatRanges(const QTextBlock &block) {
-    return formatRanges(block, block.position(), nullptr);
+    QList<QTextLayout::FormatRange> ranges;
+    const qsizetype start = block.position();
+    m_storage.attributedString().forEachRun(TextRange(start, block.length() - 1),
+                                            [&](const AttributedString::Attributes &attributes, TextRange run) {
+                                                if (!attributes.isEmpty())
+                                                    appendRun(ranges, start, knownLook(attributes), attributes, run);
+                                            });
+    return ranges;
 }
 
-QList<QTextLayout::FormatRange> TextStorageHighlighter::formatRanges(const QTextBlock &block, qsizetype start,
-                                                                     bool *styled) {
-    QList<QTextLayout::FormatRange> ranges;
-    const AttributedString &mirror = m_storage.attributedString();
-    if (styled) {
-        // The first run tells while its attributes are walked below; an empty block has none.
-        *styled = block.length() <= 1 && start < mirror.length() &&
-                  mirror.attributes(start).contains(Key::paragraphStyle);
-    }
+void TextStorageHighlighter::appendRun(QList<QTextLayout::FormatRange> &ranges, qsizetype blockStart,
+                                       const KnownLook &recent, const AttributedString::Attributes &attributes,
+                                       TextRange run) {
     // Neighbouring runs that differ only in what is not drawn make one range.
     const auto append = [&](qsizetype from, qsizetype length, const QTextCharFormat &look) {
-        const int at = int(from - start);
+        const int at = int(from - blockStart);
         if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == at && ranges.last().format == look)
             ranges.last().length += int(length);
         else
             ranges.append(QTextLayout::FormatRange{at, int(length), look});
     };
-    mirror.forEachRun(TextRange(start, block.length() - 1), [&](const AttributedString::Attributes &attributes,
-                                                                 TextRange run) {
-        if (attributes.isEmpty())
-            return;
-        const RecentLook &recent = recentLook(attributes);
-        if (styled && run.location == start)
-            *styled = recent.paragraphStyled;
-        const QTextCharFormat look = recent.format;
-        if (recent.look.hidden) {
-            // Line breaks keep the shown look, so they still take their room.
-            const QString &text = mirror.string();
-            qsizetype from = run.location;
-            for (qsizetype i = run.location; i <= run.upperBound(); ++i) {
-                if (i < run.upperBound() && !isLineBreak(text.at(i)))
-                    continue;
-                if (i > from)
-                    append(from, i - from, look);
-                if (i < run.upperBound()) {
-                    AttributedString::Attributes shown = attributes;
-                    shown.remove(Key::concealedSyntaxHidden);
-                    append(i, 1, format(shown));
-                }
-                from = i + 1;
-            }
-            return;
-        }
+    const QTextCharFormat look = m_made[recent.made];
+    if (!recent.look.hidden) {
         append(run.location, run.length, look);
-    });
-    return ranges;
+        return;
+    }
+    // Line breaks keep the shown look, so they still take their room.
+    const QString &text = m_storage.attributedString().string();
+    qsizetype from = run.location;
+    for (qsizetype i = run.location; i <= run.upperBound(); ++i) {
+        if (i < run.upperBound() && !isLineBreak(text.at(i)))
+            continue;
+        if (i > from)
+            append(from, i - from, look);
+        if (i < run.upperBound()) {
+            AttributedString::Attributes shown = attributes;
+            shown.remove(Key::concealedSyntaxHidden);
+            append(i, 1, format(shown));
+        }
+        from = i + 1;
+    }
 }
 
 void TextStorageHighlighter::redrawBlocks(const QTextBlock &first, const QTextBlock &last, Blocks blocks,
@@ -211,18 +314,52 @@ void TextStorageHighlighter::redrawBlocks(const QTextBlock &first, const QTextBl
     if (!first.isValid() || !last.isValid())
         return;
     refreshLinkColor();
-    // Each block starts where the one before ends: cheaper than asking the document each time.
+    const AttributedString &mirror = m_storage.attributedString();
+    // One walk over the runs of all the blocks: each block starts where the one before ends, and
+    // a run is found once, not looked up again for every block.
+    QTextBlock block = first;
     qsizetype start = first.position();
-    for (QTextBlock block = first; block.isValid(); start += block.length(), block = block.next()) {
-        bool styled = false;
-        QList<QTextLayout::FormatRange> ranges = formatRanges(block, start, styledBlocks ? &styled : nullptr);
-        if (styled)
+    QList<QTextLayout::FormatRange> ranges;
+    bool styled = false;
+    bool done = false;
+    const auto finishBlock = [&] {
+        if (styled && styledBlocks)
             styledBlocks->append(block);
         if (!ranges.isEmpty() || blocks == Blocks::drawn)
             block.layout()->setFormats(ranges);
-        if (block == last)
-            break;
-    }
+        if (!ranges.isEmpty() && !m_unadopted.isEmpty())
+            adoptFormats(block.layout()->formats());
+        ranges.clear();
+        styled = false;
+        done = block == last;
+        start += block.length();
+        block = block.next();
+        done = done || !block.isValid();
+    };
+    // The last block's line end too: an empty block's style is that of its line end.
+    const qsizetype end = last.position() + last.length();
+    mirror.forEachRun(TextRange(start, end - start), [&](const AttributedString::Attributes &attributes, TextRange run) {
+        qsizetype at = run.location;
+        while (!done && at < run.upperBound()) {
+            const qsizetype textEnd = start + block.length() - 1;
+            if (attributes.isEmpty()) {
+                at = std::min(run.upperBound(), textEnd + 1);
+            } else {
+                const KnownLook &recent = knownLook(attributes);
+                if (at == start)
+                    styled = recent.paragraphStyled;
+                const qsizetype pieceEnd = std::min(run.upperBound(), textEnd);
+                if (pieceEnd > at)
+                    appendRun(ranges, start, recent, attributes, TextRange(at, pieceEnd - at));
+                at = std::min(run.upperBound(), textEnd + 1);
+            }
+            if (at > textEnd)
+                finishBlock();
+        }
+    });
+    // Blocks the runs did not reach: the document's last block, which has no line end.
+    while (!done)
+        finishBlock();
     document()->markContentsDirty(first.position(), last.position() + last.length() - first.position());
 }
 

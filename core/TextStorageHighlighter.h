@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include <array>
+#include <vector>
 #include <optional>
 
 class TextStorage;
@@ -65,10 +66,10 @@ protected:
     void highlightBlock(const QString &text) override;
 
 private:
-    // The attributes that decide a format, in a form cheap to compare and hash.
+    // The attributes that decide a format, in a form cheap to compare and hash: the font is
+    // its place among the fonts seen (none: -1), hashed and compared as a number.
     struct Look {
-        // Not a default QFont: making one asks the application for its font, under a lock.
-        std::optional<QFont> font;
+        int font = -1;
         QRgb foreground = 0;
         QRgb background = 0;
         double kern = 0;
@@ -83,27 +84,52 @@ private:
     };
     friend size_t qHash(const Look &look, size_t seed);
 
-    struct RecentLook {
-        bool made = false;
+    struct KnownLook {
         AttributedString::Attributes attributes;
         Look look;
         bool paragraphStyled = false;
-        QTextCharFormat format;
+        std::size_t made = 0;
     };
-    const RecentLook &recentLook(const AttributedString::Attributes &attributes);
+    // Valid until the next call.
+    const KnownLook &knownLook(const AttributedString::Attributes &attributes);
+    void forgetKnownLooks();
 
     // Sets *paragraphStyled where the attributes hold a paragraph style.
-    Look lookOf(const AttributedString::Attributes &attributes, bool *paragraphStyled = nullptr) const;
-    QTextCharFormat format(const Look &look);
-    // The block starts at start; sets *styled where its first character carries a paragraph style.
-    QList<QTextLayout::FormatRange> formatRanges(const QTextBlock &block, qsizetype start, bool *styled);
+    Look lookOf(const AttributedString::Attributes &attributes, bool *paragraphStyled = nullptr);
+    int fontNumber(const QFont &font);
+    // Drops every cached look; only between redraws, when no look is in use.
+    void forgetLooks();
+    // Where the format of the look is among the made ones.
+    std::size_t madeFormat(const Look &look);
+    // Adds the ranges of a run of the block starting at blockStart, joined to the last one where
+    // they look the same.
+    void appendRun(QList<QTextLayout::FormatRange> &ranges, qsizetype blockStart, const KnownLook &recent,
+                   const AttributedString::Attributes &attributes, TextRange run);
     void refreshLinkColor();
+    void adoptFormats(const QList<QTextLayout::FormatRange> &applied);
 
     const TextStorage &m_storage;
     QColor m_linkColor;
-    QHash<Look, QTextCharFormat> m_formats;
-    std::array<RecentLook, 8> m_recent;
-    std::size_t m_nextRecent = 0;
+    // Not default QFonts: making one asks the application for its font, under a lock.
+    std::vector<QFont> m_fonts;
+    std::size_t m_lastFont = 0;
+    // Formats made, each with its look number, and where each look's is.
+    std::vector<QTextCharFormat> m_made;
+    int m_firstMadeNumber = 1;
+    QHash<Look, std::size_t> m_formats;
+    // The made formats the document has no copy of yet.
+    QList<std::size_t> m_unadopted;
+    // The looks of the attribute sets drawn, by the sets' identity (the address of a set's first
+    // value, which stays its own while the set is kept here). Styling makes equal sets one, so
+    // the runs of a long note share a few thousand.
+    std::vector<KnownLook> m_knownLooks;
+    QHash<const void *, std::size_t> m_knownIndex;
+    struct LastKnown {
+        const void *identity = nullptr;
+        std::size_t index = 0;
+    };
+    std::array<LastKnown, 4> m_lastKnown;
+    std::size_t m_nextLastKnown = 0;
     int m_looks = 0;
     bool m_drawsBackgrounds = true;
 };
