@@ -21,6 +21,12 @@ bool sameValue(const QVariant &a, const QVariant &b) {
     return a == b;
 }
 
+// Compared where it is stored: a walk over many runs makes no copy of each run's value.
+bool holdsValue(const Attributes &attributes, const QString &key, const QVariant &value) {
+    const auto stored = attributes.constFind(key);
+    return stored == attributes.cend() ? !value.isValid() : sameValue(*stored, value);
+}
+
 bool sameAttributes(const Attributes &a, const Attributes &b) {
     if (a.isSharedWith(b))
         return true;
@@ -528,11 +534,11 @@ QVariant AttributedString::attribute(const QString &key, qsizetype index, TextRa
     }
     qsizetype first = place.start;
     for (Place before = place; before.start > bounds.location && retreat(before) &&
-                               sameValue(runAt(before).attributes.value(key), value);)
+                               holdsValue(runAt(before).attributes, key, value);)
         first = before.start;
     Place after = place;
     advance(after);
-    while (!isEnd(after) && after.start < bounds.upperBound() && sameValue(runAt(after).attributes.value(key), value))
+    while (!isEnd(after) && after.start < bounds.upperBound() && holdsValue(runAt(after).attributes, key, value))
         advance(after);
     const TextRange longest(first, after.start - first);
     *effectiveRange = *longest.intersection(bounds);

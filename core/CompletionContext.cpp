@@ -9,10 +9,12 @@ namespace {
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 bool endsTagSearch(QChar c) { return c == u' ' || c == u'\n' || c == u'\t'; }
 
+// The note's blocks are in text order and disjoint: the one that may hold index is found by
+// halving, not by a walk over thousands of them on every key.
 bool insideAny(const QList<TextRange> &ranges, qsizetype index) {
-    return std::any_of(ranges.begin(), ranges.end(), [index](const TextRange &range) {
-        return range.location <= index && index < range.upperBound();
-    });
+    const auto block = std::partition_point(ranges.cbegin(), ranges.cend(),
+                                            [index](const TextRange &range) { return range.upperBound() <= index; });
+    return block != ranges.cend() && block->location <= index;
 }
 
 bool isFenceAt(const QString &text, qsizetype index) {

@@ -28,8 +28,8 @@ struct CompletionContext {
 
     friend bool operator==(const CompletionContext &, const CompletionContext &) = default;
 
-    // The context at the caret. `codeBlocks` are the note's cached fenced blocks (absent: not
-    // known yet, which gives no context); `hasNote` is false while the editor shows no note.
+    // The context at the caret. `codeBlocks` are the note's cached fenced blocks, in text order
+    // (absent: not known yet, which gives no context); `hasNote` is false while the editor shows no note.
     static CompletionContext detect(const QString &text, qsizetype caret, const std::optional<QList<TextRange>> &codeBlocks,
                                     bool hasNote, bool inlineTags);
 

@@ -73,6 +73,11 @@ bool NotesTextProcessor::refreshConcealedSyntax(TextStorage &textStorage, TextRa
 
     TextStorage::Concealment &state = textStorage.concealment();
     const bool everything = !state.known || state.focused != isFocused || state.hidesSyntax != hide;
+    // The same caret over runs untouched since the last refresh decides the same again: a typed
+    // key reaches here from the edit, the caret move and the text change.
+    if (!everything && !state.restyled && !textStorage.isEditing() && caret == state.caretParagraph &&
+        touched == state.touchedBlocks)
+        return false;
     QList<TextRange> visit;
     if (everything) {
         visit.append(TextRange(0, text.length()));

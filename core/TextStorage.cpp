@@ -459,6 +459,11 @@ void TextStorage::processEditing() {
     }
     if (m_reportingDepth > 0)
         return;
+    if (m_userEdited && m_restyledEditHandler && !m_inRestyledEditHandler) {
+        m_inRestyledEditHandler = true;
+        m_restyledEditHandler();
+        m_inRestyledEditHandler = false;
+    }
     drawPending();
     if (std::exchange(m_userEdited, false) && m_userEditHandler)
         m_userEditHandler();

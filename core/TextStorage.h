@@ -140,6 +140,10 @@ public:
     // Runs before a character edit other than a load replaces `range`, while its units are still
     // in the mirror and before inserted text takes the typing attributes.
     void setWillReplaceHandler(std::function<void(TextRange)> handler) { m_willReplaceHandler = std::move(handler); }
+    // Runs once a character edit the user handler will hear of is restyled, before its blocks
+    // are drawn: presentation it changes then is drawn with the edit, its paragraph formatted
+    // once. It is not run again for its own edits.
+    void setRestyledEditHandler(std::function<void()> handler) { m_restyledEditHandler = std::move(handler); }
 
     // --- Paragraph styles and the search highlight (attribute edits like the others) ---
     // The editor's paragraph style on the paragraphs the range touches (none: all), with
@@ -215,6 +219,8 @@ private:
     std::function<void()> m_userEditHandler;
     std::function<void(TextRange)> m_replayHandler;
     std::function<void(TextRange)> m_willReplaceHandler;
+    std::function<void()> m_restyledEditHandler;
+    bool m_inRestyledEditHandler = false;
 
     int m_editingDepth = 0;
     EditActions m_editedMask;

@@ -81,6 +81,12 @@ void EditTextView::initTextStorage() {
         unstyledDidChange();
         emit textDidChange();
     });
+    // A typed key's paragraph is restyled by then and not yet drawn: it is formatted and laid
+    // out once, with the caret's syntax already shown.
+    m_textStorage->setRestyledEditHandler([this] {
+        if (m_typingKey)
+            refreshConcealedSyntax();
+    });
     m_textStorage->setReplayHandler([this](TextRange range) { textWasReplayed(range); });
     m_textStorage->setWillReplaceHandler([this](TextRange range) {
         unstyledWillChange(range);
@@ -95,12 +101,6 @@ void EditTextView::initTextStorage() {
     connect(this, &QTextEdit::selectionChanged, this, &EditTextView::selectionDidChange);
     connect(this, &QTextEdit::cursorPositionChanged, this, &EditTextView::selectionDidChange);
     connect(this, &QTextEdit::textChanged, this, &EditTextView::refreshConcealedSyntax);
-    // Connected after the storage: the edit is restyled by then, and the document lays the
-    // paragraph out once, with the caret's syntax already shown, instead of once more after.
-    connect(m_textStorage->document(), &QTextDocument::contentsChange, this, [this] {
-        if (m_typingKey)
-            refreshConcealedSyntax();
-    });
     // A deletion may leave drawing behind where the text was.
     connect(m_textStorage->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
         if (removed > added)

@@ -10,8 +10,18 @@
 
 namespace {
 
+// A printable character without Ctrl, Alt or Meta is no standard shortcut on any platform, so
+// it skips the shortcut look-ups, each of which builds the platform's key bindings.
+bool isPlainCharacter(const QKeyEvent *event) {
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint() &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 // Keys whose edits join the typing step before them; a paste or a command is a step of its own.
 bool isTyping(const QKeyEvent *event) {
+    if (isPlainCharacter(event))
+        return true;
     if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
         return false;
     switch (event->key()) {
@@ -49,12 +59,14 @@ private:
 } // namespace
 
 void EditTextView::typeKey(QKeyEvent *event) {
-    if (handleUndoKey(event) || handleFormattingKey(event) || handleClipboardKey(event))
+    const bool character = isPlainCharacter(event);
+    if ((!character && handleUndoKey(event)) || handleFormattingKey(event) || (!character && handleClipboardKey(event)))
         return;
-    const Typing typing(m_textStorage.get(), isTyping(event));
-    const QScopedValueRollback typingKey(m_typingKey, true);
+    const bool typingKey = isTyping(event);
+    const Typing typing(m_textStorage.get(), typingKey);
+    const QScopedValueRollback typingKeyMark(m_typingKey, true);
     QTextEdit::keyPressEvent(event);
-    textCheckingAfterTyping(isTyping(event) ? event->text() : QString());
+    textCheckingAfterTyping(typingKey ? event->text() : QString());
 }
 
 void EditTextView::typeInputMethod(QInputMethodEvent *event) {
