@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +42,14 @@ std::shared_ptr<Note> bigNote() {
     return note;
 }
 
+// On the offscreen platform a shown window takes its expose event from the event loop; until
+// then a repaint paints nothing.
+void waitUntilExposed(QWidget &widget) {
+    widget.show();
+    if (!QTest::qWaitForWindowExposed(&widget))
+        std::fprintf(stderr, "window never exposed: its paints measure nothing\n");
+}
+
 // An editor as a window holds it: its own controller, set up as a note window sets it up.
 struct Editor {
     Editor() {
@@ -51,7 +60,7 @@ struct Editor {
         view.editorViewController = &controller;
         controller.vcEditor = &view;
         view.configure();
-        view.show();
+        waitUntilExposed(view);
     }
     EditorViewController controller;
     EditTextView view;
@@ -81,7 +90,7 @@ void BM_FillToFirstPaint(benchmark::State &state) {
 
         QPlainTextEdit plain;
         plain.resize(editorSize);
-        plain.show();
+        waitUntilExposed(plain);
         clock.restart();
         plain.setPlainText(note->contentString());
         paint(plain);
@@ -102,7 +111,7 @@ void BM_KeyHalfway(benchmark::State &state) {
     QPlainTextEdit plain;
     plain.resize(editorSize);
     plain.setPlainText(note->contentString());
-    plain.show();
+    waitUntilExposed(plain);
 
     const qsizetype at = note->contentString().indexOf(QStringLiteral("Some text"), note->contentString().size() / 2) + 4;
     for (QAbstractScrollArea *area : {static_cast<QAbstractScrollArea *>(&editor.view), static_cast<QAbstractScrollArea *>(&plain)}) {
