@@ -68,10 +68,20 @@ AttributedString::Place AttributedString::placeAt(qsizetype index) const {
     Place place;
     place.chunk = std::size_t(it - m_chunks.begin()) - 1;
     const Chunk &chunk = m_chunks[place.chunk];
-    place.start = chunk.start;
-    while (place.start + chunk.runs[place.run].length <= index) {
-        place.start += chunk.runs[place.run].length;
-        ++place.run;
+    // From whichever end of the chunk is nearer.
+    if (index - chunk.start <= chunk.length / 2) {
+        place.start = chunk.start;
+        while (place.start + chunk.runs[place.run].length <= index) {
+            place.start += chunk.runs[place.run].length;
+            ++place.run;
+        }
+    } else {
+        place.run = chunk.runs.size() - 1;
+        place.start = chunk.start + chunk.length - chunk.runs[place.run].length;
+        while (place.start > index) {
+            --place.run;
+            place.start -= chunk.runs[place.run].length;
+        }
     }
     return place;
 }
@@ -199,24 +209,52 @@ void AttributedString::AttributeEdit::apply(Attributes &current) const {
     }
 }
 
+bool AttributedString::AttributeEdit::changesNothing(const Attributes &current) const {
+    switch (kind) {
+    case Kind::add:
+        return holdsValue(current, *key, *value);
+    case Kind::remove:
+        return !current.contains(*key);
+    case Kind::addAll:
+        for (auto it = attributes->cbegin(); it != attributes->cend(); ++it) {
+            if (!holdsValue(current, it.key(), it.value()))
+                return false;
+        }
+        return true;
+    case Kind::set:
+        return sameAttributes(current, *attributes);
+    }
+    return false;
+}
+
+bool AttributedString::RecentEdits::isSameEdit(const RecentEdit &recent, const AttributeEdit &edit) {
+    switch (edit.kind) {
+    case AttributeEdit::Kind::add:
+        return recent.key == *edit.key && sameValue(recent.value, *edit.value);
+    case AttributeEdit::Kind::remove:
+        return recent.key == *edit.key;
+    case AttributeEdit::Kind::addAll:
+    case AttributeEdit::Kind::set:
+        return sameAttributes(recent.attributes, *edit.attributes);
+    }
+    return false;
+}
+
 const Attributes *AttributedString::RecentEdits::find(const AttributeEdit &edit, const Attributes &from) const {
     for (std::size_t i = 0; i < m_filled; ++i) {
         const RecentEdit &recent = (*m_edits)[i];
-        if (!recent.from.isSharedWith(from) || recent.kind != edit.kind)
-            continue;
-        const bool same = edit.kind == AttributeEdit::Kind::add      ? recent.key == *edit.key && sameValue(recent.value, *edit.value)
-                          : edit.kind == AttributeEdit::Kind::remove ? recent.key == *edit.key
-                                                                     : sameAttributes(recent.attributes, *edit.attributes);
-        if (same)
+        if (recent.kind == edit.kind && recent.from.isSharedWith(from) && isSameEdit(recent, edit))
             return &recent.result;
     }
     return nullptr;
 }
 
-const Attributes *AttributedString::RecentEdits::sameResult(const Attributes &result) const {
+const Attributes *AttributedString::RecentEdits::sameResult(const AttributeEdit &edit, const Attributes &result) const {
     for (std::size_t i = 0; i < m_filled; ++i) {
-        if (sameAttributes((*m_edits)[i].result, result))
-            return &(*m_edits)[i].result;
+        const RecentEdit &recent = (*m_edits)[i];
+        if (recent.kind == edit.kind && recent.result.size() == result.size() && isSameEdit(recent, edit) &&
+            sameAttributes(recent.result, result))
+            return &recent.result;
     }
     return nullptr;
 }
@@ -235,34 +273,49 @@ void AttributedString::RecentEdits::remember(const AttributeEdit &edit, const At
     recent.result = result;
 }
 
+void AttributedString::editRun(Attributes &attributes, const AttributeEdit &edit) {
+    // Every run gets the one stored set: already shared.
+    if (edit.kind == AttributeEdit::Kind::set) {
+        edit.apply(attributes);
+        return;
+    }
+    // An edit that changes nothing keeps the set the run had.
+    if (edit.changesNothing(attributes))
+        return;
+    if (const Attributes *result = m_recentEdits.find(edit, attributes)) {
+        attributes = *result;
+        return;
+    }
+    const Attributes from = attributes;
+    edit.apply(attributes);
+    // Equal sets made apart by one edit are made one again.
+    if (const Attributes *same = m_recentEdits.sameResult(edit, attributes))
+        attributes = *same;
+    m_recentEdits.remember(edit, from, attributes);
+}
+
 void AttributedString::editAttributes(TextRange range, const AttributeEdit &edit) {
     const TextRange r = clamped(range);
     if (r.isEmpty())
         return;
     noteEditedAttributes(r);
+    // Inside one stored run, the common case of a styling step: no splitting where nothing
+    // changes or the range is the whole run.
+    Place place = placeAt(r.location);
+    Run &run = runAt(place);
+    if (r.upperBound() <= place.start + run.length) {
+        if (edit.changesNothing(run.attributes))
+            return;
+        if (place.start == r.location && run.length == r.length) {
+            editRun(run.attributes, edit);
+            coalesce(r.location, r.upperBound());
+            return;
+        }
+    }
     splitAt(r.location);
     splitAt(r.upperBound());
-    for (Place place = placeAt(r.location); !isEnd(place) && place.start < r.upperBound(); advance(place)) {
-        Attributes &attributes = runAt(place).attributes;
-        // Every run gets the one stored set: already shared.
-        if (edit.kind == AttributeEdit::Kind::set) {
-            edit.apply(attributes);
-            continue;
-        }
-        if (const Attributes *result = m_recentEdits.find(edit, attributes)) {
-            attributes = *result;
-            continue;
-        }
-        const Attributes from = attributes;
-        edit.apply(attributes);
-        // Equal sets made apart are made one again: an edit that changed nothing keeps the set
-        // it had, and a result equal to a recent one takes that one.
-        if (sameAttributes(attributes, from))
-            attributes = from;
-        else if (const Attributes *same = m_recentEdits.sameResult(attributes))
-            attributes = *same;
-        m_recentEdits.remember(edit, from, attributes);
-    }
+    for (place = placeAt(r.location); !isEnd(place) && place.start < r.upperBound(); advance(place))
+        editRun(runAt(place).attributes, edit);
     coalesce(r.location, r.upperBound());
 }
 

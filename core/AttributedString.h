@@ -159,6 +159,7 @@ private:
         const QVariant *value = nullptr;
         const Attributes *attributes = nullptr;
         void apply(Attributes &current) const;
+        bool changesNothing(const Attributes &current) const;
     };
     struct RecentEdit {
         AttributeEdit::Kind kind = AttributeEdit::Kind::add;
@@ -177,17 +178,19 @@ private:
         RecentEdits(RecentEdits &&) noexcept = default;
         RecentEdits &operator=(RecentEdits &&) noexcept = default;
         const Attributes *find(const AttributeEdit &edit, const Attributes &from) const;
-        // A recent result with these same attributes.
-        const Attributes *sameResult(const Attributes &result) const;
+        // A recent result of this same edit with these same attributes.
+        const Attributes *sameResult(const AttributeEdit &edit, const Attributes &result) const;
         void remember(const AttributeEdit &edit, const Attributes &from, const Attributes &result);
 
     private:
+        static bool isSameEdit(const RecentEdit &recent, const AttributeEdit &edit);
         static constexpr std::size_t kept = 8;
         std::unique_ptr<std::array<RecentEdit, kept>> m_edits;
         std::size_t m_filled = 0;
         std::size_t m_next = 0;
     };
     void editAttributes(TextRange range, const AttributeEdit &edit);
+    void editRun(Attributes &attributes, const AttributeEdit &edit);
     void replaceRuns(TextRange range, QString text, std::vector<Run> runs);
     void replaceText(TextRange range, const QString &text);
     void spliceRuns(TextRange range, std::vector<Run> runs);

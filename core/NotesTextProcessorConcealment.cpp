@@ -96,28 +96,49 @@ bool NotesTextProcessor::refreshConcealedSyntax(TextStorage &textStorage, TextRa
         // Each value is read before any is changed: one look-up of the run serves them all.
         const AttributedString::Attributes current = styled.attributes(run.location);
         // What changes is written in one edit of the run.
-        AttributedString::Attributes changes;
+        bool fence = false;
+        bool hiding = false;
+        bool drawing = false;
         bool shown = false;
         if (const auto collapsed = current.constFind(Key::collapsedCodeFence);
             collapsed != current.cend() && collapsed->isValid()) {
             shown = !hide || (isFocused && overlapsAny(run, touched));
-            if (!holds(current, Key::collapsedCodeFence, !shown))
-                changes.insert(Key::collapsedCodeFence, !shown);
+            fence = !holds(current, Key::collapsedCodeFence, !shown);
         } else {
             shown = !hide || (isFocused && run.intersects(caret));
         }
-        if (!holds(current, Key::concealedSyntaxHidden, !shown))
-            changes.insert(Key::concealedSyntaxHidden, !shown);
+        hiding = !holds(current, Key::concealedSyntaxHidden, !shown);
         const QColor color = shown ? shownColor : hiddenColor;
-        const bool drawn = holds(current, Key::font, syntaxFont) && holds(current, Key::foregroundColor, color);
-        if (!drawn) {
-            changes.insert(Key::font, syntaxFont);
-            changes.insert(Key::foregroundColor, color);
+        drawing = !(holds(current, Key::font, syntaxFont) && holds(current, Key::foregroundColor, color));
+        if (!fence && !hiding && !drawing)
+            return;
+        // A caret going back and forth makes the same few edits: each is one kept set, which
+        // the run's earlier edit by it is recognised by.
+        const auto isThisChange = [&](const AttributedString::Attributes &kept) {
+            return kept.size() == qsizetype(fence) + qsizetype(hiding) + 2 * qsizetype(drawing) &&
+                   (!fence || holds(kept, Key::collapsedCodeFence, !shown)) &&
+                   (!hiding || holds(kept, Key::concealedSyntaxHidden, !shown)) &&
+                   (!drawing || (holds(kept, Key::font, syntaxFont) && holds(kept, Key::foregroundColor, color)));
+        };
+        QList<AttributedString::Attributes> &kept = state.changes;
+        auto change = std::find_if(kept.cbegin(), kept.cend(), isThisChange);
+        if (change == kept.cend()) {
+            AttributedString::Attributes changes;
+            if (fence)
+                changes.insert(Key::collapsedCodeFence, !shown);
+            if (hiding)
+                changes.insert(Key::concealedSyntaxHidden, !shown);
+            if (drawing) {
+                changes.insert(Key::font, syntaxFont);
+                changes.insert(Key::foregroundColor, color);
+            }
+            if (kept.size() >= 8)
+                kept.removeFirst();
+            kept.append(changes);
+            change = kept.cend() - 1;
         }
-        if (!changes.isEmpty()) {
-            styled.addAttributes(changes, run);
-            changed = true;
-        }
+        styled.addAttributes(*change, run);
+        changed = true;
     };
 
     textStorage.beginEditing();

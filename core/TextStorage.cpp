@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -476,18 +477,36 @@ void TextStorage::drawPending() {
         for (const TextRange &range : formatted)
             redraw(range);
     } else {
-        // Each redraw lays its blocks out again: runs in one paragraph are drawn together.
-        QList<TextRange> blocks;
-        blocks.reserve(formatted.size() + presentation.size());
-        for (const TextRange &range : formatted + presentation) {
-            const TextRange r = clampedTo(range, length());
-            const QTextBlock first = m_document->findBlock(int(r.location));
-            const QTextBlock last = m_document->findBlock(int(std::max(r.location, r.upperBound() - 1)));
-            if (first.isValid() && last.isValid())
-                blocks.append(TextRange(first.position(), last.position() + last.length() - 1 - first.position()));
+        // Each redraw lays its blocks out again: runs in one paragraph are drawn together. The
+        // blocks found here are drawn as they are, not looked up again.
+        struct Blocks {
+            QTextBlock first;
+            QTextBlock last;
+            qsizetype start;
+            qsizetype end;
+        };
+        QVarLengthArray<Blocks, 8> blocks;
+        for (const QList<TextRange> *ranges : {&formatted, &presentation}) {
+            for (const TextRange &range : *ranges) {
+                const TextRange r = clampedTo(range, length());
+                const QTextBlock first = m_document->findBlock(int(r.location));
+                const QTextBlock last = m_document->findBlock(int(std::max(r.location, r.upperBound() - 1)));
+                if (first.isValid() && last.isValid())
+                    blocks.append(Blocks{first, last, first.position(), last.position() + last.length()});
+            }
         }
-        for (const TextRange &range : joinedRanges(blocks))
-            redraw(range);
+        std::sort(blocks.begin(), blocks.end(), [](const Blocks &a, const Blocks &b) { return a.start < b.start; });
+        const FormatWrite write(*this);
+        for (qsizetype i = 0; i < blocks.size();) {
+            Blocks joined = blocks[i];
+            for (++i; i < blocks.size() && blocks[i].start < joined.end; ++i) {
+                if (blocks[i].end > joined.end) {
+                    joined.last = blocks[i].last;
+                    joined.end = blocks[i].end;
+                }
+            }
+            m_highlighter->redrawBlocks(joined.first, joined.last);
+        }
     }
     for (const TextRange &range : formatted)
         writeBlockFormats(range);

@@ -120,6 +120,8 @@ public:
         TextRange caretParagraph;
         QList<TextRange> touchedBlocks;
         std::optional<TextRange> restyled;
+        // The last few sets of changes written, each made once.
+        QList<AttributedString::Attributes> changes;
     };
     Concealment &concealment() { return m_concealment; }
 

@@ -318,7 +318,8 @@ void TextStorageHighlighter::redrawBlocks(const QTextBlock &first, const QTextBl
     // One walk over the runs of all the blocks: each block starts where the one before ends, and
     // a run is found once, not looked up again for every block.
     QTextBlock block = first;
-    qsizetype start = first.position();
+    const qsizetype from = first.position();
+    qsizetype start = from;
     QList<QTextLayout::FormatRange> ranges;
     bool styled = false;
     bool done = false;
@@ -360,7 +361,7 @@ void TextStorageHighlighter::redrawBlocks(const QTextBlock &first, const QTextBl
     // Blocks the runs did not reach: the document's last block, which has no line end.
     while (!done)
         finishBlock();
-    document()->markContentsDirty(first.position(), last.position() + last.length() - first.position());
+    document()->markContentsDirty(int(from), int(end - from));
 }
 
 void TextStorageHighlighter::highlightBlock(const QString &) {
