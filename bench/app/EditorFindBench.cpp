@@ -25,8 +25,7 @@ struct Editor : BigNoteEditor {
 };
 
 Editor &editor() {
-    static Editor made;
-    return made;
+    return madeUntilQuit<Editor>();
 }
 
 qsizetype matches = 0;

@@ -1,5 +1,6 @@
 #include "app/View/LayoutManager.h"
 #include "bench/support/BenchLibrary.h"
+#include "bench/support/ExposedWindow.h"
 #include "bench/support/MarkdownFixtures.h"
 #include "core/Business/Note.h"
 #include "core/Extensions/AttributedStringTasks.h"
@@ -65,11 +66,11 @@ struct Editors {
         storage.setAttributedString(styledNote());
         editor.setDocument(storage.document());
         editor.resize(viewportSize);
-        editor.show();
+        waitUntilExposed(editor);
         plain.setFont(UserDefaultsManagement::noteFont());
         plain.setPlainText(storage.string());
         plain.resize(viewportSize);
-        plain.show();
+        waitUntilExposed(plain);
         QCoreApplication::processEvents();
     }
     ~Editors() { editor.setDocument(nullptr); }
@@ -179,7 +180,7 @@ void BM_LoadIntoStorageAndPaint(benchmark::State &state) {
     QTextEdit edit;
     edit.setDocument(storage.document());
     edit.resize(viewportSize);
-    edit.show();
+    waitUntilExposed(edit);
     QPlainTextEdit &plain = editors().plain;
     const QString text = styledNote().string();
     for (auto _ : state) {

@@ -55,8 +55,7 @@ struct Editor : BigNoteEditor {
 };
 
 Editor &editor() {
-    static Editor made;
-    return made;
+    return madeUntilQuit<Editor>();
 }
 
 std::size_t wordCount = 0;

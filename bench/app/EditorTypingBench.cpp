@@ -1,6 +1,7 @@
 #include "app/EditorViewController.h"
 #include "app/View/EditTextView.h"
 #include "bench/support/BenchLibrary.h"
+#include "bench/support/ExposedWindow.h"
 #include "bench/support/MarkdownFixtures.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -40,14 +40,6 @@ std::shared_ptr<Note> bigNote() {
         return std::make_shared<Note>(QUrl::fromLocalFile(file.fileName()), project);
     }();
     return note;
-}
-
-// On the offscreen platform a shown window takes its expose event from the event loop; until
-// then a repaint paints nothing.
-void waitUntilExposed(QWidget &widget) {
-    widget.show();
-    if (!QTest::qWaitForWindowExposed(&widget))
-        std::fprintf(stderr, "window never exposed: its paints measure nothing\n");
 }
 
 // An editor as a window holds it: its own controller, set up as a note window sets it up.

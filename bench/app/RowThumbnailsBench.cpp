@@ -1,6 +1,7 @@
 #include "app/View/NotesTableView.h"
 #include "app/View/RowThumbnailCache.h"
 #include "bench/support/BenchLibrary.h"
+#include "bench/support/ExposedWindow.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
@@ -127,7 +128,8 @@ double scrollPages(bool hideImages, int &pages) {
     UserDefaultsManagement::setHidePreviewImages(hideImages);
     NotesTableView list;
     list.resize(320, 800);
-    list.show();
+    // Exposed while still empty, so that the first page's thumbnails are asked for in its timed paint.
+    waitUntilExposed(list);
     list.setNoteList(g_notes);
     list.reloadData();
     list.finishItemsLayout();

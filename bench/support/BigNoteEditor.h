@@ -8,6 +8,7 @@
 #include "core/Business/Project.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <memory>
@@ -39,3 +40,14 @@ struct BigNoteEditor {
     EditTextView *view = nullptr;
     std::shared_ptr<Note> note;
 };
+
+// Made on first use and gone before the application is: widgets outliving it crash at exit.
+template <typename Made>
+Made &madeUntilQuit() {
+    static std::unique_ptr<Made> made;
+    if (!made) {
+        made = std::make_unique<Made>();
+        qAddPostRoutine([] { made.reset(); });
+    }
+    return *made;
+}
