@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Text with attribute runs: the mutable attributed string the note model, the Markdown styling
@@ -175,8 +176,16 @@ private:
         RecentEdits() = default;
         RecentEdits(const RecentEdits &) {}
         RecentEdits &operator=(const RecentEdits &) { return *this; }
-        RecentEdits(RecentEdits &&) noexcept = default;
-        RecentEdits &operator=(RecentEdits &&) noexcept = default;
+        // A string moved from keeps no results it no longer has.
+        RecentEdits(RecentEdits &&other) noexcept
+            : m_edits(std::move(other.m_edits)), m_filled(std::exchange(other.m_filled, 0)),
+              m_next(std::exchange(other.m_next, 0)) {}
+        RecentEdits &operator=(RecentEdits &&other) noexcept {
+            m_edits = std::move(other.m_edits);
+            m_filled = std::exchange(other.m_filled, 0);
+            m_next = std::exchange(other.m_next, 0);
+            return *this;
+        }
         const Attributes *find(const AttributeEdit &edit, const Attributes &from) const;
         // A recent result of this same edit with these same attributes.
         const Attributes *sameResult(const AttributeEdit &edit, const Attributes &result) const;

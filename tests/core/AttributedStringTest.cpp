@@ -198,6 +198,34 @@ TEST(AttributedString, EqualNeighboursCoalesce) {
     EXPECT_EQ(r, TextRange(0, 4));
 }
 
+// Equal edits of runs that had one set leave them one set, which a reader of the runs (the
+// editor's drawing) tells alike by identity; an edit that changes nothing keeps the set.
+TEST(AttributedString, EqualEditsShareOneSet) {
+    AttributedString s(QStringLiteral("aaaa bbbb cccc"));
+    s.addAttribute(key, QColor(Qt::red), TextRange(0, 4));
+    s.addAttribute(key, QColor(Qt::red), TextRange(10, 4));
+    const auto setAt = [&](qsizetype index) {
+        Attributes found;
+        s.forEachRun(TextRange(index, 1), [&](const Attributes &attributes, TextRange) { found = attributes; });
+        return found;
+    };
+    EXPECT_TRUE(setAt(0).isSharedWith(setAt(10)));
+    const Attributes plain = setAt(5);
+    s.addAttribute(other, QVariant(), TextRange(5, 4));
+    s.addAttribute(key, QColor(Qt::red), TextRange(1, 2));
+    EXPECT_TRUE(setAt(5).isSharedWith(plain));
+    EXPECT_TRUE(setAt(1).isSharedWith(setAt(10)));
+    expectWellFormed(s);
+
+    // A string moved from, given a new text, edits as a new one.
+    AttributedString moved = std::move(s);
+    const AttributedString fresh(QStringLiteral("xyz"));
+    s = fresh;
+    s.addAttribute(key, 1, TextRange(0, 2));
+    EXPECT_EQ(s.attributes(0), (Attributes{{key, 1}}));
+    EXPECT_EQ(moved.attributes(0), (Attributes{{key, QColor(Qt::red)}}));
+}
+
 TEST(AttributedString, EnumerationClipsRunsToTheRange) {
     const AttributedString s = make(QStringLiteral("abcdefgh"), QStringLiteral("aabbb..c"));
     using Seen = std::vector<std::pair<QString, TextRange>>;
