@@ -14,7 +14,7 @@ namespace {
 // Distinct looks are few; the cap only guards against a text that makes endless ones.
 constexpr std::size_t maximumCachedFormats = 4096;
 constexpr std::size_t maximumCachedFonts = 1024;
-constexpr std::size_t maximumKnownSets = 16384;
+constexpr std::size_t maximumKnownSets = 8192;
 // Hidden syntax is 1 pt high with its advances scaled to just below 0 %, which the text engine's
 // rounding makes exactly 0 (0 % itself means "unchanged"). A point size near 0 would take no
 // room either, but no scalable font is found for it, and the fallback (a bitmap emoji font where

@@ -121,7 +121,8 @@ private:
     QList<std::size_t> m_unadopted;
     // The looks of the attribute sets drawn, by the sets' identity (the address of a set's first
     // value, which stays its own while the set is kept here). Styling makes equal sets one, so
-    // the runs of a long note share a few thousand.
+    // most runs of a long note share a few of them; only links, tags and attachments have sets
+    // of their own.
     std::vector<KnownLook> m_knownLooks;
     QHash<const void *, std::size_t> m_knownIndex;
     struct LastKnown {
