@@ -488,9 +488,7 @@ void TextStorage::drawPending() {
         QVarLengthArray<Blocks, 8> blocks;
         for (const QList<TextRange> *ranges : {&formatted, &presentation}) {
             for (const TextRange &range : *ranges) {
-                const TextRange r = clampedTo(range, length());
-                const QTextBlock first = m_document->findBlock(int(r.location));
-                const QTextBlock last = m_document->findBlock(int(std::max(r.location, r.upperBound() - 1)));
+                const auto [first, last] = blocksOf(range);
                 if (first.isValid() && last.isValid())
                     blocks.append(Blocks{first, last, first.position(), last.position() + last.length()});
             }
@@ -512,11 +510,15 @@ void TextStorage::drawPending() {
         writeBlockFormats(range);
 }
 
-void TextStorage::redraw(TextRange range) {
+std::pair<QTextBlock, QTextBlock> TextStorage::blocksOf(TextRange range) const {
     const TextRange r = clampedTo(range, length());
+    return {m_document->findBlock(int(r.location)), m_document->findBlock(int(std::max(r.location, r.upperBound() - 1)))};
+}
+
+void TextStorage::redraw(TextRange range) {
+    const auto [first, last] = blocksOf(range);
     const FormatWrite write(*this);
-    m_highlighter->redrawBlocks(m_document->findBlock(int(r.location)),
-                                m_document->findBlock(int(std::max(r.location, r.upperBound() - 1))));
+    m_highlighter->redrawBlocks(first, last);
 }
 
 void TextStorage::updateAttachments(TextRange range) {
@@ -568,8 +570,8 @@ void TextStorage::writeBlockFormats(TextRange range, const QList<QTextBlock> *st
         for (const QTextBlock &block : *styledNewBlocks)
             follow(block);
     } else {
-        const QTextBlock last = m_document->findBlock(int(std::max(r.location, r.upperBound() - 1)));
-        for (QTextBlock block = m_document->findBlock(int(r.location)); block.isValid(); block = block.next()) {
+        const auto [first, last] = blocksOf(r);
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
             follow(block);
             if (block == last)
                 break;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QAbstractTextDocumentLayout;
 class QTextBlock;
@@ -181,6 +182,8 @@ private:
     QString documentText(qsizetype position, qsizetype length) const;
     bool isSameUnit(qsizetype mirrorIndex, QChar documentUnit, qsizetype documentPosition) const;
     void clearStrayObjectFormats(TextRange range);
+    // The first and the last block the range touches.
+    std::pair<QTextBlock, QTextBlock> blocksOf(TextRange range) const;
     // Block formats follow the paragraph styles of the mirror. Blocks just made have the
     // default format: only the styled ones, as listed, are looked at.
     void writeBlockFormats(TextRange range, const QList<QTextBlock> *styledNewBlocks = nullptr);
