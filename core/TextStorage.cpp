@@ -175,6 +175,7 @@ void TextStorage::replaceCharacters(TextRange range, const AttributedString &tex
 void TextStorage::insertIntoDocument(QTextCursor &cursor, const AttributedString &text) {
     const QString units = documentTextOf(text.string());
     const QTextCharFormat plain;
+    static const QString objectCharacter(QChar::ObjectReplacementCharacter);
     qsizetype segment = 0;
     // Only object replacement characters can be objects: the runs holding one are looked at,
     // in one walk, not searched for each.
@@ -187,7 +188,7 @@ void TextStorage::insertIntoDocument(QTextCursor &cursor, const AttributedString
                     continue;
                 if (next > segment)
                     cursor.insertText(units.mid(segment, next - segment), plain);
-                cursor.insertText(QString(QChar::ObjectReplacementCharacter), TextObjectFormat::format(attributes));
+                cursor.insertText(objectCharacter, TextObjectFormat::format(attributes));
                 segment = next + 1;
             }
         });
