@@ -27,6 +27,14 @@ inline void clickIndicator(QAbstractButton *button) {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
 }
 
+// For a test that checks something does not happen: runs the event loop for a fixed time. A test
+// that waits for something to happen polls for it with waitUntil instead.
+inline void idleFor(int milliseconds) {
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 // Lets queued work on the main thread run for a while.
 inline void settle(int milliseconds = 200) {
     const QDeadlineTimer deadline(milliseconds);

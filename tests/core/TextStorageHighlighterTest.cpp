@@ -32,6 +32,12 @@ public:
     int line(int position) const { return m_layout.lineForTextPosition(position).lineNumber(); }
     int lineCount() const { return m_layout.lineCount(); }
     const QTextLayout &layout() const { return m_layout; }
+    QFont fontAt(int position) const {
+        for (const QTextLayout::FormatRange &range : m_layout.formats())
+            if (range.start <= position && position < range.start + range.length)
+                return range.format.font().resolve(m_layout.font());
+        return m_layout.font();
+    }
 
 private:
     QTextLayout m_layout;
@@ -82,8 +88,9 @@ TEST_P(HiddenSyntax, TakesNoRoom) {
     EXPECT_NEAR(layout.x(end + int(c.next.size())), plain.x(start + int(c.next.size())), 0.5);
     EXPECT_EQ(layout.lineCount(), plain.lineCount());
     EXPECT_DOUBLE_EQ(layout.layout().lineAt(0).height(), plain.layout().lineAt(0).height());
-    // In the text's own font: a fallback found for a tiny size may decode a picture per glyph.
-    const QString family = layout.layout().glyphRuns(end, 1).value(0).rawFont().familyName();
+    // In the run's own font, whichever family this machine resolves it to: a fallback found for a
+    // tiny size may decode a picture per glyph.
+    const QString family = QRawFont::fromFont(layout.fontAt(start)).familyName();
     for (const QGlyphRun &run : layout.layout().glyphRuns(start, end - start))
         EXPECT_EQ(run.rawFont().familyName(), family);
     // A click on the run puts the caret at one of its ends.
