@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/MainWindowController.h"
+#include "app/NoteLockTraces.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/MPreviewContainerView.h"
@@ -114,8 +115,7 @@ class LockingLeavesNothing : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         UserDefaultsManagement::setShowWelcome(false);
-        // No thumbnails while the notes are still plain: the library's own encryption takes
-        // those away, the fixture's direct one does not.
+        // Thumbnails only where a case shows them.
         UserDefaultsManagement::setHidePreviewImages(true);
         const QString root = SelectionLibrary::root();
         NoteTestSupport::writeFile(root + QStringLiteral("/Plain.md"), "# Plain\n\nNothing to hide. #sharedtag\n");
@@ -239,10 +239,15 @@ protected:
         const RowThumbnails::Row *state = row ? list().rowThumbnails().row(*row) : nullptr;
         return state && state->note == shown && !state->images.isEmpty();
     }
-    // An encrypted note, unlocked, with its tags in the sidebar.
+    // An encrypted note, unlocked, with its tags in the sidebar. Encrypted as the commands do,
+    // so the thumbnails of its plain days go.
     static std::shared_ptr<Note> unlocked(const char *name) {
         const std::shared_ptr<Note> secret = note(name);
-        EXPECT_TRUE(secret->isEncrypted() || secret->encrypt(password));
+        if (!secret->isEncrypted()) {
+            const NoteLockTraces traces({secret});
+            EXPECT_TRUE(secret->encrypt(password));
+            traces.sweep();
+        }
         EXPECT_TRUE(secret->unLock(password));
         secret->load(true);
         controller().insertTags(secret);
