@@ -1,6 +1,7 @@
 // Locking, unlocking, encrypting and decrypting notes with the master password.
 #include "app/EditorViewController.h"
 
+#include "app/NoteLockTraces.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
@@ -143,19 +144,25 @@ void EditorViewController::toggleNotesLock(QObject *) {
     }
     if (first->container() != NoteContainer::encryptedTextPack) {
         getMasterPassword(true, [self, mainPtr, notes](const QString &password) {
+            const NoteLockTraces traces(notes);
+            Notes encrypted;
             for (const auto &note : notes) {
                 if (note->isEncrypted() || !note->encrypt(password))
                     continue;
                 note->setPassword(std::nullopt);
-                QTimer::singleShot(0, qApp, [self, mainPtr, note] {
+                encrypted.append(note);
+            }
+            QTimer::singleShot(0, qApp, [self, mainPtr, traces, encrypted] {
+                traces.sweep();
+                for (const auto &note : encrypted) {
                     if (self)
                         self->reloadAllOpenedWindows(note);
                     if (mainPtr) {
                         mainPtr->focusTable();
                         reloadRow(mainPtr, note);
                     }
-                });
-            }
+                }
+            });
         });
         return;
     }
@@ -336,22 +343,22 @@ void EditorViewController::onOkClick(QObject *) {
 
 QList<std::shared_ptr<Note>> EditorViewController::lockUnlocked(const QList<std::shared_ptr<Note>> &notes) {
     ViewController *main = mainViewController();
+    const NoteLockTraces traces(notes);
     Notes result = notes;
-    bool lockedAny = false;
+    Notes locked;
     for (const auto &note : notes) {
         // A note that refuses to lock stays open, with its tags, and is answered as not locked.
         if (note->isUnlocked() && note->isEncrypted() && note->lock()) {
-            lockedAny = true;
-            // Every editor of a locked note leaves it: text typed there now would be dropped.
-            reloadAllOpenedWindows(note);
-            removeTags(note);
+            locked.append(note);
             result.removeAll(note);
         }
-        reloadRow(main, note);
     }
-    // Thumbnails of locked notes must not stay readable in memory.
-    if (lockedAny && main && main->notesTableView)
-        main->notesTableView->rowThumbnails().cache().forgetEncrypted();
+    traces.sweep();
+    // Every editor of a locked note leaves it: text typed there now would be dropped.
+    for (const auto &note : std::as_const(locked))
+        reloadAllOpenedWindows(note);
+    for (const auto &note : notes)
+        reloadRow(main, note);
     if (QWidget *content = view(); content && main && main->notesTableView &&
                                    qobject_cast<ViewController *>(contentViewController(content->window())))
         main->notesTableView->setFocus(Qt::OtherFocusReason);

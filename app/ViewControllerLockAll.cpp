@@ -3,6 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Helpers/TitleBarIcons.h"
+#include "app/NoteLockTraces.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
@@ -11,16 +12,16 @@
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 
-#include <QHash>
 #include <QToolButton>
 
 void ViewController::lockAll() {
-    // Taken first: a lock empties the note's tags, and a folder's lock takes its notes along.
-    QHash<std::shared_ptr<Note>, QStringList> unlocked;
+    // Taken first: a folder's lock takes its notes along.
+    QList<std::shared_ptr<Note>> unlocked;
     for (const std::shared_ptr<Note> &note : storage.noteList()) {
         if (note->isUnlocked())
-            unlocked.insert(note, note->tags());
+            unlocked.append(note);
     }
+    const NoteLockTraces traces(unlocked);
 
     QList<std::shared_ptr<Project>> projects;
     for (const std::shared_ptr<Project> &project : storage.getProjects()) {
@@ -41,19 +42,13 @@ void ViewController::lockAll() {
             noteWindow->lockUnlockButton->setIcon(TitleBarIcons::lock(true));
     }
 
-    QStringList tags;
-    for (auto entry = unlocked.cbegin(); entry != unlocked.cend(); ++entry) {
-        const std::shared_ptr<Note> &note = entry.key();
+    for (const std::shared_ptr<Note> &note : std::as_const(unlocked)) {
         if (note->isUnlocked() && !note->lock())
             continue;
-        tags.append(entry.value());
-        note->setTags({});
         if (notesTableView)
             notesTableView->reloadRow(note);
     }
-    // Tags that other notes still carry stay.
-    if (sidebarOutlineView)
-        sidebarOutlineView->removeTags(tags);
+    traces.sweep();
 
     if (notesTableView && notesTableView->window() == m_view->window())
         notesTableView->setFocus(Qt::OtherFocusReason);

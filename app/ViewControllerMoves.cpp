@@ -2,6 +2,7 @@
 #include "app/ViewController.h"
 
 #include "app/Helpers/Alert.h"
+#include "app/NoteLockTraces.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
@@ -60,6 +61,8 @@ void ViewController::moveReq(const QList<std::shared_ptr<Note>> &notes, const st
     // The moved notes are encrypted with the folder's password; one that cannot be stays plain
     // and readable where it now is.
     const auto moveAndEncrypt = [this, notes, project, done](const QString &password) {
+        // Taken at the old place, where the images still lie.
+        const NoteLockTraces traces(password.isEmpty() ? QList<std::shared_ptr<Note>>() : notes);
         bool moved = move(notes, project);
         if (!password.isEmpty()) {
             for (const std::shared_ptr<Note> &note : notes) {
@@ -74,6 +77,7 @@ void ViewController::moveReq(const QList<std::shared_ptr<Note>> &notes, const st
                                       .arg(note->getFileName()));
             }
         }
+        traces.sweep();
         done(moved);
     };
     if (project->isEncrypted && project->isLocked()) {
@@ -102,6 +106,10 @@ bool ViewController::move(const QList<std::shared_ptr<Note>> &notes, const std::
     const std::optional<int> lowest = lowestSelectedRow(notesTableView);
     bool allMoved = true;
     const SearchQuery query = storage.searchQuery();
+    // An unlocked note is locked before it moves.
+    QList<std::shared_ptr<Note>> unlocked = notes;
+    unlocked.removeIf([](const std::shared_ptr<Note> &note) { return !note->isUnlocked(); });
+    const NoteLockTraces traces(unlocked);
     for (const std::shared_ptr<Note> &note : notes) {
         const std::shared_ptr<Project> from = note->project();
         if (from && from->url == project->url)
@@ -127,6 +135,7 @@ bool ViewController::move(const QList<std::shared_ptr<Note>> &notes, const std::
         }
         note->invalidateCache();
     }
+    traces.sweep();
     if (editor)
         editor->clear();
     return allMoved;

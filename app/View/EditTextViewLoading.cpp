@@ -149,6 +149,9 @@ void EditTextView::loadMarkdownWebView(const std::shared_ptr<Note> &given, bool 
 }
 
 void EditTextView::removePreviewContainer() {
+    // Its page goes now, not when the view is finally deleted.
+    if (auto *container = qobject_cast<MPreviewContainerView *>(markdownView.data()); container && container->webView)
+        container->webView->clearPage();
     if (markdownView) {
         markdownView->hide();
         markdownView->deleteLater();

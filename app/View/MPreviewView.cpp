@@ -8,7 +8,6 @@
 #include "core/Business/PreviewPage.h"
 #include "core/Business/PreviewTasks.h"
 #include "platform/Log.h"
-#include "platform/PrivateTempFolder.h"
 
 #include <QFutureWatcher>
 #include <QLabel>
@@ -67,6 +66,7 @@ MPreviewView::MPreviewView(QWidget *parent, const std::shared_ptr<Note> &shown, 
 
 MPreviewView::~MPreviewView() {
     PreviewSchemeHandler::shared().removePage(m_host);
+    PreviewPage::removePreviewPageFolder(m_host);
 }
 
 void MPreviewView::load(const std::shared_ptr<Note> &shown, bool force) {
@@ -96,12 +96,21 @@ void MPreviewView::showRendered(const std::shared_ptr<Note> &shown, quint64 gene
     m_rendering->hide();
     if (!rendered)
         return;
-    const QString html = PreviewPage::loadAttachments(*rendered, *shown, true);
+    // A render begun before the note locked shows what it no longer may: a locked note gets
+    // its empty page, from memory.
+    const bool locked = shown->isEncryptedAndLocked();
+    const QString html = locked ? QString() : PreviewPage::loadAttachments(*rendered, *shown, true);
     QUrl url;
     const std::optional<QList<QUrl>> images = shown->imageUrl();
-    if (images && !images->isEmpty()) {
+    const bool inFolder = !locked && images && !images->isEmpty();
+    // The page folder holds the page of the note shown and nothing of another note: that one
+    // may lock while this view shows something else.
+    if (!inFolder || m_folderNote.lock() != shown)
+        PreviewPage::removePreviewPageFolder(m_host);
+    m_folderNote = inFolder ? shown : std::weak_ptr<Note>();
+    if (inFolder) {
         cleanCache();
-        const std::optional<QString> folder = PrivateTempFolder::subfolder(PreviewPage::previewFolderName);
+        const std::optional<QString> folder = PreviewPage::previewPageFolder(m_host);
         if (!folder)
             return;
         const QUrl at = QUrl::fromLocalFile(*folder);
@@ -115,7 +124,7 @@ void MPreviewView::showRendered(const std::shared_ptr<Note> &shown, quint64 gene
         if (::getppid() != 1)
             Log::line(QStringLiteral("Web view loaded from: ") + index->toString());
         url = QUrl(PreviewLinkPolicy::pageScheme + QStringLiteral("://") + m_host + u'/' +
-                   PreviewPage::previewFolderName + QStringLiteral("/index.html"));
+                   PreviewPage::previewFolderName + u'/' + m_host + QStringLiteral("/index.html"));
     } else {
         const std::optional<QString> page = PreviewPage::htmlFromTemplate(html, std::nullopt, false, std::nullopt, nullptr);
         if (!page || !PreviewPage::resourceFolder())
@@ -152,6 +161,18 @@ void MPreviewView::cleanCache() {
     QWebEngineProfile &profile = PreviewSchemeHandler::profile();
     profile.clearHttpCache();
     profile.cookieStore()->deleteAllCookies();
+}
+
+void MPreviewView::clearPage() {
+    ++m_generation;
+    m_renderingDelay->stop();
+    m_rendering->hide();
+    note.reset();
+    m_folderNote.reset();
+    PreviewSchemeHandler::shared().removePage(m_host);
+    PreviewPage::removePreviewPageFolder(m_host);
+    m_pageUrl.clear();
+    clean();
 }
 
 void MPreviewView::clean() {

@@ -16,9 +16,9 @@ class QLabel;
 class QTimer;
 
 // A note shown as its rendered page in place of the editor text. Pages are served under the
-// app's own scheme: from memory when the note shows no local image, else from the page folder
-// "wkPreview". The page's messages come through the bridge; clicked links are never followed
-// inside the view.
+// app's own scheme: from memory when the note shows no local image, else from the view's own
+// page folder "wkPreview/<host>", which holds that one note's page and goes with the view. The
+// page's messages come through the bridge; clicked links are never followed inside the view.
 //
 // Split by role: MPreviewView.cpp (loading), MPreviewViewMessages.cpp (page messages and the
 // link policy), MPreviewViewEvents.cpp (keys, clicks, context menu).
@@ -44,6 +44,10 @@ public:
     void cleanCache();
     // A blank page.
     void clean();
+    // Nothing of the page stays: a render under way is dropped, the page kept in memory and
+    // the page folder go, and a blank page is shown. The next load renders whatever note it is
+    // given. For a note that locks, and a view that is let go of.
+    void clearPage();
 
     // The selection this page last reported: what Ctrl+C copies.
     const std::optional<QString> &selectionString() const { return m_selection; }
@@ -73,6 +77,8 @@ private:
     MPreviewPage *m_page;
     QString m_host;
     QUrl m_pageUrl;
+    // The note whose page lies in the page folder.
+    std::weak_ptr<Note> m_folderNote;
     std::optional<QString> m_selection;
     quint64 m_generation = 0;
     bool m_ownLoad = false;

@@ -26,18 +26,24 @@ bool isInside(const QString &path, const QString &folder) {
     return path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
 }
 
-// The file a request path stands for, when it lies in one of the served folders.
-std::optional<QString> servedFile(const QString &requestPath) {
+// The file a request path stands for, when it lies in one of the served folders. A view's page
+// reads only its own page folder, the one named by its host.
+std::optional<QString> servedFile(const QString &requestPath, const QString &host) {
     const QString path = QDir::cleanPath(requestPath);
     if (!path.startsWith(u'/') || path.contains(QStringLiteral("/../")) || path.endsWith(QStringLiteral("/..")))
         return std::nullopt;
-    const QStringList parts = path.mid(1).split(u'/');
+    QStringList parts = path.mid(1).split(u'/');
     if (parts.size() < 2)
         return std::nullopt;
     std::optional<QString> root;
-    if (parts[0] == QStringLiteral("MPreview.bundle"))
+    if (parts[0] == QStringLiteral("MPreview.bundle")) {
         root = PreviewPage::resourceFolder();
-    else if (parts[0] == PreviewPage::previewFolderName || parts[0] == PreviewPage::printFolderName) {
+    } else if (parts[0] == PreviewPage::previewFolderName) {
+        if (const std::optional<QString> temp = PrivateTempFolder::path(); temp && parts.size() > 2 && parts[1] == host) {
+            root = QDir(*temp).filePath(parts[0] + u'/' + parts[1]);
+            parts.removeFirst();
+        }
+    } else if (parts[0] == PreviewPage::printFolderName) {
         if (const std::optional<QString> temp = PrivateTempFolder::path())
             root = QDir(*temp).filePath(parts[0]);
     }
@@ -126,7 +132,7 @@ void PreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job) {
         job->reply("text/html", buffer);
         return;
     }
-    const std::optional<QString> file = servedFile(path);
+    const std::optional<QString> file = servedFile(path, url.host());
     if (!file) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;

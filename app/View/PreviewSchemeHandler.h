@@ -8,9 +8,10 @@
 class QWebEngineProfile;
 
 // Serves the preview pages under the app's own page scheme, and nothing else: the page
-// resources under "/MPreview.bundle/", the page folders "wkPreview" and "Print", and each
-// view's page held in memory at "/MPreview.bundle/" itself. A page therefore reads no other
-// local file, whatever its addresses say.
+// resources under "/MPreview.bundle/", the page folder "Print", each view's own page folder
+// "wkPreview/<host>" to that view alone, and each view's page held in memory at
+// "/MPreview.bundle/" itself. A page therefore reads no other local file, whatever its
+// addresses say.
 class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:

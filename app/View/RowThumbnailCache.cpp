@@ -25,6 +25,12 @@ bool isInside(const QString &canonicalPath, const QStringList &folders) {
     return false;
 }
 
+// A file's thumbnail is named by its real path, size and time: a changed image gets a new one.
+QString keyOf(const QFileInfo &real) {
+    return md5(real.filePath() + u'\n' + QString::number(real.size()) + u'\n'
+               + QString::number(real.lastModified().toMSecsSinceEpoch()));
+}
+
 void report(const QString &path, const QString &why) {
     std::printf("No thumbnail for \"%s\": %s\n", qPrintable(path), qPrintable(why));
     std::fflush(stdout);
@@ -43,6 +49,15 @@ std::optional<QString> RowThumbnailCache::folder() {
     return path;
 }
 
+std::optional<QString> RowThumbnailCache::key(const QUrl &image) {
+    if (!image.isLocalFile())
+        return std::nullopt;
+    const QFileInfo info(QFileInfo(QDir::cleanPath(image.toLocalFile())).canonicalFilePath());
+    if (!info.exists() || !info.isFile())
+        return std::nullopt;
+    return keyOf(info);
+}
+
 std::optional<QImage> RowThumbnailCache::thumbnail(const Source &source) {
     // Never fetched from elsewhere, and never a device, a FIFO or a file outside the library.
     if (!source.image.isLocalFile())
@@ -54,40 +69,47 @@ std::optional<QImage> RowThumbnailCache::thumbnail(const Source &source) {
             report(path, QStringLiteral("no such file"));
         return std::nullopt;
     }
-    const QString key =
-        md5(info.filePath() + u'\n' + QString::number(info.size()) + u'\n'
-            + QString::number(info.lastModified().toMSecsSinceEpoch()));
+    const QString name = keyOf(info);
 
+    quint64 forgets = 0;
     {
         const std::lock_guard lock(m_lock);
+        forgets = m_forgets;
         QCache<QString, QImage> &memory = source.encrypted ? m_encrypted : m_memory;
-        if (const QImage *found = memory.object(key))
-            return *found;
+        if (const QImage *kept = memory.object(name))
+            return *kept;
     }
 
     const std::optional<QString> cacheFolder = source.encrypted ? std::nullopt : folder();
-    const QString file = cacheFolder ? *cacheFolder + u'/' + key : QString();
+    const QString file = cacheFolder ? *cacheFolder + u'/' + name : QString();
     std::optional<QImage> image;
     if (!file.isEmpty()) {
         if (QImage stored(file, "JPG"); !stored.isNull())
             image = std::move(stored);
     }
+    std::optional<QByteArray> data;
     if (!image) {
         image = make(info.filePath());
         if (!image)
             return std::nullopt;
         ++m_made;
-        if (!file.isEmpty()) {
-            // An unwritable cache only means the thumbnail is made again next time.
-            if (const std::optional<QByteArray> data = jpgData(*image)) {
-                QSaveFile out(file);
-                if (out.open(QIODevice::WriteOnly) && out.write(*data) == data->size())
-                    out.commit();
-            }
-        }
+        if (!file.isEmpty())
+            data = jpgData(*image);
     }
+    if (beforeKeeping)
+        beforeKeeping();
+    // Stored and kept under the lock, so a forget that ran meanwhile is seen and none runs
+    // while the file is written.
     const std::lock_guard lock(m_lock);
-    (source.encrypted ? m_encrypted : m_memory).insert(key, new QImage(*image));
+    if (forgets != m_forgets)
+        return image;
+    if (data) {
+        // An unwritable cache only means the thumbnail is made again next time.
+        QSaveFile out(file);
+        if (out.open(QIODevice::WriteOnly) && out.write(*data) == data->size())
+            out.commit();
+    }
+    (source.encrypted ? m_encrypted : m_memory).insert(name, new QImage(*image));
     return image;
 }
 
@@ -118,5 +140,25 @@ std::optional<QImage> RowThumbnailCache::make(const QString &path) const {
 
 void RowThumbnailCache::forgetEncrypted() {
     const std::lock_guard lock(m_lock);
+    ++m_forgets;
     m_encrypted.clear();
+}
+
+void RowThumbnailCache::forget(const QStringList &keys) {
+    const std::optional<QString> cacheFolder = folder();
+    const std::lock_guard lock(m_lock);
+    ++m_forgets;
+    for (const QString &name : keys) {
+        m_memory.remove(name);
+        m_encrypted.remove(name);
+        if (cacheFolder)
+            QFile::remove(*cacheFolder + u'/' + name);
+    }
+}
+
+bool RowThumbnailCache::holds(const QString &name) const {
+    const std::optional<QString> cacheFolder = folder();
+    const std::lock_guard lock(m_lock);
+    return m_memory.contains(name) || m_encrypted.contains(name)
+        || (cacheFolder && QFileInfo::exists(*cacheFolder + u'/' + name));
 }

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -14,7 +15,8 @@
 // as JPEG files in "MainNotesList" under the application's cache folder, so later rows and
 // later runs find them ready. Only regular local files inside the library are read; a file is
 // keyed by its path, size and modification time, so a changed image gets a new thumbnail.
-// Thumbnails of encrypted notes never reach the disk. Any thread.
+// Thumbnails of encrypted notes never reach the disk, and one made while a forget ran is neither
+// kept nor stored: its note may have just locked. Any thread.
 class RowThumbnailCache {
 public:
     static constexpr int side = 70;
@@ -38,6 +40,17 @@ public:
 
     // Thumbnails of an encrypted note are kept only in memory; they go when it locks.
     void forgetEncrypted();
+    // The thumbnails of these keys go, from memory and from the disk: a plain note's images
+    // are moved into its pack when it is encrypted.
+    void forget(const QStringList &keys);
+
+    // The key of an image as it is now: its real path, size and time. Absent for a file that
+    // is not there.
+    static std::optional<QString> key(const QUrl &image);
+    // Whether the thumbnail of that key is kept, in memory or on the disk.
+    bool holds(const QString &key) const;
+    // Test hook: runs once a thumbnail is made, before it is kept.
+    std::function<void()> beforeKeeping;
 
 private:
     std::optional<QImage> make(const QString &path) const;
@@ -45,5 +58,7 @@ private:
     mutable std::mutex m_lock;
     QCache<QString, QImage> m_memory{400};
     QCache<QString, QImage> m_encrypted{100};
+    // Counts the forgets; read when a thumbnail begins, compared before it is kept.
+    quint64 m_forgets = 0;
     std::atomic<int> m_made{0};
 };

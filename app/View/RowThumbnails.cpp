@@ -125,6 +125,20 @@ void RowThumbnails::clearAll() {
     m_rows.clear();
 }
 
+void RowThumbnails::forgetLocked() {
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (it->note && it->note->isEncryptedAndLocked()) {
+            ++*it->token;
+            const int at = it.key();
+            it = m_rows.erase(it);
+            emit rowChanged(at);
+        } else {
+            ++it;
+        }
+    }
+    m_cache.forgetEncrypted();
+}
+
 void RowThumbnails::keepOnly(int first, int last, int margin) {
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         if (it.key() < first - margin || it.key() > last + margin) {

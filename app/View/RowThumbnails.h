@@ -42,6 +42,9 @@ public:
     void clear(int row);
     // Every row: when the list is replaced or thumbnails are switched off.
     void clearAll();
+    // The rows of notes that are locked now let go of their thumbnails and their running
+    // loads, and the cache forgets every encrypted note's thumbnails.
+    void forgetLocked();
     // Rows further than `margin` from [first, last] are let go of.
     void keepOnly(int first, int last, int margin);
     const Row *row(int at) const;

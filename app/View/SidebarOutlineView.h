@@ -267,6 +267,8 @@ private:
     void removeProjectFromDisk(const std::shared_ptr<Project> &project);
     void wrongPassAlert();
     void reloadSelectedRows();
+    // The notes of these folders, in folder order.
+    QList<std::shared_ptr<Note>> notesOf(const QList<std::shared_ptr<Project>> &projects) const;
     void expansionChanged(const QModelIndex &index, bool expanded);
     void selectAlone(const QModelIndex &index);
     // The selection against the one of the last change; each stores the new one.

@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
+#include "app/NoteLockTraces.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/ViewController.h"
@@ -75,10 +76,19 @@ void SidebarOutlineView::removeFolderEncryption(QAction *) {
     });
 }
 
-void SidebarOutlineView::encrypt(const QList<std::shared_ptr<Project>> &projects, const QString &password) {
+QList<std::shared_ptr<Note>> SidebarOutlineView::notesOf(const QList<std::shared_ptr<Project>> &projects) const {
+    QList<std::shared_ptr<Note>> notes;
     for (const auto &project : projects)
-        hideTags(project->encrypt(password));
-    MainQueue::async([self = QPointer<SidebarOutlineView>(this)] {
+        notes += storage.getNotesBy(*project);
+    return notes;
+}
+
+void SidebarOutlineView::encrypt(const QList<std::shared_ptr<Project>> &projects, const QString &password) {
+    const NoteLockTraces traces(notesOf(projects));
+    for (const auto &project : projects)
+        project->encrypt(password);
+    MainQueue::async([self = QPointer<SidebarOutlineView>(this), traces] {
+        traces.sweep();
         ViewController *controller = ViewController::shared();
         if (!self || !controller)
             return;
@@ -92,10 +102,10 @@ void SidebarOutlineView::lock(const QList<std::shared_ptr<Project>> &projects) {
     ViewController *controller = ViewController::shared();
     if (!controller)
         return;
-    QList<std::shared_ptr<Note>> locked;
+    const NoteLockTraces traces(notesOf(projects));
     for (const auto &project : projects)
-        locked.append(project->lock());
-    hideTags(locked);
+        project->lock();
+    traces.sweep();
     if (const auto selected = getSelectedProject(); selected && projects.contains(selected)) {
         controller->enableLockedProject();
         controller->updateTable([] {});

@@ -89,13 +89,13 @@ std::optional<QUrl> PreviewLinkPolicy::fileTarget(const QString &address, const 
     QString text = QUrl::fromPercentEncoding(trimmed.toUtf8());
     if (text.contains(QChar::ReplacementCharacter) && !trimmed.contains(QChar::ReplacementCharacter))
         text = trimmed;
-    for (const QString &self : {QStringLiteral("wkPreview/index.html"), QStringLiteral("MPreview.bundle/index.html"),
-                                QStringLiteral("MPreview.bundle/#")})
-        if (text.contains(self))
-            return std::nullopt;
+    // The page itself; a view's page folder is "wkPreview/<view>".
+    static const QRegularExpression ownPage(QStringLiteral("wkPreview/[^/]+/index\\.html|MPreview\\.bundle/(index\\.html|#)"));
+    if (ownPage.match(text).hasMatch())
+        return std::nullopt;
     // An address the page resolved against its own place, under our scheme or in the page
     // folder on disk, is relative to the note again.
-    static const QRegularExpression ownPrefix(QStringLiteral("^.*?/(wkPreview|MPreview\\.bundle)/"));
+    static const QRegularExpression ownPrefix(QStringLiteral("^.*?/(wkPreview/[^/]+|MPreview\\.bundle)/"));
     const QRegularExpressionMatch prefix = ownPrefix.match(text);
     if (prefix.hasMatch())
         text = QStringLiteral("./") + text.mid(prefix.capturedEnd());

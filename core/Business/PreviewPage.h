@@ -26,6 +26,12 @@ public:
     static const QString previewFolderName; // "wkPreview"
     static const QString printFolderName;   // "Print"
     static const QString uploadFolderName;  // "Upload"
+    // The page folder of one preview view, "wkPreview/<view>": each view has its own, so two
+    // previews never overwrite each other's images. Made when missing; absent without the
+    // private temporary folder or for a name that is not a plain one.
+    static std::optional<QString> previewPageFolder(const QString &view);
+    // That folder and everything in it goes: the view closed, or its note locked.
+    static void removePreviewPageFolder(const QString &view);
 
     // The page resources "MPreview.bundle": <executable dir>/../share/quirnel/MPreview.bundle,
     // absent when that is no folder.

@@ -18,6 +18,10 @@
 
 namespace {
 
+bool isPlainName(const QString &name) {
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/');
+}
+
 // The page resources copied into the page folder. Links stay links (the code themes, the
 // highlighter, MathJax and the code font are Debian's files); "css" and "js" are replaced as a
 // whole, and removing them removes links, never what they point to. Entries already there stay.
@@ -57,6 +61,33 @@ void zipNote(const Note &note, const QString &archive) {
 }
 
 } // namespace
+
+std::optional<QString> PreviewPage::previewPageFolder(const QString &view) {
+    if (!isPlainName(view))
+        return std::nullopt;
+    const std::optional<QString> pages = PrivateTempFolder::subfolder(previewFolderName);
+    if (!pages)
+        return std::nullopt;
+    const QString folder = *pages + u'/' + view;
+    // Never a link that leads the page elsewhere.
+    if (QFileInfo(folder).isSymLink())
+        QFile::remove(folder);
+    if (!QDir().mkpath(folder))
+        return std::nullopt;
+    return folder;
+}
+
+void PreviewPage::removePreviewPageFolder(const QString &view) {
+    if (!isPlainName(view))
+        return;
+    if (const std::optional<QString> base = PrivateTempFolder::path()) {
+        const QString folder = *base + u'/' + previewFolderName + u'/' + view;
+        if (QFileInfo(folder).isSymLink())
+            QFile::remove(folder);
+        else
+            QDir(folder).removeRecursively();
+    }
+}
 
 std::optional<QUrl> PreviewPage::createTemporaryBundle(const QString &pageHTMLString, const QUrl &at) {
     const std::optional<QString> resources = resourceFolder();

@@ -4,6 +4,7 @@
 #include "core/Business/Storage.h"
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
+#include "tests/app/View/PreviewWebViewSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -158,14 +158,7 @@ TEST_F(PreviewPageWebViewTest, PageRendersCodeAndMathLightAndDark) {
     QEventLoop settle;
     QTimer::singleShot(300, &settle, &QEventLoop::quit);
     settle.exec();
-    const QImage left = light->grab().toImage();
-    const QImage right = dark->grab().toImage();
-    QImage both(left.width() + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
-    both.fill(Qt::gray);
-    QPainter painter(&both);
-    painter.drawImage(0, 0, left);
-    painter.drawImage(left.width(), 0, right);
-    painter.end();
+    const QImage both = PreviewWebViewSupport::sideBySide(light->grab().toImage(), dark->grab().toImage(), Qt::gray);
     const QString shots = QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots");
     QDir().mkpath(shots);
     EXPECT_TRUE(both.save(shots + QStringLiteral("/preview-page.png")));

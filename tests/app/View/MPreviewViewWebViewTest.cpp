@@ -122,8 +122,9 @@ TEST_F(MPreviewViewTest, RoutesAndReloads) {
     ASSERT_TRUE(pictured->imageUrl() && !pictured->imageUrl()->isEmpty());
     shown->load(pictured, false);
     ASSERT_TRUE(loadedAgain(*shown));
-    EXPECT_TRUE(shown->pageUrl().toString().endsWith(QStringLiteral("/wkPreview/index.html")));
-    EXPECT_TRUE(QFileInfo::exists(pageFolder + QStringLiteral("/index.html")));
+    const QString host = shown->pageUrl().host();
+    EXPECT_TRUE(shown->pageUrl().toString().endsWith(QStringLiteral("/wkPreview/") + host + QStringLiteral("/index.html")));
+    EXPECT_TRUE(QFileInfo::exists(pageFolder + u'/' + host + QStringLiteral("/index.html")));
     EXPECT_TRUE(waitFor(*shown, QStringLiteral("document.querySelector('img.quirnel-preview').naturalWidth === 40")));
 
     // A note far beyond what an HTML string takes.
@@ -278,7 +279,7 @@ TEST_F(MPreviewViewTest, MessagesOfThePage) {
         bridge.post(QStringLiteral("scrollPosition"), body);
     bridge.post(QStringLiteral("checkbox"), 0);
     bridge.post(QStringLiteral("open"), QVariantList{QStringLiteral("./i/red.png")});
-    bridge.post(QStringLiteral("open"), QStringLiteral("quirnel-page://p1/wkPreview/index.html#top"));
+    bridge.post(QStringLiteral("open"), QStringLiteral("quirnel-page://p1/wkPreview/p1/index.html#top"));
     bridge.post(QStringLiteral("newSelectionDetected"), 5);
     pause(300);
     EXPECT_EQ(pictured->contentOffsetWeb(), QPointF(0, 350));

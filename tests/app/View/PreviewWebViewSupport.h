@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPointF>
 #include <QTest>
 #include <QTimer>
@@ -98,6 +100,16 @@ inline void writeImage(const QString &path) {
     image.fill(Qt::red);
     QDir().mkpath(QFileInfo(path).path());
     EXPECT_TRUE(image.save(path));
+}
+
+// Two screenshots in one, the first on the left.
+inline QImage sideBySide(const QImage &left, const QImage &right, const QColor &background) {
+    QImage both(left.width() + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
+    both.fill(background);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, left);
+    painter.drawImage(left.width(), 0, right);
+    return both;
 }
 
 inline QString screenshotsFolder() {

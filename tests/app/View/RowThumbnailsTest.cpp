@@ -27,6 +27,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
+#include <thread>
 
 using AppTestSupport::waitUntil;
 
@@ -220,6 +222,52 @@ TEST_F(RowThumbnailsTest, ChangedImagesGetNewThumbnailsAndEncryptedNotesStayInMe
     cache.forgetEncrypted();
     EXPECT_TRUE(cache.thumbnail({secret, library, true}));
     EXPECT_EQ(cache.madeCount(), 4);
+}
+
+// A lock or an encryption comes while a thumbnail is being made: once made, it is neither kept
+// nor stored, and what was kept of the forgotten images goes from memory and from the disk.
+TEST_F(RowThumbnailsTest, AThumbnailMadeWhileItsNoteLocksIsNotKept) {
+    const QStringList library = {folder->url.toLocalFile()};
+    struct Case {
+        const char *name;
+        bool encrypted;
+        std::function<void(RowThumbnailCache &, const QString &key)> forget;
+    } const cases[] = {
+        {"an unlocked note locks", true, [](RowThumbnailCache &cache, const QString &) { cache.forgetEncrypted(); }},
+        {"a plain note is encrypted", false,
+         [](RowThumbnailCache &cache, const QString &key) { cache.forget({key}); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUrl url = picture(folder, QString::fromLatin1(c.name) + QStringLiteral(".png"), Qt::magenta);
+        const std::optional<QString> key = RowThumbnailCache::key(url);
+        ASSERT_TRUE(key);
+        RowThumbnailCache cache;
+        QSemaphore entered, release;
+        cache.beforeKeeping = [&] {
+            entered.release();
+            release.acquire();
+        };
+        std::optional<QImage> late;
+        std::thread maker([&] { late = cache.thumbnail({url, library, c.encrypted}); });
+        ASSERT_TRUE(entered.tryAcquire(1, 5000));
+        c.forget(cache, *key);
+        release.release();
+        maker.join();
+        EXPECT_TRUE(late) << "the row asking still gets its picture";
+        EXPECT_FALSE(cache.holds(*key));
+        EXPECT_EQ(cacheFiles().size(), 0);
+
+        // Without a forget in between it is kept, and the next forget takes it away again.
+        cache.beforeKeeping = {};
+        ASSERT_TRUE(cache.thumbnail({url, library, c.encrypted}));
+        EXPECT_TRUE(cache.holds(*key));
+        EXPECT_EQ(cacheFiles().size(), c.encrypted ? 0 : 1);
+        c.forget(cache, *key);
+        EXPECT_FALSE(cache.holds(*key));
+        EXPECT_EQ(cacheFiles().size(), 0);
+        EXPECT_EQ(cache.madeCount(), 2);
+    }
 }
 
 TEST_F(RowThumbnailsTest, SlotsSitBelowThePreviewOrCentredUnderTheTitle) {

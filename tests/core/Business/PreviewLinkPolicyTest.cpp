@@ -32,14 +32,14 @@ TEST(PreviewLinkPolicyTest, ClickedLinksAndPageLoads) {
     } cases[] = {
         // The view's own loads and what the page loads into its frames under our scheme.
         {"quirnel-page://p1/MPreview.bundle/", false, true, Kind::allow, ""},
-        {"quirnel-page://p1/wkPreview/index.html", false, true, Kind::allow, ""},
+        {"quirnel-page://p1/wkPreview/p1/index.html", false, true, Kind::allow, ""},
         {"about:blank", false, true, Kind::allow, ""},
         {"about:blank", false, false, Kind::cancel, ""},
         // A note's refresh tag or form may not take the page away.
         {"https://example.com/", false, true, Kind::cancel, ""},
         {"file:///home/user/.ssh/id_ed25519", false, true, Kind::cancel, ""},
         // Clicks: anchors of both routes scroll.
-        {"quirnel-page://p1/wkPreview/index.html#fn1", true, true, Kind::scrollToAnchor, "fn1"},
+        {"quirnel-page://p1/wkPreview/p1/index.html#fn1", true, true, Kind::scrollToAnchor, "fn1"},
         {"quirnel-page://p1/MPreview.bundle/#fn1", true, true, Kind::scrollToAnchor, "fn1"},
         {"quirnel-page://p1/MPreview.bundle/#two%20words", true, true, Kind::scrollToAnchor, "two%20words"},
         // An outside page that happens to be an index.html is an outside link.
@@ -50,9 +50,9 @@ TEST(PreviewLinkPolicyTest, ClickedLinksAndPageLoads) {
         {"nv://make?title=a", true, true, Kind::route, "nv://make?title=a"},
         // Local files are shown in the file manager, never opened or run.
         {"file:///tmp/x.sh", true, true, Kind::reveal, "file:///tmp/x.sh"},
-        {"quirnel-page://p1/wkPreview/files/report.pdf", true, true, Kind::reveal, "file:///notes/Work/files/report.pdf"},
+        {"quirnel-page://p1/wkPreview/p1/files/report.pdf", true, true, Kind::reveal, "file:///notes/Work/files/report.pdf"},
         {"quirnel-page://p1/MPreview.bundle/files/a%20b.pdf", true, true, Kind::reveal, "file:///notes/Work/files/a%20b.pdf"},
-        {"quirnel-page://p1/wkPreview/index.html", true, true, Kind::cancel, ""},
+        {"quirnel-page://p1/wkPreview/p1/index.html", true, true, Kind::cancel, ""},
         {"javascript:alert(1)", true, true, Kind::cancel, ""},
         {"ftp://example.com/x", true, true, Kind::cancel, ""},
         {"", true, true, Kind::cancel, ""},
@@ -75,11 +75,11 @@ TEST(PreviewLinkPolicyTest, OpenedAddresses) {
         const char *file; // "" for nothing
     } cases[] = {
         {" ./i/photo%20one.png \n", "/notes/Work/i/photo one.png"},
-        {"./quirnel-page://p3/wkPreview/i/a.png", "/notes/Work/i/a.png"},
-        {"/run/user/1000/quirnel/wkPreview/i/a.png", "/notes/Work/i/a.png"},
+        {"./quirnel-page://p3/wkPreview/p3/i/a.png", "/notes/Work/i/a.png"},
+        {"/run/user/1000/quirnel/wkPreview/p3/i/a.png", "/notes/Work/i/a.png"},
         {"quirnel-page://p3/MPreview.bundle/files/a.pdf", "/notes/Work/files/a.pdf"},
         {"/home/user/Documents/x.pdf", "/home/user/Documents/x.pdf"},
-        {"quirnel-page://p3/wkPreview/index.html#fn1", ""},
+        {"quirnel-page://p3/wkPreview/p3/index.html#fn1", ""},
         {"quirnel-page://p3/MPreview.bundle/#top", ""},
         {"https://example.com/a.png", ""},
     };
