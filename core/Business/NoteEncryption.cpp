@@ -108,7 +108,8 @@ QSet<QString> filesIn(const QString &folder) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (it.fileInfo().isFile())
+        // Links are left out of archives.
+        if (it.fileInfo().isFile() && !it.fileInfo().isSymLink())
             files.insert(base.relativeFilePath(path));
     }
     return files;
