@@ -1,6 +1,7 @@
 // Locking, unlocking, encrypting and decrypting notes with the master password.
 #include "app/EditorViewController.h"
 
+#include "app/Helpers/NoteNotice.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
@@ -138,14 +139,25 @@ void EditorViewController::toggleNotesLock(QObject *) {
     const QPointer<ViewController> mainPtr(main);
 
     if (first->isUnlocked()) {
-        lockUnlocked(notes);
+        QList<std::pair<std::shared_ptr<Note>, QString>> refused;
+        for (const auto &note : lockUnlocked(notes)) {
+            if (note->isUnlocked())
+                refused.append({note, note->lastSaveError().value_or(tr("The pack could not be written."))});
+        }
+        NoteNotice::showLockFailures(view() ? view()->window() : nullptr, refused);
         return;
     }
     if (first->container() != NoteContainer::encryptedTextPack) {
         getMasterPassword(true, [self, mainPtr, notes](const QString &password) {
+            QList<std::pair<std::shared_ptr<Note>, QString>> failed;
             for (const auto &note : notes) {
-                if (note->isEncrypted() || !note->encrypt(password))
+                if (note->isEncrypted())
                     continue;
+                QString failure;
+                if (!note->encrypt(password, &failure)) {
+                    failed.append({note, failure});
+                    continue;
+                }
                 note->setPassword(std::nullopt);
                 QTimer::singleShot(0, qApp, [self, mainPtr, note] {
                     if (self)
@@ -156,6 +168,8 @@ void EditorViewController::toggleNotesLock(QObject *) {
                     }
                 });
             }
+            if (!failed.isEmpty() && self)
+                NoteNotice::showLockFailures(self->view() ? self->view()->window() : nullptr, failed);
         });
         return;
     }

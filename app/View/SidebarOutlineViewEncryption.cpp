@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
+#include "app/Helpers/NoteNotice.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/ViewController.h"
@@ -76,8 +77,10 @@ void SidebarOutlineView::removeFolderEncryption(QAction *) {
 }
 
 void SidebarOutlineView::encrypt(const QList<std::shared_ptr<Project>> &projects, const QString &password) {
+    QList<std::pair<std::shared_ptr<Note>, QString>> failures;
     for (const auto &project : projects)
-        hideTags(project->encrypt(password));
+        hideTags(project->encrypt(password, &failures));
+    NoteNotice::showLockFailures(this, failures);
     MainQueue::async([self = QPointer<SidebarOutlineView>(this)] {
         ViewController *controller = ViewController::shared();
         if (!self || !controller)
