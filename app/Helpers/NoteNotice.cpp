@@ -6,6 +6,17 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+namespace {
+
+QString reasons(const QList<std::pair<std::shared_ptr<Note>, QString>> &failures) {
+    QStringList lines;
+    for (const auto &[note, reason] : failures)
+        lines.append(QStringLiteral("“%1”: %2").arg(NoteNotice::name(*note), reason));
+    return lines.join(u'\n');
+}
+
+} // namespace
+
 namespace NoteNotice {
 
 QString name(const Note &note) {
@@ -19,13 +30,6 @@ std::optional<QString> line(const Note &note) {
     if (note.isFileReadOnly())
         return QCoreApplication::translate("NoteNotice", "“%1” is read-only: its file cannot be changed").arg(name(note));
     return std::nullopt;
-}
-
-QString reasons(const QList<std::pair<std::shared_ptr<Note>, QString>> &failures) {
-    QStringList lines;
-    for (const auto &[note, reason] : failures)
-        lines.append(QStringLiteral("“%1”: %2").arg(name(*note), reason));
-    return lines.join(u'\n');
 }
 
 void showLockFailures(QWidget *over, const QList<std::pair<std::shared_ptr<Note>, QString>> &failures) {

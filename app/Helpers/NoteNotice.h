@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class Note;
 class QWidget;
@@ -17,9 +18,7 @@ QString name(const Note &note);
 // "Cannot save “Plan”: No space left on device" while the note's last write failed; a line
 // saying its file is read-only while that is so; none otherwise.
 std::optional<QString> line(const Note &note);
-// One line per note, "“Plan”: reason", for a window that names several.
-QString reasons(const QList<std::pair<std::shared_ptr<Note>, QString>> &failures);
-// One alert over `over`'s window for the notes a lock command could not lock, with the reasons;
-// nothing when there are none.
+// One alert over `over`'s window for the notes a lock command could not lock, with the reasons
+// ("“Plan”: reason" a line for several); nothing when there are none.
 void showLockFailures(QWidget *over, const QList<std::pair<std::shared_ptr<Note>, QString>> &failures);
 }

@@ -6,6 +6,7 @@
 #include "tests/app/View/EditorTestSupport.h"
 #include "tests/support/SmallTmpfs.h"
 
+#include <QMessageBox>
 #include <QTest>
 
 #include <cerrno>
@@ -59,6 +60,9 @@ TEST_F(SaveFailure, TheBarTellsWhyUntilASaveSucceeds) {
     AppTestSupport::settle(100);
     EXPECT_EQ(frame().findChildren<NoteNoticeBar *>().size(), 1);
     EXPECT_EQ(bar(), line);
+    // Told in the bar alone: no alert for any of the failed writes.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(window().window()->findChildren<QMessageBox *>().isEmpty());
     EditorTestSupport::shoot(*window().window(), QStringLiteral("save-failure-bar"));
 
     // Another note has nothing to tell; coming back tells it again.
