@@ -8,6 +8,7 @@
 #include "app/MainWindowController.h"
 #include "app/Preferences/PrefsWindowController.h"
 #include "app/View/EditTextView.h"
+#include "app/UnsavedNotesWindow.h"
 #include "app/ViewController.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
@@ -28,6 +29,8 @@ AppDelegate *runningDelegate = nullptr;
 
 AppDelegate::AppDelegate(SingleInstance *instance, Desktop desktop) : m_instance(instance), m_desktop(std::move(desktop)) {
     runningDelegate = this;
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
     if (!m_desktop.chooseStorageFolder) {
         m_desktop.chooseStorageFolder = []() -> std::optional<QString> {
             // Free-standing: no window exists yet.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -15,6 +16,7 @@
 
 class AboutWindowController;
 class DesktopPortalSettings;
+class UnsavedNotesWindow;
 class EditTextView;
 class EditorViewController;
 class MainWindowController;
@@ -61,6 +63,14 @@ public:
     // False when this run makes no main window (the storage prompt ended, or the app
     // relaunched): the process then ends at once with status 0.
     bool applicationDidFinishLaunching();
+    // Asked before every quit: the Quit command, the tray's, the termination signal of a logout,
+    // the restart a setting makes, the last window closed. The waiting writes finish first; true
+    // when every note's text is on the disk. Otherwise one window names the notes that could not
+    // be written and the quit waits for the user's answer there (a second request brings it
+    // forward).
+    bool applicationShouldTerminate();
+    // The window while a quit is held; null otherwise.
+    UnsavedNotesWindow *unsavedNotesWindow() const { return m_unsavedNotesWindow.get(); }
     // Everything pending reaches the disk: the background work stops, the writers finish,
     // the caches are written, and only then is the crash flag cleared.
     void applicationWillTerminate();
@@ -145,8 +155,18 @@ public:
     // The note windows, backmost first, then the main window, into "editors.settings".
     void saveWindowsState();
 
+protected:
+    // Every quit of the event loop passes applicationShouldTerminate() first.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void checkStorageChanges();
+    // --- A held quit (AppDelegateTermination.cpp) ---
+    void showUnsavedNotes();
+    void retryUnsavedNotes();
+    void saveUnsavedCopy(int row);
+    // The user gave up the changes, or nothing is left unsaved: the quit goes on.
+    void terminateNow();
     // The storage-folder prompt; a chosen folder becomes the custom root, then the app
     // relaunches. False in every case: this run makes no window.
     bool requestStorageDirectory();
@@ -177,4 +197,10 @@ private:
     std::unique_ptr<MainWindowController> m_mainWindowController;
     std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<DesktopPortalSettings> m_portalSettings;
+    std::unique_ptr<UnsavedNotesWindow> m_unsavedNotesWindow;
+    // The notes the window names, in its order, with where a copy of each went.
+    QList<std::shared_ptr<Note>> m_unsavedNotes;
+    QHash<const Note *, QString> m_unsavedCopies;
+    // Set once a quit may go on whatever is unsaved.
+    bool m_terminationConfirmed = false;
 };

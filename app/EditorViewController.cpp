@@ -1,11 +1,13 @@
 #include "app/EditorViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/Helpers/NoteNotice.h"
 #include "app/Helpers/TitleBarIcons.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
+#include "app/View/EditorScrollView.h"
 #include "app/View/MPreviewContainerView.h"
 #include "app/View/NotesTableView.h"
 #include "app/ViewController.h"
@@ -176,6 +178,22 @@ void EditorViewController::textDidChange() {
     breakUndoTimer.start();
 }
 
+void EditorViewController::updateNoteNotice() {
+    EditTextView *editor = vcEditor;
+    EditorScrollView *frame = editor ? editor->editorScrollView() : nullptr;
+    if (!frame)
+        return;
+    const std::shared_ptr<Note> &note = editor->note;
+    frame->setNotice(note && !note->isEncryptedAndLocked() ? NoteNotice::line(*note) : std::nullopt);
+}
+
+void EditorViewController::updateNoteNotices(const std::shared_ptr<Note> &note) {
+    for (EditTextView *editor : AppDelegate::getEditTextViews()) {
+        if (editor->note == note && editor->editorViewController)
+            editor->editorViewController->updateNoteNotice();
+    }
+}
+
 void EditorViewController::updateLastEditedStatus() {
     for (EditTextView *editor : AppDelegate::getEditTextViews())
         editor->isLastEdited = false;
@@ -237,8 +255,9 @@ void EditorViewController::focusEditArea() {
     const ViewController *main = mainViewController();
     if (!main || !main->notesTableView || !main->notesTableView->getSelectedNote())
         return;
-    // A note that could not be read stays read-only: its file was never read.
-    if (note->isLoaded())
+    // A note that could not be read stays read-only: its file was never read; nor is a note
+    // whose file may not be changed typed into.
+    if (note->isLoaded() && !note->isFileReadOnly())
         editor->setReadOnly(false);
     if (vcNonSelectedLabel)
         vcNonSelectedLabel->hide();

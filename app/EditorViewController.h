@@ -110,6 +110,11 @@ public:
     void textDidChange();
     // Text typed after this is undone separately from the text before it.
     void breakUndo();
+    // The bar over the editor: why the shown note's text is not in its file (a failed save, a
+    // read-only file); hidden when it is, and for no note or a locked one.
+    void updateNoteNotice();
+    // The same for every open editor that shows the note.
+    static void updateNoteNotices(const std::shared_ptr<Note> &note);
 
     // --- Reloading, titles and focus ---
     // Fills the editor again from its note; `force` renders a shown page again.

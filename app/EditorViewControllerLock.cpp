@@ -1,6 +1,7 @@
 // Locking, unlocking, encrypting and decrypting notes with the master password.
 #include "app/EditorViewController.h"
 
+#include "app/Helpers/NoteNotice.h"
 #include "app/NoteLockTraces.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
@@ -139,16 +140,27 @@ void EditorViewController::toggleNotesLock(QObject *) {
     const QPointer<ViewController> mainPtr(main);
 
     if (first->isUnlocked()) {
-        lockUnlocked(notes);
+        QList<std::pair<std::shared_ptr<Note>, QString>> refused;
+        for (const auto &note : lockUnlocked(notes)) {
+            if (note->isUnlocked())
+                refused.append({note, note->lastSaveError().value_or(tr("The pack could not be written."))});
+        }
+        NoteNotice::showLockFailures(view() ? view()->window() : nullptr, refused);
         return;
     }
     if (first->container() != NoteContainer::encryptedTextPack) {
         getMasterPassword(true, [self, mainPtr, notes](const QString &password) {
             const NoteLockTraces traces(notes);
             Notes encrypted;
+            QList<std::pair<std::shared_ptr<Note>, QString>> failed;
             for (const auto &note : notes) {
-                if (note->isEncrypted() || !note->encrypt(password))
+                if (note->isEncrypted())
                     continue;
+                QString failure;
+                if (!note->encrypt(password, &failure)) {
+                    failed.append({note, failure});
+                    continue;
+                }
                 note->setPassword(std::nullopt);
                 encrypted.append(note);
             }
@@ -163,6 +175,8 @@ void EditorViewController::toggleNotesLock(QObject *) {
                     }
                 }
             });
+            if (!failed.isEmpty() && self)
+                NoteNotice::showLockFailures(self->view() ? self->view()->window() : nullptr, failed);
         });
         return;
     }

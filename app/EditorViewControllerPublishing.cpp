@@ -32,11 +32,6 @@ std::pair<std::shared_ptr<Note>, ViewController *> serviceRoute(const EditorView
     return {note, main};
 }
 
-QString noteFolder(const Note &note) {
-    const QString path = note.url().toLocalFile();
-    return note.isTextBundle() ? path : QFileInfo(path).absolutePath();
-}
-
 void showUploadError(const QPointer<EditorViewController> &editor, const QString &text) {
     MainQueue::async([editor, text] {
         if (editor)
@@ -139,7 +134,7 @@ void EditorViewController::uploadToOwnServer() {
     const QString latinName = note->getLatinName();
     const std::optional<SshPublication> publication = SshPublication::make(
         {latinName, *remoteRoot, *webRoot, page->toLocalFile(), pageFolder + u'/' + latinName + QStringLiteral(".zip"),
-         getImagesAndFiles(note->content()), noteFolder(*note)});
+         getImagesAndFiles(note->content()), PreviewPage::imagesFolder(*note).toLocalFile()});
     if (!publication) {
         uploadError(tr("This note's name cannot be used as a folder on the server"));
         return;

@@ -52,6 +52,7 @@ ViewController::ViewController()
 }
 
 ViewController::~ViewController() {
+    storage.setSaveOutcomeObserver({});
     stopBackgroundWork();
     if (isPreLoaded)
         saveSplitViews();

@@ -9,6 +9,7 @@
 #include "core/TextError.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/Log.h"
+#include "platform/PathContainment.h"
 
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -91,9 +92,17 @@ void ViewController::createAPI(const std::shared_ptr<Note> &note, std::function<
     if (id)
         fields.append({QStringLiteral("note_id"), *id});
 
+    // What lies outside the note's folder, or is linked from there to elsewhere (a dangling link,
+    // a loop), never leaves with the page; a file that is simply missing still stops the request.
+    const QString folder = PreviewPage::imagesFolder(*note).toLocalFile();
     QList<QUrl> files;
-    for (const AttachmentDetails &attachment : getImagesAndFiles(note->content()))
+    for (const AttachmentDetails &attachment : getImagesAndFiles(note->content())) {
+        const QFileInfo file(attachment.url.toLocalFile());
+        if (attachment.url.isLocalFile() && (file.exists() || file.isSymLink()) &&
+            !PathContainment::isFileInside(file.filePath(), folder))
+            continue;
         files.append(attachment.url);
+    }
     files << *page << archive;
 
     const QString boundary = MultipartBody::makeBoundary();

@@ -136,6 +136,14 @@ void ViewController::configureEditor() {
     vcNonSelectedLabel = nonSelectedLabel;
     vcTitleLabel = titleLabel.data();
     initView();
+    // A write on a writer thread failed, or succeeded after failing: the editors of that note
+    // show it, or stop showing it.
+    storage.setSaveOutcomeObserver([](const std::shared_ptr<Note> &note) {
+        MainQueue::async([weak = std::weak_ptr<Note>(note)] {
+            if (const std::shared_ptr<Note> changed = weak.lock())
+                updateNoteNotices(changed);
+        });
+    });
     // Pages take the main editor's margin; without a main window there is none.
     PreviewPage::setMainEditorProvider([]() -> std::optional<double> {
         const ViewController *main = shared();

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/AtomicFileFaults.h"
 #include "platform/PosixError.h"
 
 #include <QFile>
@@ -92,7 +93,11 @@ private:
     bool m_placed = false;
 };
 
-void writeAll(int fd, const QByteArray &data) {
+void writeAll(int fd, const QByteArray &data, const QByteArray &target) {
+    if (const int injected = AtomicFileFaults::errorFor(target)) {
+        errno = injected;
+        fail();
+    }
     const char *next = data.constData();
     qsizetype left = data.size();
     while (left > 0) {
@@ -165,6 +170,16 @@ void syncFolder(const QByteArray &folder) {
 
 namespace {
 
+// Root passes access(), so the bits are read as well.
+void checkWritable(const QByteArray &target, const struct stat &status) {
+    if (::access(target.constData(), W_OK) != 0)
+        fail();
+    if ((status.st_mode & 0222) == 0) {
+        errno = EACCES;
+        fail();
+    }
+}
+
 void writeFile(const QString &path, const QByteArray &data, std::optional<mode_t> mode,
                AtomicFile::Durability durability) {
     const QByteArray target = resolvedTarget(QFile::encodeName(path));
@@ -179,7 +194,7 @@ void writeFile(const QString &path, const QByteArray &data, std::optional<mode_t
     // The umask may only take bits away; a given mode is exact.
     if (mode && ::fchmod(temporary.fd(), *mode) != 0)
         fail();
-    writeAll(temporary.fd(), data);
+    writeAll(temporary.fd(), data, target);
     if (replacing) {
         if (!mode && ::fchmod(temporary.fd(), old.st_mode & 07777) != 0)
             fail();
@@ -204,6 +219,26 @@ void write(const QString &path, const QByteArray &data, Durability durability) {
 
 void write(const QString &path, const QByteArray &data, unsigned int mode) {
     writeFile(path, data, static_cast<mode_t>(mode & 07777), Durability::synced);
+}
+
+void checkReplaceable(const QString &path) {
+    const QByteArray target = resolvedTarget(QFile::encodeName(path));
+    struct stat status {};
+    if (::stat(target.constData(), &status) != 0) {
+        if (errno == ENOENT)
+            return;
+        fail();
+    }
+    checkWritable(target, status);
+}
+
+bool isReplaceable(const QString &path) {
+    try {
+        checkReplaceable(path);
+        return true;
+    } catch (const PosixError &) {
+        return false;
+    }
 }
 
 bool isTemporaryName(const QString &fileName) {

@@ -16,6 +16,11 @@ enum class Durability { synced, unsynced };
 void write(const QString &path, const QByteArray &data, Durability durability = Durability::synced);
 // The same for a file that has exactly `mode` from the moment it exists, replaced or new (key files).
 void write(const QString &path, const QByteArray &data, unsigned int mode);
+// The rename lets a write replace a file the user may not write, or whose bits grant nobody
+// writing (0444): a writer of the user's own files asks first. Throws PosixError (EACCES,
+// EROFS) unless the file does not exist yet or the user may write it; a link is followed.
+void checkReplaceable(const QString &path);
+bool isReplaceable(const QString &path);
 // The name of a temporary file that a write makes beside its target: watchers of a folder
 // see it come and go and must not take it for a file of its own.
 bool isTemporaryName(const QString &fileName);

@@ -23,6 +23,10 @@ void line(const QString &text) {
 void system(const QString &text) {
     const QByteArray bytes = text.toUtf8();
     ::syslog(LOG_ERR, "%s", bytes.constData());
+    // Also where the app's own output goes: a desktop session often keeps no system log.
+    std::lock_guard<std::mutex> lock(g_outputMutex);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fputc('\n', stderr);
 }
 
 }

@@ -22,4 +22,13 @@ bool isSameOrInside(const QString &inner, const QString &outer) {
     return in == out || in.startsWith(out.endsWith(u'/') ? out : out + u'/');
 }
 
+bool isFileInside(const QString &file, const QString &folder) {
+    // Empty for what does not exist: a dangling link, a loop.
+    const QString real = QFileInfo(file).canonicalFilePath();
+    if (real.isEmpty() || !QFileInfo(real).isFile())
+        return false;
+    const QString base = resolvedPath(folder);
+    return real.startsWith(base.endsWith(u'/') ? base : base + u'/');
+}
+
 }

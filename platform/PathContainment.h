@@ -9,4 +9,8 @@ namespace PathContainment {
 QString resolvedPath(const QString &path);
 // `inner` is `outer` or lies inside it.
 bool isSameOrInside(const QString &inner, const QString &outer);
+// `file` is a regular file once every link on its way is followed, and that file lies inside
+// `folder` (links resolved there too). A dangling link, a loop or a link that leads out is not:
+// what a note's folder links to elsewhere (a key, another user's file) is never read for it.
+bool isFileInside(const QString &file, const QString &folder);
 }

@@ -63,14 +63,25 @@ public:
 
     void add(const Entry &entry) {
         const bool isFolder = entry.source.isEmpty();
-        QFile file(entry.source);
-        if (!isFolder && !file.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("Cannot read %1: %2").arg(entry.source, file.errorString()));
-        const QFileInfo info(isFolder ? QString() : entry.source);
+        QFile file;
+        struct stat status {};
+        if (!isFolder) {
+            // A file that became a link since it was listed is not followed out of the folder.
+            const int fd = ::open(QFile::encodeName(entry.source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                fail(QStringLiteral("Cannot read %1: %2").arg(entry.source, systemError()));
+            if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+                ::close(fd);
+                fail(QStringLiteral("Cannot read %1: %2").arg(entry.source, file.errorString()));
+            }
+            if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+                fail(QStringLiteral("Cannot zip %1: not a file").arg(entry.source));
+        }
 
         zip_fileinfo zipInfo {};
-        setDate(zipInfo.tmz_date, isFolder ? QDateTime::currentDateTime() : info.lastModified());
-        const uLong mode = isFolder ? (S_IFDIR | 0755) : (S_IFREG | permissions(info));
+        setDate(zipInfo.tmz_date, isFolder ? QDateTime::currentDateTime()
+                                           : QDateTime::fromSecsSinceEpoch(qint64(status.st_mtime)));
+        const uLong mode = isFolder ? (S_IFDIR | 0755) : (S_IFREG | (status.st_mode & 07777));
         zipInfo.external_fa = (mode << 16) | (isFolder ? dosDirectory : 0);
 
         const QByteArray name = entry.name.toUtf8();
@@ -101,13 +112,6 @@ public:
     }
 
 private:
-    static uLong permissions(const QFileInfo &info) {
-        struct stat st {};
-        if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) != 0)
-            return 0644;
-        return st.st_mode & 07777;
-    }
-
     // ZIP dates run from 1980 to 2107, in local time.
     static void setDate(tm_zip &date, const QDateTime &when) {
         const QDateTime local = when.toLocalTime();
@@ -300,10 +304,10 @@ void zipFolder(const QString &folder, const QString &archive, bool keepParentFol
         if (info.absoluteFilePath() == archivePath)
             continue;
         const QString name = prefix + base.relativeFilePath(path);
-        if (info.isSymLink()) {
-            if (info.isFile())
-                entries.push_back({name, path});
-        } else if (info.isDir()) {
+        // A link's target may lie anywhere (a key, another user's file): a link is left out.
+        if (info.isSymLink())
+            continue;
+        if (info.isDir()) {
             entries.push_back({name + QLatin1Char('/'), QString()});
         } else if (info.isFile()) {
             entries.push_back({name, path});
@@ -322,7 +326,8 @@ void zipFiles(const QStringList &files, const QString &archive) {
         if (names.contains(info.fileName()))
             fail(QStringLiteral("Cannot zip %1: another file has the name \"%2\"").arg(path, info.fileName()));
         names.insert(info.fileName());
-        entries.push_back({info.fileName(), info.absoluteFilePath()});
+        // A file named by the caller is taken as what its link leads to.
+        entries.push_back({info.fileName(), info.canonicalFilePath()});
     }
     writeArchive(archive, std::move(entries));
 }

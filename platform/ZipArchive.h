@@ -9,11 +9,12 @@ namespace ZipArchive {
 
 // The folder's files and subfolders, recursively. With keepParentFolder the folder itself is
 // the one top entry ("Note.textbundle/text.md"); without, its contents are ("text.md").
-// Linked files are stored by content; linked folders are left out, so nothing outside the
-// folder is pulled in by a loop.
+// Symbolic links are left out, to files and folders alike: their targets may lie outside the
+// folder, and an archive that leaves the machine must not carry them.
 void zipFolder(const QString &folder, const QString &archive, bool keepParentFolder);
 
-// The given files at the archive's top level, each under its own file name.
+// The given files at the archive's top level, each under its own file name; a link among them
+// is taken as the file it leads to.
 void zipFiles(const QStringList &files, const QString &archive);
 
 // Unpacks into the folder, which is created when missing. Refuses the whole archive, before

@@ -75,12 +75,18 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
         controller->updateTitle(shown);
 
     // A note whose file could not be read must not be typed into: its next save would replace
-    // a file the editor never read.
+    // a file the editor never read. Nor one whose file the user protected: no save may change it.
     const bool unreadable = !locked && !shown->isLoaded();
     if (unreadable)
         Log::line(QStringLiteral("The note could not be read and is shown empty, not editable: ") +
                   shown->url().toLocalFile());
-    setReadOnly(unreadable || !isEditable(*shown));
+    const bool protectedFile = !locked && !unreadable && shown->isFileReadOnly();
+    if (protectedFile)
+        Log::line(QStringLiteral("The note's file is read-only and is shown not editable: ") +
+                  shown->url().toLocalFile());
+    setReadOnly(unreadable || protectedFile || !isEditable(*shown));
+    if (controller)
+        controller->updateNoteNotice();
     updateFocusPolicy();
     if (controller)
         controller->setEditorUndoManager(&shown->undoManager());
@@ -184,6 +190,8 @@ void EditTextView::lockEncryptedView() {
     emptyEditor();
     updateFocusPolicy();
     showPlaceholder(tr("Locked"));
+    if (editorViewController)
+        editorViewController->updateNoteNotice();
 }
 
 void EditTextView::clear() {
@@ -192,6 +200,8 @@ void EditTextView::clear() {
     if (showPlaceholder(tr("None Selected")))
         editorViewController->dropTitle();
     note.reset();
+    if (editorViewController)
+        editorViewController->updateNoteNotice();
     updateFocusPolicy();
     if (viewDelegate)
         viewDelegate->updateCounters(nullptr);

@@ -2,14 +2,23 @@
 
 #include "app/View/EditTextView.h"
 #include "app/View/EditorFindBar.h"
+#include "app/View/NoteNoticeBar.h"
 
 #include <QScrollBar>
 
 #include <algorithm>
 
-EditorScrollView::EditorScrollView(QWidget *parent) : QWidget(parent), m_findBar(new EditorFindBar(this)) {
+EditorScrollView::EditorScrollView(QWidget *parent)
+    : QWidget(parent), m_findBar(new EditorFindBar(this)), m_noticeBar(new NoteNoticeBar(this)) {
     setObjectName(QStringLiteral("editorScrollView"));
     m_findBar->hide();
+}
+
+void EditorScrollView::setNotice(const std::optional<QString> &line) {
+    if (line == m_noticeBar->line())
+        return;
+    m_noticeBar->setLine(line);
+    layOut();
 }
 
 void EditorScrollView::setEditor(EditTextView *editor) {
@@ -71,10 +80,14 @@ void EditorScrollView::resizeEvent(QResizeEvent *event) {
 }
 
 void EditorScrollView::layOut() {
+    const int wrapped = m_noticeBar->heightForWidth(width());
+    const int notice = m_noticeBar->isHidden() ? 0 : wrapped > 0 ? wrapped : m_noticeBar->sizeHint().height();
+    m_noticeBar->setGeometry(0, 0, width(), notice);
     if (m_editor)
-        m_editor->setGeometry(rect());
+        m_editor->setGeometry(rect().adjusted(0, notice, 0, 0));
     // The scroll bar stays in reach beside the bar.
     const QScrollBar *bar = m_editor ? m_editor->verticalScrollBar() : nullptr;
     const int scrollBar = bar && bar->isVisible() ? bar->width() : 0;
-    m_findBar->setGeometry(0, 0, width() - scrollBar, std::min(findBarInset, m_findBar->sizeHint().height()));
+    m_findBar->setGeometry(0, notice, width() - scrollBar, std::min(findBarInset, m_findBar->sizeHint().height()));
+    m_noticeBar->raise();
 }

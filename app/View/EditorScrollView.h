@@ -7,9 +7,11 @@
 
 class EditTextView;
 class EditorFindBar;
+class NoteNoticeBar;
 
 // The frame around an editor: the editor fills it, the find bar lies over its top. While the
-// bar shows, the text's top margin makes room for it.
+// bar shows, the text's top margin makes room for it. The note's notice bar, while it shows,
+// takes the top and the editor the rest.
 class EditorScrollView : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +21,9 @@ public:
     void setEditor(EditTextView *editor);
     EditTextView *editor() const { return m_editor; }
     EditorFindBar *findBar() const { return m_findBar; }
+    NoteNoticeBar *noticeBar() const { return m_noticeBar; }
+    // Shows the line above the editor, or hides the bar for none.
+    void setNotice(const std::optional<QString> &line);
 
     bool isFindBarVisible() const;
     void setFindBarVisible(bool visible);
@@ -35,4 +40,5 @@ private:
 
     QPointer<EditTextView> m_editor;
     EditorFindBar *m_findBar;
+    NoteNoticeBar *m_noticeBar;
 };

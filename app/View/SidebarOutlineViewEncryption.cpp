@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
+#include "app/Helpers/NoteNotice.h"
 #include "app/NoteLockTraces.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
@@ -85,8 +86,10 @@ QList<std::shared_ptr<Note>> SidebarOutlineView::notesOf(const QList<std::shared
 
 void SidebarOutlineView::encrypt(const QList<std::shared_ptr<Project>> &projects, const QString &password) {
     const NoteLockTraces traces(notesOf(projects));
+    QList<std::pair<std::shared_ptr<Note>, QString>> failures;
     for (const auto &project : projects)
-        project->encrypt(password);
+        project->encrypt(password, &failures);
+    NoteNotice::showLockFailures(this, failures);
     MainQueue::async([self = QPointer<SidebarOutlineView>(this), traces] {
         traces.sweep();
         ViewController *controller = ViewController::shared();

@@ -126,6 +126,8 @@ public:
     void setDecryptedTemporarySrc(const std::optional<QUrl> &value) { assign(m_decryptedTemporarySrc, value); }
     // Recursive: a write may call another write of the same note on the same thread.
     std::recursive_mutex &writeLock() const { return m_writeLock; }
+    // The system's reason why the note's text did not reach its file (for an unlocked note, its
+    // pack): set by a failed write, kept until a write succeeds.
     std::optional<QString> lastSaveError() const { return guarded(m_lastSaveError); }
     void setLastSaveError(const std::optional<QString> &value) { assign(m_lastSaveError, value); }
     bool isLoaded() const { return guarded(m_isLoaded); }
@@ -309,6 +311,12 @@ public:
     std::optional<std::pair<QString, QUrl>> saveCopy(const QString &source, const std::optional<QString> &preferredName) const;
     // Writes the current text as it is, attachments and checkboxes included.
     bool saveSimple();
+    // The note's text file exists and may not be replaced (0444, another user's, a read-only
+    // mount): the note is shown but not typed into, and no write replaces the file.
+    bool isFileReadOnly() const;
+    // The current text as its file would hold it, written to `path` (created or replaced), for a
+    // copy elsewhere when the note's own file cannot be written. `failure` gets the system's reason.
+    bool writeCopy(const QString &path, QString *failure = nullptr) const;
     // Renames the tag "#name" and the tags below it where the text counts them as tags (not in
     // code), then saves; the empty text removes each such mark whole. An unloaded note is read
     // first. A note whose text stays the same is not written; true when it changed.
@@ -353,16 +361,18 @@ public:
     // Makes a plain note a locked pack "<name>.etp" (a free name) in its folder; an unlocked note
     // is locked instead, a locked pack stays as it is (false). The pack is written under a hidden
     // name, opened again and listed, and renamed into place before the note's own files go; on a
-    // failure the note and its files stay as they were.
-    bool encrypt(const QString &password);
+    // failure the note and its files stay as they were, and `failure` gets the reason. The
+    // folder's cache file drops the note's title and preview at once.
+    bool encrypt(const QString &password, QString *failure = nullptr);
     // Opens the pack into a fresh private temporary folder and reads the note from there; the
     // pack is not changed. A failure removes what it made; a second unlock replaces the first
     // copy only once the new one is ready.
     bool unLock(const QString &password);
     void encryptAndUnlock(const QString &password);
     // Waits for the note's queued writes and re-encryption, then throws the unlocked copy away.
-    // Refuses (false) while the pack still lacks the copy's last edit and cannot be written.
-    bool lock();
+    // Refuses (false, `failure` set) while the pack still lacks the copy's last edit and cannot
+    // be written.
+    bool lock(QString *failure = nullptr);
     // The locked pack becomes a plain TextBundle under a free name in its folder.
     bool unEncrypt(const QString &password);
     // The unlocked copy becomes a plain TextBundle under a free name in the note's folder.
@@ -506,6 +516,8 @@ private:
 
     // --- Saving and converting ---
     bool write(const AttributedString &attributedString);
+    // Sets lastSaveError; when it changed, the library hears of it.
+    void reportSaveOutcome(const std::optional<QString> &error);
     QUrl getContentSaveURL() const;
     void convertTextBundleToFlat(const QString &name);
     // Answers whether the file went into the bundle.

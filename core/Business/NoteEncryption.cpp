@@ -108,7 +108,8 @@ QSet<QString> filesIn(const QString &folder) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (it.fileInfo().isFile())
+        // Links are left out of archives.
+        if (it.fileInfo().isFile() && !it.fileInfo().isSymLink())
             files.insert(base.relativeFilePath(path));
     }
     return files;
@@ -151,9 +152,9 @@ void writeNewFile(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
-bool Note::encrypt(const QString &password) {
+bool Note::encrypt(const QString &password, QString *failure) {
     if (isUnlocked())
-        return lock();
+        return lock(failure);
     if (container() == NoteContainer::encryptedTextPack)
         return false;
     waitForPendingWrites();
@@ -242,6 +243,8 @@ bool Note::encrypt(const QString &password) {
         parseURL(true);
         Log::line(QStringLiteral("Encyption error: ") + lastPathComponent(oldUrl) + QStringLiteral(": ") +
                   describe(error));
+        if (failure)
+            *failure = describe(error);
         return false;
     }
 
@@ -255,6 +258,9 @@ bool Note::encrypt(const QString &password) {
     cleanOut();
     removeTempContainer();
     invalidateCache();
+    // A crash before the next full save must not leave the clear title and preview on the disk.
+    if (const std::shared_ptr<Project> folder = project())
+        folder->replaceCacheRecord(oldUrl, getMeta());
     return true;
 }
 
@@ -299,6 +305,7 @@ bool Note::unLock(const QString &password) {
         }
         fresh.release();
         m_packOutdated = false;
+        reportSaveOutcome(std::nullopt);
         invalidateCache();
         load(false);
         loadTitle();
@@ -325,14 +332,17 @@ void Note::writeEncrypted() {
     if (!own || own->isEmpty()) {
         // Never another password (the master password, say): the pack would change its key.
         Log::line(QStringLiteral("Re-encryption skipped, no password of its own: ") + lastPathComponent(pack));
+        reportSaveOutcome(QStringLiteral("The note has no password of its own to lock it with."));
         return;
     }
     const QString archive = bundle->toLocalFile() + u'.' + archiveExtension;
+    std::optional<QString> failure;
     try {
         ZipArchive::zipFolder(bundle->toLocalFile(), archive, false);
         const QByteArray sealed = PasswordEnvelope::encrypt(readWhole(archive), *own);
         const std::optional<QDateTime> created = fileCreationDate(pack);
-        // The old pack stays whole until the new one is on the disk.
+        // The old pack stays whole until the new one is on the disk; a protected one stays.
+        AtomicFile::checkReplaceable(pack.toLocalFile());
         AtomicFile::write(pack.toLocalFile(), sealed);
         m_packOutdated = false;
         FileMove::setModificationTime(pack.toLocalFile(), modifiedLocalAt());
@@ -342,11 +352,13 @@ void Note::writeEncrypted() {
                 setFileCreationDate(pack, *created);
         }
         Log::line(QStringLiteral("Quirnel successfully writed encrypted data for: ") + lastPathComponent(pack));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The pack keeps its previous contents (or, when only its dates failed, has the new
         // ones); the next save, or locking, tries again.
+        failure = describe(error);
     }
     removeQuietly(archive);
+    reportSaveOutcome(m_packOutdated ? failure : std::nullopt);
 }
 
 void Note::queueReEncryption() {
@@ -388,7 +400,7 @@ void Note::waitForPendingWrites() const {
         std::this_thread::sleep_for(100ms);
 }
 
-bool Note::lock() {
+bool Note::lock(QString *failure) {
     if (!isUnlocked())
         return false;
     waitForPendingWrites();
@@ -401,6 +413,8 @@ bool Note::lock() {
     if (m_packOutdated) {
         // Throwing the copy away now would lose the edits the pack does not hold.
         Log::line(QStringLiteral("Locking refused, the pack could not be written: ") + lastPathComponent(url()));
+        if (failure)
+            *failure = lastSaveError().value_or(QStringLiteral("The pack could not be written."));
         return false;
     }
     Log::line(QStringLiteral("Note \"") + lastPathComponent(url()) + QStringLiteral("\" successfully locked."));
@@ -507,6 +521,7 @@ bool Note::unEncryptUnlocked() {
     setDecryptedTemporarySrc(std::nullopt);
     setPassword(std::nullopt);
     m_packOutdated = false;
+    reportSaveOutcome(std::nullopt);
     load(true);
     parseURL(true);
     return true;

@@ -112,6 +112,8 @@ void Note::saveAttributed(const AttributedString &attributed) {
 void Note::dropPendingWrites() {
     const std::lock_guard guard(writeLock());
     m_removed = true;
+    // Its text has no file to reach any more.
+    reportSaveOutcome(std::nullopt);
     {
         const std::lock_guard lock(m_pendingWriteLock);
         if (m_pendingWrite)
@@ -230,7 +232,6 @@ bool Note::write(const AttributedString &attributedString) {
     // A locked pack holds ciphertext only: text written to it would replace the note.
     if (isEncryptedAndLocked())
         return false;
-    setLastSaveError(std::nullopt);
     // The file is stamped with the time of this write, and the note remembers the same time,
     // so that the file does not look changed on the disk afterwards.
     setModifiedLocalAt(QDateTime::currentDateTimeUtc());
@@ -255,17 +256,51 @@ bool Note::write(const AttributedString &attributedString) {
         // Text UTF-8 cannot carry must not replace the file with something else.
         if (!wrapper)
             throw UnencodableTextError();
+        // A file the user protected keeps its text, although its folder would let a new one in.
+        AtomicFile::checkReplaceable(destination.toLocalFile());
         AtomicFile::write(destination.toLocalFile(), *wrapper);
         applyAttributes(destination, attributes);
     } catch (const std::exception &error) {
         const QString description = describe(error);
-        setLastSaveError(description);
         Log::system(QStringLiteral("Write error: ") + description);
+        reportSaveOutcome(description);
         return false;
     }
+    // An unlocked note's text is saved once its pack holds it.
     if (isUnlocked())
         queueReEncryption();
+    else
+        reportSaveOutcome(std::nullopt);
     return true;
+}
+
+void Note::reportSaveOutcome(const std::optional<QString> &error) {
+    const std::lock_guard lock(writeLock());
+    if (lastSaveError() == error)
+        return;
+    setLastSaveError(error);
+    if (const std::shared_ptr<Note> self = weak_from_this().lock())
+        Storage::shared().noteSaveOutcomeChanged(self);
+}
+
+bool Note::isFileReadOnly() const {
+    const std::optional<QUrl> file = getContentFileURL();
+    return file && !AtomicFile::isReplaceable(file->toLocalFile());
+}
+
+bool Note::writeCopy(const QString &path, QString *failure) const {
+    const std::optional<QByteArray> bytes = getFileWrapper(unloadAttachments(content()));
+    try {
+        if (!bytes)
+            throw UnencodableTextError();
+        AtomicFile::checkReplaceable(path);
+        AtomicFile::write(path, *bytes);
+        return true;
+    } catch (const std::exception &error) {
+        if (failure)
+            *failure = describe(error);
+        return false;
+    }
 }
 
 QUrl Note::getContentSaveURL() const {

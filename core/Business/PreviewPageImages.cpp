@@ -10,6 +10,7 @@
 #include "core/Extensions/UrlPaths.h"
 #include "core/RegularExpression.h"
 #include "platform/Log.h"
+#include "platform/PathContainment.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,11 +184,15 @@ QString PreviewPage::loadImages(const QUrl &imagesStorage, const QString &html, 
         const std::optional<QString> target = pathInside(pageFolder, relative);
         if (!source || !target || !isImage(QUrl::fromLocalFile(*source)))
             return std::nullopt;
-        copyImage(*source, *target, pageFolder);
+        // Nor is anything read through a link that leads out of the folder, dangles or loops:
+        // the tag is rewritten as for a missing image.
+        const bool confined = PathContainment::isFileInside(*source, folder);
+        if (confined)
+            copyImage(*source, *target, pageFolder);
 
         const QString address = web ? QStringLiteral("i/") + lastPathComponent(QUrl::fromLocalFile(*source))
                                     : tag.address.startsWith(u'/') ? tag.address.mid(1) : tag.address;
-        return QStringLiteral("<img data-orientation=\"") + QString::number(orientation(*source)) +
+        return QStringLiteral("<img data-orientation=\"") + QString::number(confined ? orientation(*source) : 0) +
                QStringLiteral("\" class=\"quirnel-preview\"") + tag.beforeSource + QStringLiteral("src=\"") +
                address.toHtmlEscaped() + u'"';
     });

@@ -110,8 +110,10 @@ public:
     bool isLocked() const;
     // Encrypts every note of the folder itself and forgets the password; the notes encrypted.
     // The marker is written only when every note was encrypted, so a folder never claims to be
-    // encrypted while plain notes remain: the others are logged and stay plain.
-    QList<std::shared_ptr<Note>> encrypt(const QString &password);
+    // encrypted while plain notes remain: the others are logged, stay plain and are added to
+    // `failures` with their reasons.
+    QList<std::shared_ptr<Note>> encrypt(const QString &password,
+                                         QList<std::pair<std::shared_ptr<Note>, QString>> *failures = nullptr);
     // The notes decrypted; the marker goes once no note of the folder is encrypted any more.
     QList<std::shared_ptr<Note>> decrypt(const QString &password);
     // (all notes of the folder, the notes unlocked); the password is kept when it fits one.
@@ -148,6 +150,10 @@ public:
     void saveCache() const;
     void removeCache() const;
     std::optional<QList<NoteMeta>> loadCache() const;
+    // The cache file's records of `formerUrl` and of the record's URL give way to `record`, now:
+    // a note just encrypted leaves no title or preview in the file until the next full save. A
+    // folder without a readable cache file is left alone; the folder need not be compared yet.
+    void replaceCacheRecord(const QUrl &formerUrl, const NoteMeta &record) const;
     // The folder's notes from its cache, else (unless `cacheOnly`) from its files; registered.
     QList<std::shared_ptr<Note>> loadNotes(bool cacheOnly);
     // The same with the cache read already by notesFromCache().

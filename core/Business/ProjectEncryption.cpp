@@ -22,16 +22,21 @@ bool Project::isLocked() const {
     return !password && isEncrypted;
 }
 
-QList<std::shared_ptr<Note>> Project::encrypt(const QString &password) {
+QList<std::shared_ptr<Note>> Project::encrypt(const QString &password,
+                                              QList<std::pair<std::shared_ptr<Note>, QString>> *failures) {
     if (isEncrypted)
         return {};
     QList<std::shared_ptr<Note>> encrypted;
     QStringList failed;
     for (const auto &note : storage.getNotesBy(*this)) {
-        if (note->encrypt(password))
+        QString failure;
+        if (note->encrypt(password, &failure)) {
             encrypted.append(note);
-        else
-            failed.append(note->name());
+            continue;
+        }
+        failed.append(note->name());
+        if (failures)
+            failures->append({note, failure});
     }
     this->password.reset();
     if (!failed.isEmpty()) {

@@ -60,6 +60,33 @@ void Project::saveCache() const {
     Log::line(QStringLiteral("Cache saved for: ") + label);
 }
 
+void Project::replaceCacheRecord(const QUrl &formerUrl, const NoteMeta &record) const {
+    const auto cacheUrl = getCacheURL();
+    if (!cacheUrl)
+        return;
+    QFile in(cacheUrl->toLocalFile());
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    QList<NoteMeta> records;
+    try {
+        records = NoteMeta::decode(in.readAll());
+    } catch (const DecodingError &error) {
+        Log::line(error.localizedDescription());
+        return;
+    }
+    in.close();
+    const QString former = formerUrl.path(QUrl::FullyDecoded);
+    const QString current = record.url.path(QUrl::FullyDecoded);
+    records.removeIf([&](const NoteMeta &meta) {
+        const QString path = meta.url.path(QUrl::FullyDecoded);
+        return path == former || path == current;
+    });
+    records.append(record);
+    QSaveFile file(cacheUrl->toLocalFile());
+    if (!file.open(QIODevice::WriteOnly) || file.write(NoteMeta::encode(records)) < 0 || !file.commit())
+        Log::line(QStringLiteral("Serialization error."));
+}
+
 void Project::removeCache() const {
     const auto cacheUrl = getCacheURL();
     if (!cacheUrl)

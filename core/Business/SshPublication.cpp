@@ -42,7 +42,7 @@ std::optional<SshPublication> SshPublication::make(const Input &input) {
             continue;
         const QString local = attachment.url.toLocalFile();
         const QString name = QFileInfo(local).fileName();
-        if (!isUsableFolderName(name) || !PathContainment::isSameOrInside(local, input.noteFolder))
+        if (!isUsableFolderName(name) || !PathContainment::isFileInside(local, input.noteFolder))
             continue;
         if (!imagesFolder) {
             steps << SshStep::remoteCommand(QStringLiteral("mkdir -p ") + shellQuote(folder + QStringLiteral("i")));

@@ -25,7 +25,8 @@ public:
         QString page;
         QString archive;
         QList<AttachmentDetails> attachments;
-        // Local attachments outside this folder are not sent.
+        // Local attachments are sent only when they, with their links followed, are files inside
+        // this folder.
         QString noteFolder;
     };
 

@@ -288,6 +288,14 @@ public:
     // the write pass before the note may be reloaded. Tests put a controllable pause in.
     void writerPause() const;
     void setWriterPause(std::function<void()> pause);
+    // A note's last write failed, or a write succeeded after a failure (its lastSaveError
+    // changed): the note is listed or struck off, then the observer hears of it, on the thread
+    // that wrote.
+    void noteSaveOutcomeChanged(const std::shared_ptr<Note> &note);
+    // The notes that still exist and whose text is not on the disk, in the order they failed;
+    // registered or not (a new note whose first write failed is not).
+    QList<std::shared_ptr<Note>> getNotesNotSaved() const;
+    void setSaveOutcomeObserver(std::function<void(const std::shared_ptr<Note> &)> observer);
 
     // --- Trash ---
     // A free place in the trash folder for the item: its own name, else "<base>_0.<ext>",
@@ -348,6 +356,13 @@ private:
 
     mutable std::mutex writerPauseLock;
     std::function<void()> customWriterPause;
+
+    // Guards the two below.
+    mutable std::mutex notSavedLock;
+    QList<std::weak_ptr<Note>> notSaved;
+    std::function<void(const std::shared_ptr<Note> &)> saveOutcomeObserver;
+    // Strikes the note (and notes gone) off `notSaved`, under notSavedLock.
+    void strikeOffNotSaved(const std::shared_ptr<Note> &note);
 
 public:
     // Last, so that they are destroyed first: their operations use the rest of the registry.

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
+#include "app/Helpers/NoteNotice.h"
 #include "app/Helpers/TitleBarIcons.h"
 #include "app/MainWindowController.h"
 #include "app/NoteViewController.h"
@@ -12,6 +13,7 @@
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
+#include "platform/AtomicFileFaults.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/support/TestEnvironment.h"
@@ -30,6 +32,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
@@ -196,6 +200,47 @@ TEST_F(Locking, APlainFirstNoteEncryptsThePlainNotesOnly) {
     EXPECT_TRUE(locked->unLock(QStringLiteral("old")));
     EXPECT_TRUE(note->lock());
     EXPECT_TRUE(locked->lock());
+}
+
+// Locking on a full disk: the command says why in one alert, and the notes stay as they were,
+// the plain one plain and intact, the unlocked one open with its last edit.
+TEST_F(Locking, AFailedLockShowsTheReasonAndChangesNothing) {
+    const auto note = plain(QStringLiteral("Full disk"));
+    const QString folder = note->project()->url.toLocalFile();
+    const QByteArray text = NoteTestSupport::readAll(note->url().toLocalFile());
+    select({note});
+    AtomicFileFaults::fail(folder, ENOSPC);
+    controller().toggleNotesLock(nullptr);
+    answer(prompt(), QStringLiteral("new"), QStringLiteral("new"));
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        alert = s_window->window()->findChild<QMessageBox *>(QStringLiteral("lockFailure"));
+        return alert && alert->isVisible();
+    }));
+    EXPECT_EQ(alert->text(), QStringLiteral("Cannot lock “%1”").arg(NoteNotice::name(*note)));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("No space left on device"));
+    EXPECT_EQ(alert->icon(), QMessageBox::Critical);
+    EXPECT_FALSE(note->isEncrypted());
+    EXPECT_EQ(NoteTestSupport::readAll(note->url().toLocalFile()), text);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Full disk.etp")));
+    dismiss(alert);
+
+    AtomicFileFaults::clear();
+    const auto open = pack(QStringLiteral("Open on a full disk"), QStringLiteral("k"), true);
+    select({open});
+    AtomicFileFaults::fail(folder, ENOSPC);
+    open->saveContent(AttributedString(open->content().string() + QStringLiteral("\nlast edit\n")));
+    Storage::shared().ciphertextWriter.waitUntilAllOperationsAreFinished();
+    controller().toggleNotesLock(nullptr);
+    alert = s_window->window()->findChild<QMessageBox *>(QStringLiteral("lockFailure"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Cannot lock “%1”").arg(NoteNotice::name(*open)));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("No space left on device"));
+    EXPECT_TRUE(open->isUnlocked());
+    EXPECT_TRUE(open->content().string().endsWith(QStringLiteral("last edit\n")));
+    dismiss(alert);
+    AtomicFileFaults::clear();
+    EXPECT_TRUE(open->lock());
 }
 
 TEST_F(Locking, ALockedFirstNoteUnlocksEveryPackThatOpens) {

@@ -55,6 +55,17 @@ protected:
         NoteTestSupport::writeFile(root + QStringLiteral("/Trip.md"),
                                    "# Trip\n\n![map](i/map.png)\n\n![cat](i/cat.png)\n\n![map again](i/map.png)\n");
         NoteTestSupport::writeFile(root + QStringLiteral("/Gone.md"), "# Gone\n\n![](i/gone.png)\n");
+        // Links the folder may have come with by git pull or import.
+        const QString outside = TestEnvironment::makeTempDir(QStringLiteral("outside"));
+        NoteTestSupport::writeFile(outside + QStringLiteral("/id_rsa"), "OUTSIDE SECRET");
+        for (const auto &[link, target] : {std::pair{"/i/evil.png", outside + QStringLiteral("/id_rsa")},
+                                           std::pair{"/i/same.png", root + QStringLiteral("/i/cat.png")},
+                                           std::pair{"/i/dangling.png", outside + QStringLiteral("/nowhere.png")},
+                                           std::pair{"/i/loop.png", root + QStringLiteral("/i/loop.png")}})
+            QFile::link(target, root + QString::fromUtf8(link));
+        NoteTestSupport::writeFile(root + QStringLiteral("/Links.md"),
+                                   "# Links\n\n![](i/evil.png)\n\n![](i/same.png)\n\n![](i/dangling.png)\n\n"
+                                   "![](i/loop.png)\n");
         s_window = SelectionLibrary::start().release();
         UserDefaultsManagement::setWebPath(QStringLiteral("https://pages.example/"));
     }
@@ -205,6 +216,21 @@ TEST_F(WebPublishing, CreatesThenUpdatesThenDeletesThePage) {
     controller().removeWebNote();
     settle(300);
     EXPECT_EQ(service.requests.size(), sent);
+    EXPECT_TRUE(closeAlerts().isEmpty());
+}
+
+// Of the files the note's folder links to, only one inside the folder is sent: never a target
+// outside it, and nothing for a dangling link or a loop.
+TEST_F(WebPublishing, LinksSendOnlyFilesInsideTheNotesFolder) {
+    const std::shared_ptr<Note> note = show("/Links.md");
+    note->setApiId(std::nullopt);
+    service.replies = {{200, R"({"id":"links"})"}};
+    sendAndWait([] { controller().uploadWebNote(); });
+    const RecordedRequest &create = service.requests.last();
+    EXPECT_EQ(partsOf(create), (QStringList{QStringLiteral("key"), QStringLiteral("entity_1=same.png (image/png)"),
+                                            QStringLiteral("entity_2=index.html (text/html)"),
+                                            QStringLiteral("entity_3=Links.zip (application/zip)")}));
+    EXPECT_FALSE(create.body.contains("OUTSIDE SECRET"));
     EXPECT_TRUE(closeAlerts().isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/AtomicFileFaults.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/FileMove.h"
 #include "platform/PosixError.h"
@@ -66,6 +67,41 @@ TEST(AtomicFile, NewFilesReplacedFilesAndLinks) {
     EXPECT_EQ(errorOf([&] { AtomicFile::write(folder + QStringLiteral("/none/x.md"), "x"); }), ENOENT);
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("link.md"), QStringLiteral("note.md")}));
+}
+
+// A file whose bits grant nobody writing is the user's to keep, even for root, though its
+// folder would let the rename replace it; the check sees through a link.
+TEST(AtomicFile, ProtectedFilesAreToldApart) {
+    const QString folder = TestEnvironment::makeTempDir();
+    const QString path = folder + QStringLiteral("/kept.md");
+    writeFile(path, "mine");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::link(path, folder + QStringLiteral("/link.md")));
+    for (const QString &name : {QStringLiteral("/kept.md"), QStringLiteral("/link.md")}) {
+        EXPECT_FALSE(AtomicFile::isReplaceable(folder + name));
+        EXPECT_EQ(errorOf([&] { AtomicFile::checkReplaceable(folder + name); }), EACCES);
+    }
+    EXPECT_TRUE(AtomicFile::isReplaceable(folder + QStringLiteral("/new.md")));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    EXPECT_TRUE(AtomicFile::isReplaceable(path));
+}
+
+// The tests' stand-in for a full disk fails a write the way the disk does: late, with the old
+// file whole and no temporary file left; only below the folder it was armed for.
+TEST(AtomicFile, InjectedFaultsFailLikeTheDisk) {
+    const QString full = TestEnvironment::makeTempDir();
+    const QString other = TestEnvironment::makeTempDir();
+    writeFile(full + QStringLiteral("/note.md"), "old");
+    AtomicFileFaults::fail(full, ENOSPC);
+    EXPECT_EQ(errorOf([&] { AtomicFile::write(full + QStringLiteral("/note.md"), "new"); }), ENOSPC);
+    EXPECT_EQ(readAll(full + QStringLiteral("/note.md")), "old");
+    EXPECT_EQ(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("note.md")});
+    AtomicFile::write(other + QStringLiteral("/note.md"), "elsewhere");
+    EXPECT_EQ(readAll(other + QStringLiteral("/note.md")), "elsewhere");
+    AtomicFileFaults::clear();
+    AtomicFile::write(full + QStringLiteral("/note.md"), "new");
+    EXPECT_EQ(readAll(full + QStringLiteral("/note.md")), "new");
 }
 
 TEST(FileMove, NeverReplacesAndCopiesWhole) {

@@ -136,21 +136,43 @@ TEST(ZipArchive, FolderRoundTripWithAndWithoutTheFolderAsTopEntry) {
     EXPECT_FALSE(namesReadByPython(inside).contains(QStringLiteral("self.zip")));
 }
 
-TEST(ZipArchive, LinkedFilesAreStoredByContentAndLinkedFoldersLeftOut) {
+// A folder that came by git pull, import or zip may hold links to anything; whatever they point
+// at, the archive holds none of it, and everything else is stored as before.
+TEST(ZipArchive, LinksAreLeftOutWhereverTheyPoint) {
     const QString work = TestEnvironment::makeTempDir(QStringLiteral("zip"));
     const QString outside = work + QStringLiteral("/outside");
-    writeFile(outside + QStringLiteral("/secret.txt"), "outside");
-    const QString folder = work + QStringLiteral("/folder");
-    writeFile(folder + QStringLiteral("/a.txt"), "a");
-    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/secret.txt"), folder + QStringLiteral("/b.txt")));
-    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/loop")));
+    writeFile(outside + QStringLiteral("/id_rsa"), "outside secret");
+    const QString folder = work + QStringLiteral("/Note.textbundle");
+    writeFile(folder + QStringLiteral("/text.md"), "text");
+    writeFile(folder + QStringLiteral("/assets/real.png"), "png");
+    const struct {
+        const char *link;
+        QString target;
+    } links[] = {
+        {"/assets/evil.png", outside + QStringLiteral("/id_rsa")},   // a file outside
+        {"/assets/same.png", folder + QStringLiteral("/assets/real.png")}, // a file inside
+        {"/assets/gone.png", work + QStringLiteral("/nowhere.png")}, // dangling
+        {"/assets/loop.png", folder + QStringLiteral("/assets/loop.png")}, // a loop
+        {"/assets/keys", outside},                                    // a folder outside
+    };
+    for (const auto &link : links)
+        ASSERT_TRUE(QFile::link(link.target, folder + QString::fromUtf8(link.link))) << link.link;
 
     const QString archive = work + QStringLiteral("/a.zip");
     ZipArchive::zipFolder(folder, archive, false);
-    EXPECT_EQ(namesReadByPython(archive), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(namesReadByPython(archive), (QStringList{QStringLiteral("assets/"), QStringLiteral("assets/real.png"),
+                                                       QStringLiteral("text.md")}));
     ZipArchive::unzip(archive, work + QStringLiteral("/out"));
     EXPECT_EQ(tree(work + QStringLiteral("/out")),
-              (QMap<QString, QByteArray>{{QStringLiteral("a.txt"), "a"}, {QStringLiteral("b.txt"), "outside"}}));
+              (QMap<QString, QByteArray>{{QStringLiteral("assets"), "<folder>"},
+                                         {QStringLiteral("assets/real.png"), "png"},
+                                         {QStringLiteral("text.md"), "text"}}));
+
+    // A file the caller names is what it leads to.
+    const QString named = work + QStringLiteral("/named.zip");
+    ZipArchive::zipFiles({folder + QStringLiteral("/assets/same.png")}, named);
+    ZipArchive::unzip(named, work + QStringLiteral("/named"));
+    EXPECT_EQ(readFile(work + QStringLiteral("/named/same.png")), "png");
 }
 
 TEST(ZipArchive, ListOfFilesLandsAtTheTopLevel) {

@@ -1,6 +1,7 @@
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
+#include "platform/AtomicFileFaults.h"
 #include "platform/PasswordEnvelope.h"
 #include "platform/PrivateTempFolder.h"
 #include "tests/core/Business/NoteTestSupport.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
@@ -396,6 +398,66 @@ TEST_F(NoteEncryption, FailedEncryptionLeavesTheNoteAsItWas) {
 
     ASSERT_TRUE(note->encrypt(QStringLiteral("key")));
     EXPECT_EQ(entries(root + QStringLiteral("/i")), QStringList());
+}
+
+// A full disk while locking: the command is told why, and nothing changes. An unlocked note
+// whose pack cannot take an edit says so, refuses to lock, and saves once the disk has room.
+TEST_F(NoteEncryption, AFullDiskRefusesLockingWithItsReason) {
+    const auto plain = noteFile("Plan.md", "the plan\n");
+    AtomicFileFaults::fail(root, ENOSPC);
+    QString failure;
+    EXPECT_FALSE(plain->encrypt(QStringLiteral("key"), &failure));
+    EXPECT_EQ(failure, QStringLiteral("No space left on device"));
+    EXPECT_FALSE(plain->isEncrypted());
+    EXPECT_EQ(entries(root), QStringList{QStringLiteral("Plan.md")});
+    EXPECT_EQ(readAll(root + QStringLiteral("/Plan.md")), "the plan\n");
+    AtomicFileFaults::clear();
+
+    const auto open = noteFile("Diary.md", "day one\n");
+    ASSERT_TRUE(open->encrypt(QStringLiteral("key")));
+    ASSERT_TRUE(open->unLock(QStringLiteral("key")));
+    const QByteArray sealed = readAll(pack("Diary.etp"));
+    AtomicFileFaults::fail(root, ENOSPC);
+    edit(*open, QStringLiteral("day two\n"));
+    EXPECT_EQ(open->lastSaveError(), QStringLiteral("No space left on device"));
+    EXPECT_TRUE(Storage::shared().getNotesNotSaved().contains(open));
+    failure.clear();
+    EXPECT_FALSE(open->lock(&failure));
+    EXPECT_EQ(failure, QStringLiteral("No space left on device"));
+    EXPECT_TRUE(open->isUnlocked());
+    EXPECT_EQ(open->content().string(), QStringLiteral("day one\nday two\n"));
+    EXPECT_EQ(readAll(pack("Diary.etp")), sealed);
+
+    AtomicFileFaults::clear();
+    edit(*open, QStringLiteral("day three\n"));
+    EXPECT_EQ(open->lastSaveError(), std::nullopt);
+    EXPECT_FALSE(Storage::shared().getNotesNotSaved().contains(open));
+    ASSERT_TRUE(open->lock());
+    ASSERT_TRUE(open->unLock(QStringLiteral("key")));
+    EXPECT_EQ(open->content().string(), QStringLiteral("day one\nday two\nday three\n"));
+    ASSERT_TRUE(open->lock());
+}
+
+// The folder's cache file loses the note's clear title and preview the moment it is encrypted,
+// before any full save of the caches, even while the folder was never compared with the disk.
+TEST_F(NoteEncryption, EncryptingDropsTheTextFromTheCacheFileAtOnce) {
+    const auto other = noteFile("Other.md", "Shopping\n\nmilk\n");
+    const auto note = noteFile("Harbour.md", "Harbour plan\n\nmeet at the pier\n");
+    folder->isReadyForCacheSaving = true;
+    folder->saveCache();
+    folder->isReadyForCacheSaving = false;
+    const QString cache = folder->getCacheURL()->toLocalFile();
+    ASSERT_TRUE(readAll(cache).contains("meet at the pier"));
+
+    ASSERT_TRUE(note->encrypt(QStringLiteral("key")));
+    const QByteArray after = readAll(cache);
+    EXPECT_FALSE(after.contains("Harbour plan")) << after.toStdString();
+    EXPECT_FALSE(after.contains("meet at the pier"));
+    EXPECT_TRUE(after.contains("milk"));
+    const QList<NoteMeta> records = NoteMeta::decode(after);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records.last().url, note->url());
+    EXPECT_TRUE(records.last().title.isEmpty());
 }
 
 TEST_F(NoteEncryption, PacksWhoseArchiveLeavesItsFolderAreRefused) {

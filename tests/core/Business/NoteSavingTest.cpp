@@ -4,12 +4,17 @@
 #include "core/Extensions/FileCreationDate.h"
 #include "core/Extensions/UrlExtensions.h"
 #include "core/UserDefaultsManagement.h"
+#include "platform/AtomicFileFaults.h"
 #include "tests/core/Business/NoteTestSupport.h"
+#include "tests/support/SmallTmpfs.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -133,6 +138,104 @@ TEST_F(NoteSaving, FailedWriteIsReported) {
     note->setContent(AttributedString(QStringLiteral("text")));
     EXPECT_FALSE(note->save());
     EXPECT_TRUE(note->lastSaveError().has_value());
+}
+
+namespace {
+
+// Hears which notes' save outcome changed, as the editors do.
+class OutcomeLog {
+public:
+    OutcomeLog() {
+        Storage::shared().setSaveOutcomeObserver([this](const std::shared_ptr<Note> &note) {
+            const std::lock_guard lock(m_lock);
+            m_heard.append(note->lastSaveError().value_or(QStringLiteral("saved")));
+        });
+    }
+    ~OutcomeLog() { Storage::shared().setSaveOutcomeObserver({}); }
+    QStringList heard() {
+        const std::lock_guard lock(m_lock);
+        return m_heard;
+    }
+
+private:
+    std::mutex m_lock;
+    QStringList m_heard;
+};
+
+QStringList leftovers(const QString &folder) {
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral(".filler"));
+    return names;
+}
+
+} // namespace
+
+// A real full disk: the queued save fails with the system's reason, the old file stays whole,
+// and once space is freed the next edit saves and the failure is gone. Each change is heard once.
+TEST_F(NoteSaving, AFullDiskFailsTheSaveUntilSpaceIsFreed) {
+    SmallTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    Storage::shared().setWriterPause([] {});
+    const auto full = std::make_shared<Project>(QUrl::fromLocalFile(disk.path()));
+    const auto note = newNote(full, "Plan");
+    const QString path = note->url().toLocalFile();
+    OutcomeLog log;
+    note->saveAttributed(AttributedString(QStringLiteral("old text")));
+    Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
+    ASSERT_EQ(readAll(path), "old text");
+
+    disk.fill();
+    for (const char *text : {"new text", "newer text"}) {
+        note->saveAttributed(AttributedString(QString::fromUtf8(text) + QString(20000, u'x')));
+        Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
+    }
+    EXPECT_EQ(note->lastSaveError(), QStringLiteral("No space left on device"));
+    EXPECT_EQ(readAll(path), "old text");
+    EXPECT_EQ(leftovers(disk.path()), QStringList{QStringLiteral("Plan.md")});
+    EXPECT_TRUE(Storage::shared().getNotesNotSaved().contains(note));
+    EXPECT_FALSE(note->isBlocked());
+
+    disk.free();
+    note->saveAttributed(AttributedString(QStringLiteral("saved at last")));
+    Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(readAll(path), "saved at last");
+    EXPECT_EQ(note->lastSaveError(), std::nullopt);
+    EXPECT_FALSE(Storage::shared().getNotesNotSaved().contains(note));
+    EXPECT_EQ(log.heard(), (QStringList{QStringLiteral("No space left on device"), QStringLiteral("saved")}));
+    Storage::shared().setWriterPause({});
+}
+
+// A file the user made read-only is not replaced, though its folder would allow it (as root too);
+// the fault layer stands in for a folder the user may not write.
+TEST_F(NoteSaving, AProtectedFileOrFolderIsNeverWritten) {
+    const auto note = newNote(folder, "Kept");
+    const QString path = note->url().toLocalFile();
+    writeFile(path, "mine");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    EXPECT_TRUE(note->isFileReadOnly());
+    note->setContent(AttributedString(QStringLiteral("changed")));
+    EXPECT_FALSE(note->save());
+    EXPECT_EQ(note->lastSaveError(), QStringLiteral("Permission denied"));
+    EXPECT_EQ(readAll(path), "mine");
+    EXPECT_EQ(modeOf(path), 0444u);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    EXPECT_FALSE(note->isFileReadOnly());
+    AtomicFileFaults::fail(folder->url.toLocalFile(), EACCES);
+    EXPECT_FALSE(note->save());
+    EXPECT_EQ(readAll(path), "mine");
+    // A copy elsewhere still works.
+    const QString elsewhere = TestEnvironment::makeTempDir() + QStringLiteral("/Kept copy.md");
+    QString failure;
+    EXPECT_TRUE(note->writeCopy(elsewhere, &failure)) << failure.toStdString();
+    EXPECT_EQ(readAll(elsewhere), "changed");
+    EXPECT_FALSE(note->writeCopy(folder->url.toLocalFile() + QStringLiteral("/copy.md"), &failure));
+    EXPECT_EQ(failure, QStringLiteral("Permission denied"));
+    AtomicFileFaults::clear();
+    EXPECT_TRUE(note->save());
+    EXPECT_EQ(readAll(path), "changed");
+    EXPECT_EQ(note->lastSaveError(), std::nullopt);
 }
 
 TEST_F(NoteSaving, TextBundleFolderInfoAndTextFile) {

@@ -150,6 +150,39 @@ TEST_F(PreviewPageImagesTest, CopiesNeverGoThroughLinks) {
     EXPECT_EQ(readAll(notes + QStringLiteral("/i/plain.jpg")), original);
 }
 
+// A note folder that came by git pull or import may link anywhere: only a link that stays inside
+// the folder brings its file into the page; the others are tags without a copy.
+TEST_F(PreviewPageImagesTest, LinksCopyOnlyWhatLiesInsideTheNotesFolder) {
+    const QString outside = root + QStringLiteral("/outside");
+    writeFile(outside + QStringLiteral("/id_rsa"), "outside secret");
+    writeFile(outside + QStringLiteral("/a.jpg"), "outside image");
+    const struct {
+        const char *link;
+        QString target;
+        bool copied;
+    } cases[] = {
+        {"i/evil.png", outside + QStringLiteral("/id_rsa"), false},
+        {"i/same.jpg", notes + QStringLiteral("/i/plain.jpg"), true},
+        {"i/gone.png", root + QStringLiteral("/nowhere.png"), false},
+        {"i/loop.png", notes + QStringLiteral("/i/loop.png"), false},
+        {"pics", outside, false}, // a linked folder: "pics/a.jpg" lies outside
+    };
+    const QByteArray plain = readAll(notes + QStringLiteral("/i/plain.jpg"));
+    for (const auto &c : cases) {
+        ASSERT_TRUE(QFile::link(c.target, notes + u'/' + QString::fromUtf8(c.link))) << c.link;
+        const QString address = QString::fromUtf8(c.link) + (QString::fromUtf8(c.link) == QStringLiteral("pics")
+                                                                  ? QStringLiteral("/a.jpg") : QString());
+        const QString html = images(QStringLiteral("<img src=\"") + address + QStringLiteral("\" />"), false);
+        EXPECT_TRUE(html.contains(QStringLiteral("src=\"") + address)) << c.link;
+        const QString copy = page + u'/' + address;
+        if (c.copied) {
+            EXPECT_EQ(readAll(copy), plain) << c.link;
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(copy) || QFileInfo(copy).isSymLink()) << c.link;
+        }
+    }
+}
+
 TEST_F(PreviewPageImagesTest, FilePlacards) {
     const QString pdf = notes + QStringLiteral("/files/doc.pdf");
     const auto note = flatNote({QUrl::fromLocalFile(pdf)});

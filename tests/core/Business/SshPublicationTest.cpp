@@ -27,9 +27,10 @@ SshStep put(const QString &local, const QString &remote, bool required) {
 
 const SshStep sftp = SshStep::sftpSession();
 
-SshPublication::Input input(const QString &name, QList<AttachmentDetails> attachments = {}) {
+SshPublication::Input input(const QString &name, QList<AttachmentDetails> attachments = {},
+                            const QString &noteFolder = QStringLiteral("/notes")) {
     return {name, QStringLiteral("/srv/www/"), QStringLiteral("https://example.test/n/"), QStringLiteral("/tmp/Upload/index.html"),
-            QStringLiteral("/tmp/Upload/") + name + QStringLiteral(".zip"), std::move(attachments), QStringLiteral("/notes")};
+            QStringLiteral("/tmp/Upload/") + name + QStringLiteral(".zip"), std::move(attachments), noteFolder};
 }
 
 AttachmentDetails file(const QString &path, const QString &markdown) {
@@ -60,6 +61,23 @@ TEST(ShellQuote, LeavesNoCharacterToTheShell) {
 }
 
 TEST(SshPublicationPlan, StepsOverATableOfNotes) {
+    const QString notes = TestEnvironment::makeTempDir(QStringLiteral("notes"));
+    const QString outside = TestEnvironment::makeTempDir(QStringLiteral("outside"));
+    for (const QString &path : {notes + QStringLiteral("/i/a.png"), notes + QStringLiteral("/i/b.png"),
+                                notes + QStringLiteral("/files/a.pdf"), outside + QStringLiteral("/id_rsa")}) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char *name;
+        QString target;
+    } links[] = {{"/i/evil.png", outside + QStringLiteral("/id_rsa")},
+                 {"/i/same.png", notes + QStringLiteral("/i/b.png")},
+                 {"/i/gone.png", outside + QStringLiteral("/nowhere")},
+                 {"/i/loop.png", notes + QStringLiteral("/i/loop.png")}};
+    for (const auto &link : links)
+        ASSERT_TRUE(QFile::link(link.target, notes + QString::fromUtf8(link.name)));
     const QString folder = QStringLiteral("/srv/www/Uber_uns/");
     const QList<SshStep> head{cmd(QStringLiteral("mkdir -p '/srv/www/Uber_uns/'")), sftp,
                               cmd(QStringLiteral("rm -r '/srv/www/Uber_uns/index.html'")),
@@ -73,20 +91,28 @@ TEST(SshPublicationPlan, StepsOverATableOfNotes) {
     const QList<Case> cases{
         {"no attachments", {}, {}},
         {"web images whatever the case, and files outside the note's folder, are skipped",
-         {file(QStringLiteral("/notes/i/a.png"), QStringLiteral("HTTPS://x.test/a.png")),
-          file(QStringLiteral("/notes/i/b.png"), QStringLiteral("Http://x.test/b.png")),
+         {file(notes + QStringLiteral("/i/a.png"), QStringLiteral("HTTPS://x.test/a.png")),
+          file(notes + QStringLiteral("/i/b.png"), QStringLiteral("Http://x.test/b.png")),
           file(QStringLiteral("/etc/passwd"), QStringLiteral("../../etc/passwd"))},
          {}},
         {"local images go under i/ in text order, the folder made once",
-         {file(QStringLiteral("/notes/i/b.png"), QStringLiteral("i/b.png")),
-          file(QStringLiteral("/notes/i/a.png"), QStringLiteral("https://x.test/a.png")),
-          file(QStringLiteral("/notes/files/a.pdf"), QStringLiteral("files/a.pdf"))},
+         {file(notes + QStringLiteral("/i/b.png"), QStringLiteral("i/b.png")),
+          file(notes + QStringLiteral("/i/a.png"), QStringLiteral("https://x.test/a.png")),
+          file(notes + QStringLiteral("/files/a.pdf"), QStringLiteral("files/a.pdf"))},
          {cmd(QStringLiteral("mkdir -p '/srv/www/Uber_uns/i'")),
-          put(QStringLiteral("/notes/i/b.png"), folder + QStringLiteral("i/b.png"), false),
-          put(QStringLiteral("/notes/files/a.pdf"), folder + QStringLiteral("i/a.pdf"), false)}},
+          put(notes + QStringLiteral("/i/b.png"), folder + QStringLiteral("i/b.png"), false),
+          put(notes + QStringLiteral("/files/a.pdf"), folder + QStringLiteral("i/a.pdf"), false)}},
+        {"of linked files only one that stays inside the folder: not outside, dangling or a loop",
+         {file(notes + QStringLiteral("/i/evil.png"), QStringLiteral("i/evil.png")),
+          file(notes + QStringLiteral("/i/same.png"), QStringLiteral("i/same.png")),
+          file(notes + QStringLiteral("/i/gone.png"), QStringLiteral("i/gone.png")),
+          file(notes + QStringLiteral("/i/loop.png"), QStringLiteral("i/loop.png"))},
+         {cmd(QStringLiteral("mkdir -p '/srv/www/Uber_uns/i'")),
+          put(notes + QStringLiteral("/i/same.png"), folder + QStringLiteral("i/same.png"), false)}},
     };
     for (const Case &c : cases) {
-        const std::optional<SshPublication> plan = SshPublication::make(input(QStringLiteral("Uber_uns"), c.attachments));
+        const std::optional<SshPublication> plan =
+            SshPublication::make(input(QStringLiteral("Uber_uns"), c.attachments, notes));
         ASSERT_TRUE(plan) << c.what;
         EXPECT_EQ(plan->steps(), head + c.tail) << c.what;
         EXPECT_EQ(plan->folder(), folder);
