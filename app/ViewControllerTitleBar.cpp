@@ -9,6 +9,7 @@
 #include "app/View/SearchTextField.h"
 #include "app/View/TitleBarView.h"
 #include "app/View/TitleTextField.h"
+#include "core/Business/Note.h"
 #include "core/UserDefaultsManagement.h"
 
 #include <QAction>
@@ -141,6 +142,14 @@ void ViewController::configureMainWindowCommands() {
         previewButton->setChecked(editor && editor->isPreviewEnabled());
         connect(previewButton, &QToolButton::clicked, this, [this] { togglePreview(previewButton); });
         buttons->addWidget(previewButton);
+        lockUnlock = new QToolButton(titleBarAdditionalView);
+        lockUnlock->setObjectName(QStringLiteral("lockUnlock"));
+        lockUnlock->setIcon(TitleBarIcons::lock(false));
+        lockUnlock->setToolTip(tr("Lock"));
+        lockUnlock->setAutoRaise(true);
+        lockUnlock->setFocusPolicy(Qt::NoFocus);
+        connect(lockUnlock, &QToolButton::clicked, this, [this] { toggleNotesLock(lockUnlock); });
+        buttons->addWidget(lockUnlock);
         bar->addWidget(titleBarAdditionalView);
         setOpacity(titleBarAdditionalView, 0);
         titleBarView->onMouseExitedClosure = [weak = QPointer<ViewController>(this)] {
@@ -150,6 +159,13 @@ void ViewController::configureMainWindowCommands() {
         titleBarView->onMouseEnteredClosure = [weak = QPointer<ViewController>(this)] {
             if (!weak || !weak->titleBarAdditionalView || (weak->titleLabel && weak->titleLabel->isEditing()))
                 return;
+            // The lock shows the editor's note as it is now, and goes without a note.
+            const std::shared_ptr<Note> note = weak->editor ? weak->editor->note : nullptr;
+            if (weak->lockUnlock) {
+                if (note)
+                    weak->lockUnlock->setIcon(TitleBarIcons::lock(note->isEncryptedAndLocked()));
+                weak->lockUnlock->setVisible(note != nullptr);
+            }
             setOpacity(weak->titleBarAdditionalView, 1);
         };
     }
