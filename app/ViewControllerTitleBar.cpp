@@ -28,27 +28,6 @@ namespace {
 
 const QString subfolderItem = QStringLiteral("view.toggleSubfolderNotes");
 
-// A double click on the read-only title starts a rename.
-class TitleDoubleClick : public QObject {
-public:
-    TitleDoubleClick(ViewController &controller, QObject *parent) : QObject(parent), m_controller(controller) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::MouseButtonDblClick)
-            return false;
-        const auto *click = static_cast<QMouseEvent *>(event);
-        const auto *field = qobject_cast<TitleTextField *>(watched);
-        if (click->button() != Qt::LeftButton || !field || field->isEditing())
-            return false;
-        m_controller.switchTitleToEditMode();
-        return true;
-    }
-
-private:
-    ViewController &m_controller;
-};
-
 // A double click on a row of the list opens its note in a window of its own.
 class RowDoubleClick : public QObject {
 public:
@@ -120,14 +99,7 @@ void ViewController::configureMainWindowCommands() {
     // that starts a rename.
     auto *bar = titleBarView ? qobject_cast<QBoxLayout *>(titleBarView->layout()) : nullptr;
     if (bar && titleLabel && !titleBarAdditionalView) {
-        titleLabel->installEventFilter(new TitleDoubleClick(*this, titleLabel));
-        // A label until a rename makes it editable.
-        QPalette flat = titleLabel->palette();
-        flat.setColor(QPalette::Base, Qt::transparent);
-        titleLabel->setPalette(flat);
-        QFont bold = titleLabel->font();
-        bold.setBold(true);
-        titleLabel->setFont(bold);
+        connect(titleLabel, &TitleTextField::doubleClicked, this, &ViewController::switchTitleToEditMode);
         titleBarAdditionalView = new QWidget(titleBarView);
         titleBarAdditionalView->setObjectName(QStringLiteral("titleBarAdditionalView"));
         auto *buttons = new QHBoxLayout(titleBarAdditionalView);
