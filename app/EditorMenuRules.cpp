@@ -79,6 +79,9 @@ Verdict viewRule(const QString &itemId, const MenuContext &context) {
     Verdict verdict;
     if (itemId == QLatin1String("previewMathJax")) {
         verdict.checked = context.mathJaxPreview;
+    } else if (itemId == QLatin1String("viewMenu.togglePreview")) {
+        verdict.checked = context.keyEditorShowsPage;
+        verdict.enabled = context.keyEditorShowsNote;
     } else if (itemId == QLatin1String("viewMenu.historyBack")) {
         verdict.enabled = context.historyPosition != 0;
     } else if (itemId == QLatin1String("viewMenu.historyForward")) {

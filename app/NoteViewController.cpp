@@ -3,6 +3,8 @@
 #include "app/AppDelegate.h"
 #include "app/Helpers/TitleBarIcons.h"
 #include "app/Helpers/WindowSizeHelper.h"
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
 #include "app/View/EditTextView.h"
 #include "app/View/EditorScrollView.h"
 #include "app/View/EditorView.h"
@@ -36,6 +38,8 @@ void NoteViewController::buildWindow() {
     m_window = std::make_unique<QWidget>(nullptr, Qt::Window);
     m_window->setObjectName(QStringLiteral("noteWindow"));
     m_window->installEventFilter(this);
+    // A page shown later would build the window anew, and the window would lose the keys.
+    MainWindow::prepareForWebViews(*m_window);
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -95,6 +99,7 @@ void NoteViewController::initWindow() {
         colours.setColor(QPalette::Window, *background);
     window->setPalette(colours);
     window->setAutoFillBackground(true);
+    MainMenu::lendKeys(*window);
     if (const QScreen *screen = window->screen()) {
         // Centred on its own screen: that screen's origin counts.
         const QRect area = screen->geometry();

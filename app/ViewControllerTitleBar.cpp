@@ -170,6 +170,8 @@ void ViewController::configureMainWindowCommands() {
             item->setObjectName(subfolderItem);
             item->setCheckable(true);
             item->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+            // In every window, as the menu's other keys.
+            item->setShortcutContext(Qt::ApplicationShortcut);
             item->setIcon(TitleBarIcons::subfolders(true, menu->palette().color(QPalette::WindowText)));
             connect(item, &QAction::triggered, this, &ViewController::toggleSubfolderNotes);
             menu->insertAction(at + 1 < items.size() ? items.at(at + 1) : nullptr, item);
