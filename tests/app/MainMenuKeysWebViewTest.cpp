@@ -236,8 +236,8 @@ protected:
         return target;
     }
 
-    static void selectWord(const Target &target, const QString &word, bool last = false) {
-        const qsizetype at = last ? target.text().lastIndexOf(word) : target.text().indexOf(word);
+    static void selectWord(const Target &target, const QString &word) {
+        const qsizetype at = target.text().indexOf(word);
         ASSERT_GE(at, 0) << word.toStdString();
         target.editor->setSelectedRange(TextRange(int(at), int(word.size())));
     }
@@ -645,7 +645,7 @@ TEST_F(MainMenuKeys, MathJaxAndPreviewByTheirKeysTypesetTheNotesMath) {
     removeNote(note("/Ideas/Math.md"));
 }
 
-TEST_F(MainMenuKeys, ANoteWindowTakesTheKeysWhileTheMainWindowIsHiddenButNotTheSettingsWindow) {
+TEST_F(MainMenuKeys, ANoteWindowTakesTheKeysWhileTheMainWindowIsHiddenAndTheSettingsWindowNoEditorsCommand) {
     Target target = ready(true);
     mainWindow().hide();
     QApplication::setActiveWindow(target.window);
@@ -654,6 +654,15 @@ TEST_F(MainMenuKeys, ANoteWindowTakesTheKeysWhileTheMainWindowIsHiddenButNotTheS
     QTest::keyClick(target.window->windowHandle(), Qt::Key_B, Qt::ControlModifier);
     EXPECT_TRUE(target.text().contains(QRegularExpression(QStringLiteral("([*_])\\1Tomatoes\\1\\1")))) << target.text().toStdString();
     target.controller->editorUndoManager()->undo();
+    ASSERT_TRUE(target.text().endsWith(body));
+
+    // Chosen from the menu while the window's title has the focus: still this window's editor.
+    selectWord(target, QStringLiteral("beans"));
+    s_noteWindow->titleLabel->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == s_noteWindow->titleLabel; }, 3000));
+    item("italicMenu")->trigger();
+    EXPECT_TRUE(target.text().contains(QRegularExpression(QStringLiteral("[*_]beans[*_]")))) << target.text().toStdString();
+    EXPECT_TRUE(main().editor->textStorage()->string().endsWith(body));
 
     // With the settings window key the editors' commands act on no editor; the application's
     // own still answer.
