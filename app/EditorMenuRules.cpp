@@ -47,17 +47,18 @@ Verdict findRule(const QString &itemId, const MenuContext &context) {
 Verdict sortRule(int tag, const MenuContext &context) {
     std::optional<SortBy> key;
     switch (tag) {
+    case 0: key = SortBy::none; break;
     case 1: key = SortBy::modificationDate; break;
     case 2: key = SortBy::creationDate; break;
     case 3: key = SortBy::title; break;
     default: return {};
     }
-    // The current key shows its direction as an arrow; this menu never shows check marks.
+    // The current key is checked and shows its direction as an arrow; no order has none.
     Verdict verdict;
-    verdict.checked = false;
-    verdict.icon = *key != context.sortBy      ? QString()
-                   : context.sortDirection ? QStringLiteral("go-down")
-                                           : QStringLiteral("go-up");
+    verdict.checked = *key == context.sortBy;
+    verdict.icon = *key != context.sortBy || *key == SortBy::none ? QString()
+                   : context.sortDirection                        ? QStringLiteral("go-down")
+                                                                  : QStringLiteral("go-up");
     return verdict;
 }
 
@@ -78,6 +79,9 @@ Verdict viewRule(const QString &itemId, const MenuContext &context) {
     Verdict verdict;
     if (itemId == QLatin1String("previewMathJax")) {
         verdict.checked = context.mathJaxPreview;
+    } else if (itemId == QLatin1String("viewMenu.togglePreview")) {
+        verdict.checked = context.keyEditorShowsPage;
+        verdict.enabled = context.keyEditorShowsNote;
     } else if (itemId == QLatin1String("viewMenu.historyBack")) {
         verdict.enabled = context.historyPosition != 0;
     } else if (itemId == QLatin1String("viewMenu.historyForward")) {

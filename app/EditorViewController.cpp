@@ -292,7 +292,8 @@ void EditorViewController::reloadAllOpenedWindows(const std::shared_ptr<Note> &n
         const QIcon icon = TitleBarIcons::lock(note->isEncryptedAndLocked());
         if (auto *window = qobject_cast<NoteViewController *>(controller); window && window->lockUnlockButton)
             window->lockUnlockButton->setIcon(icon);
-        // The main window's title bar has no lock button yet.
+        else if (auto *main = qobject_cast<ViewController *>(controller); main && main->lockUnlock)
+            main->lockUnlock->setIcon(icon);
         editor->setFocus(Qt::OtherFocusReason);
     }
 }

@@ -2,10 +2,12 @@
 #include "app/EditorViewController.h"
 
 #include "app/EditorMenuRules.h"
+#include "app/Helpers/TitleBarIcons.h"
 #include "app/MenuContext.h"
 #include "app/ViewController.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
@@ -31,7 +33,9 @@ void apply(QAction &item, const EditorMenuRules::Verdict &verdict) {
     // Named icons are remembered, so an unchanged one is not set again at every validation.
     if (verdict.icon && item.property("iconName").toString() != *verdict.icon) {
         item.setProperty("iconName", *verdict.icon);
-        item.setIcon(verdict.icon->isEmpty() ? QIcon() : QIcon::fromTheme(*verdict.icon));
+        item.setIcon(verdict.icon->isEmpty()
+                         ? QIcon()
+                         : TitleBarIcons::symbol(*verdict.icon, QGuiApplication::palette().color(QPalette::WindowText)));
     }
     if (verdict.modifiers && !item.shortcut().isEmpty()) {
         const QKeyCombination combination = item.shortcut()[0];

@@ -1,6 +1,8 @@
 #include "app/MainMenu.h"
 
 #include "app/AppDelegate.h"
+#include "app/MainWindow.h"
+#include "app/MainWindowController.h"
 #include "app/MenuValidation.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/TextFinderAction.h"
@@ -73,17 +75,35 @@ void addFindItem(QMenu &menu, const QString &title, const QString &identifier, T
     QAction *item = addItem(menu, title, identifier, shortcut);
     item->setProperty("tag", static_cast<int>(tag));
     item->setData(static_cast<int>(tag));
-    // Note windows have no menu bar of their own: the keys work in every window.
-    item->setShortcutContext(Qt::ApplicationShortcut);
     QObject::connect(item, &QAction::triggered, item, [item] {
         if (ViewController *main = ViewController::shared())
             main->textFinder(item);
     });
 }
 
+void collectKeyed(const QList<QAction *> &items, QList<QAction *> &keyed) {
+    for (QAction *item : items) {
+        if (QMenu *submenu = item->menu())
+            collectKeyed(submenu->actions(), keyed);
+        else if (!item->isSeparator() && !item->shortcut().isEmpty())
+            keyed.append(item);
+    }
+}
+
 }
 
 namespace MainMenu {
+
+QList<QAction *> keyedItems(const QMenuBar &bar) {
+    QList<QAction *> keyed;
+    collectKeyed(bar.actions(), keyed);
+    return keyed;
+}
+
+void lendKeys(QWidget &window) {
+    if (const QMainWindow *main = MainWindowController::shared())
+        window.addActions(keyedItems(*main->menuBar()));
+}
 
 void build(QMainWindow &window, QUndoGroup &undo) {
     QMenuBar &bar = *window.menuBar();
@@ -131,7 +151,7 @@ void build(QMainWindow &window, QUndoGroup &undo) {
                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
     addFindItem(*find, QCoreApplication::translate("MainMenu", "Use Selection for Find"), QStringLiteral("findMenu.selectionToFind"),
                 setSearchString, QKeySequence(Qt::CTRL | Qt::Key_E));
-    buildTextCheckingMenus(window, *edit);
+    buildTextCheckingMenus(*edit);
 
     buildFormatMenu(window);
     QMenu *view = addMenu(bar, QCoreApplication::translate("MainMenu", "View"), QStringLiteral("viewMenu"));
@@ -171,6 +191,10 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     buildMainWindowItems(window);
 
     buildSelectionMenus(window);
+    // Every window answers the menu's keys: a note window has no menu bar of its own, and the
+    // validation disables what the key window cannot do.
+    for (QAction *item : keyedItems(bar))
+        item->setShortcutContext(Qt::ApplicationShortcut);
 
     auto *validation = new MenuValidation(&bar);
     if (auto *list = window.findChild<NotesTableView *>())

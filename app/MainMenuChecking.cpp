@@ -1,13 +1,11 @@
-// The Edit menu's spelling and substitution switches, sent to the focused editor.
+// The Edit menu's spelling and substitution switches, sent to the key window's editor.
 #include "app/MainMenu.h"
 
 #include "app/View/EditTextView.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QMainWindow>
 #include <QMenu>
-#include <QPointer>
 
 namespace {
 
@@ -25,18 +23,17 @@ struct Switch {
 };
 
 // Each item shows the state of the editor it would switch.
-void addSwitches(QMainWindow &window, QMenu &menu, std::initializer_list<Switch> switches) {
-    QPointer<QMainWindow> owner(&window);
+void addSwitches(QMenu &menu, std::initializer_list<Switch> switches) {
     for (const Switch &entry : switches) {
         QAction *item = menu.addAction(tr(entry.title));
         item->setObjectName(QString::fromLatin1(entry.name));
         item->setCheckable(true);
-        QObject::connect(item, &QAction::triggered, item, [owner, item, toggle = entry.toggle] {
-            if (EditTextView *editor = owner ? targetEditor(*owner) : nullptr)
+        QObject::connect(item, &QAction::triggered, item, [item, toggle = entry.toggle] {
+            if (EditTextView *editor = targetEditor())
                 (editor->*toggle)(item);
         });
-        QObject::connect(&menu, &QMenu::aboutToShow, item, [owner, item, kind = entry.kind] {
-            if (EditTextView *editor = owner ? targetEditor(*owner) : nullptr)
+        QObject::connect(&menu, &QMenu::aboutToShow, item, [item, kind = entry.kind] {
+            if (EditTextView *editor = targetEditor())
                 item->setChecked(editor->isTextCheckingEnabled(kind));
         });
     }
@@ -46,17 +43,17 @@ void addSwitches(QMainWindow &window, QMenu &menu, std::initializer_list<Switch>
 
 namespace MainMenu {
 
-void buildTextCheckingMenus(QMainWindow &window, QMenu &edit) {
+void buildTextCheckingMenus(QMenu &edit) {
     QMenu *spelling = edit.addMenu(tr("Spelling"));
     spelling->setObjectName(QStringLiteral("spellingMenu"));
-    addSwitches(window, *spelling,
+    addSwitches(*spelling,
                 {{"Check Spelling While Typing", "spellingMenu.continuous", Kind::continuousSpellChecking,
                   &EditTextView::toggleContinuousSpellChecking},
                  {"Correct Spelling Automatically", "spellingMenu.correction", Kind::automaticSpellingCorrection,
                   &EditTextView::toggleAutomaticSpellingCorrection}});
     QMenu *substitutions = edit.addMenu(tr("Substitutions"));
     substitutions->setObjectName(QStringLiteral("substitutionsMenu"));
-    addSwitches(window, *substitutions,
+    addSwitches(*substitutions,
                 {{"Smart Copy/Paste", "substitutionsMenu.smartInsertDelete", Kind::smartInsertDelete,
                   &EditTextView::toggleSmartInsertDelete},
                  {"Smart Quotes", "substitutionsMenu.quotes", Kind::automaticQuoteSubstitution,

@@ -1,16 +1,15 @@
-// The Format menu: the editor's Markdown commands, run on the editor that has the focus.
+// The Format menu: the editor's Markdown commands, run on the key window's editor.
 #include "app/MainMenu.h"
 
+#include "app/EditorViewController.h"
 #include "app/View/EditTextView.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 
 namespace {
 
@@ -20,23 +19,21 @@ QString tr(const char *text) { return QCoreApplication::translate("MainMenu", te
 
 namespace MainMenu {
 
-EditTextView *targetEditor(QMainWindow &window) {
-    if (auto *focused = qobject_cast<EditTextView *>(QApplication::focusWidget()))
-        return focused;
-    return window.findChild<EditTextView *>();
+EditTextView *targetEditor() {
+    const EditorViewController *controller = keyEditorController();
+    return controller ? controller->vcEditor.data() : nullptr;
 }
 
 void buildFormatMenu(QMainWindow &window) {
     QMenu *menu = window.menuBar()->addMenu(tr("Format"));
     menu->setObjectName(QStringLiteral("formatMenu"));
-    QPointer<QMainWindow> owner(&window);
     const auto add = [&](const QString &title, const QString &name, void (EditTextView::*command)(),
                          const QKeySequence &shortcut = {}) {
         QAction *item = menu->addAction(title);
         item->setObjectName(name);
         item->setShortcut(shortcut);
-        QObject::connect(item, &QAction::triggered, item, [owner, command] {
-            if (EditTextView *editor = owner ? targetEditor(*owner) : nullptr)
+        QObject::connect(item, &QAction::triggered, item, [command] {
+            if (EditTextView *editor = targetEditor())
                 (editor->*command)();
         });
     };
@@ -49,8 +46,8 @@ void buildFormatMenu(QMainWindow &window) {
     for (int level = 1; level <= 6; ++level) {
         QAction *item = headings->addAction(tr("Heading %1").arg(level));
         item->setObjectName(QStringLiteral("format.h%1").arg(level));
-        QObject::connect(item, &QAction::triggered, item, [owner, item] {
-            if (EditTextView *editor = owner ? targetEditor(*owner) : nullptr)
+        QObject::connect(item, &QAction::triggered, item, [item] {
+            if (EditTextView *editor = targetEditor())
                 editor->headerMenu(item);
         });
     }

@@ -1,5 +1,5 @@
 // The note and folder commands of the main menu. Each goes to the editor of the key window, as a
-// command without a target would, else to the main window's.
+// command without a target would.
 #include "app/MainMenu.h"
 
 #include "app/EditorViewController.h"
@@ -22,8 +22,6 @@ QAction *addCommand(QMenu &menu, const char *title, const QString &identifier, v
     QAction *item = menu.addAction(QCoreApplication::translate("MainMenu", title));
     item->setObjectName(identifier);
     item->setShortcut(shortcut);
-    // Note windows have no menu bar of their own: the keys work there too.
-    item->setShortcutContext(Qt::ApplicationShortcut);
     QObject::connect(item, &QAction::triggered, item, [command] {
         if (EditorViewController *controller = keyEditorController())
             (controller->*command)();
@@ -38,7 +36,6 @@ QAction *addItemCommand(QMenu &menu, const char *title, const QString &identifie
     QAction *item = menu.addAction(QCoreApplication::translate("MainMenu", title));
     item->setObjectName(identifier);
     item->setShortcut(shortcut);
-    item->setShortcutContext(Qt::ApplicationShortcut);
     QObject::connect(item, &QAction::triggered, item, [command, item] {
         if (EditorViewController *controller = keyEditorController())
             (controller->*command)(item);
@@ -55,9 +52,10 @@ QMenu *menuNamed(QMainWindow &window, const char *identifier) {
 namespace MainMenu {
 
 EditorViewController *keyEditorController() {
-    if (EditorViewController *key = EditorViewController::contentViewController(QApplication::activeWindow()))
-        return key;
-    return ViewController::shared();
+    const QWidget *key = QApplication::activeWindow();
+    if (!key)
+        return ViewController::shared();
+    return EditorViewController::contentViewController(key);
 }
 
 void buildNoteCommands(QMainWindow &window) {
@@ -89,6 +87,14 @@ void buildNoteCommands(QMainWindow &window) {
                    QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B));
     }
     if (QMenu *view = menuNamed(window, "viewMenu")) {
+        view->addSeparator();
+        // Their check marks follow the key editor and the setting (menu validation).
+        addItemCommand<QObject>(*view, "Preview", QStringLiteral("viewMenu.togglePreview"), &E::togglePreview,
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P))
+            ->setCheckable(true);
+        addItemCommand<QAction>(*view, "MathJax", QStringLiteral("previewMathJax"), &E::toggleMathJax,
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M))
+            ->setCheckable(true);
         view->addSeparator();
         addCommand(*view, "Actual Size", QStringLiteral("viewMenu.actualSize"), &E::actualSize, QKeySequence(Qt::CTRL | Qt::Key_0));
         addCommand(*view, "Zoom In", QStringLiteral("viewMenu.zoomIn"), &E::zoomIn, QKeySequence::ZoomIn);

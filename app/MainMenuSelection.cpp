@@ -36,9 +36,7 @@ template <typename Command> void onTrigger(QAction *item, Command command) {
 
 void buildFileItems(QMenu &file) {
     file.addSeparator();
-    QAction *close = addItem(file, "Close", ".close", QKeySequence(Qt::CTRL | Qt::Key_W));
-    close->setShortcutContext(Qt::ApplicationShortcut);
-    onTrigger(close, [](QAction *) {
+    onTrigger(addItem(file, "Close", ".close", QKeySequence(Qt::CTRL | Qt::Key_W)), [](QAction *) {
         if (QWidget *window = QApplication::activeWindow())
             window->close();
     });

@@ -2,16 +2,20 @@
 
 #include "app/AppDelegate.h"
 #include "app/Helpers/TitleBarIcons.h"
+#include "app/Helpers/WindowSizeHelper.h"
+#include "app/MainMenu.h"
+#include "app/MainWindow.h"
 #include "app/View/EditTextView.h"
 #include "app/View/EditorScrollView.h"
 #include "app/View/EditorView.h"
+#include "app/View/TitleBarView.h"
+#include "app/View/TitleTextField.h"
 #include "core/NamedColors.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,19 +38,20 @@ void NoteViewController::buildWindow() {
     m_window = std::make_unique<QWidget>(nullptr, Qt::Window);
     m_window->setObjectName(QStringLiteral("noteWindow"));
     m_window->installEventFilter(this);
+    // A page shown later would build the window anew, and the window would lose the keys.
+    MainWindow::prepareForWebViews(*m_window);
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    titleBarView = new QWidget(m_window.get());
-    titleBarView->setObjectName(QStringLiteral("titleBarView"));
+    titleBarView = new TitleBarView(m_window.get());
     auto *bar = new QHBoxLayout(titleBarView);
     bar->setContentsMargins(12, 6, 8, 6);
-    titleLabel = new QLineEdit(titleBarView);
+    titleLabel = new TitleTextField(titleBarView);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->setFrame(false);
-    titleLabel->setReadOnly(true);
+    titleLabel->viewDelegate = this;
     titleLabel->setFocusPolicy(Qt::ClickFocus);
+    connect(titleLabel, &TitleTextField::doubleClicked, this, &NoteViewController::switchTitleToEditMode);
     bar->addWidget(titleLabel, 1);
     const auto button = [this, bar](const QString &name, const QIcon &icon, const QString &tip) {
         auto *made = new QToolButton(titleBarView);
@@ -94,6 +99,7 @@ void NoteViewController::initWindow() {
         colours.setColor(QPalette::Window, *background);
     window->setPalette(colours);
     window->setAutoFillBackground(true);
+    MainMenu::lendKeys(*window);
     if (const QScreen *screen = window->screen()) {
         // Centred on its own screen: that screen's origin counts.
         const QRect area = screen->geometry();
@@ -106,7 +112,7 @@ void NoteViewController::initWindow() {
     editor->editorViewController = this;
     editor->configure();
     vcEditor = editor;
-    vcTitleLabel = titleLabel;
+    vcTitleLabel = titleLabel.data();
     vcNonSelectedLabel = nonSelectedLabel;
     vcEditorScrollView = editorScrollView;
     editor->updateTextContainerInset();
@@ -130,6 +136,15 @@ QUndoStack *NoteViewController::windowWillReturnUndoManager() const {
     if (qobject_cast<const EditTextView *>(focused) && editor && editor->isEditable())
         return editorUndoManager();
     return nullptr;
+}
+
+void NoteViewController::switchTitleToEditMode() {
+    if (!editor || !editor->note) {
+        WindowSizeHelper::handleTitleBarDoubleClick(m_window.get());
+        return;
+    }
+    titleLabel->restoreResponder = editor.data();
+    titleLabel->editModeOn();
 }
 
 bool NoteViewController::eventFilter(QObject *watched, QEvent *event) {

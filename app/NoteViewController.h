@@ -9,10 +9,11 @@
 class EditTextView;
 class QAbstractScrollArea;
 class QLabel;
-class QLineEdit;
 class QToolButton;
 class QUndoStack;
 class QWidget;
+class TitleBarView;
+class TitleTextField;
 
 // The controller of a note opened in a window of its own: a title bar with the note's title and
 // the share, preview and lock buttons over the editor. It owns its window; closing the window
@@ -31,10 +32,10 @@ public:
     QPointer<QToolButton> shareButton;
     QPointer<QToolButton> previewButton;
     QPointer<QToolButton> lockUnlockButton;
-    QPointer<QLineEdit> titleLabel;
+    QPointer<TitleTextField> titleLabel;
     QPointer<EditTextView> editor;
     QPointer<QAbstractScrollArea> editorScrollView;
-    QPointer<QWidget> titleBarView;
+    QPointer<TitleBarView> titleBarView;
     QPointer<QLabel> nonSelectedLabel;
 
     // Title, background, a centred 800 x 600 frame on its screen, then the editor.
@@ -45,6 +46,9 @@ public:
     void windowWillClose();
     // The note's history while an editable editor of this window has the focus; none otherwise.
     QUndoStack *windowWillReturnUndoManager() const;
+    // A double click on the title renames the note, as in the main window; without a note it is
+    // the window's title-bar double click. The editor gets the focus back afterwards.
+    void switchTitleToEditMode();
 
     static constexpr int defaultWidth = 800;
     static constexpr int defaultHeight = 600;

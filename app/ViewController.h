@@ -228,6 +228,8 @@ public:
     // The title bar's buttons; faded out while the title is edited.
     QPointer<QWidget> titleBarAdditionalView;
     QPointer<QToolButton> previewButton;
+    // Locks or unlocks the editor's note; its icon shows which the note is.
+    QPointer<QToolButton> lockUnlock;
     // Whether the list shows the notes of subfolders too.
     QPointer<QToolButton> subfolderToggle;
     void toggleNoteList();

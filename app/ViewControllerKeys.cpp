@@ -186,7 +186,9 @@ bool ViewController::keyDown(const KeyStroke &event) {
         return true;
     }
 
-    if (is(Key::right) && own == notesTableView) {
+    // Alt with an arrow is Back or Forward here, which the View menu's items answer.
+    const bool historyKey = flags & option;
+    if (is(Key::right) && own == notesTableView && !historyKey) {
         if (editor->note && editor->note->isEncryptedAndLocked()) {
             unLock({editor->note});
             return true;
@@ -199,7 +201,7 @@ bool ViewController::keyDown(const KeyStroke &event) {
         return false;
     }
 
-    if (is(Key::left)) {
+    if (is(Key::left) && !historyKey) {
         if (isPreview(own)) {
             notesTableView->setFocus(Qt::ShortcutFocusReason);
             return false;

@@ -9,6 +9,7 @@
 #include "app/View/SearchTextField.h"
 #include "app/View/TitleBarView.h"
 #include "app/View/TitleTextField.h"
+#include "core/Business/Note.h"
 #include "core/UserDefaultsManagement.h"
 
 #include <QAction>
@@ -26,27 +27,6 @@
 namespace {
 
 const QString subfolderItem = QStringLiteral("view.toggleSubfolderNotes");
-
-// A double click on the read-only title starts a rename.
-class TitleDoubleClick : public QObject {
-public:
-    TitleDoubleClick(ViewController &controller, QObject *parent) : QObject(parent), m_controller(controller) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::MouseButtonDblClick)
-            return false;
-        const auto *click = static_cast<QMouseEvent *>(event);
-        const auto *field = qobject_cast<TitleTextField *>(watched);
-        if (click->button() != Qt::LeftButton || !field || field->isEditing())
-            return false;
-        m_controller.switchTitleToEditMode();
-        return true;
-    }
-
-private:
-    ViewController &m_controller;
-};
 
 // A double click on a row of the list opens its note in a window of its own.
 class RowDoubleClick : public QObject {
@@ -119,14 +99,7 @@ void ViewController::configureMainWindowCommands() {
     // that starts a rename.
     auto *bar = titleBarView ? qobject_cast<QBoxLayout *>(titleBarView->layout()) : nullptr;
     if (bar && titleLabel && !titleBarAdditionalView) {
-        titleLabel->installEventFilter(new TitleDoubleClick(*this, titleLabel));
-        // A label until a rename makes it editable.
-        QPalette flat = titleLabel->palette();
-        flat.setColor(QPalette::Base, Qt::transparent);
-        titleLabel->setPalette(flat);
-        QFont bold = titleLabel->font();
-        bold.setBold(true);
-        titleLabel->setFont(bold);
+        connect(titleLabel, &TitleTextField::doubleClicked, this, &ViewController::switchTitleToEditMode);
         titleBarAdditionalView = new QWidget(titleBarView);
         titleBarAdditionalView->setObjectName(QStringLiteral("titleBarAdditionalView"));
         auto *buttons = new QHBoxLayout(titleBarAdditionalView);
@@ -141,6 +114,14 @@ void ViewController::configureMainWindowCommands() {
         previewButton->setChecked(editor && editor->isPreviewEnabled());
         connect(previewButton, &QToolButton::clicked, this, [this] { togglePreview(previewButton); });
         buttons->addWidget(previewButton);
+        lockUnlock = new QToolButton(titleBarAdditionalView);
+        lockUnlock->setObjectName(QStringLiteral("lockUnlock"));
+        lockUnlock->setIcon(TitleBarIcons::lock(false));
+        lockUnlock->setToolTip(tr("Lock"));
+        lockUnlock->setAutoRaise(true);
+        lockUnlock->setFocusPolicy(Qt::NoFocus);
+        connect(lockUnlock, &QToolButton::clicked, this, [this] { toggleNotesLock(lockUnlock); });
+        buttons->addWidget(lockUnlock);
         bar->addWidget(titleBarAdditionalView);
         setOpacity(titleBarAdditionalView, 0);
         titleBarView->onMouseExitedClosure = [weak = QPointer<ViewController>(this)] {
@@ -150,6 +131,13 @@ void ViewController::configureMainWindowCommands() {
         titleBarView->onMouseEnteredClosure = [weak = QPointer<ViewController>(this)] {
             if (!weak || !weak->titleBarAdditionalView || (weak->titleLabel && weak->titleLabel->isEditing()))
                 return;
+            // The lock shows the editor's note as it is now, and goes without a note.
+            const std::shared_ptr<Note> note = weak->editor ? weak->editor->note : nullptr;
+            if (weak->lockUnlock) {
+                if (note)
+                    weak->lockUnlock->setIcon(TitleBarIcons::lock(note->isEncryptedAndLocked()));
+                weak->lockUnlock->setVisible(note != nullptr);
+            }
             setOpacity(weak->titleBarAdditionalView, 1);
         };
     }
@@ -182,6 +170,8 @@ void ViewController::configureMainWindowCommands() {
             item->setObjectName(subfolderItem);
             item->setCheckable(true);
             item->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+            // In every window, as the menu's other keys.
+            item->setShortcutContext(Qt::ApplicationShortcut);
             item->setIcon(TitleBarIcons::subfolders(true, menu->palette().color(QPalette::WindowText)));
             connect(item, &QAction::triggered, this, &ViewController::toggleSubfolderNotes);
             menu->insertAction(at + 1 < items.size() ? items.at(at + 1) : nullptr, item);

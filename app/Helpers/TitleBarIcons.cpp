@@ -34,14 +34,27 @@ QIcon TitleBarIcons::lock(bool locked) {
                   : themed(QStringLiteral("changes-allow"), QStringLiteral("lock.open.svg"));
 }
 
-QIcon TitleBarIcons::subfolders(bool on, const QColor &colour) {
+namespace {
+
+// The symbol is not a template: it carries its own colour.
+QIcon drawn(const QString &file, const QColor &colour) {
     initResources();
-    QFile file(on ? QStringLiteral(":/titlebar/list.bullet.indent.svg") : QStringLiteral(":/titlebar/list.bullet.svg"));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile svg(QStringLiteral(":/titlebar/") + file);
+    if (!svg.open(QIODevice::ReadOnly))
         return {};
-    // The symbol is not a template: it carries its own colour.
-    const QByteArray svg = file.readAll().replace("#000", colour.name().toLatin1());
     QPixmap pixmap;
-    pixmap.loadFromData(svg, "SVG");
+    pixmap.loadFromData(svg.readAll().replace("#000", colour.name().toLatin1()), "SVG");
     return QIcon(pixmap);
+}
+
+} // namespace
+
+QIcon TitleBarIcons::subfolders(bool on, const QColor &colour) {
+    return drawn(on ? QStringLiteral("list.bullet.indent.svg") : QStringLiteral("list.bullet.svg"), colour);
+}
+
+QIcon TitleBarIcons::symbol(const QString &themeName, const QColor &colour) {
+    if (QIcon::hasThemeIcon(themeName))
+        return QIcon::fromTheme(themeName);
+    return drawn(themeName + QStringLiteral(".svg"), colour);
 }

@@ -3,7 +3,8 @@
 #include <QColor>
 #include <QIcon>
 
-// The icons of the title bar's buttons: the desktop's theme icons, else the app's own.
+// The icons of the title bars' buttons and the menus' symbols: the desktop's theme icons, else
+// the app's own.
 struct TitleBarIcons {
     static QIcon share();
     static QIcon preview();
@@ -11,4 +12,6 @@ struct TitleBarIcons {
     static QIcon lock(bool locked);
     // The subfolder toggle's symbol, drawn in `colour`: indented while subfolders are listed.
     static QIcon subfolders(bool on, const QColor &colour);
+    // A menu symbol by its theme name ("go-down"); the app's own is drawn in `colour`.
+    static QIcon symbol(const QString &themeName, const QColor &colour);
 };

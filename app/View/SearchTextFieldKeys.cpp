@@ -157,7 +157,8 @@ void SearchTextField::stopCompletion() {
 
 void SearchTextField::keyUp(const KeyStroke &event) {
     ViewController *controller = vcDelegate;
-    if (!event.keyCode)
+    // With Alt or Ctrl an arrow is a menu key here (Back, Forward): its release moves nothing.
+    if (!event.keyCode || (event.modifierFlags & (ModifierFlags::option | ModifierFlags::command)))
         return;
     switch (*event.keyCode) {
     case downArrowKeyCode:

@@ -1,7 +1,6 @@
 #include "app/View/TitleBarView.h"
 
-#include "app/AppDelegate.h"
-#include "app/MainWindowController.h"
+#include "app/Helpers/WindowSizeHelper.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -13,8 +12,8 @@ TitleBarView::TitleBarView(QWidget *parent) : QWidget(parent) {
 }
 
 void TitleBarView::performDoubleClickAction() {
-    if (AppDelegate::mainWindowController)
-        AppDelegate::mainWindowController->handleTitleBarDoubleClick();
+    // The window the strip belongs to: the main window or a note window.
+    WindowSizeHelper::handleTitleBarDoubleClick(window());
 }
 
 void TitleBarView::enterEvent(QEnterEvent *) {

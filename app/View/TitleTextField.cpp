@@ -11,32 +11,40 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 TitleTextField::TitleTextField(QWidget *parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("titleTextField"));
     setReadOnly(true);
     setFrame(false);
+    // A label until a rename makes it editable.
+    QPalette flat = palette();
+    flat.setColor(QPalette::Base, Qt::transparent);
+    setPalette(flat);
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
     connect(this, &QLineEdit::editingFinished, this, [this] {
         if (isEditing())
             textDidEndEditing();
     });
 }
 
-ViewController *TitleTextField::controller() const {
+EditorViewController *TitleTextField::controller() const {
     if (viewDelegate)
         return viewDelegate;
     return ViewController::shared();
 }
 
 std::shared_ptr<Note> TitleTextField::note() const {
-    const ViewController *main = controller();
-    return main && main->editor ? main->editor->note : nullptr;
+    const EditorViewController *owner = controller();
+    return owner && owner->vcEditor ? owner->vcEditor->note : nullptr;
 }
 
 void TitleTextField::updateTitle(const std::shared_ptr<Note> &note) {
     // Above an editor, the field shows what its controller makes of the note.
-    if (ViewController *main = controller(); main && main->vcTitleLabel == this) {
-        main->updateTitle(note);
+    if (EditorViewController *owner = controller(); owner && owner->vcTitleLabel == this) {
+        owner->updateTitle(note);
         return;
     }
     setText(note->getTitle().value_or(note->getFileName()));
@@ -62,6 +70,15 @@ void TitleTextField::focusInEvent(QFocusEvent *event) {
     QLineEdit::focusInEvent(event);
 }
 
+void TitleTextField::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && !isEditing()) {
+        event->accept();
+        emit doubleClicked();
+        return;
+    }
+    QLineEdit::mouseDoubleClickEvent(event);
+}
+
 void TitleTextField::editModeOff() {
     setReadOnly(true);
     if (const std::shared_ptr<Note> current = note())
@@ -77,8 +94,8 @@ void TitleTextField::textDidEndEditing() {
     // An unlocked encrypted note is locked before its file moves, so nothing of its open copy
     // is written to the old place afterwards.
     const TitleRename::Result result = TitleRename::rename(*current, text(), [this, current] {
-        if (ViewController *main = controller(); main && current->isUnlocked())
-            main->lockUnlocked({current});
+        if (EditorViewController *owner = controller(); owner && current->isUnlocked())
+            owner->lockUnlocked({current});
     });
     switch (result.outcome) {
     case TitleRename::Outcome::keepEditing:
@@ -102,7 +119,7 @@ void TitleTextField::textDidEndEditing() {
     case TitleRename::Outcome::renamed:
         updateTitle(current);
         updateNotesTableView();
-        if (ViewController *main = controller())
+        if (ViewController *main = ViewController::shared())
             main->reSort(current);
         editModeOff();
         break;
@@ -112,7 +129,8 @@ void TitleTextField::textDidEndEditing() {
 
 void TitleTextField::updateNotesTableView() {
     const std::shared_ptr<Note> current = note();
-    ViewController *main = controller();
+    // The row is the main list's, whichever editor the field names.
+    ViewController *main = ViewController::shared();
     if (current && main && main->notesTableView) {
         const bool lockedPack = current->container() == NoteContainer::encryptedTextPack && !current->isUnlocked();
         const std::shared_ptr<Project> project = current->project();

@@ -5,11 +5,11 @@
 
 #include <memory>
 
+class EditorViewController;
 class Note;
-class ViewController;
 
-// The note's title above the editor. Read-only except during a rename, when it shows the
-// note's file name and renames the file as the edit ends.
+// The note's title above an editor. Read-only except during a rename, when it shows the note's
+// file name and renames the file as the edit ends.
 class TitleTextField : public QLineEdit {
     Q_OBJECT
 public:
@@ -17,7 +17,8 @@ public:
 
     // Takes the focus back after a rename: the view that had it when the rename began.
     QPointer<QWidget> restoreResponder;
-    QPointer<ViewController> viewDelegate;
+    // The controller whose editor's note the field names; the main window's when unset.
+    QPointer<EditorViewController> viewDelegate;
 
     void editModeOn();
     void editModeOff();
@@ -27,13 +28,18 @@ public:
     // The note's list row is refreshed and the focus handed back.
     void updateNotesTableView();
 
+signals:
+    // A double click on the field while it is not being edited.
+    void doubleClicked();
+
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
-    ViewController *controller() const;
+    EditorViewController *controller() const;
     std::shared_ptr<Note> note() const;
     // The note's title in the field again.
     void updateTitle(const std::shared_ptr<Note> &note);

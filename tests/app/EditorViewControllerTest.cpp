@@ -2,10 +2,12 @@
 #include "app/EditorViewController.h"
 #include "app/Helpers/TitleBarIcons.h"
 #include "app/NoteViewController.h"
+#include "app/View/TitleTextField.h"
 #include "app/View/EditTextView.h"
 #include "app/View/LayoutManager.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
+#include "app/View/TitleBarView.h"
 #include "core/Business/SortBy.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/Git/Commit.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -306,12 +309,14 @@ TEST_F(EditorViewControllerTest, EveryEditorOfANoteIsRefilledOrClosedTogether) {
         EXPECT_EQ(shown->textStorage()->string(), QStringLiteral("after\n"));
     EXPECT_EQ(unrelated.editor->textStorage()->string(), QStringLiteral("other\n"));
     EXPECT_EQ(image(first.lockUnlockButton->icon()), image(TitleBarIcons::lock(false)));
+    EXPECT_EQ(image(controller().lockUnlock->icon()), image(TitleBarIcons::lock(false)));
 
-    // Locked now: each window of the note shows the closed lock.
+    // Locked now: each window of the note shows the closed lock, the main window's too.
     shared->setContainer(NoteContainer::encryptedTextPack);
     controller().reloadAllOpenedWindows(shared);
     for (NoteViewController *window : {&first, &second})
         EXPECT_EQ(image(window->lockUnlockButton->icon()), image(TitleBarIcons::lock(true)));
+    EXPECT_EQ(image(controller().lockUnlock->icon()), image(TitleBarIcons::lock(true)));
     EXPECT_EQ(image(unrelated.lockUnlockButton->icon()), image(TitleBarIcons::lock(false)));
     shared->setContainer(NoteContainer::none);
 
@@ -320,6 +325,49 @@ TEST_F(EditorViewControllerTest, EveryEditorOfANoteIsRefilledOrClosedTogether) {
     EXPECT_EQ(AppDelegate::noteWindows.size(), 1);
     EXPECT_EQ(AppDelegate::noteWindows.first().data(), &unrelated);
     EXPECT_TRUE(EditorTestSupport::MainWindowFixture::window().window()->isVisible());
+}
+
+TEST_F(EditorViewControllerTest, TheMainTitleBarHasTheLockOfItsNote) {
+    QToolButton *lock = controller().lockUnlock;
+    ASSERT_NE(lock, nullptr);
+    activate(window().window());
+    // The pointer comes over the title bar from the editor, as a person moves it.
+    const auto hover = [&] {
+        QTest::mouseMove(&editor(), QPoint(40, 40));
+        QTest::mouseMove(controller().titleBarView, QPoint(20, controller().titleBarView->height() / 2));
+        settle(20);
+    };
+
+    // Without a note there is nothing to lock.
+    editor().clear();
+    hover();
+    EXPECT_FALSE(lock->isVisible());
+
+    const auto in = NoteTestSupport::registeredFolder();
+    const auto listed = noteWith(in, QStringLiteral("Lockable.md"), "# Lockable\n\nplain for now\n");
+    Storage::shared().add(listed);
+    controller().buildSearchQuery();
+    controller().updateTable();
+    controller().notesTableView->setSelected(listed);
+    ASSERT_TRUE(waitUntil([&] { return editor().note == listed; }));
+    hover();
+    EXPECT_TRUE(lock->isVisible());
+    EXPECT_EQ(image(lock->icon()), image(TitleBarIcons::lock(false)));
+    listed->setContainer(NoteContainer::encryptedTextPack);
+    hover();
+    EXPECT_EQ(image(lock->icon()), image(TitleBarIcons::lock(true)));
+    listed->setContainer(NoteContainer::none);
+
+    // A click locks the note: a plain one asks for the password to encrypt it with.
+    QTest::mouseClick(lock, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([] { return controller().alert && controller().alert->isVisible(); }, 3000));
+    EXPECT_EQ(controller().alert->objectName(), QStringLiteral("masterPasswordPrompt"));
+    controller().alert->reject();
+    settle(50);
+    EXPECT_FALSE(listed->isEncrypted());
+
+    controller().notesTableView->selectRowIndexes({}, false);
+    Storage::shared().removeBy(listed);
 }
 
 TEST_F(EditorViewControllerTest, ClosingOneWindowOfANoteLeavesTheOtherListed) {

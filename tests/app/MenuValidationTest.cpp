@@ -11,6 +11,8 @@
 #include "tests/app/SelectionLibrary.h"
 
 #include <QAction>
+#include <QDir>
+#include <QPainter>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,10 +67,11 @@ TEST(EditorMenuRules, DecideEachMenuByItsIdentifier) {
             EXPECT_EQ(verdict.checked, on);
         };
     };
-    const auto sortItem = [](const char *icon) {
-        return [icon](const Verdict &verdict) {
+    // The current key is checked with its direction's arrow; the others are neither.
+    const auto sortItem = [](bool current, const char *icon) {
+        return [current, icon](const Verdict &verdict) {
             EXPECT_TRUE(verdict.enabled);
-            EXPECT_EQ(verdict.checked, false);
+            EXPECT_EQ(verdict.checked, current);
             EXPECT_EQ(verdict.icon, QString::fromLatin1(icon));
         };
     };
@@ -133,12 +136,15 @@ TEST(EditorMenuRules, DecideEachMenuByItsIdentifier) {
          [](MenuContext &context) { context.keyWindow = MenuContext::Window::none; }, isOff},
         {"find, no note", "findMenu", "findMenu.find", 0, [](MenuContext &context) { context.keyEditorShowsNote = false; },
          isOff},
-        {"sort by title, down: title", "viewSortBy", "SB.title", 3, byTitle(true), sortItem("go-down")},
-        {"sort by title, down: modified", "viewSortBy", "SB.modificationDate", 1, byTitle(true), sortItem("")},
-        {"sort by title, down: created", "viewSortBy", "SB.creationDate", 2, byTitle(true), sortItem("")},
-        {"sort by title, up", "viewSortBy", "SB.title", 3, byTitle(false), sortItem("go-up")},
-        {"sort by modification date", "viewSortBy", "SB.modificationDate", 1, nothing, sortItem("go-down")},
-        {"sort item of another tag", "viewSortBy", "SB.none", 0, nothing, isOn},
+        {"sort by title, down: title", "viewSortBy", "SB.title", 3, byTitle(true), sortItem(true, "go-down")},
+        {"sort by title, down: modified", "viewSortBy", "SB.modificationDate", 1, byTitle(true), sortItem(false, "")},
+        {"sort by title, down: created", "viewSortBy", "SB.creationDate", 2, byTitle(true), sortItem(false, "")},
+        {"sort by title, down: none", "viewSortBy", "SB.none", 0, byTitle(true), sortItem(false, "")},
+        {"sort by title, up", "viewSortBy", "SB.title", 3, byTitle(false), sortItem(true, "go-up")},
+        {"sort by modification date", "viewSortBy", "SB.modificationDate", 1, nothing, sortItem(true, "go-down")},
+        {"no order: checked without a direction", "viewSortBy", "SB.none", 0,
+         [](MenuContext &context) { context.sortBy = SortBy::none; }, sortItem(true, "")},
+        {"sort item of another tag", "viewSortBy", "SB.other", 7, nothing, isOn},
         {"inbox hidden", "showInSidebar", "", 1, [](MenuContext &context) { context.sidebarVisibilityInbox = false; },
          checked(false)},
         {"notes", "showInSidebar", "", 2, nothing, checked(true)},
@@ -151,6 +157,12 @@ TEST(EditorMenuRules, DecideEachMenuByItsIdentifier) {
         {"mathjax off", "viewMenu", "previewMathJax", 0, nothing, checked(false)},
         {"mathjax on", "viewMenu", "previewMathJax", 0, [](MenuContext &context) { context.mathJaxPreview = true; },
          checked(true)},
+        {"preview, the text shown", "viewMenu", "viewMenu.togglePreview", 0, nothing, checked(false)},
+        {"preview, the page shown", "viewMenu", "viewMenu.togglePreview", 0,
+         [](MenuContext &context) { context.keyEditorShowsPage = true; }, checked(true)},
+        {"preview, no note", "viewMenu", "viewMenu.togglePreview", 0,
+         [](MenuContext &context) { context.keyEditorShowsNote = false; },
+         [](const Verdict &verdict) { EXPECT_FALSE(verdict.enabled); }},
         {"actual size at 14", "viewMenu", "viewMenu.actualSize", 0, nothing, isOff},
         {"actual size at 15", "viewMenu", "viewMenu.actualSize", 0, [](MenuContext &context) { context.fontSize = 15; }, isOn},
         {"actual size at 13", "viewMenu", "viewMenu.actualSize", 0, [](MenuContext &context) { context.fontSize = 13; }, isOn},
@@ -279,29 +291,62 @@ protected:
         ASSERT_TRUE(waitUntil([] { return controller().editor->note != nullptr; }));
     }
 
+    // The View menu and its Sort by submenu as they open, side by side in one picture.
+    static void shootViewMenu() {
+        makeKey(&window());
+        selectFirstNote();
+        QList<QImage> shots;
+        for (const char *name : {"viewMenu", "viewSortBy"}) {
+            auto *menu = find<QMenu>(name);
+            menu->popup(window().window()->mapToGlobal(QPoint(40, 40)));
+            EXPECT_TRUE(waitUntil([menu] { return menu->isVisible(); }, 2000));
+            shots.append(menu->grab().toImage());
+            menu->close();
+        }
+        QImage both(shots[0].width() + shots[1].width() + 8, std::max(shots[0].height(), shots[1].height()),
+                    QImage::Format_ARGB32);
+        both.fill(Qt::white);
+        QPainter painter(&both);
+        painter.drawImage(0, 0, shots[0]);
+        painter.drawImage(shots[0].width() + 8, 0, shots[1]);
+        painter.end();
+        QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+        EXPECT_TRUE(both.save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/view-menu.png")));
+    }
+
     static MainWindowController *s_window;
 };
 
 MainWindowController *MenuValidationWindow::s_window = nullptr;
 
-TEST_F(MenuValidationWindow, SortItemsShowOneArrowAndNoCheckMark) {
+TEST_F(MenuValidationWindow, SortByShowsTheCurrentKeyCheckedWithItsDirectionBeforeAndAfterAChoice) {
     UserDefaultsManagement::setSort(SortBy::title);
     UserDefaultsManagement::setSortDirection(true);
     auto *sortBy = find<QMenu>("viewSortBy");
     ASSERT_NE(sortBy, nullptr);
-    emit sortBy->aboutToShow();
-    for (QAction *item : sortBy->actions()) {
-        SCOPED_TRACE(item->objectName().toStdString());
-        EXPECT_TRUE(item->isEnabled());
-        if (item->objectName() != QLatin1String("SB.none")) {
-            EXPECT_FALSE(item->isChecked());
+    // As the menu opens: the current key alone is checked and has an arrow drawn.
+    const auto shows = [&](const char *current, const char *arrow) {
+        emit sortBy->aboutToShow();
+        for (QAction *item : sortBy->actions()) {
+            SCOPED_TRACE(item->objectName().toStdString() + " of " + current);
+            const bool isCurrent = item->objectName() == QLatin1String(current);
+            EXPECT_TRUE(item->isEnabled());
+            EXPECT_EQ(item->isChecked(), isCurrent);
+            EXPECT_EQ(item->property("iconName").toString(), isCurrent ? QString::fromLatin1(arrow) : QString());
+            EXPECT_EQ(item->icon().isNull(), !isCurrent || !*arrow);
         }
-        EXPECT_EQ(item->property("iconName").toString(),
-                  item->objectName() == QLatin1String("SB.title") ? QStringLiteral("go-down") : QString());
-    }
-    UserDefaultsManagement::setSortDirection(false);
-    emit sortBy->aboutToShow();
-    EXPECT_EQ(find<QAction>("SB.title")->property("iconName").toString(), QStringLiteral("go-up"));
+    };
+    shows("SB.title", "go-down");
+    // The key chosen again turns the order round; another key keeps the direction.
+    find<QAction>("SB.title")->trigger();
+    EXPECT_FALSE(UserDefaultsManagement::sortDirection());
+    shows("SB.title", "go-up");
+    find<QAction>("SB.creationDate")->trigger();
+    EXPECT_EQ(UserDefaultsManagement::sort(), SortBy::creationDate);
+    shows("SB.creationDate", "go-up");
+    shootViewMenu();
+    find<QAction>("SB.none")->trigger();
+    shows("SB.none", "");
     UserDefaultsManagement::setSort(SortBy::modificationDate);
     UserDefaultsManagement::setSortDirection(true);
 }

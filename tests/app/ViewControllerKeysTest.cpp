@@ -226,3 +226,37 @@ TEST_F(WindowKeys, CommandFPutsOnlyTheTypedLettersInTheFindString) {
     press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(UserDataService::instance().findString(), QStringLiteral("kept"));
 }
+
+TEST_F(WindowKeys, AltArrowsGoBackAndForwardFromTheListTheEditorAndTheSidebar) {
+    // Three notes opened in turn with the mouse.
+    const auto click = [](int row) {
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, list().visualRect(list().model()->index(row, 0)).center());
+        settle(50);
+    };
+    for (int row = 0; row < 3; ++row)
+        click(row);
+    const auto second = list().getNote(1);
+    const auto third = list().getNote(2);
+    ASSERT_EQ(editor().note, third);
+
+    const struct {
+        const char *from;
+        QWidget *view;
+    } places[] = {{"the note list", &list()}, {"the editor", &editor()}, {"the sidebar", &sidebar()}};
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.from);
+        place.view->setFocus();
+        press(Qt::Key_Left, Qt::AltModifier);
+        EXPECT_TRUE(waitUntil([&] { return list().getSelectedNote() == second && editor().note == second; }, 2000));
+        EXPECT_NE(focus(), &sidebar()) << "Back is no move into the sidebar";
+
+        place.view->setFocus();
+        press(Qt::Key_Right, Qt::AltModifier);
+        EXPECT_TRUE(waitUntil([&] { return list().getSelectedNote() == third && editor().note == third; }, 2000));
+        EXPECT_NE(focus(), &editor()) << "Forward is no move into the editor";
+    }
+    // The arrows alone still move the focus between the panes.
+    list().setFocus();
+    press(Qt::Key_Left);
+    EXPECT_EQ(focus(), &sidebar());
+}

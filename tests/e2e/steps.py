@@ -18,10 +18,10 @@ SAVE_LIMIT = 2.0
 RENAMED = "Groceries"
 PASSWORD = "e2e-note-secret"
 # From the main window's top left: the title above the editor, the task box of the walk's note and
-# the preview button at the bar's end.
+# the preview button, before the lock at the bar's end.
 TITLE_FIELD = (560, 35)
 TASK_BOX = (540, 229)
-PREVIEW_BUTTON = (1179, 35)
+PREVIEW_BUTTON = (1149, 35)
 # The File menu's title and the items the walk uses, as the menu opens below it.
 FILE_MENU = (77, 8)
 FILE_MENU_ITEMS = {"Lock": (105, 435)}

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/Helpers/AppearancePalette.h"
 #include "app/NoteViewController.h"
+#include "app/View/TitleTextField.h"
 #include "app/View/EditTextView.h"
 #include "app/View/EditorFindBar.h"
 #include "app/View/EditorScrollView.h"

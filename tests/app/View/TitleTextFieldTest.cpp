@@ -1,14 +1,19 @@
+#include "app/AppDelegate.h"
 #include "app/MainWindowController.h"
+#include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/TitleBarView.h"
 #include "app/View/TitleRename.h"
 #include "app/View/TitleTextField.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
+#include "tests/app/View/EditorTestSupport.h"
 #include "tests/support/ModalAnswerers.h"
 
 #include <QApplication>
@@ -226,4 +231,104 @@ TEST(TitleBarViewTest, OnlyADoubleClickRunsTheActionAndThePointerIsReported) {
     QApplication::sendEvent(&bar, &leave);
     EXPECT_EQ(entered, 1);
     EXPECT_EQ(left, 1);
+}
+
+namespace {
+
+// A note window over "Ideas/Garden.md": its title renames the note as the main window's does.
+class NoteWindowTitle : public TitleTextFieldTest {
+protected:
+    void SetUp() override {
+        note = SelectionLibrary::note("/Ideas/Garden.md");
+        ASSERT_TRUE(note);
+        s_window->viewController()->openInNewWindow(note, std::nullopt, false);
+        window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
+        ASSERT_TRUE(window);
+        QApplication::setActiveWindow(window->window());
+        ASSERT_TRUE(AppTestSupport::waitUntil([&] { return QApplication::focusWidget() == window->editor; }, 3000));
+    }
+    void TearDown() override {
+        if (window)
+            window->window()->close();
+        AppTestSupport::settle(50);
+        TitleTextFieldTest::TearDown();
+    }
+
+    // A double click on the title, as a person starts a rename there.
+    TitleTextField &startRename() {
+        TitleTextField &title = *window->titleLabel;
+        QTest::mouseDClick(&title, Qt::LeftButton, {}, QPoint(10, title.height() / 2));
+        EXPECT_TRUE(title.isEditing());
+        return title;
+    }
+    static void typeName(TitleTextField &title, const QString &name) {
+        title.selectAll();
+        QTest::keyClicks(&title, name);
+        QTest::keyClick(&title, Qt::Key_Return);
+    }
+
+    QPointer<NoteViewController> window;
+};
+
+} // namespace
+
+TEST_F(NoteWindowTitle, ADoubleClickTypingAndReturnRenameTheNote) {
+    TitleTextField &title = *window->titleLabel;
+    EXPECT_FALSE(title.isEditing());
+    EXPECT_EQ(title.text(), QStringLiteral("Quirnel \u203A Ideas \u203A Garden"));
+
+    startRename();
+    EXPECT_EQ(title.text(), QStringLiteral("Garden")) << "the file name is edited";
+    EXPECT_EQ(QApplication::focusWidget(), &title);
+    EditorTestSupport::shoot(*window->window(), QStringLiteral("note-window-title-rename"));
+
+    typeName(title, QStringLiteral("Garden: plot/2"));
+    EXPECT_EQ(note->url().toLocalFile(), pathOf("/Ideas/Garden plot2.md"));
+    EXPECT_TRUE(QFile::exists(pathOf("/Ideas/Garden plot2.md")));
+    EXPECT_FALSE(title.isEditing());
+    EXPECT_EQ(title.text(), QStringLiteral("Quirnel \u203A Ideas \u203A Garden plot2"));
+    EXPECT_EQ(QApplication::focusWidget(), window->editor) << "the editor gets the focus back";
+    EXPECT_EQ(window->editor->note, note);
+}
+
+TEST_F(NoteWindowTitle, ANoteWindowRefusesTheNamesTheMainWindowRefuses) {
+    ViewController &main = *s_window->viewController();
+    SelectionLibrary::choose(*main.sidebarOutlineView, {QStringLiteral("Ideas")});
+    main.notesTableView->setSelected(note);
+    ASSERT_TRUE(AppTestSupport::waitUntil([&] { return main.editor->note == note; }));
+    const struct {
+        const char *typed;
+        const char *alert;
+        bool stillEditing;
+    } refused[] = {
+        {" : ", "\" : \" is not a valid note name.", true},
+        {".md", "\".md\" is not a valid note name.", true},
+        {"a\x01" "b", "\"a\x01" "b\" is not a valid note name.", true},
+        {"Seeds", "Note with name \"Seeds\" already exists in selected directory.", false},
+    };
+    // The same names through the main window's title and through the note window's.
+    for (const bool inNoteWindow : {false, true}) {
+        for (const auto &name : refused) {
+            SCOPED_TRACE(std::string(inNoteWindow ? "note window: " : "main window: ") + name.typed);
+            AlertAnswerer answerer;
+            TitleTextField *title = nullptr;
+            if (inNoteWindow) {
+                QApplication::setActiveWindow(window->window());
+                title = &startRename();
+            } else {
+                QApplication::setActiveWindow(s_window->window());
+                main.renameMenu();
+                title = main.titleLabel;
+            }
+            ASSERT_TRUE(title->isEditing());
+            // A control character cannot be typed: it comes as pasted.
+            title->setText(QString::fromUtf8(name.typed));
+            QTest::keyClick(title, Qt::Key_Return);
+            ASSERT_TRUE(AppTestSupport::waitUntil([&] { return !answerer.texts.isEmpty(); }, 3000));
+            EXPECT_EQ(answerer.texts.first().trimmed(), QString::fromUtf8(name.alert));
+            EXPECT_EQ(title->isEditing(), name.stillEditing);
+            EXPECT_EQ(note->url().toLocalFile(), pathOf("/Ideas/Garden.md"));
+            title->editModeOff();
+        }
+    }
 }
