@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/Helpers/FrameAutosave.h"
+#include "app/Helpers/WindowFrame.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/ViewController.h"
@@ -33,8 +34,9 @@ void AppDelegate::applicationWillTerminate() {
     Storage::removeTempEncryptionDirectory();
     PrivateTempFolder::removeSubfolder(NoteAttachment::thumbnailsFolderName);
     if (const MainWindow *window = MainWindowController::shared(); window && !m_settingsWereReset) {
-        UserDefaultsManagement::setLastScreenX(window->x());
-        UserDefaultsManagement::setLastScreenY(window->y());
+        const QRect frame = WindowFrame::of(*window);
+        UserDefaultsManagement::setLastScreenX(frame.x());
+        UserDefaultsManagement::setLastScreenY(frame.y());
     }
     if (!m_cachesWereReset)
         storage.saveProjectsCache();

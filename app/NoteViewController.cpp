@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/Helpers/TitleBarIcons.h"
+#include "app/Helpers/WindowFrame.h"
+#include "app/MainWindow.h"
 #include "app/View/EditTextView.h"
 #include "app/View/EditorScrollView.h"
 #include "app/View/EditorView.h"
@@ -95,10 +97,9 @@ void NoteViewController::initWindow() {
     window->setPalette(colours);
     window->setAutoFillBackground(true);
     if (const QScreen *screen = window->screen()) {
-        // Centred on its own screen: that screen's origin counts.
-        const QRect area = screen->geometry();
-        window->setGeometry(area.x() + (area.width() - defaultWidth) / 2, area.y() + (area.height() - defaultHeight) / 2,
-                            defaultWidth, defaultHeight);
+        // Centred on its own screen, title bar and borders included.
+        WindowFrame::place(*window, WindowFrame::centred(screen->availableGeometry(), WindowFrame::margins(*window),
+                                                         QSize(defaultWidth, defaultHeight)));
         window->show();
     }
 
