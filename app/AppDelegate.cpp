@@ -28,6 +28,7 @@ AppDelegate *runningDelegate = nullptr;
 
 AppDelegate::AppDelegate(SingleInstance *instance, Desktop desktop) : m_instance(instance), m_desktop(std::move(desktop)) {
     runningDelegate = this;
+    qApp->installEventFilter(this);
     if (!m_desktop.chooseStorageFolder) {
         m_desktop.chooseStorageFolder = []() -> std::optional<QString> {
             // Free-standing: no window exists yet.
@@ -59,6 +60,8 @@ AppDelegate *AppDelegate::shared() {
 }
 
 void AppDelegate::applicationWillFinishLaunching() {
+    // Before anything else is started, so nothing inherits the pipe.
+    takeHandedOverNotes();
     InterfaceLanguage::install();
     UserDefaultsManagement::migrateTitleDefault();
     checkStorageChanges();

@@ -16,6 +16,8 @@
 #include <QMessageBox>
 
 void AppDelegate::applicationWillTerminate() {
+    // Before anything below may turn the event loop: the windows stay as the quit found them.
+    m_terminating = true;
     Storage &storage = Storage::shared();
     // Nothing may still change the library while its caches are written.
     if (ViewController *main = ViewController::shared())
@@ -45,6 +47,8 @@ void AppDelegate::applicationWillTerminate() {
     Log::line(QStringLiteral("Termination end, crash status: ")
               + (UserDefaultsManagement::crashedLastTime() ? QStringLiteral("true") : QStringLiteral("false")));
     // The new run starts fresh: what this one was asked to open it opened already.
+    if (m_relaunchAfterTermination)
+        handOverUnlockedNotes();
     if (m_relaunchAfterTermination && !restartApp(QStringList()))
         QMessageBox::critical(nullptr, appTitle(), tr("Quirnel could not start again. Please start it yourself."));
 }

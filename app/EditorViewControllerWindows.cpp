@@ -39,6 +39,7 @@ void EditorViewController::openInNewWindow(const std::shared_ptr<Note> &note, co
 
     EditTextView *editor = controller->editor;
     editor->changePreviewState(preview);
+    controller->previewButton->setChecked(editor->isPreviewEnabled());
     editor->fill(note, false, false);
     if (note->isEncryptedAndLocked()) {
         controller->lockUnlockButton->setIcon(TitleBarIcons::lock(true));

@@ -36,6 +36,8 @@ void NoteViewController::buildWindow() {
     m_window = std::make_unique<QWidget>(nullptr, Qt::Window);
     m_window->setObjectName(QStringLiteral("noteWindow"));
     m_window->installEventFilter(this);
+    // A page shown later must not make the window anew: it would lose its place in front.
+    MainWindow::prepareForWebViews(*m_window);
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

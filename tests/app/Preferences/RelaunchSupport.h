@@ -20,8 +20,10 @@ public:
         desktop.chooseStorageFolder = []() -> std::optional<QString> { return std::nullopt; };
         desktop.startDetached = [this](const QString &program, const QStringList &arguments) {
             ++starts;
-            // $0 the record folder, $1 the settings file, then the program and its arguments.
+            // $0 the record folder, $1 the settings file, then the program and its arguments; the
+            // unlocked notes handed over, when there are any.
             const QString script = QStringLiteral(
+                "[ -n \"$QUIRNEL_UNLOCKED_NOTES\" ] && cat \"/dev/fd/$QUIRNEL_UNLOCKED_NOTES\" > \"$0/handed\"; "
                 "cp \"$1\" \"$0/settings.json\"; shift; printf '%s\\n' \"$@\" > \"$0/arguments.part\"; "
                 "mv \"$0/arguments.part\" \"$0/arguments\"");
             return QProcess::startDetached(QStringLiteral("/bin/sh"),
@@ -37,6 +39,8 @@ public:
     QByteArray arguments() const { return read(QStringLiteral("/arguments")); }
     // The settings file when the new process started.
     QByteArray settings() const { return read(QStringLiteral("/settings.json")); }
+    // What the new process found in the pipe of unlocked notes.
+    QByteArray handed() const { return read(QStringLiteral("/handed")); }
 
 private:
     QByteArray read(const QString &name) const {
