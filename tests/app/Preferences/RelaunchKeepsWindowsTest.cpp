@@ -1,8 +1,5 @@
 #include "app/AppDelegate.h"
 #include "app/Helpers/WindowStateFile.h"
-#include "app/Preferences/PreferencesAdvancedViewController.h"
-#include "app/Preferences/PrefsViewController.h"
-#include "app/Preferences/PrefsWindowController.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
@@ -13,11 +10,9 @@
 #include "tests/core/Business/NoteTestSupport.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -43,14 +38,7 @@ TEST(RelaunchKeepsWindows, NoteWindowsAndUnlockedNotesAreKeptForTheNewProcess) {
         ViewController::shared()->openInNewWindow(plain, std::nullopt, true);
         ASSERT_EQ(AppDelegate::noteWindows.size(), 2);
 
-        QTimer::singleShot(0, &delegate, [&] {
-            delegate.openPreferences();
-            PrefsViewController *content = delegate.prefsWindowController->contentViewController();
-            content->selectTab(PrefsViewController::advancedTab);
-            auto *advanced = static_cast<PreferencesAdvancedViewController *>(content->pane(PrefsViewController::advancedTab));
-            advanced->appearance->setCurrentIndex(1);
-            advanced->appearanceClick();
-        });
+        chooseAppearanceOnceRunning(delegate, 1);
         QApplication::exec();
         EXPECT_TRUE(AppDelegate::noteWindows.isEmpty()) << "the quit closed them";
     }

@@ -4,11 +4,16 @@
 // and the settings file as it found it, so a test can tell what had run before.
 
 #include "app/AppDelegate.h"
+#include "app/Preferences/PreferencesAdvancedViewController.h"
+#include "app/Preferences/PrefsViewController.h"
+#include "app/Preferences/PrefsWindowController.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 class RelaunchRecorder {
 public:
@@ -51,3 +56,15 @@ private:
     QString m_settingsFile;
     QString m_folder;
 };
+
+// Once the event loop runs: the appearance chosen in the Advanced pane, which restarts the app.
+inline void chooseAppearanceOnceRunning(AppDelegate &delegate, int appearance) {
+    QTimer::singleShot(0, &delegate, [&delegate, appearance] {
+        delegate.openPreferences();
+        PrefsViewController *content = delegate.prefsWindowController->contentViewController();
+        content->selectTab(PrefsViewController::advancedTab);
+        auto *advanced = static_cast<PreferencesAdvancedViewController *>(content->pane(PrefsViewController::advancedTab));
+        advanced->appearance->setCurrentIndex(appearance);
+        advanced->appearanceClick();
+    });
+}
