@@ -46,9 +46,9 @@ void AppDelegate::applicationWillTerminate() {
     UserDefaultsManagement::setCrashedLastTime(false);
     Log::line(QStringLiteral("Termination end, crash status: ")
               + (UserDefaultsManagement::crashedLastTime() ? QStringLiteral("true") : QStringLiteral("false")));
-    // The new run starts fresh: what this one was asked to open it opened already.
     if (m_relaunchAfterTermination)
         handOverUnlockedNotes();
+    // The new run starts fresh: what this one was asked to open it opened already.
     if (m_relaunchAfterTermination && !restartApp(QStringList()))
         QMessageBox::critical(nullptr, appTitle(), tr("Quirnel could not start again. Please start it yourself."));
 }

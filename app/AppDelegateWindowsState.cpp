@@ -47,7 +47,8 @@ void AppDelegate::saveWindowsState() {
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == qApp && event->type() == QEvent::Quit) {
+    // A filter on the application sees every event: the cheap test first.
+    if (event->type() == QEvent::Quit && watched == qApp) {
         // Every window closes next, whatever asked for the quit (the menu, a signal, the end of the
         // session, a restart): what was open, and which was key, is taken before.
         m_windowsAtQuit = openWindows();
