@@ -139,7 +139,7 @@ TEST_F(RestoredWindows, NoteWindowsAreWrittenBackmostFirstThenTheMainWindow) {
         EXPECT_FALSE(value[QLatin1String("main")].toBool());
 }
 
-TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsFrontmostFirst) {
+TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsBackmostFirst) {
     controller().notesTableView->deselectNotes();
     controller().editor->clear();
     controller().editor->changePreviewState(true);
@@ -163,10 +163,11 @@ TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsFrontmostFirst)
     settle(300);
 
     ASSERT_EQ(noteWindows().size(), 2);
-    EXPECT_EQ(noteWindows()[0]->editor->note, note("A")) << "A opened last";
-    EXPECT_EQ(noteWindows()[1]->editor->note, note("B"));
-    EXPECT_EQ(noteWindows()[0]->window()->geometry(), QRect(30, 40, 500, 360));
-    const QRect placed = noteWindows()[1]->window()->geometry();
+    // Each comes to the front as it opens: B, in front at the quit, opened last.
+    EXPECT_EQ(noteWindows()[0]->editor->note, note("B")) << "B opened last";
+    EXPECT_EQ(noteWindows()[1]->editor->note, note("A"));
+    EXPECT_EQ(noteWindows()[1]->window()->geometry(), QRect(30, 40, 500, 360));
+    const QRect placed = noteWindows()[0]->window()->geometry();
     EXPECT_TRUE(available.contains(placed)) << placed.x() << "," << placed.y();
     EXPECT_EQ(placed.size(), QSize(420, 300));
 
@@ -184,8 +185,8 @@ TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsFrontmostFirst)
     {
         QPainter painter(&shot);
         painter.drawPixmap(10, 10, controller().view()->window()->grab().scaled(880, 740, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        painter.drawPixmap(900, 10, noteWindows()[1]->window()->grab().scaled(510, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        painter.drawPixmap(900, 390, noteWindows()[0]->window()->grab().scaled(510, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        painter.drawPixmap(900, 10, noteWindows()[0]->window()->grab().scaled(510, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        painter.drawPixmap(900, 390, noteWindows()[1]->window()->grab().scaled(510, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(shot.save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/restored-windows.png")));

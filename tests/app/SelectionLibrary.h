@@ -62,8 +62,9 @@ inline std::unique_ptr<MainWindowController> start() {
     ViewController *controller = window->viewController();
     bool finished = false;
     QObject::connect(controller, &ViewController::backgroundStagesFinished, [&] { finished = true; });
-    window->window()->resize(1100, 700);
     window->showWindow();
+    // Wider than the screen the tests have: the first start's frame keeps to that screen.
+    window->window()->resize(1100, 700);
     EXPECT_TRUE(AppTestSupport::waitUntil([&] { return finished; }));
     // The last rebuild of the start may still be waiting for its 0.1 s selection.
     AppTestSupport::settle(150);

@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -487,7 +488,8 @@ TEST_F(MainWindowCommands, TheTitleEditsTheFileNameOrActsOnTheWindow) {
     s_portal->set(QStringLiteral("org.gnome.desktop.wm.preferences"), QStringLiteral("action-double-click-titlebar"),
                   QVariant());
     QTest::mouseDClick(&title, Qt::LeftButton);
-    EXPECT_EQ(window->geometry(), window->screen()->availableGeometry());
+    // The screen's room, less the frame drawn around the window.
+    EXPECT_EQ(window->geometry(), window->screen()->availableGeometry() - window->windowHandle()->frameMargins());
     controller().switchTitleToEditMode();
     EXPECT_EQ(window->geometry(), frame);
 }

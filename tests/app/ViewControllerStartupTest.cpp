@@ -1,4 +1,6 @@
 #include "app/AppDelegate.h"
+#include "app/Helpers/FrameAutosave.h"
+#include "app/Helpers/WindowFrame.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/View/EditTextView.h"
@@ -11,6 +13,7 @@
 #include "core/Business/PreviewPage.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
+#include "platform/KeyValueStore.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/StandardOutputCapture.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 #include <QSplitter>
 
 #include <gtest/gtest.h>
@@ -85,10 +89,14 @@ TEST(ViewControllerStartup, AFirstStartListsTheLibraryThenRunsTheStagesInOrder) 
     EXPECT_TRUE(selected->first()->previewState());
     EXPECT_GT(controller->notesTableView->countNotes(), 1);
 
-    // The first start's size: 1200 wide, the sidebar 200 and the list 300.
+    // The first start's size: 1200 wide where the screen has the room (this one is narrower; the
+    // window keeps to it, title bar and borders included), the sidebar 200 and the list 300.
     MainWindow *window = MainWindowController::shared();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->width(), 1200);
+    const QRect room = window->screen()->availableGeometry();
+    const QMargins frame = WindowFrame::margins(*window);
+    EXPECT_EQ(window->width(), std::min(1200, room.width() - frame.left() - frame.right()));
+    EXPECT_TRUE(room.contains(window->frameGeometry())) << window->frameGeometry().x() << "," << window->frameGeometry().y();
     EXPECT_EQ(firstPane(controller->sidebarSplitView), 200);
     EXPECT_EQ(firstPane(controller->splitView), 300);
     EXPECT_FALSE(UserDefaultsManagement::isFirstLaunch());
@@ -110,14 +118,16 @@ TEST(ViewControllerStartup, AFirstStartListsTheLibraryThenRunsTheStagesInOrder) 
 
 TEST(ViewControllerStartup, TheNextWindowKeepsItsFrameAndUsesASavedOriginOnce) {
     ASSERT_EQ(AppDelegate::mainWindowController, nullptr);
+    const QString frameKey = FrameAutosave::windowKey(MainWindow::frameAutosaveName());
+    UserDefaultsManagement::shared().setValue(frameKey, WindowFrame::toJson(QRect(10, 10, 600, 500)));
     UserDefaultsManagement::setLastScreenX(40);
     UserDefaultsManagement::setLastScreenY(30);
     {
         MainWindowController next;
         next.showWindow();
         MainWindow *window = next.window();
-        EXPECT_EQ(window->width(), 1200);
-        EXPECT_EQ(window->pos(), QPoint(40, 30));
+        EXPECT_EQ(window->size(), QSize(600, 500));
+        EXPECT_EQ(window->geometry().topLeft(), QPoint(40, 30));
         EXPECT_FALSE(UserDefaultsManagement::lastScreenX());
         EXPECT_FALSE(UserDefaultsManagement::lastScreenY());
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,11 @@ protected:
         return made;
     }
 
+    // The screen's free room less the frame the desktop draws around the window.
+    static QRect maximised(const QWidget &window) {
+        return window.screen()->availableGeometry() - window.windowHandle()->frameMargins();
+    }
+
     static std::unique_ptr<PrivateBus> bus;
     static std::unique_ptr<PortalSettingsStandIn> portal;
 };
@@ -63,14 +69,13 @@ TEST_F(TitleBarDoubleClick, TheDesktopSettingChoosesMinimiseNothingOrMaximise) {
         {"lower", false, true},
         {nullptr, false, true},
     };
-    const QRect available = QApplication::primaryScreen()->availableGeometry();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value ? c.value : "absent");
         portal->set(wm, key, c.value ? QVariant(QString::fromLatin1(c.value)) : QVariant());
         const auto shown = window(frame);
         WindowSizeHelper::handleTitleBarDoubleClick(shown.get());
         EXPECT_EQ(shown->isMinimized(), c.minimised);
-        EXPECT_EQ(shown->geometry() == available, c.maximised);
+        EXPECT_EQ(shown->geometry() == maximised(*shown), c.maximised);
         if (!c.maximised && !c.minimised) {
             EXPECT_EQ(shown->geometry(), frame);
         }
@@ -82,7 +87,7 @@ TEST_F(TitleBarDoubleClick, RestoringAWindowBringsBackItsOwnFrame) {
     const QRect firstFrame(10, 20, 300, 200), secondFrame(200, 150, 500, 350);
     const auto first = window(firstFrame);
     const auto second = window(secondFrame);
-    const QRect available = first->screen()->availableGeometry();
+    const QRect available = maximised(*first);
 
     WindowSizeHelper::handleTitleBarDoubleClick(first.get());
     EXPECT_EQ(first->geometry(), available);

@@ -1,7 +1,4 @@
 #include "app/AppDelegate.h"
-#include "app/Preferences/PreferencesAdvancedViewController.h"
-#include "app/Preferences/PrefsViewController.h"
-#include "app/Preferences/PrefsWindowController.h"
 #include "app/ViewController.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/KeyValueStore.h"
@@ -11,11 +8,9 @@
 #include "tests/support/StandardOutputCapture.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,14 +24,7 @@ TEST(Relaunch, TheNewProcessStartsAfterACleanTermination) {
         ASSERT_TRUE(AppTestSupport::launchUntilLoaded(delegate));
         EXPECT_TRUE(UserDefaultsManagement::crashedLastTime()); // while it runs
 
-        QTimer::singleShot(0, &delegate, [&] {
-            delegate.openPreferences();
-            PrefsViewController *content = delegate.prefsWindowController->contentViewController();
-            content->selectTab(PrefsViewController::advancedTab);
-            auto *advanced = static_cast<PreferencesAdvancedViewController *>(content->pane(PrefsViewController::advancedTab));
-            advanced->appearance->setCurrentIndex(2);
-            advanced->appearanceClick();
-        });
+        chooseAppearanceOnceRunning(delegate, 2);
         QApplication::exec();
         EXPECT_EQ(recorder.starts, 1);
     }

@@ -497,7 +497,12 @@ TEST_F(SidebarOutline, FoldersTheLibraryGainsShowInPlaceWithoutARebuild) {
     EXPECT_EQ(reset.count(), 0);
     const QModelIndex later = row(QStringLiteral("Later"));
     EXPECT_FALSE(later.parent().isValid());
-    EXPECT_EQ(later.row(), *outline().getProjectsSeparatorPosition() + outline().countProjects());
+    // In sidebar order among the folders, as a rebuilt sidebar has it.
+    const QList<std::shared_ptr<Project>> sorted = Storage::shared().getSidebarProjects();
+    const auto inOrder = std::find_if(sorted.cbegin(), sorted.cend(), [](const auto &folder) { return folder->label == u"Later"; });
+    ASSERT_NE(inOrder, sorted.cend());
+    EXPECT_NE(inOrder, sorted.cend() - 1) << "not simply the last one";
+    EXPECT_EQ(later.row(), *outline().getProjectsSeparatorPosition() + 1 + int(inOrder - sorted.cbegin()));
     EXPECT_EQ(labels(later), QStringList{"Inside"});
     EXPECT_TRUE(outline().isExpanded(row(QStringLiteral("Work"))));
 }
