@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 using namespace PrefsTestSupport;
@@ -64,7 +63,16 @@ TEST(GeneralPaneHotKeys, DeleteAndADuplicateReachTheRealGrabs) {
     EXPECT_EQ(UserDefaultsManagement::shared().value(QStringLiteral("newNoteKeyModifier")), QJsonValue(0));
     EXPECT_FALSE(monitor.isRegistered(newNote));
     press("super+alt+shift+n");
-    settle(300);
+    {
+        // A combination of its own, pressed after: X hands the events over in order, so a run of
+        // the freed key would have come before this one.
+        int after = 0;
+        const GlobalShortcut sentinel(46, 0xe0000); // Super+Alt+Shift+M
+        ASSERT_TRUE(monitor.registerShortcut(sentinel, [&] { ++after; }));
+        press("super+alt+shift+m");
+        EXPECT_TRUE(waitUntil([&] { return after == 1; }, 5000));
+        monitor.unregisterShortcut(sentinel);
+    }
     EXPECT_EQ(newNotes, 1);
 
     // The search role takes the combination of "activate": stored, refused, said so, and the

@@ -11,9 +11,9 @@
 #include <QMenu>
 #include <QTest>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using EditorTestSupport::noteWith;
+using EditorTestSupport::queuedWorkDone;
 using Kind = EditTextView::TextChecking;
 
 namespace {
@@ -39,7 +39,8 @@ protected:
         editor().fill(note, false, false);
         editor().setFocus(Qt::OtherFocusReason);
         editor().setSelectedRange(TextRange(text().length(), 0));
-        settle(20);
+        // The marks are set by a zero-time timer after the text changed.
+        EXPECT_TRUE(queuedWorkDone());
         return note;
     }
     static QStringList marked() {
@@ -50,7 +51,7 @@ protected:
     }
     static void type(const QString &keys) {
         QTest::keyClicks(&editor(), keys);
-        settle(20);
+        EXPECT_TRUE(queuedWorkDone());
     }
     static void undo() { QTest::keyClick(&editor(), Qt::Key_Z, Qt::ControlModifier); }
     static QPoint pointOf(qsizetype position) {
@@ -76,8 +77,7 @@ TEST_F(EditTextViewCheckingTest, MarksProseButNeverCodeAndNeverTheFileOrTheHisto
     EXPECT_EQ(note->contentString(), QStringLiteral("A teh paragraph.\n\nThe `teh` span and\n\n```\nteh block\n```\n"));
 
     editor().setTextCheckingEnabled(Kind::continuousSpellChecking, false);
-    settle(20);
-    EXPECT_TRUE(editor().extraSelections().isEmpty()) << "switched off";
+    EXPECT_TRUE(waitUntil([] { return editor().extraSelections().isEmpty(); })) << "switched off";
 }
 
 TEST_F(EditTextViewCheckingTest, AWordBeingTypedIsMarkedOnceItEnds) {
@@ -197,8 +197,7 @@ TEST_F(EditTextViewCheckingTest, TheEditMenuSwitchesTheFocusedEditorAndStoresThe
     item->trigger();
     EXPECT_TRUE(UserDefaultsManagement::continuousSpellChecking());
     EXPECT_TRUE(editor().isTextCheckingEnabled(Kind::continuousSpellChecking));
-    settle(20);
-    EXPECT_EQ(marked(), QStringList({"teh"}));
+    EXPECT_TRUE(waitUntil([] { return marked() == QStringList({"teh"}); })) << marked().join(u',').toStdString();
     emit menu->aboutToShow();
     EXPECT_TRUE(item->isChecked());
     item->trigger();

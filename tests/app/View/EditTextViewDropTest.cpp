@@ -25,7 +25,6 @@
 #include <QTextCursor>
 
 namespace Key = AttributedStringKey;
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using EditorTestSupport::noteWith;
 
@@ -170,7 +169,8 @@ TEST_F(EditTextViewDropTest, DroppedNoteBecomesOneWikiLinkStep) {
     QMimeData unknown;
     unknown.setData(PasteboardType::note, PasteboardType::encodeUrls({QUrl::fromLocalFile(QStringLiteral("/nowhere/x.md"))}));
     drop(unknown, 0);
-    settle(50);
+    // A link would go in on the zero-time step after the drop.
+    AppTestSupport::idleFor(50);
     EXPECT_EQ(text().string(), QStringLiteral("see [[Target]] here"));
 }
 
@@ -231,7 +231,7 @@ TEST_F(EditTextViewDropTest, DroppedAndChosenFilesAreCopiedIntoTheNotesFolder) {
         QApplication::setActiveWindow(window().window());
         ASSERT_TRUE(waitUntil([&] { return attachments() == files; })) << files;
         EXPECT_EQ(text().string(), files == 3 ? QStringLiteral("\uFFFC\n\n\n\uFFFC\n\n\n\uFFFC\n\n\n") : QStringLiteral("\uFFFC\n\n"));
-        settle(50);
+        ASSERT_TRUE(waitUntil([] { return QApplication::activeWindow() == window().window(); }));
     }
 }
 

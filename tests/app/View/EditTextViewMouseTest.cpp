@@ -18,7 +18,7 @@
 #include <QTest>
 
 namespace Key = AttributedStringKey;
-using AppTestSupport::settle;
+using EditorTestSupport::queuedWorkDone;
 using AppTestSupport::waitUntil;
 
 // What reaches the desktop: every URL of the schemes it is asked for.
@@ -73,7 +73,8 @@ protected:
         editor().setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
         editor().setSelectedRange(TextRange(0, 0));
-        settle();
+        // The glyphs stand where they are drawn once the margins follow the window.
+        ASSERT_TRUE(queuedWorkDone());
     }
     static QPoint onScreen(const QPointF &document) {
         return (document - QPointF(editor().horizontalScrollBar()->value(), editor().verticalScrollBar()->value()))
@@ -83,7 +84,8 @@ protected:
     static QPoint glyph(qsizetype index) { return onScreen(layout().boundingRect(TextRange(index, 1)).center()); }
     static void click(const QPoint &point, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::mouseClick(editor().viewport(), Qt::LeftButton, modifiers, point);
-        settle(50);
+        // What the click queued for itself has run.
+        ASSERT_TRUE(queuedWorkDone());
     }
     static QStringList revealed() {
         QStringList all;
@@ -102,7 +104,7 @@ TEST_F(EditTextViewMouseTest, ALockedNoteKeepsItsPlaceholderAndTheCaret) {
     auto note = EditorTestSupport::noteWith(QStringLiteral("Secret.md"), "hidden words\n");
     note->setContainer(NoteContainer::encryptedTextPack);
     editor().fill(note, false, false);
-    settle();
+    ASSERT_TRUE(queuedWorkDone());
     const TextRange before = editor().selectedRange();
     click(QPoint(60, 20));
     EXPECT_EQ(editor().selectedRange(), before);
@@ -256,7 +258,7 @@ TEST_F(EditTextViewMouseTest, DraggingFromALinkSelectsAndAClickFollowsIt) {
     QTest::mouseMove(editor().viewport(), press + QPoint(10, 0));
     QTest::mouseMove(editor().viewport(), glyph(to) + QPoint(3, 0));
     QTest::mouseRelease(editor().viewport(), Qt::LeftButton, Qt::NoModifier, glyph(to) + QPoint(3, 0));
-    settle(50);
+    ASSERT_TRUE(queuedWorkDone());
     EXPECT_EQ(editor().selectedRange().location, from);
     EXPECT_EQ(editor().selectedRange().upperBound(), to + 1);
     EXPECT_TRUE(s_recorder->opened.isEmpty());
@@ -298,7 +300,7 @@ TEST_F(EditTextViewMouseTest, AttachmentsOpenRevealAndTakeANewTitle) {
     QTest::mousePress(editor().viewport(), Qt::LeftButton, Qt::NoModifier, start);
     QTest::mouseMove(editor().viewport(), start + QPoint(0, 40));
     QTest::mouseRelease(editor().viewport(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 40));
-    settle(50);
+    ASSERT_TRUE(queuedWorkDone());
     EXPECT_TRUE(s_recorder->opened.isEmpty());
 
     EditorViewController *controller = editor().editorViewController;
@@ -362,7 +364,7 @@ TEST_F(EditTextViewMouseTest, ThePointerShowsWhatAClickDoes) {
         EXPECT_EQ(shapeAt(c.point, c.modifiers), c.shape) << c.name;
 
     editor().clear();
-    settle();
+    ASSERT_TRUE(queuedWorkDone());
     EXPECT_EQ(shapeAt(QPoint(100, 100)), Qt::ArrowCursor) << "the placeholder";
 }
 

@@ -13,6 +13,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
+#include "tests/app/View/EditorTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -31,8 +32,9 @@
 #include <gtest/gtest.h>
 
 namespace Key = AttributedStringKey;
-using AppTestSupport::settle;
+using AppTestSupport::idleFor;
 using AppTestSupport::waitUntil;
+using EditorTestSupport::queuedWorkDone;
 using SelectionLibrary::root;
 
 // Receives what the editor hands to the desktop.
@@ -236,7 +238,7 @@ TEST_F(EditTextViewTyping, TypedTaskMarkerBecomesItsCheckbox) {
     for (const auto &c : cases) {
         show("/Typing/Scratch.md", c.content);
         caret(c.content.startsWith("```") ? 4 : text().length());
-        settle(50);
+        ASSERT_TRUE(queuedWorkDone());
         QTest::keyClicks(&editor(), c.typed);
         EXPECT_EQ(string(), c.expected) << c.name;
     }
@@ -309,7 +311,7 @@ TEST_F(EditTextViewTyping, CtrlOOpensOnlyWhatAClickWould) {
         if (!c.opened.isEmpty())
             EXPECT_TRUE(waitUntil([] { return !s_opened->urls.isEmpty(); }, 3000)) << c.name;
         else
-            settle(100);
+            idleFor(50);
         EXPECT_EQ(s_opened->urls.isEmpty() ? QString() : s_opened->urls.first().toString(), c.opened) << c.name;
         EXPECT_EQ(shortcutRuns, c.viaShortcut ? 1 : 0) << c.name;
         EXPECT_EQ(string(), QString::fromUtf8(c.content)) << c.name;
@@ -330,15 +332,16 @@ TEST_F(EditTextViewTyping, ReplacedImageFileGoesOnlyWhenNothingLinksIt) {
     ASSERT_TRUE(waitUntil([&] { return image() >= 0; }));
     editor().setSelectedRange(TextRange(0, 4));
     editor().insertList();
-    settle(100);
+    // A file that goes, goes on the zero-time step after the edit.
+    idleFor(50);
     EXPECT_TRUE(QFileInfo::exists(dot));
     const qsizetype at = image();
     editor().insertText(makeAttachmentString(QUrl::fromLocalFile(dot), QString(), QStringLiteral("i/dot.png")), TextRange(at, 1));
-    settle(100);
+    idleFor(50);
     EXPECT_TRUE(QFileInfo::exists(dot));
     editor().setSelectedRange(TextRange(image(), 0));
     editor().moveSelectedLinesDown();
-    settle(100);
+    idleFor(50);
     EXPECT_TRUE(QFileInfo::exists(dot));
 
     // Deleted, it goes; undo writes it back from the bytes the deleted text kept.
@@ -356,7 +359,7 @@ TEST_F(EditTextViewTyping, ReplacedImageFileGoesOnlyWhenNothingLinksIt) {
     ASSERT_TRUE(waitUntil([&] { return image() >= 0; }));
     editor().selectAll();
     QTest::keyClick(&editor(), Qt::Key_Backspace);
-    settle(150);
+    idleFor(50);
     EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("/Pictures/i/shared.png")));
 }
 
@@ -396,8 +399,8 @@ TEST_F(EditTextViewTyping, CompletesWikiLinksFromNoteTitles) {
     }
 
     QTest::keyClicks(&editor(), QStringLiteral("Meet"));
-    settle(50);
-    EXPECT_EQ(offered(), QStringList{QStringLiteral("Meeting notes")});
+    EXPECT_TRUE(waitUntil([] { return offered() == QStringList{QStringLiteral("Meeting notes")}; }))
+        << offered().join(u',').toStdString();
 
     // Escape and a click leave the typed text as it is; Escape only closes the list.
     QTest::keyClick(popup(), Qt::Key_Escape);
@@ -406,7 +409,7 @@ TEST_F(EditTextViewTyping, CompletesWikiLinksFromNoteTitles) {
     editor().complete();
     ASSERT_NE(popup(), nullptr);
     QTest::mouseClick(popup()->viewport(), Qt::LeftButton, {}, popup()->visualRect(popup()->model()->index(0, 0)).center());
-    settle(50);
+    idleFor(50);
     EXPECT_EQ(string(), QStringLiteral("Scratch\n[[Meet]]"));
 
     // Before an existing "]]" the choice leaves one pair and the caret after it.
@@ -434,7 +437,8 @@ TEST_F(EditTextViewTyping, CompletesTagsAndCodeLanguages) {
     ASSERT_TRUE(choose(QStringLiteral("world")));
     EXPECT_EQ(string(), QStringLiteral("Scratch\n#world "));
     QTest::keyClicks(&editor(), QStringLiteral("a#wo"));
-    settle(50);
+    // The list would open on the step queued after the change.
+    idleFor(50);
     EXPECT_EQ(popup(), nullptr);
 
     // Ids beginning with the letters come first.
@@ -502,7 +506,7 @@ TEST_F(EditTextViewTyping, TagScanAfterThePauseAndAutomaticRenaming) {
     const QPointer<SidebarOutlineView> sidebar = controller().sidebarOutlineView;
     controller().sidebarOutlineView = nullptr;
     QTest::keyClicks(&editor(), QStringLiteral("#later "));
-    settle(200);
+    ASSERT_TRUE(waitUntil([] { return editor().tagsTimer && !editor().tagsTimer->isActive(); }));
     const auto second = SelectionLibrary::note("/Typing/Second.md");
     EXPECT_TRUE(controller().tagsScannerQueue.contains(second));
     controller().sidebarOutlineView = sidebar;
@@ -512,7 +516,7 @@ TEST_F(EditTextViewTyping, TagScanAfterThePauseAndAutomaticRenaming) {
     // A note that left the library meanwhile is skipped.
     QTest::keyClicks(&editor(), QStringLiteral(" #gone "));
     Storage::shared().removeNotes({second});
-    settle(250);
+    EXPECT_TRUE(waitUntil([] { return !editor().tagsTimer->isActive() && controller().tagsScannerQueue.isEmpty(); }));
     EXPECT_FALSE(sidebarTags().contains(QStringLiteral("gone")));
     EXPECT_TRUE(controller().tagsScannerQueue.isEmpty());
 
@@ -552,8 +556,9 @@ TEST_F(EditTextViewTyping, TheLaterTimerScansTheNotesOfBothEditors) {
     EXPECT_TRUE(waitUntil([] { return sidebarTags().contains(QStringLiteral("second")); }, 3000));
     EXPECT_TRUE(sidebarTags().contains(QStringLiteral("first")));
     EXPECT_TRUE(controller().tagsScannerQueue.isEmpty());
-    window->window()->close();
-    settle(50);
+    const QPointer<QWidget> shown = window->window();
+    shown->close();
+    EXPECT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }));
 }
 
 #include "EditTextViewTypingTest.moc"

@@ -11,6 +11,7 @@
 #include "core/Extensions/UrlPaths.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/View/QueuedWork.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -26,6 +27,8 @@
 #include <memory>
 
 namespace EditorTestSupport {
+
+using QueuedWork::queuedWorkDone;
 
 // A fixture with one real main window for the test suite: loaded, its start-up stages done,
 // active, showing no note between tests.

@@ -20,9 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -52,7 +52,11 @@ protected:
             EXPECT_TRUE(waitUntil([&] { return list().getIndex(note).has_value(); }));
             notes.append(note);
         }
-        settle(200);
+        // The last one is written and selected, as a new note is once its list is built.
+        EXPECT_TRUE(waitUntil([&] {
+            return std::all_of(notes.cbegin(), notes.cend(), [](const auto &note) { return note && onDisk(note->url()); })
+                && !notes.isEmpty() && list().getSelectedNote() == notes.last();
+        }));
         return notes;
     }
 
@@ -148,38 +152,53 @@ TEST_F(ListCommands, DeleteUndoRedoMovesTheFiles) {
     undo.clear();
 }
 
-// Every row shows its own note: title and preview are found in that note's file.
-void expectRowsShowTheirOwnNotes(const NotesTableView &list, const char *step) {
+// The rows that do not show their own note: title and preview not found in that note's file.
+QStringList rowsNotShowingTheirOwnNotes(const NotesTableView &list) {
+    QStringList wrong;
     const QAbstractItemModel &rows = *list.model();
     for (int at = 0; at < rows.rowCount(); ++at) {
         const auto note = list.getNote(at);
-        ASSERT_NE(note, nullptr);
+        if (!note) {
+            wrong.append(QStringLiteral("row %1 has no note").arg(at));
+            continue;
+        }
         const QString text =
             QString::fromUtf8(NoteTestSupport::readAll(note->getContentFileURL()->toLocalFile())).simplified();
         const QString title = rows.index(at, 0).data().toString().simplified();
         const QString preview = rows.index(at, 0).data(NoteListModel::PreviewRole).toString().simplified();
-        EXPECT_TRUE(text.contains(title) && text.contains(preview))
-            << step << ": row " << at << " of " << note->url().fileName().toStdString() << " shows \""
-            << title.toStdString() << "\" / \"" << preview.toStdString() << "\" over \"" << text.toStdString() << '"';
+        if (!text.contains(title) || !text.contains(preview))
+            wrong.append(QStringLiteral("row %1 of %2 shows \"%3\" / \"%4\" over \"%5\"")
+                             .arg(at).arg(note->url().fileName(), title, preview, text));
     }
+    return wrong;
+}
+
+bool lists(const NotesTableView &list, const QUrl &url) {
+    const auto notes = list.getNoteList();
+    return std::any_of(notes.cbegin(), notes.cend(), [&](const auto &note) { return note->url() == url; });
+}
+
+// Waits until the list holds the note's file or not, as asked, with every row showing its own note.
+void expectRowsShowTheirOwnNotes(const NotesTableView &list, const QUrl &url, bool listed, const char *step) {
+    EXPECT_TRUE(waitUntil([&] { return lists(list, url) == listed && rowsNotShowingTheirOwnNotes(list).isEmpty(); }))
+        << step << ": " << (lists(list, url) == listed ? "" : "the deleted note's row is wrong; ")
+        << rowsNotShowingTheirOwnNotes(list).join(u'\n').toStdString();
 }
 
 TEST_F(ListCommands, RowsShowTheirOwnNotesThroughUndoAndRedo) {
     const auto notes = made({QStringLiteral("Row alpha"), QStringLiteral("Row beta"), QStringLiteral("Row gamma")});
     QUndoStack &undo = s_window->notesListUndoManager;
     undo.clear();
-    expectRowsShowTheirOwnNotes(list(), "before");
+    const QUrl deleted = notes.at(1)->url();
+    expectRowsShowTheirOwnNotes(list(), deleted, true, "before");
     selectOnly({notes.at(1)});
     list().deleteNotes();
-    settle(300);
-    expectRowsShowTheirOwnNotes(list(), "deleted");
+    expectRowsShowTheirOwnNotes(list(), deleted, false, "deleted");
     for (int round = 0; round < 2; ++round) {
         undo.undo();
-        settle(300);
-        expectRowsShowTheirOwnNotes(list(), "undone");
+        expectRowsShowTheirOwnNotes(list(), deleted, true, "undone");
         undo.redo();
-        settle(300);
-        expectRowsShowTheirOwnNotes(list(), "redone");
+        expectRowsShowTheirOwnNotes(list(), deleted, false, "redone");
     }
     undo.clear();
 }
@@ -230,7 +249,7 @@ TEST_F(ListCommands, ContextMenuSelectsTheClickedRowAndShows) {
     const QRect row = list().visualRect(list().model()->index(1, 0));
     menu.popup(list().viewport()->mapToGlobal(row.center()));
     ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
-    settle(100);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     QWidget &window = *list().window();
     QPixmap shot = window.grab();
     {

@@ -25,7 +25,6 @@
 
 #include <memory>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -69,7 +68,10 @@ protected:
         SelectionLibrary::choose(outline(), {"Work"});
         const auto note = controller().createNote(name, QStringLiteral("Body of ") + name);
         EXPECT_NE(note, nullptr);
-        settle(100);
+        if (!note)
+            return note;
+        // Written, listed and selected as a new note is.
+        EXPECT_TRUE(waitUntil([&] { return QFile::exists(note->url().toLocalFile()) && list().getSelectedNote() == note; }));
         return note;
     }
 
@@ -222,7 +224,6 @@ TEST_F(SidebarDrops, FolderRowDraggedUpKeepsItsPlaceAfterARebuild) {
         EXPECT_EQ(std::make_shared<Project>(folder->url)->settings.priority, at) << expected.at(at).toStdString();
     }
     outline().reloadSidebar();
-    settle(100);
     EXPECT_EQ(folderRows(), expected);
 
     QImage shot(outline().viewport()->size(), QImage::Format_ARGB32);

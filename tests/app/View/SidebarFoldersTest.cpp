@@ -33,7 +33,7 @@
 
 #include <memory>
 
-using AppTestSupport::settle;
+using AppTestSupport::idleFor;
 using AppTestSupport::waitUntil;
 using NoteTestSupport::writeFile;
 using SelectionLibrary::folder;
@@ -89,7 +89,7 @@ protected:
 
     void TearDown() override {
         m_tester.reset();
-        settle(50);
+        EXPECT_TRUE(waitUntil([] { return !QApplication::activeModalWidget(); }));
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
@@ -120,7 +120,7 @@ protected:
         const QModelIndex index = row(label);
         ASSERT_TRUE(index.isValid()) << label.toStdString();
         outline().selectRowIndexes(QModelIndexList{index}, false);
-        settle(50);
+        ASSERT_TRUE(waitUntil([&] { return outline().selectedRowsInOrder() == QModelIndexList{row(label)}; })) << label.toStdString();
     }
 
     static MainWindowController *s_window;
@@ -160,7 +160,7 @@ TEST_F(SidebarFolders, RowsFollowFoldersMadeAndRemovedOnDisk) {
     controller().search->setText(QStringLiteral("o"));
     ASSERT_TRUE(QDir(root() + QStringLiteral("/Trip")).removeRecursively());
     ASSERT_TRUE(waitUntil([] { return !row(QStringLiteral("Trip")).isValid(); }));
-    settle(150);
+    EXPECT_TRUE(waitUntil([] { return !listShows("Forum") && !listShows("Day") && outline().selectedRow().row() == 0; }));
     EXPECT_FALSE(row(QStringLiteral("Rome")).isValid());
     EXPECT_FALSE(row(QStringLiteral("Old")).isValid());
     EXPECT_FALSE(folder("/Trip/Rome/Old"));
@@ -178,7 +178,7 @@ TEST_F(SidebarFolders, WithTheSidebarHiddenRowsComeBackAtTheNextReload) {
     ASSERT_FALSE(ViewController::isVisibleSidebar());
     ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/Hidden sidebar")));
     ASSERT_TRUE(waitUntil([] { return folder("/Hidden sidebar") != nullptr; }));
-    settle(50);
+    idleFor(50);
     EXPECT_FALSE(row(QStringLiteral("Hidden sidebar")).isValid());
 
     split.setSizes(sizes);
@@ -241,7 +241,7 @@ TEST_F(SidebarFolders, DeletingAFolderAsksThenRemovesItFromDiskAndRows) {
         EXPECT_EQ(cancel.texts.first(), QStringLiteral("Are you sure you want to remove project \"Doomed\" and all "
                                                        "files inside?\nThis action cannot be undone."));
     }
-    settle(50);
+    idleFor(50);
     EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("/Doomed/Gone.md")));
     EXPECT_TRUE(row(QStringLiteral("Doomed")).isValid());
     // Forgotten whatever the answer.
@@ -275,7 +275,7 @@ TEST_F(SidebarFolders, RootsAreAddedOnceAndUnlinkedWithoutTheirNeighbours) {
         outline().addRoot();
         ASSERT_TRUE(waitUntil([&] { return !panel.startFolders.isEmpty(); }));
     }
-    settle(50);
+    idleFor(50);
     EXPECT_EQ(model().rowCount(), rows);
 
     // A root inside a folder of the library is a top-level row only.
@@ -294,8 +294,7 @@ TEST_F(SidebarFolders, RootsAreAddedOnceAndUnlinkedWithoutTheirNeighbours) {
     ASSERT_TRUE(row(QStringLiteral("Sub")).isValid());
     selectAlone(QStringLiteral("Roots"));
     outline().deleteSelected(nullptr);
-    settle(50);
-    EXPECT_FALSE(row(QStringLiteral("Roots")).isValid());
+    EXPECT_TRUE(waitUntil([] { return !row(QStringLiteral("Roots")).isValid(); }));
     EXPECT_FALSE(row(QStringLiteral("Sub")).isValid());
     EXPECT_TRUE(row(QStringLiteral("Roots2")).isValid());
     EXPECT_TRUE(QFileInfo::exists(outside("Roots/Sub")));
@@ -414,7 +413,7 @@ TEST_F(SidebarFolders, AnEmptyLockedFolderAsksForThePasswordTwice) {
         ASSERT_TRUE(waitUntil([&] { return !answer.confirmations.isEmpty(); }));
         EXPECT_EQ(answer.confirmations, QList<bool>{true});
     }
-    settle(50);
+    idleFor(50);
     EXPECT_TRUE(folder("/Empty")->isLocked());
     {
         PasswordAnswerer answer(QStringLiteral("twice"));
@@ -451,7 +450,7 @@ TEST_F(SidebarFolders, Screenshot) {
         outline().toggleFolderLock(nullptr);
         ASSERT_TRUE(waitUntil([] { return controller().lockedFolder->isVisible(); }));
     }
-    settle(150);
+    ASSERT_TRUE(waitUntil([] { return folder("/Vault")->isEncrypted && !QApplication::activeModalWidget(); }));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/folders.png")));
 }

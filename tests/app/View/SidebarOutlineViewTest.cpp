@@ -38,7 +38,6 @@
 
 #include <cstring>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using Type = SidebarItemType;
 
@@ -121,11 +120,17 @@ protected:
     }
 
     void TearDown() override {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QMenu *>(widget) || qobject_cast<QMessageBox *>(widget))
-                widget->close();
-        }
-        settle(50);
+        const auto popups = [] {
+            QList<QWidget *> open;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if ((qobject_cast<QMenu *>(widget) || qobject_cast<QMessageBox *>(widget)) && widget->isVisible())
+                    open.append(widget);
+            }
+            return open;
+        };
+        for (QWidget *widget : popups())
+            widget->close();
+        EXPECT_TRUE(waitUntil([&] { return popups().isEmpty(); }));
         activate();
         m_tester.reset();
         qInstallMessageHandler(g_previousHandler);
@@ -513,7 +518,7 @@ TEST_F(SidebarOutline, EditingAFolderLabelRenamesTheFolderInItsParentOrSaysWhyNo
             return;
         editor->setText(typed);
         QTest::keyClick(editor, Qt::Key_Return);
-        settle(20);
+        EXPECT_TRUE(waitUntil([] { return openEditor() == nullptr; }));
     };
     const auto alert = [] { return s_window->window()->findChild<QMessageBox *>(QStringLiteral("folderRenameAlert")); };
 
@@ -568,7 +573,7 @@ TEST_F(SidebarOutline, Screenshot) {
     outline().expand(row(QStringLiteral("alpha"), tag));
     outline().selectionModel()->select(row(QStringLiteral("Plans"), row(QStringLiteral("Work"))),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return selectedLabels() == QStringList{"Plans"}; }));
 
     // The divider beside the sidebar is drawn in its named colour.
     SidebarSplitView &split = *controller().sidebarSplitView;

@@ -203,7 +203,9 @@ TEST(TitleBarViewTest, OnlyADoubleClickRunsTheActionAndThePointerIsReported) {
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     const QPoint at(20, 10);
-    const auto pause = [] { QTest::qWait(QApplication::doubleClickInterval() + 30); };
+    // The bar times its clicks on the clock, not by the events' stamps: a series ends only once
+    // that much time has passed, and no second click came meanwhile.
+    const auto pause = [] { AppTestSupport::idleFor(QApplication::doubleClickInterval() + 30); };
 
     QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
     pause();
