@@ -54,7 +54,7 @@ protected:
         const GlobalShortcut key(46, 0xe0000); // Super+Alt+Shift+M, which no test uses
         ASSERT_TRUE(monitor.registerShortcut(key, sentinel.action()));
         press("super+alt+shift+m");
-        EXPECT_TRUE(waitUntil([&] { return sentinel.count == 1; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return sentinel.count == 1; }));
         monitor.unregisterShortcut(key);
     }
 
@@ -110,7 +110,7 @@ TEST_F(HotKeys, ARegisteredCombinationRunsItsActionOnceOnTheMainThread) {
     ASSERT_TRUE(monitor.registerShortcut(GlobalShortcut(45, 0xe0000), runs.action())); // ⌃⌥⇧N: Super+Alt+Shift+N
     EXPECT_TRUE(monitor.isRegistered(GlobalShortcut(45, 0xe0000)));
     press("super+alt+shift+n");
-    ASSERT_TRUE(waitUntil([&] { return runs.count > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return runs.count > 0; }));
     afterThePressesSoFar();
     EXPECT_EQ(runs.count, 1);
     EXPECT_TRUE(runs.onMainThread);
@@ -127,7 +127,7 @@ TEST_F(HotKeys, ASecondRegistrationOfTheSameCombinationIsRefusedAndTheFirstActio
     ASSERT_TRUE(monitor.registerShortcut(GlobalShortcut(37, 0xe0000), first.action()));
     EXPECT_FALSE(monitor.registerShortcut(GlobalShortcut(37, 0xe0000), second.action()));
     press("super+alt+shift+l");
-    ASSERT_TRUE(waitUntil([&] { return first.count > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return first.count > 0; }));
     afterThePressesSoFar();
     EXPECT_EQ(first.count, 1);
     EXPECT_EQ(second.count, 0);
@@ -137,7 +137,7 @@ TEST_F(HotKeys, AfterUnregisteringNothingRunsAndRegisteringAgainWorks) {
     Runs runs;
     ASSERT_TRUE(monitor.registerShortcut(GlobalShortcut(40, 0x120000), runs.action())); // ⇧⌘K: Shift+Ctrl+K
     press("ctrl+shift+k");
-    ASSERT_TRUE(waitUntil([&] { return runs.count == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return runs.count == 1; }));
     monitor.unregisterShortcut(GlobalShortcut(40, 0x120000));
     EXPECT_FALSE(monitor.isRegistered(GlobalShortcut(40, 0x120000)));
     press("ctrl+shift+k");
@@ -147,7 +147,7 @@ TEST_F(HotKeys, AfterUnregisteringNothingRunsAndRegisteringAgainWorks) {
     Runs again;
     ASSERT_TRUE(monitor.registerShortcut(GlobalShortcut(40, 0x120000), again.action()));
     press("ctrl+shift+k");
-    ASSERT_TRUE(waitUntil([&] { return again.count == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return again.count == 1; }));
     EXPECT_EQ(runs.count, 1);
 }
 
@@ -157,7 +157,7 @@ TEST_F(HotKeys, TheCombinationStillWorksWithCapsLockOn) {
     press("Caps_Lock");
     press("alt+shift+o");
     press("Caps_Lock");
-    ASSERT_TRUE(waitUntil([&] { return runs.count == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return runs.count == 1; }));
 }
 
 TEST_F(HotKeys, ACombinationAnotherProgramHoldsIsRefused) {

@@ -37,7 +37,7 @@ QStringList takeAlert() {
                 box && box->isVisible() && box->objectName() == QStringLiteral("publishingAlert"))
                 found = box;
         return found != nullptr;
-    }, 3000);
+    });
     if (!found)
         return {};
     const QStringList texts{found->text(), found->informativeText()};

@@ -89,7 +89,10 @@ TEST_F(EditTextViewCheckingTest, AWordBeingTypedIsMarkedOnceItEnds) {
 }
 
 TEST_F(EditTextViewCheckingTest, TheMenuOffersSuggestionsAndLearningReplacingInOneStep) {
-    const auto note = show("Say teh word and blorptastic.\n");
+    // A word of its own each run: what a run learned stays learned.
+    static int runs = 0;
+    const QString unknown = QStringLiteral("blorptastic") + QString(runs++, u'q');
+    const auto note = show("Say teh word and " + unknown.toUtf8() + ".\n");
     QMenu menu;
     menu.addAction(QStringLiteral("Copy"));
     editor().addSpellingItems(menu, pointOf(5));
@@ -102,10 +105,10 @@ TEST_F(EditTextViewCheckingTest, TheMenuOffersSuggestionsAndLearningReplacingInO
     EXPECT_EQ(titles.mid(titles.size() - 4), QStringList({"Ignore Spelling", "Learn Spelling", "-", "Copy"}));
 
     menu.actions().constFirst()->trigger();
-    EXPECT_EQ(text().string(), QStringLiteral("Say the word and blorptastic.\n"));
+    EXPECT_EQ(text().string(), QStringLiteral("Say the word and ") + unknown + QStringLiteral(".\n"));
     EXPECT_EQ(note->undoManager().count(), 1);
     undo();
-    EXPECT_EQ(text().string(), QStringLiteral("Say teh word and blorptastic.\n"));
+    EXPECT_EQ(text().string(), QStringLiteral("Say teh word and ") + unknown + QStringLiteral(".\n"));
 
     QMenu learning;
     editor().addSpellingItems(learning, pointOf(20));
@@ -122,7 +125,7 @@ TEST_F(EditTextViewCheckingTest, TheMenuOffersSuggestionsAndLearningReplacingInO
 
     const SpellChecker restarted(QStringLiteral("/usr/share/hunspell"), QStringLiteral("en_US"),
                                  StandardFolders::applicationSupport() + QStringLiteral("/dictionary"));
-    EXPECT_TRUE(const_cast<SpellChecker &>(restarted).isCorrect(u"blorptastic")) << "learned for the next start";
+    EXPECT_TRUE(const_cast<SpellChecker &>(restarted).isCorrect(unknown)) << "learned for the next start";
 }
 
 TEST_F(EditTextViewCheckingTest, AutomaticCorrectionIsAStepOfItsOwn) {

@@ -39,6 +39,8 @@ public:
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                // A later socket may take the address of a deleted one: it starts with no request.
+                QObject::connect(socket, &QObject::destroyed, &m_server, [this, socket] { m_requests.remove(socket); });
             }
         });
     }

@@ -4,7 +4,7 @@
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/TextStorage.h"
 #include "tests/app/View/EditorTestSupport.h"
-#include "tests/support/SessionFileManager.h"
+#include "tests/app/View/RunSessionBus.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -40,7 +40,7 @@ class EditTextViewMouseTest : public EditorTestSupport::MainWindowFixture {
 protected:
     static void SetUpTestSuite() {
         // Before anything connects to the session bus, so reveals reach the stand-in.
-        s_files = new SessionFileManager;
+        s_files = &RunSessionBus::fileManager();
         MainWindowFixture::SetUpTestSuite();
         s_recorder = new UrlRecorder;
         for (const QString &scheme : recordedSchemes)
@@ -51,10 +51,10 @@ protected:
             QDesktopServices::unsetUrlHandler(scheme);
         delete s_recorder;
         MainWindowFixture::TearDownTestSuite();
-        delete s_files;
     }
     void SetUp() override {
         s_recorder->opened.clear();
+        m_revealsBefore = s_files->fileManager().shown().size();
         UserDefaultsManagement::setClickableLinks(false);
     }
     void TearDown() override {
@@ -87,12 +87,14 @@ protected:
         // What the click queued for itself has run.
         ASSERT_TRUE(queuedWorkDone());
     }
-    static QStringList revealed() {
+    // What this test had the file manager show.
+    QStringList revealed() const {
         QStringList all;
-        for (const QStringList &call : s_files->fileManager().shown())
+        for (const QStringList &call : s_files->fileManager().shown().mid(m_revealsBefore))
             all += call;
         return all;
     }
+    qsizetype m_revealsBefore = 0;
 
     static inline SessionFileManager *s_files = nullptr;
     static inline UrlRecorder *s_recorder = nullptr;
@@ -111,13 +113,13 @@ TEST_F(EditTextViewMouseTest, ALockedNoteKeepsItsPlaceholderAndTheCaret) {
     ASSERT_TRUE(editor().editorViewController && editor().editorViewController->vcNonSelectedLabel);
     EXPECT_TRUE(editor().editorViewController->vcNonSelectedLabel->isVisible());
     // The click asks for the note's password.
-    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
     if (auto *prompt = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
         prompt->reject();
     // Offscreen, a closed sheet leaves no window active.
     QWidget *window = editor().window();
     window->activateWindow();
-    ASSERT_TRUE(waitUntil([window] { return QApplication::activeWindow() == window; }, 2000));
+    ASSERT_TRUE(waitUntil([window] { return QApplication::activeWindow() == window; }));
 }
 
 TEST_F(EditTextViewMouseTest, ACopyButtonCopiesAndASecretLeavesTheClipboardLater) {
@@ -242,7 +244,7 @@ TEST_F(EditTextViewMouseTest, LinksFollowTheirRules) {
     click(glyph(linkAt(QStringLiteral("desk"))));
     if (!s_files->isRunning())
         GTEST_SKIP() << "no private session bus for the file manager stand-in";
-    ASSERT_TRUE(waitUntil([] { return revealed().size() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return revealed().size() >= 2; }));
     EXPECT_TRUE(revealed().contains(QUrl::fromLocalFile(base + QStringLiteral("/files/report.pdf")).toString()));
     EXPECT_TRUE(revealed().contains(QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Desktop/a.txt")).toString()));
     EXPECT_TRUE(s_recorder->opened.isEmpty()) << "files are revealed, never opened";

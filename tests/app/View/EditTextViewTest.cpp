@@ -326,7 +326,7 @@ TEST_F(EditTextViewTest, FocusByKeyboardBringsBackTheSavedSelectionAClickKeepsIt
         focusEditor(Qt::TabFocusReason);
     EXPECT_EQ(editor().selectedRange(), TextRange(far, 4));
     EXPECT_EQ(editor().verticalScrollBar()->value(), 0) << "not yet";
-    ASSERT_TRUE(waitUntil([] { return editor().verticalScrollBar()->value() > 0; }, 2000));
+    ASSERT_TRUE(waitUntil([] { return editor().verticalScrollBar()->value() > 0; }));
     const QRect caret = editor().cursorRect();
     EXPECT_TRUE(editor().viewport()->rect().contains(caret.center()));
 
@@ -375,13 +375,13 @@ TEST_F(EditTextViewTest, EveryFocusRemovesTheSearchHighlightALockedNoteTakesNone
     QTest::mouseClick(editor().viewport(), Qt::LeftButton, {}, QPoint(40, 20));
     EXPECT_NE(QApplication::focusWidget(), &editor());
     // The click asks for the note's password; the prompt goes again unanswered.
-    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
     if (auto *prompt = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
         prompt->reject();
     // Offscreen, a closed sheet leaves no window active.
     QWidget *window = editor().window();
     window->activateWindow();
-    ASSERT_TRUE(waitUntil([window] { return QApplication::activeWindow() == window; }, 2000));
+    ASSERT_TRUE(waitUntil([window] { return QApplication::activeWindow() == window; }));
 }
 
 TEST_F(EditTextViewTest, HiddenSyntaxFollowsTheCaretAndTheFocus) {

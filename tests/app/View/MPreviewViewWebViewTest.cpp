@@ -8,7 +8,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/View/PreviewWebViewSupport.h"
 #include "tests/support/OpenedUrls.h"
-#include "tests/support/SessionFileManager.h"
+#include "tests/app/View/RunSessionBus.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -51,10 +51,9 @@ const QByteArray tasksNote = "# Tasks\n\n```\n- [ ] fenced mark\n```\n\n- [ ] fi
 class MPreviewViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_session = new SessionFileManager;
+        s_session = &RunSessionBus::fileManager();
         ASSERT_TRUE(s_session->isRunning()) << "no private bus with the file manager stand-in";
     }
-    static void TearDownTestSuite() { delete s_session; }
 
     void SetUp() override {
         ASSERT_TRUE(PreviewPage::resourceFolder());
@@ -167,7 +166,7 @@ TEST_F(MPreviewViewTest, ASlowRenderKeepsThePageAndOnlyTheNewestIsShown) {
     shown->load(slow, false);
     auto *rendering = shown->findChild<QLabel *>(QStringLiteral("rendering"));
     ASSERT_NE(rendering, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return rendering->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return rendering->isVisible(); }));
     EXPECT_EQ(requested.count(), 0) << "the render was not slow enough to see";
     EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("First"));
 

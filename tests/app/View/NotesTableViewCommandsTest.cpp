@@ -12,11 +12,13 @@
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -38,15 +40,24 @@ protected:
         delete s_window;
         s_window = nullptr;
     }
-    void SetUp() override { choose({"Work"}); }
+    void SetUp() override {
+        // A menu or a note's window a test showed may have kept the activation.
+        QApplication::setActiveWindow(s_window->window());
+        ASSERT_TRUE(waitUntil([] { return QApplication::activeWindow() == s_window->window(); }));
+        choose({"Work"});
+    }
 
     static ViewController &controller() { return *s_window->viewController(); }
     static NotesTableView &list() { return *controller().notesTableView; }
     static void choose(const QStringList &labels) { SelectionLibrary::choose(*controller().sidebarOutlineView, labels); }
 
+    // Each name with a number of its own: a name taken by an earlier run would get a number
+    // that the note's text does not show.
     static QList<std::shared_ptr<Note>> made(const QStringList &names) {
+        static int madeNotes = 0;
         QList<std::shared_ptr<Note>> notes;
-        for (const QString &name : names) {
+        for (const QString &given : names) {
+            const QString name = given + u' ' + QString::number(++madeNotes);
             const auto note = controller().createNote(name, QStringLiteral("Body of ") + name);
             EXPECT_NE(note, nullptr);
             EXPECT_TRUE(waitUntil([&] { return list().getIndex(note).has_value(); }));
@@ -104,6 +115,11 @@ TEST_F(ListCommands, TextBundleDragsItsTextFileAndTheBundle) {
     const QString bundle = SelectionLibrary::root() + QStringLiteral("/Work/Bundled.textbundle");
     NoteTestSupport::writeFile(bundle + QStringLiteral("/text.md"), "# Bundled\n");
     NoteTestSupport::writeFile(bundle + QStringLiteral("/info.json"), "{}");
+    // The bundle leaves the folder with its test: the other tests' rows are the folder's notes.
+    const auto bundleGoes = qScopeGuard([&] {
+        QDir(bundle).removeRecursively();
+        EXPECT_TRUE(waitUntil([&] { return !Storage::shared().getBy(QUrl::fromLocalFile(bundle)); }));
+    });
     std::shared_ptr<Note> note;
     ASSERT_TRUE(waitUntil([&] {
         note = Storage::shared().getBy(QUrl::fromLocalFile(bundle));
@@ -211,9 +227,14 @@ TEST_F(ListCommands, UndeleteSkipsWhatCannotComeBack) {
     const QHash<QUrl, QUrl> moved = controller().removeNotes(notes, false, std::nullopt, false);
     ASSERT_EQ(moved.size(), 3);
 
-    // One trashed file removed, another's old place taken by a new file.
+    // One trashed file removed, another's old place taken by a new file. The newcomer, named
+    // as another note, goes again at the end: the other tests' rows show their own notes.
     ASSERT_TRUE(QFile::remove(moved.value(former[0]).toLocalFile()));
     NoteTestSupport::writeFile(former[1].toLocalFile(), "# Newcomer\n");
+    const auto newcomerGoes = qScopeGuard([&] {
+        QFile::remove(former[1].toLocalFile());
+        EXPECT_TRUE(waitUntil([&] { return !Storage::shared().getBy(former[1]) && !lists(list(), former[1]); }));
+    });
 
     const QList<QUrl> restored = list().unDelete(moved);
     EXPECT_EQ(restored, QList<QUrl>{former[2]});
@@ -227,6 +248,9 @@ TEST_F(ListCommands, UndeleteSkipsWhatCannotComeBack) {
 
 TEST_F(ListCommands, ContextMenuSelectsTheClickedRowAndShows) {
     ASSERT_GE(list().countNotes(), 2);
+    // The list has the focus, as after the right click that opens its menu.
+    list().setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == &list(); }));
     QMenu &menu = *list().contextMenu();
     EXPECT_EQ(menu.objectName(), QStringLiteral("popup"));
 
@@ -239,7 +263,7 @@ TEST_F(ListCommands, ContextMenuSelectsTheClickedRowAndShows) {
     EXPECT_FALSE(trash->isEnabled());
 
     list().willOpenMenu(menu, 1);
-    EXPECT_TRUE(waitUntil([&] { return list().selectionModel()->isRowSelected(1, {}); }));
+    EXPECT_TRUE(list().selectionModel()->isRowSelected(1, {}));
     EXPECT_EQ(list().selectionModel()->selectedRows().size(), 1);
     EXPECT_TRUE(trash->isEnabled());
     QAction *copy = menu.findChild<QAction *>(QStringLiteral("popup.copy"));

@@ -12,9 +12,11 @@
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
-#include "tests/support/SessionFileManager.h"
+#include "tests/app/View/QueuedWork.h"
+#include "tests/app/View/RunSessionBus.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
@@ -35,7 +37,7 @@ namespace {
 class NoteListSelection : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_session = new SessionFileManager;
+        s_session = &RunSessionBus::fileManager();
         ASSERT_TRUE(s_session->isRunning()) << "no private bus with the file manager stand-in";
         UserDefaultsManagement::setShowWelcome(false);
         SelectionLibrary::write();
@@ -44,7 +46,6 @@ protected:
 
     static void TearDownTestSuite() {
         delete s_window;
-        delete s_session;
     }
 
     void SetUp() override {
@@ -54,11 +55,27 @@ protected:
         UserDataService::instance().setIsNotesTableEscape(false);
         QWidget *window = s_window->window();
         window->activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
         chooseFolder("Work");
         list().deselectNotes();
         ASSERT_EQ(list().countNotes(), 3);
         list().setFocus();
+    }
+
+    // A sheet a click opened, such as the password prompt of a locked folder, goes with its test,
+    // also one on its way.
+    void TearDown() override {
+        EXPECT_TRUE(QueuedWork::queuedWorkDone());
+        const auto openSheets = [] {
+            QList<QDialog *> open;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *sheet = qobject_cast<QDialog *>(window); sheet && sheet->isVisible())
+                    open.append(sheet);
+            return open;
+        };
+        for (QDialog *sheet : openSheets())
+            sheet->reject();
+        EXPECT_TRUE(waitUntil([&] { return openSheets().isEmpty(); }));
     }
 
     static void chooseFolder(const char *label) {
@@ -207,12 +224,12 @@ TEST_F(NoteListSelection, DeferredSelectionsActOnlyWhileTheRowHoldsTheirNote) {
     if (sinceSelect.elapsed() < 100) {
         EXPECT_TRUE(selectedRows().isEmpty());
     }
-    EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{2}; }, 1000));
+    EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{2}; }));
 
     list().deselectNotes();
     list().selectRow(1);
     EXPECT_TRUE(selectedRows().isEmpty());
-    EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{1}; }, 1000));
+    EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{1}; }));
 
     // The list changed in between: the rows hold other notes now.
     list().deselectNotes();
@@ -234,7 +251,7 @@ TEST_F(NoteListSelection, DeferredSelectionsActOnlyWhileTheRowHoldsTheirNote) {
     idleFor(50);
     EXPECT_TRUE(selectedRows().isEmpty());
     list().selectRowAndSidebarItem(rows.at(0));
-    EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{0}; }, 1000));
+    EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{0}; }));
 }
 
 TEST_F(NoteListSelection, TabGoesToTheEditorOrThePreviewAndControlTabNowhere) {
@@ -252,7 +269,7 @@ TEST_F(NoteListSelection, TabGoesToTheEditorOrThePreviewAndControlTabNowhere) {
     editor().changePreviewState(true);
     list().setFocus();
     QTest::keyClick(&list(), Qt::Key_Tab);
-    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &preview; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &preview; }));
     editor().changePreviewState(false);
 }
 
@@ -272,7 +289,7 @@ TEST_F(NoteListSelection, AltClickShowsTheFileAndKeepsTheSelection) {
     list().selectRowIndexes({0}, false);
     const qsizetype before = s_session->fileManager().shown().size();
     click(1, Qt::AltModifier);
-    ASSERT_TRUE(waitUntil([&] { return s_session->fileManager().shown().size() == before + 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return s_session->fileManager().shown().size() == before + 1; }));
     EXPECT_EQ(s_session->fileManager().shown().last(), QStringList{list().getNote(1)->url().toString(QUrl::FullyEncoded)});
     EXPECT_EQ(selectedRows(), QList<int>{0});
 }

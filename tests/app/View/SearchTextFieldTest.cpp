@@ -109,9 +109,9 @@ protected:
         UserDefaultsManagement::setRecentSearches(std::nullopt);
         QWidget *window = s_window->window();
         window->activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
         field().setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(waitUntil([&] { return field().hasFocus(); }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return field().hasFocus(); }));
         if (!field().text().isEmpty()) {
             field().selectAll();
             QTest::keyClick(&field(), Qt::Key_Backspace);

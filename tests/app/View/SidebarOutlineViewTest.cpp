@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QSplitterHandle>
 #include <QTest>
 
@@ -117,6 +118,8 @@ protected:
             project->isExpanded = false;
         QFile::remove(expansionFile());
         showFixture();
+        // Rows a test before opened stay open in the view over the same rows.
+        outline().collapseAll();
     }
 
     void TearDown() override {
@@ -201,7 +204,7 @@ protected:
     static void activate() {
         QWidget *window = s_window->window();
         window->activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
     }
 
     static MainWindowController *s_window;
@@ -497,6 +500,12 @@ TEST_F(SidebarOutline, FoldersTheLibraryGainsShowInPlaceWithoutARebuild) {
     outline().expand(row(QStringLiteral("Work")));
     QDir().mkpath(rootPath() + QStringLiteral("/Later/Inside"));
     const auto added = Storage::shared().insert(QUrl::fromLocalFile(rootPath() + QStringLiteral("/Later")), false, false);
+    // The library and the disk lose the folders again; the next rows are built without them.
+    const auto forget = qScopeGuard([&] {
+        for (const auto &folder : added.value_or(QList<std::shared_ptr<Project>>()))
+            Storage::shared().removeBy(folder);
+        QDir(rootPath() + QStringLiteral("/Later")).removeRecursively();
+    });
     ASSERT_TRUE(added && added->size() == 2);
     outline().insertRows(*added);
     EXPECT_EQ(reset.count(), 0);

@@ -338,7 +338,7 @@ TEST_F(SidebarSelection, AQueuedNoteIsSelectedOnceAfterTheRebuild) {
     choose({"Ideas"});
     EXPECT_EQ(outline().selectNote, nullptr);
     EXPECT_FALSE(list.getSelectedNotes());
-    ASSERT_TRUE(waitUntil([&] { return list.getSelectedNote() == seeds; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return list.getSelectedNote() == seeds; }));
 
     // Once: the next rebuild over the same notes selects nothing again.
     list.deselectNotes();

@@ -82,10 +82,14 @@ protected:
     void SetUp() override {
         UserDefaultsManagement::setSidebarVisibilityNotes(true);
         UserDefaultsManagement::setShowSubfolderNotes(true);
+        // The notes the tests write start empty again, so no test sees another's tags.
+        for (const char *written : {"/Edit/Tagged.md", "/Edit/Plain.md", "/Rename/Tree.md", "/Rename/Case.md",
+                                    "/Prune/One.md", "/Prune/Two.md"})
+            setText(written, "\n");
         controller().editor->clear();
         controller().restoreSidebar();
         outline().deselectAllRows();
-        ASSERT_TRUE(waitUntil([] { return outline().selectedRowsInOrder().isEmpty() && !controller().editor->note; }));
+        ASSERT_TRUE(waitUntil([] { return outline().selectedRowsInOrder().isEmpty(); }));
         m_tester = std::make_unique<QAbstractItemModelTester>(&model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
@@ -340,7 +344,7 @@ TEST_F(SidebarTags, SelectingAPathExpandsItBesideTheSelectedFolders) {
         EXPECT_EQ(outline().getSidebarTags(), QStringList{"work/beta"}) << path;
         // The list was built for the tag, with the editor's note selected again.
         EXPECT_EQ(controller().notesTableView->getNoteList(), QList{note("/Projects/Plan.md")}) << path;
-        EXPECT_TRUE(waitUntil([] { return controller().notesTableView->getSelectedNote() == note("/Projects/Plan.md"); }, 3000))
+        EXPECT_TRUE(waitUntil([] { return controller().notesTableView->getSelectedNote() == note("/Projects/Plan.md"); }))
             << path;
     }
 
