@@ -217,14 +217,14 @@ TEST(TitleBarViewTest, OnlyADoubleClickRunsTheActionAndThePointerIsReported) {
     const QPoint at(20, 10);
     // The bar times its clicks on the clock, not by the events' stamps: a series ends only once
     // that much time has passed, and no second click came meanwhile.
-    const auto pause = [] { AppTestSupport::idleFor(QApplication::doubleClickInterval() + 30); };
+    const auto endSeries = [] { AppTestSupport::idleFor(QApplication::doubleClickInterval() + 30); };
 
     QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
-    pause();
+    endSeries();
     EXPECT_EQ(bar.actions, 0);
     QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
     QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
-    pause();
+    endSeries();
     EXPECT_EQ(bar.actions, 1);
     // Three clicks in a row: the third is not a second double click.
     QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
