@@ -118,7 +118,7 @@ TEST_F(PrinterTest, PrintsTheEditorsNoteAsItsPrintPage) {
     EXPECT_TRUE(evaluate(page, QStringLiteral("document.querySelector('style').textContent.indexOf('border: 1px solid #c0c4ce') >= 0"))
                     .toBool());
     EXPECT_TRUE(waitFor(page, QStringLiteral("document.querySelector('img').naturalWidth === 40")));
-    pause(300);
+    ASSERT_TRUE(framesDrawn(page));
     EXPECT_TRUE(page.grab().toImage().save(screenshotsFolder() + QStringLiteral("/print-page.png")));
 }
 
@@ -128,7 +128,7 @@ TEST_F(PrinterTest, NothingToPrint) {
     // No selection: no main window here.
     editor->fill(writeNote(folder, QStringLiteral("Any.md"), "# Any\n"), false, true);
     controller.printNotes(nullptr);
-    pause(1000);
+    AppTestSupport::idleFor(1000);
     EXPECT_EQ(printerView(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
@@ -139,13 +139,13 @@ TEST_F(PrinterTest, WithSeveralSelectedTheEditorsNoteIsPrinted) {
     const std::unique_ptr<MainWindowController> main = SelectionLibrary::start();
     ViewController *list = main->viewController();
     list->notesTableView->selectRowIndexes({0, 1}, false);
-    AppTestSupport::settle(200);
+    ASSERT_TRUE(waitUntil([&] { return list->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size() == 2; }));
     ASSERT_EQ(list->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size(), 2);
 
     // Nothing in the editor: nothing printed.
     list->vcEditor->clear();
     list->printNotes(nullptr);
-    pause(1000);
+    AppTestSupport::idleFor(1000);
     EXPECT_FALSE(QFileInfo::exists(pdf));
 
     const std::shared_ptr<Note> shown = SelectionLibrary::note("/Ideas/Garden.md");
@@ -164,7 +164,7 @@ TEST_F(PrinterTest, APageThatNeverLoadsGoesWithItsWindow) {
     auto other = std::make_unique<QWidget>();
     QPointer<Printer> printer = new Printer(QUrl(QStringLiteral("quirnel-page://print/Print/missing.html")), other.get());
     printer->printWeb();
-    pause(1000);
+    AppTestSupport::idleFor(1000);
     EXPECT_TRUE(printer);
     other.reset();
     EXPECT_FALSE(printer);

@@ -20,17 +20,21 @@ const QString key = QStringLiteral("action-double-click-titlebar");
 class TitleBarDoubleClick : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // One bus for the whole run, kept when the suite is repeated: the process keeps the
+        // session bus it connected to first.
+        if (bus)
+            return;
         bus = std::make_unique<PrivateBus>();
+        qAddPostRoutine([] {
+            portal.reset();
+            bus.reset();
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        });
         if (bus->address().isEmpty())
             return;
         // Before anything opens the session bus.
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8().constData(), 1);
         portal = std::make_unique<PortalSettingsStandIn>(bus->address());
-    }
-    static void TearDownTestSuite() {
-        portal.reset();
-        bus.reset();
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
     void SetUp() override {
         if (!portal || !portal->isRunning())

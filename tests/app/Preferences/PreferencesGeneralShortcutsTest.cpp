@@ -27,9 +27,16 @@ PreferencesGeneralViewController *generalPane(const PrefsWindowController &prefs
     return paneOf<PreferencesGeneralViewController>(prefs, PrefsViewController::generalTab);
 }
 
+// Each test starts from the default keys and leaves them so.
+class GeneralPaneShortcuts : public ::testing::Test {
+protected:
+    void SetUp() override { forgetHotKeys(); }
+    void TearDown() override { forgetHotKeys(); }
+};
+
 }
 
-TEST(GeneralPaneShortcuts, WithoutTheMainWindowTheRecordersShowNothingAndChangeNothing) {
+TEST_F(GeneralPaneShortcuts, WithoutTheMainWindowTheRecordersShowNothingAndChangeNothing) {
     const auto prefs = openSettings(PrefsViewController::generalTab);
     PreferencesGeneralViewController *pane = generalPane(*prefs);
     for (const HotKeyRole role : hotKeyRoles) {
@@ -40,7 +47,7 @@ TEST(GeneralPaneShortcuts, WithoutTheMainWindowTheRecordersShowNothingAndChangeN
     EXPECT_FALSE(UserDefaultsManagement::shared().contains(QStringLiteral("searchNoteKeyCode")));
 }
 
-TEST(GeneralPaneShortcuts, ARecordedKeyIsStoredAndARefusedOneSaysSo) {
+TEST_F(GeneralPaneShortcuts, ARecordedKeyIsStoredAndARefusedOneSaysSo) {
     AppDelegate delegate;
     delegate.applicationWillFinishLaunching();
     ASSERT_TRUE(delegate.applicationDidFinishLaunching());

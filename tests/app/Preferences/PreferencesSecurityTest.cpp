@@ -14,12 +14,15 @@
 #include "tests/support/PrivateKeyring.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -203,17 +206,27 @@ TEST_F(SecurityPane, AStoreThatCannotBeReadOrWrittenStopsTheChangeWithItsError) 
 // Once against the desktop's real keyring on a private session bus, also locked.
 class SecurityPaneKeyring : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setupError = keyring.start(); }
-    static void TearDownTestSuite() { keyring.stop(); }
+    // The keyring runs once a process, until the application goes: the secret service's bus
+    // connection ends the process when its bus goes away, and the keyring stays locked.
+    static void SetUpTestSuite() {
+        if (std::exchange(started, true))
+            return;
+        setupError = keyring.start();
+        qAddPostRoutine([] { keyring.stop(); });
+    }
     void SetUp() override {
         if (keyring.missing())
             GTEST_SKIP() << setupError;
         ASSERT_TRUE(setupError.empty()) << setupError;
+        if (std::exchange(ran, true))
+            GTEST_SKIP() << "the keyring was locked by the run before, and only the user unlocks it";
         SecretStore::setShared(nullptr); // the libsecret backend
     }
 
     static inline PrivateKeyring keyring;
     static inline std::string setupError;
+    static inline bool started = false;
+    static inline bool ran = false;
 };
 
 TEST_F(SecurityPaneKeyring, TheSheetKeepsThePasswordInTheKeyringAndALockedOneSaysSo) {

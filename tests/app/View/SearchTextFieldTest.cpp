@@ -97,7 +97,7 @@ protected:
         s_window->window()->resize(1100, 700);
         s_window->showWindow();
         ASSERT_TRUE(waitUntil([&] { return finished; }));
-        AppTestSupport::settle(150);
+        ASSERT_TRUE(waitUntil([] { return s_window->viewController()->notesTableView->countNotes() == generatedNotes + 5; }));
         // A title of its own, so that only its file name can complete "zeb".
         noteNamed(QStringLiteral("Zebra facts"))->setTitle(QStringLiteral("Animals"));
     }
@@ -109,9 +109,9 @@ protected:
         UserDefaultsManagement::setRecentSearches(std::nullopt);
         QWidget *window = s_window->window();
         window->activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
         field().setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(waitUntil([&] { return field().hasFocus(); }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return field().hasFocus(); }));
         if (!field().text().isEmpty()) {
             field().selectAll();
             QTest::keyClick(&field(), Qt::Key_Backspace);
