@@ -107,7 +107,7 @@ public:
     // Before the menu opens: a clicked row (>= 0) becomes the selection alone; with a selection
     // the main window's rules decide each item and the Move submenu is rebuilt.
     void willOpenMenu(QMenu &menu, int clickedRow);
-    // The Move submenu is the main window's to fill; an empty hook until that exists.
+    // The Move submenu anew for the selected note: the File menu's folders.
     void loadMoveMenu(QMenu &move);
 
     // --- Row refreshes ---
