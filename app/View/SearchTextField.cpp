@@ -2,6 +2,7 @@
 // note completes the typed text.
 #include "app/View/SearchTextField.h"
 
+#include "app/Helpers/ImageAsset.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchCompletion.h"
@@ -11,6 +12,7 @@
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QScopeGuard>
 
@@ -18,6 +20,15 @@ SearchTextField::SearchTextField(QWidget *parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("search"));
     setPlaceholderText(tr("Search or create"));
     setClearButtonEnabled(true);
+    // The magnifier at the leading edge opens the recent searches.
+    m_searchButton = addAction(QIcon::fromTheme(QStringLiteral("edit-find"), ImageAsset::icon(QStringLiteral("magnifyingglass"))),
+                               QLineEdit::LeadingPosition);
+    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    m_searchButton->setToolTip(tr("Recent Searches"));
+    connect(m_searchButton, &QAction::triggered, this, [this] {
+        if (ViewController *controller = vcDelegate)
+            controller->openRecentPopup();
+    });
     // The user's edits only: the window empties the field with clear(), which starts nothing.
     connect(this, &QLineEdit::textEdited, this, &SearchTextField::controlTextDidChange);
 }

@@ -46,6 +46,9 @@ public:
     // The typed part of the newest search; older results that differ from it are dropped.
     QString lastSearchQuery;
 
+    // The magnifier at the field's leading edge; it opens the recent searches.
+    QAction *searchButton() const { return m_searchButton; }
+
     // The recent searches; a new menu replaces the old one, which goes once it is closed.
     QMenu *searchesMenu() const { return m_searchesMenu; }
     void setSearchesMenu(QMenu *menu);
@@ -100,4 +103,5 @@ private:
     void stopCompletion();
 
     QPointer<QMenu> m_searchesMenu;
+    QAction *m_searchButton = nullptr;
 };

@@ -20,7 +20,9 @@
 #include <QJsonValue>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QPainter>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -376,6 +378,48 @@ TEST_F(SearchField, RecentSearchesAreKeptAndOffered) {
     field().searchesMenu()->actions().last()->trigger();
     EXPECT_FALSE(UserDefaultsManagement::shared().value(QStringLiteral("recentSearches")));
     EXPECT_EQ(items(field().searchesMenu()).size(), 1);
+}
+
+TEST_F(SearchField, SearchButtonOpensTheRecentSearches) {
+    field().addRecent(QStringLiteral("zeb"));
+    field().addRecent(QStringLiteral("sho"));
+    QToolButton *button = nullptr;
+    for (QToolButton *each : field().findChildren<QToolButton *>())
+        if (each->defaultAction() == field().searchButton())
+            button = each;
+    ASSERT_NE(button, nullptr);
+    // At the leading edge, before the text.
+    EXPECT_LT(button->geometry().center().x(), field().width() / 4);
+    EXPECT_FALSE(button->icon().isNull());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = field().searchesMenu();
+        return menu && menu->isVisible();
+    }));
+    QStringList titles;
+    for (const QAction *item : menu->actions())
+        titles.append(item->text());
+    EXPECT_EQ(titles, (QStringList{"Recents Search", "sho", "zeb", "", "Clear"}));
+    // Below the field, near its leading edge.
+    const QPoint under = field().mapToGlobal(QPoint(5, field().height() + 7));
+    EXPECT_LE(std::abs(menu->pos().x() - under.x()), 1);
+    EXPECT_GE(menu->pos().y(), under.y() - 1);
+
+    QPixmap shot = s_window->window()->grab();
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(s_window->window()->mapFromGlobal(menu->pos()), menu->grab());
+    }
+    QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(shot.save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/search-recents.png")));
+
+    // An entry runs its search.
+    menu->actions().at(2)->trigger();
+    menu->hide();
+    EXPECT_EQ(field().text(), QStringLiteral("zeb"));
+    EXPECT_TRUE(waitUntil([] { return list().countNotes() == 1; }));
 }
 
 TEST_F(SearchField, Screenshot) {
