@@ -329,6 +329,53 @@ TEST_F(SearchField, ReturnOnOtherTextMakesANote) {
     EXPECT_EQ(editor().note, nullptr);
 }
 
+TEST_F(SearchField, ReturnWaitsForTheListOfTheTypedText) {
+    const std::shared_ptr<Note> budget = noteNamed(QStringLiteral("Budget"));
+    const int notes = list().countNotes();
+    // No note is made: only the library's own files carry these names.
+    const auto madeNone = [] {
+        return QDir(root()).entryList({QStringLiteral("Budget*"), QStringLiteral("Walrus*")}, QDir::Files)
+               == QStringList{QStringLiteral("Budget.md")};
+    };
+    field().filterQueue.setMaxConcurrentOperationCount(1);
+    {
+        // The list is not rebuilt for the text yet when Return comes.
+        Blocker blocker;
+        blocker.hold(field().filterQueue);
+        QTest::keyClicks(&field(), QStringLiteral("Budget"));
+        QTest::keyClick(&field(), Qt::Key_Return);
+        AppTestSupport::idleFor(300);
+        EXPECT_EQ(list().countNotes(), notes);
+        EXPECT_TRUE(madeNone());
+        EXPECT_EQ(field().text(), QStringLiteral("Budget"));
+        blocker.release();
+        // Once it is, Return opens the note of that name.
+        EXPECT_TRUE(waitUntil([&] { return editor().note == budget && editor().hasFocus(); }));
+    }
+    EXPECT_EQ(list().getSelectedNote(), budget);
+    EXPECT_TRUE(madeNone());
+    EXPECT_EQ(UserDefaultsManagement::recentSearches(), QStringList{QStringLiteral("Budget")});
+
+    // Escape, or a further edit, drops the waiting Return.
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_S}) {
+        SCOPED_TRACE(int(key));
+        SetUp();
+        UserDefaultsManagement::setShouldFocusSearchOnESCKeyDown(false);
+        Blocker blocker;
+        blocker.hold(field().filterQueue);
+        QTest::keyClicks(&field(), QStringLiteral("Walrus"));
+        QTest::keyClick(&field(), Qt::Key_Return);
+        QTest::keyClick(&field(), key);
+        blocker.release();
+        ASSERT_TRUE(waitUntil([&] { return field().filterQueue.operationCount() == 0; }));
+        AppTestSupport::idleFor(300);
+        EXPECT_TRUE(field().hasFocus());
+        EXPECT_TRUE(madeNone());
+        UserDefaultsManagement::setShouldFocusSearchOnESCKeyDown(true);
+    }
+    field().filterQueue.setMaxConcurrentOperationCount(OperationQueue::defaultMaxConcurrentOperationCount);
+}
+
 TEST_F(SearchField, RecentSearchesAreKeptAndOffered) {
     const auto recorded = [](const QStringList &queries) {
         UserDefaultsManagement::setRecentSearches(std::nullopt);
