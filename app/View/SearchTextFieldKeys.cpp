@@ -161,7 +161,12 @@ bool SearchTextField::isSearchSettled() const {
 void SearchTextField::returnOnceSettled(const QString &selector) {
     m_waitingReturn = selector;
     ViewController *controller = vcDelegate;
-    if (controller->isFirstListShown || m_firstListWait)
+    if (controller->isFirstListShown) {
+        // Searched again: a rebuild that Escape dropped would never answer.
+        search();
+        return;
+    }
+    if (m_firstListWait)
         return;
     // The lists of the start were built over part of the library: the text is searched again.
     m_firstListWait = connect(controller, &ViewController::firstListApplied, this, [this] {

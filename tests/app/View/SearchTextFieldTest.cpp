@@ -373,6 +373,22 @@ TEST_F(SearchField, ReturnWaitsForTheListOfTheTypedText) {
         EXPECT_TRUE(madeNone());
         UserDefaultsManagement::setShouldFocusSearchOnESCKeyDown(true);
     }
+
+    // A rebuild that Escape dropped leaves no Return waiting forever: it searches again.
+    SetUp();
+    UserDefaultsManagement::setShouldFocusSearchOnESCKeyDown(false);
+    {
+        Blocker blocker;
+        blocker.hold(field().filterQueue);
+        QTest::keyClicks(&field(), QStringLiteral("Budget"));
+        QTest::keyClick(&field(), Qt::Key_Escape);
+        blocker.release();
+        ASSERT_TRUE(waitUntil([&] { return field().filterQueue.operationCount() == 0; }));
+    }
+    UserDefaultsManagement::setShouldFocusSearchOnESCKeyDown(true);
+    QTest::keyClick(&field(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return editor().note == budget && editor().hasFocus(); }));
+    EXPECT_TRUE(madeNone());
     field().filterQueue.setMaxConcurrentOperationCount(OperationQueue::defaultMaxConcurrentOperationCount);
 }
 
