@@ -38,7 +38,8 @@ public:
     static constexpr int DefaultFontSize = 14;
     static constexpr int DefaultSnapshotsInterval = 1;
     static constexpr int DefaultSnapshotsIntervalMinutes = 5;
-    // Addresses of the publishing service: deployment configuration, empty until set.
+    // Addresses of the publishing service: deployment configuration (the build's
+    // QUIRNEL_PUBLISHING_API_PATH and QUIRNEL_PUBLISHING_WEB_PATH), empty unless configured.
     static QString apiPath();
     static void setApiPath(const QString &value);
     static QString webPath();

@@ -50,7 +50,10 @@ protected:
         s_window = nullptr;
         SecretStore::setShared(nullptr);
     }
-    void SetUp() override { UserDefaultsManagement::setApiPath(service.apiPath()); }
+    void SetUp() override {
+        UserDefaultsManagement::setApiPath(service.apiPath());
+        UserDefaultsManagement::setWebPath(QStringLiteral("https://pages.example/"));
+    }
     void TearDown() override {
         if (QMenu *menu = openMenu())
             menu->close();

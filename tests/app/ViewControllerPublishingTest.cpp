@@ -294,16 +294,54 @@ TEST_F(WebPublishing, RepliesDecideTheAlertAndTheIdentifier) {
     note->setApiId(std::nullopt);
 }
 
-TEST_F(WebPublishing, NothingIsSentWithoutAddressKeyOrReadableFiles) {
+TEST_F(WebPublishing, WithoutAServiceTheAlertSaysSo) {
+    const QStringList noService{QStringLiteral("Web publishing error\nNo publishing service is set up")};
     const std::shared_ptr<Note> trip = show("/Trip.md");
-    trip->setApiId(std::nullopt);
-    for (const QString &path : {QString(), QStringLiteral("api/"), QStringLiteral("/api/"), QStringLiteral("ftp://127.0.0.1/api/")}) {
-        UserDefaultsManagement::setApiPath(path);
+    const QString pages = UserDefaultsManagement::webPath();
+    const struct {
+        QString api, web;
+    } deployments[] = {
+        // What a build without configuration has.
+        {QString(), QString()},
+        {QString(), pages},
+        {QStringLiteral("api/"), pages},
+        {QStringLiteral("/api/"), pages},
+        {QStringLiteral("ftp://127.0.0.1/api/"), pages},
+        // The service without the address of its pages cannot give the page's address.
+        {service.apiPath(), QString()},
+    };
+    for (const auto &deployment : deployments) {
+        SCOPED_TRACE(deployment.api.toStdString() + " | " + deployment.web.toStdString());
+        UserDefaultsManagement::setApiPath(deployment.api);
+        UserDefaultsManagement::setWebPath(deployment.web);
+        trip->setApiId(std::nullopt);
         controller().uploadWebNote();
         settle(100);
-        EXPECT_TRUE(service.requests.isEmpty()) << path.toStdString();
+        if (deployment.api.isEmpty() && deployment.web.isEmpty()) {
+            QMessageBox *alert = s_window->window()->findChild<QMessageBox *>();
+            ASSERT_NE(alert, nullptr);
+            QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+            EXPECT_TRUE(alert->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/web-no-service.png")));
+        }
+        EXPECT_EQ(closeAlerts(), noService);
+        EXPECT_TRUE(service.requests.isEmpty());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     }
-    UserDefaultsManagement::setApiPath(service.apiPath());
+    // A page published before cannot be taken down either; the note keeps its identifier.
+    UserDefaultsManagement::setApiPath(QString());
+    trip->setApiId(QStringLiteral("kept"));
+    controller().removeWebNote();
+    settle(100);
+    EXPECT_EQ(closeAlerts(), noService);
+    EXPECT_TRUE(service.requests.isEmpty());
+    EXPECT_EQ(trip->apiId(), QStringLiteral("kept"));
+    trip->setApiId(std::nullopt);
+    UserDefaultsManagement::setWebPath(pages);
+}
+
+TEST_F(WebPublishing, NothingIsSentWithoutKeyOrReadableFiles) {
+    const std::shared_ptr<Note> trip = show("/Trip.md");
+    trip->setApiId(std::nullopt);
 
     // Without the secret store there is no key to send; the store's failure is logged.
     {

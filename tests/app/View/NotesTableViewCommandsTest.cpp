@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,70 @@ TEST_F(ListCommands, ContextMenuSelectsTheClickedRowAndShows) {
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(shot.save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/list-context-menu.png")));
     menu.hide();
+}
+
+TEST_F(ListCommands, ContextMenuMoveFollowsTheFileMenu) {
+    const std::shared_ptr<Note> budget = SelectionLibrary::note("/Work/Budget.md");
+    ASSERT_TRUE(budget && list().getIndex(budget));
+    const QRect row = list().visualRect(list().model()->index(*list().getIndex(budget), 0));
+    QTest::mouseClick(list().viewport(), Qt::RightButton, Qt::NoModifier, row.center());
+    QMenu &menu = *list().contextMenu();
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+    ASSERT_EQ(list().getSelectedNote(), budget);
+
+    // The File menu's Move for the same selection, rebuilt as that menu opens.
+    QMenu &file = *controller().noteMenu;
+    emit file.aboutToShow();
+    QAction *fileMove = file.findChild<QMenu *>(QStringLiteral("fileMenu.move"))->menuAction();
+    const auto titles = [](const QMenu &submenu) {
+        QStringList shown;
+        for (const QAction *item : submenu.actions())
+            shown.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+        return shown;
+    };
+    QAction *popupMove = menu.findChild<QAction *>(QStringLiteral("popup.move"));
+    ASSERT_NE(popupMove, nullptr);
+    EXPECT_TRUE(fileMove->isEnabled());
+    EXPECT_TRUE(popupMove->isEnabled());
+    EXPECT_EQ(popupMove->text(), QStringLiteral("Move"));
+    ASSERT_NE(popupMove->menu(), nullptr);
+    const QStringList folders = titles(*popupMove->menu());
+    EXPECT_EQ(folders, titles(*fileMove->menu()));
+    EXPECT_EQ(folders.mid(0, 2), (QStringList{QStringLiteral("Trash"), QStringLiteral("-")}));
+    // Nested labels below the storage root's; the note's own folder is not offered.
+    const QString work = QStringLiteral("Quirnel › Work");
+    const QString ideas = QStringLiteral("Quirnel › Ideas");
+    EXPECT_FALSE(folders.contains(work));
+    EXPECT_TRUE(folders.contains(ideas));
+    menu.hide();
+
+    // Another row's menu lists that row's folders: Ideas' own note does not offer Ideas.
+    const std::shared_ptr<Note> garden = SelectionLibrary::note("/Ideas/Garden.md");
+    choose({"Ideas"});
+    ASSERT_TRUE(list().getIndex(garden));
+    QTest::mouseClick(list().viewport(), Qt::RightButton, Qt::NoModifier,
+                      list().visualRect(list().model()->index(*list().getIndex(garden), 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+    const QStringList gardens = titles(*popupMove->menu());
+    EXPECT_FALSE(gardens.contains(ideas));
+    EXPECT_TRUE(gardens.contains(work));
+
+    // A folder of the submenu moves the note there.
+    QAction *toWork = nullptr;
+    for (QAction *item : popupMove->menu()->actions())
+        if (item->text() == work)
+            toWork = item;
+    ASSERT_NE(toWork, nullptr);
+    EXPECT_TRUE(toWork->isEnabled());
+    menu.hide();
+    QWidget *window = list().window();
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
+    toWork->trigger();
+    EXPECT_TRUE(waitUntil([&] { return onDisk(QUrl::fromLocalFile(SelectionLibrary::root() + "/Work/Garden.md")); }));
+    EXPECT_FALSE(onDisk(QUrl::fromLocalFile(SelectionLibrary::root() + "/Ideas/Garden.md")));
+    controller().moveReq({garden}, SelectionLibrary::folder("/Ideas"));
+    EXPECT_TRUE(waitUntil([&] { return onDisk(QUrl::fromLocalFile(SelectionLibrary::root() + "/Ideas/Garden.md")); }));
 }
 
 } // namespace
