@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <memory>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -117,7 +116,7 @@ TEST_F(Appearance, WhileItFollowsTheDesktopAPortalChangeAppliesAtOnce) {
     ASSERT_FALSE(UserDataService::instance().isDark());
 
     portal->set(appearance, colorScheme, prefersDark, true);
-    ASSERT_TRUE(waitUntil([] { return UserDataService::instance().isDark(); }, 5000));
+    ASSERT_TRUE(waitUntil([] { return UserDataService::instance().isDark(); }));
     EXPECT_EQ(windowColor(), AppearancePalette::dark().color(QPalette::Window));
     // Open windows follow, once their palette change events are delivered.
     EXPECT_TRUE(waitUntil(
@@ -126,14 +125,14 @@ TEST_F(Appearance, WhileItFollowsTheDesktopAPortalChangeAppliesAtOnce) {
 
     // Another key of the portal changes nothing.
     portal->set(appearance, QStringLiteral("accent-color"), prefersLight, true);
-    settle(300);
+    AppTestSupport::idleFor(300);
     EXPECT_TRUE(UserDataService::instance().isDark());
 
     // A forced appearance stays.
     store(appearanceKey, 1);
     delegate->applyAppearance();
     portal->set(appearance, colorScheme, prefersDark, true);
-    settle(300);
+    AppTestSupport::idleFor(300);
     EXPECT_FALSE(UserDataService::instance().isDark());
     EXPECT_EQ(windowColor(), AppearancePalette::light().color(QPalette::Window));
 }

@@ -1,15 +1,21 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "app/EditorViewController.h"
 #include "app/ViewController.h"
+#include "core/MainQueue.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace AppTestSupport {
 
@@ -33,6 +39,38 @@ inline void idleFor(int milliseconds) {
     const QDeadlineTimer deadline(milliseconds);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Runs the event loop until nothing is left ready to run, so that what an input or a call left
+// for the next turn of the loop (queued calls, zero timers) has run. Work set for later stays.
+inline bool nextTurnsRan() {
+    return waitUntil([] { return !QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); });
+}
+
+// Waits until the work queued on the main thread so far has run: a marker queued last runs after it.
+inline bool queuedWorkRan() {
+    const auto ran = std::make_shared<bool>(false);
+    MainQueue::async([ran] { *ran = true; });
+    return waitUntil([ran] { return *ran; });
+}
+
+// Waits until the list is rebuilt for what the sidebar and the search ask now: after the work
+// queued so far on the main thread, a rebuild of its own, which takes over any still on its way.
+inline bool listRebuilt(ViewController &controller) {
+    const auto rebuilt = std::make_shared<bool>(false);
+    MainQueue::async([controller = QPointer<ViewController>(&controller), rebuilt] {
+        if (controller)
+            controller->updateTable([rebuilt] { *rebuilt = true; });
+    });
+    return waitUntil([rebuilt] { return *rebuilt; });
+}
+
+// Every note window is closed: a closed one leaves the list at once, a deleted one leaves a null.
+inline bool noteWindowsClosed() {
+    return std::all_of(AppDelegate::noteWindows.cbegin(), AppDelegate::noteWindows.cend(),
+                       [](const QPointer<EditorViewController> &window) {
+                           return !window || !window->view() || !window->view()->window()->isVisible();
+                       });
 }
 
 // Lets queued work on the main thread run for a while.

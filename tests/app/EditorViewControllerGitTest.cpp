@@ -16,9 +16,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
-using AppTestSupport::settle;
 
 namespace {
 
@@ -64,7 +64,7 @@ protected:
         drain();
         for (QMessageBox *alert : window()->findChildren<QMessageBox *>())
             alert->close();
-        settle(20);
+        EXPECT_TRUE(AppTestSupport::waitUntil(alertsClosed));
         GitBackupSchedule::setClock({});
         ViewController::prevCommit.reset();
         UserDefaultsManagement::setAskCommitMessage(false);
@@ -74,9 +74,14 @@ protected:
     static QWidget *window() { return controller()->view()->window(); }
     static std::shared_ptr<Project> root() { return Storage::shared().getDefault(); }
     static QString rootPath() { return root()->url.toLocalFile(); }
+    // The git work asked for so far has run, and so has what it left for the main thread.
     static void drain() {
         ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
-        settle(100);
+        EXPECT_TRUE(AppTestSupport::queuedWorkRan());
+    }
+    static bool alertsClosed() {
+        const QList<QMessageBox *> alerts = window()->findChildren<QMessageBox *>();
+        return std::none_of(alerts.begin(), alerts.end(), [](const QMessageBox *alert) { return alert->isVisible(); });
     }
     // The default folder with a repository and a remote holding its first commit.
     static QString versionRoot() {
@@ -117,7 +122,7 @@ TEST_F(EditorGit, aRevisionWithoutRepositoryAlertsAndWithThePromptTakesTheTypedM
     EXPECT_EQ(missing->text(), QStringLiteral("Repository not found"));
     EXPECT_EQ(missing->informativeText(), QStringLiteral("Please init git repository before (Preferences -> Git -> Init/commit)"));
     missing->close();
-    settle(20);
+    ASSERT_TRUE(AppTestSupport::waitUntil(alertsClosed));
 
     versionRoot();
     UserDefaultsManagement::setAskCommitMessage(true);
@@ -311,7 +316,8 @@ TEST_F(EditorGit, aQueueRestartLeavesTheHungFolderToItsAbandonedPull) {
     const auto abandoned = ViewController::gitQueue();
     controller()->pull();
     ASSERT_TRUE(AppTestSupport::waitUntil([] { return ViewController::gitQueueOperationDate().has_value(); }));
-    settle(500);
+    // It hangs on the stopped server.
+    AppTestSupport::idleFor(200);
     ASSERT_EQ(abandoned->operationCount(), 1);
 
     StandardOutputCapture output;
@@ -326,7 +332,7 @@ TEST_F(EditorGit, aQueueRestartLeavesTheHungFolderToItsAbandonedPull) {
 
     ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGCONT), 0);
     abandoned->waitUntilAllOperationsAreFinished();
-    settle(100);
+    ASSERT_TRUE(AppTestSupport::queuedWorkRan());
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/theirs.md")));
     EXPECT_TRUE(hung->gitStatus.value_or(QString()).endsWith(QStringLiteral("The git work was abandoned")))
         << hung->gitStatus.value_or(QString()).toStdString();

@@ -1,4 +1,5 @@
 #include "app/MenuValidation.h"
+#include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "core/Git/Commit.h"
 #include "tests/app/SelectionLibrary.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -17,7 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using AppTestSupport::settle;
+#include <algorithm>
+
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -85,11 +88,12 @@ protected:
             s_timersAtFirstList = controller->pullTimer.isActive() || controller->snapshotsTimer.isActive();
         });
         bool finished = false;
-        QObject::connect(controller, &ViewController::backgroundStagesFinished, [&] { finished = true; });
+        const QObject context;
+        QObject::connect(controller, &ViewController::backgroundStagesFinished, &context, [&] { finished = true; });
         s_main->window()->resize(1100, 700);
         s_main->showWindow();
         EXPECT_TRUE(waitUntil([&] { return finished; }));
-        settle(150);
+        EXPECT_TRUE(AppTestSupport::listRebuilt(*controller));
         s_log = s_output->text();
         delete s_output;
         s_output = nullptr;
@@ -114,11 +118,17 @@ protected:
         controller()->sidebarOutlineView->selectSidebar(SidebarItemType::All);
         ASSERT_TRUE(waitUntil([&] { return controller()->notesTableView->getIndex(note).has_value(); }));
         // The list from the sidebar's selection may still be on its way.
-        settle(300);
+        ASSERT_TRUE(AppTestSupport::listRebuilt(*controller()));
         controller()->notesTableView->select(note);
         controller()->notesTableView->setFocus();
-        ASSERT_TRUE(waitUntil([note] { return controller()->notesTableView->getSelectedNote() == note; }));
-        settle(50);
+        ASSERT_TRUE(waitUntil([note] {
+            return controller()->notesTableView->getSelectedNote() == note && controller()->editor->note == note;
+        }));
+    }
+    // Every read of revisions for the History submenu has come back and been handled.
+    static bool revisionsRead() {
+        const QList<QFutureWatcherBase *> reads = controller()->findChildren<QFutureWatcherBase *>();
+        return std::all_of(reads.begin(), reads.end(), [](const QFutureWatcherBase *read) { return read->isFinished(); });
     }
     static QAction *historyItem() {
         for (QAction *action : controller()->noteMenu->actions()) {
@@ -191,7 +201,7 @@ TEST_F(MainMenuSelection, TheMenusFollowTheSelectionAndTheFocus) {
 
     // No note: a disabled item's shortcut does nothing.
     controller()->notesTableView->deselectNotes();
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return controller()->editor->note == nullptr; }));
     QAction *print = item("fileMenu.print");
     const QSignalSpy printed(print, &QAction::triggered);
     QTest::keyClick(controller()->notesTableView, Qt::Key_P, Qt::ControlModifier);
@@ -242,7 +252,7 @@ TEST_F(MainMenuSelection, TheMoveSubmenuListsEveryOtherFolder) {
 
     // Nothing selected: nothing changes.
     controller()->notesTableView->deselectNotes();
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return controller()->editor->note == nullptr; }));
     const QList<QAction *> before = noteMenu->actions();
     controller()->loadMoveMenu();
     EXPECT_EQ(noteMenu->actions(), before);
@@ -289,8 +299,7 @@ TEST_F(MainMenuSelection, HistoryListsTheNotesRevisionsAndRestoresOne) {
     // A second refill at once: the first one's revisions are dropped, none is listed twice.
     controller()->loadHistory();
     controller()->loadHistory();
-    ASSERT_TRUE(waitUntil([&] { return history->isEnabled(); }));
-    settle(200);
+    ASSERT_TRUE(waitUntil([&] { return history->isEnabled() && revisionsRead(); }));
     EXPECT_EQ(titles(*history->menu()), expected);
 
     // Two notes: disabled and empty.
@@ -302,7 +311,7 @@ TEST_F(MainMenuSelection, HistoryListsTheNotesRevisionsAndRestoresOne) {
     EXPECT_FALSE(history->isEnabled());
     EXPECT_TRUE(history->menu()->isEmpty());
     // Nor do revisions read for the single note before arrive late.
-    settle(300);
+    ASSERT_TRUE(waitUntil(revisionsRead));
     EXPECT_TRUE(history->menu()->isEmpty());
 
     // A folder without a commits cache hides it.
@@ -330,8 +339,7 @@ TEST_F(MainMenuSelection, ScreenshotOfTheFileMenuWithMove) {
     ASSERT_EQ(move->text(), QStringLiteral("Move"));
     file->setActiveAction(move);
     move->menu()->popup(file->mapToGlobal(file->actionGeometry(move).topRight()));
-    ASSERT_TRUE(waitUntil([&] { return move->menu()->isVisible(); }));
-    settle(100);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(move->menu()));
     const QPixmap left = file->grab();
     const QPixmap right = move->menu()->grab();
     QPixmap shot(left.width() + right.width(), std::max(left.height(), file->actionGeometry(move).top() + right.height()));

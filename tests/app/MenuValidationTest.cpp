@@ -20,7 +20,6 @@
 
 #include <functional>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using Verdict = EditorMenuRules::Verdict;
 

@@ -59,7 +59,7 @@ TEST(SharedInboxObserver, AnnouncedClipsAndClipsQueuedUnheardBecomeNotes) {
     const QString name = QStringLiteral("Unheard - ") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".md");
     NoteTestSupport::writeFile(inbox + QStringLiteral("/.") + name, "A clip nobody announced\n");
     ASSERT_TRUE(QDir(inbox).rename(QStringLiteral(".") + name, name));
-    AppTestSupport::settle(300);
+    AppTestSupport::idleFor(300);
     EXPECT_FALSE(hasNoteHolding("A clip nobody announced"));
 
     // The offscreen platform never changes the application's state: its signal stands in.

@@ -45,7 +45,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using SelectionLibrary::root;
 
@@ -144,7 +143,8 @@ TEST_F(MainWindowCommands, TheNoteListAndTheSidebarHideAndComeBackAtTheirWidths)
     EXPECT_EQ(listWidth(), 0);
     EXPECT_TRUE(split.shouldHideDivider());
     EXPECT_EQ(UserDefaultsManagement::notesTableWidth(), 260);
-    settle(50);
+    // The hide's later step keeps it hidden.
+    AppTestSupport::idleFor(50);
     EXPECT_EQ(listWidth(), 0);
     controller().toggleNoteList();
     EXPECT_EQ(listWidth(), 260);
@@ -173,7 +173,7 @@ TEST_F(MainWindowCommands, TheNoteListAndTheSidebarHideAndComeBackAtTheirWidths)
     controller().toggleNoteList();
     EXPECT_EQ(split.sizes().value(0), 220);
     // The hide's second, later step does not undo a show that came first.
-    settle(50);
+    AppTestSupport::idleFor(50);
     EXPECT_EQ(split.sizes().value(0), 220);
     UserDefaultsManagement::setHorizontalOrientation(false);
     split.setOrientation(Qt::Horizontal);
@@ -188,16 +188,17 @@ TEST_F(MainWindowCommands, BackAndForwardWalkTheHistoryAndStopAtItsEnds) {
     history.history = {alpha->url(), QUrl::fromLocalFile(root() + QStringLiteral("/Gone.md")), beta->url()};
     history.historyPosition = 2;
     list().select(beta);
-    settle(50);
+    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == beta; }));
 
-    // The note in the middle is gone: the position moves, the selection stays.
+    // The note in the middle is gone: the position moves, the selection stays, also past the
+    // 0.1 s a selection of a row takes.
     controller().prevHistory();
     EXPECT_EQ(history.historyPosition, 1);
-    settle(100);
+    AppTestSupport::idleFor(150);
     EXPECT_EQ(list().getSelectedNote(), beta);
 
     controller().prevHistory();
-    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == alpha; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == alpha; }));
     // Back records the note it went to.
     EXPECT_EQ(history.history.last(), alpha->url());
     const qsizetype size = history.history.size();
@@ -208,7 +209,7 @@ TEST_F(MainWindowCommands, BackAndForwardWalkTheHistoryAndStopAtItsEnds) {
     history.historyPosition = 1;
     controller().nextHistory();
     EXPECT_EQ(history.historyPosition, 2);
-    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == beta; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == beta; }));
     EXPECT_EQ(history.history.size(), size);
     history.historyPosition = history.history.size() - 1;
     controller().nextHistory();
@@ -249,10 +250,10 @@ TEST_F(MainWindowCommands, DeletingForGoodAsksWithTheCountAndRemovesExactlyThose
     {
         AlertAnswerer cancel(QStringLiteral("Cancel"));
         controller().removeForever();
-        ASSERT_TRUE(waitUntil([&] { return !cancel.texts.isEmpty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !cancel.texts.isEmpty(); }));
         EXPECT_EQ(cancel.texts.first(), QStringLiteral("Are you sure you want to irretrievably delete 2 note(s)?\n"
                                                        "This action cannot be undone."));
-        settle(50);
+        AppTestSupport::idleFor(50);
     }
     EXPECT_TRUE(QFile::exists(gamma->url().toLocalFile()));
     EXPECT_TRUE(list().getIndex(gamma).has_value());
@@ -263,10 +264,10 @@ TEST_F(MainWindowCommands, DeletingForGoodAsksWithTheCountAndRemovesExactlyThose
     {
         AlertAnswerer remove(QStringLiteral("Remove note(s)"));
         controller().removeNotes({gamma}, true);
-        ASSERT_TRUE(waitUntil([&] { return !QFile::exists(path); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !QFile::exists(path); }));
         EXPECT_EQ(remove.texts.size(), 1);
     }
-    ASSERT_TRUE(waitUntil([&] { return !list().getIndex(gamma); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !list().getIndex(gamma); }));
     EXPECT_EQ(Storage::shared().getBy(QUrl::fromLocalFile(path)), nullptr);
     EXPECT_TRUE(QFile::exists(delta->url().toLocalFile()));
     EXPECT_FALSE(selectedRows().isEmpty());
@@ -278,21 +279,21 @@ TEST_F(MainWindowCommands, EmptyingTheTrashConfirmsThenRemovesFilesRowsAndRegist
     ASSERT_TRUE(old);
     ASSERT_EQ(Storage::shared().getAllTrash(), NoteList{old});
     choose({QStringLiteral("Trash")});
-    ASSERT_TRUE(waitUntil([&] { return list().getIndex(old).has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list().getIndex(old).has_value(); }));
     const QString question = QStringLiteral("Are you sure you want to irretrievably delete 1 note(s)?\n"
                                             "This action cannot be undone.");
     {
         AlertAnswerer cancel(QStringLiteral("Cancel"));
         controller().emptyTrash();
-        ASSERT_TRUE(waitUntil([&] { return !cancel.texts.isEmpty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !cancel.texts.isEmpty(); }));
         EXPECT_EQ(cancel.texts, QStringList{question});
-        settle(50);
+        AppTestSupport::idleFor(50);
     }
     EXPECT_TRUE(QFile::exists(trashed));
     {
         AlertAnswerer remove(QStringLiteral("Remove note(s)"));
         controller().emptyTrash();
-        ASSERT_TRUE(waitUntil([&] { return !QFile::exists(trashed); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !QFile::exists(trashed); }));
         EXPECT_EQ(remove.texts, QStringList{question});
     }
     EXPECT_FALSE(list().getIndex(old).has_value());
@@ -302,7 +303,7 @@ TEST_F(MainWindowCommands, EmptyingTheTrashConfirmsThenRemovesFilesRowsAndRegist
     // An empty trash asks nothing.
     AlertAnswerer none;
     controller().emptyTrash();
-    settle(100);
+    AppTestSupport::idleFor(100);
     EXPECT_TRUE(none.texts.isEmpty());
 }
 
@@ -318,7 +319,7 @@ TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
                                                        "encrypted directory. You must first decrypt the note and "
                                                        "repeat the steps.")});
     }
-    settle(50);
+    AppTestSupport::idleFor(50);
     EXPECT_FALSE(called);
     EXPECT_TRUE(beta->url().toLocalFile().startsWith(root() + QStringLiteral("/Beta")));
 
@@ -368,7 +369,7 @@ TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
     // Onto its own folder nothing happens; out of the shown folder its row goes, one stays selected.
     choose({QStringLiteral("Work")});
     const auto memo = note(QStringLiteral("/Work/Memo.md"));
-    ASSERT_TRUE(waitUntil([&] { return list().getIndex(memo).has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list().getIndex(memo).has_value(); }));
     EXPECT_TRUE(controller().move({memo}, folder("/Work")));
     EXPECT_EQ(memo->url().toLocalFile(), root() + QStringLiteral("/Work/Memo.md"));
     list().selectRowIndexes({*list().getIndex(memo)}, false);
@@ -376,7 +377,7 @@ TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
     EXPECT_EQ(memo->url().toLocalFile(), root() + QStringLiteral("/Memo.md"));
     EXPECT_FALSE(list().getIndex(memo).has_value());
     ASSERT_GT(list().countNotes(), 0);
-    EXPECT_TRUE(waitUntil([&] { return selectedRows().size() == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return selectedRows().size() == 1; }));
 }
 
 TEST_F(MainWindowCommands, CopiesTakeAFreeNameOrReportThatNoneCouldBeWritten) {
@@ -395,7 +396,7 @@ TEST_F(MainWindowCommands, CopiesTakeAFreeNameOrReportThatNoneCouldBeWritten) {
     AlertAnswerer ok;
     EXPECT_FALSE(controller().copy(work, QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Imports/None.md"))));
     // The alert is posted, not waited on: a drop calls this too.
-    EXPECT_TRUE(AppTestSupport::waitUntil([&] { return ok.texts.size() == 1; }, 5000));
+    EXPECT_TRUE(AppTestSupport::waitUntil([&] { return ok.texts.size() == 1; }));
 }
 
 TEST_F(MainWindowCommands, TheExternalEditorGetsThePathAsOneArgument) {
@@ -437,10 +438,10 @@ TEST_F(MainWindowCommands, TheSubfolderToggleAndItsMenuItemFollowTheSetting) {
     choose({QStringLiteral("Work")});
     const auto inner = note(QStringLiteral("/Work/Deep/Inner.md"));
     const auto stay = note(QStringLiteral("/Work/Stay.md"));
-    ASSERT_TRUE(waitUntil([&] { return list().getIndex(inner).has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list().getIndex(inner).has_value(); }));
     ASSERT_TRUE(stay);
     list().select(stay);
-    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == stay; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == stay; }));
     const auto selected = stay;
     QToolButton *toggle = controller().subfolderToggle;
     ASSERT_NE(toggle, nullptr);
@@ -450,14 +451,14 @@ TEST_F(MainWindowCommands, TheSubfolderToggleAndItsMenuItemFollowTheSetting) {
 
     toggle->click();
     EXPECT_FALSE(UserDefaultsManagement::showSubfolderNotes());
-    ASSERT_TRUE(waitUntil([&] { return !list().getIndex(inner).has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !list().getIndex(inner).has_value(); }));
     EXPECT_FALSE(item->isChecked());
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Showing only this folder's notes. Click to include subfolders (Ctrl+Alt+S)"));
-    EXPECT_TRUE(waitUntil([&] { return list().getSelectedNote() == selected; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return list().getSelectedNote() == selected; }));
     item->trigger();
     EXPECT_TRUE(UserDefaultsManagement::showSubfolderNotes());
-    ASSERT_TRUE(waitUntil([&] { return list().getIndex(inner).has_value(); }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return list().getSelectedNote() == selected; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list().getIndex(inner).has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return list().getSelectedNote() == selected; }));
 }
 
 TEST_F(MainWindowCommands, TheTitleEditsTheFileNameOrActsOnTheWindow) {
@@ -465,7 +466,7 @@ TEST_F(MainWindowCommands, TheTitleEditsTheFileNameOrActsOnTheWindow) {
     const auto titled = note(QStringLiteral("/") + QString::fromLatin1(uuidName) + QStringLiteral(".md"));
     ASSERT_TRUE(titled);
     list().select(titled);
-    ASSERT_TRUE(waitUntil([&] { return controller().editor->note == titled; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return controller().editor->note == titled; }));
     ASSERT_NE(controller().titleLabel, nullptr);
     TitleTextField &title = *controller().titleLabel;
     // A UUID file name is not shown, until the name is edited.
@@ -496,7 +497,7 @@ TEST_F(MainWindowCommands, HotKeysToggleTheWindowAndSaveTheClipboardWithABodiles
     ASSERT_TRUE(s_notifications && s_notifications->isRunning());
     QWidget *window = s_window->window();
     window->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
     controller().searchShortcut(false);
     EXPECT_FALSE(window->isVisible());
     controller().searchShortcut(false);
@@ -510,15 +511,16 @@ TEST_F(MainWindowCommands, HotKeysToggleTheWindowAndSaveTheClipboardWithABodiles
     EXPECT_EQ(Storage::shared().noteList().size(), notes);
     QApplication::clipboard()->setText(QStringLiteral("hunter2 is the password"));
     controller().makeNoteShortcut();
-    ASSERT_TRUE(waitUntil([&] { return s_notifications->posted().size() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return s_notifications->posted().size() == 1; }));
     EXPECT_EQ(s_notifications->posted().first(), std::make_pair(QStringLiteral("Clipboard successfully saved"), QString()));
     EXPECT_EQ(Storage::shared().noteList().size(), notes + 1);
 
     s_notifications->clear();
     controller().sendNotification();
-    settle(300);
+    // Not before its delay.
+    AppTestSupport::idleFor(300);
     EXPECT_TRUE(s_notifications->posted().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return s_notifications->posted().size() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return s_notifications->posted().size() == 1; }));
     EXPECT_EQ(s_notifications->posted().first().first, QStringLiteral("Upload over SSH done"));
 }
 
@@ -588,12 +590,12 @@ TEST_F(MainWindowCommands, ADoubleClickedRowOpensInAWindowOfItsOwn) {
     const qsizetype before = AppDelegate::noteWindows.size();
     const QPoint row = list().visualRect(list().model()->index(0, 0)).center();
     QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, row);
-    ASSERT_TRUE(waitUntil([&] { return AppDelegate::noteWindows.size() == before + 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return AppDelegate::noteWindows.size() == before + 1; }));
     EditorViewController *opened = AppDelegate::noteWindows.first();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->getCurrentNote(), list().getNote(0));
     opened->view()->window()->close();
-    EXPECT_TRUE(waitUntil([&] { return AppDelegate::noteWindows.size() == before; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return AppDelegate::noteWindows.size() == before; }));
 }
 
 TEST_F(MainWindowCommands, ReloadingFontsTakesTheCodeFontAnewAndDropsThePreviewPages) {
@@ -617,12 +619,13 @@ TEST_F(MainWindowCommands, Screenshot) {
     choose({QStringLiteral("Work")});
     if (controller().splitView->sizes().value(0) != 0)
         controller().toggleNoteList();
-    settle(200);
+    ASSERT_TRUE(waitUntil([] { return listWidth() == 0; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s_window->window()));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/main-window-commands.png")));
     // The list is hidden, so the toggle shows in a second picture with the list back.
     controller().toggleNoteList();
-    settle(200);
+    ASSERT_TRUE(waitUntil([] { return listWidth() > 0; }));
     EXPECT_TRUE(
         s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/main-window-commands-list.png")));
 }

@@ -24,7 +24,8 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
+#include <algorithm>
+
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -84,12 +85,22 @@ protected:
         return note;
     }
 
-    // Runs the command and waits until the service saw one more request and its reply was handled.
-    void sendAndWait(const std::function<void()> &command) {
+    // Runs the command, waits until the service saw one more request, then until `handled` holds:
+    // the reply's effect. A reply meant to change nothing has no effect to wait for; then a while
+    // passes in which one would show.
+    void sendAndWait(const std::function<void()> &command, const std::function<bool()> &handled = {}) {
         const qsizetype before = service.requests.size();
         command();
         ASSERT_TRUE(waitUntil([&] { return service.requests.size() > before; }, 10000));
-        settle(150);
+        if (handled)
+            ASSERT_TRUE(waitUntil(handled, 10000));
+        else
+            AppTestSupport::idleFor(150);
+    }
+
+    static bool alertShown() {
+        const QList<QMessageBox *> boxes = s_window->window()->findChildren<QMessageBox *>();
+        return std::any_of(boxes.begin(), boxes.end(), [](const QMessageBox *box) { return box->isVisible(); });
     }
 
     // The window-modal alerts over the main window, as "text\ninformative", then closed.
@@ -153,7 +164,7 @@ TEST_F(WebPublishing, CreatesThenUpdatesThenDeletesThePage) {
 
     // A first publish creates, with the key alone, the attachments in text order, page and archive.
     service.replies = {{200, R"({"id":"n1"})"}};
-    sendAndWait([] { controller().uploadWebNote(); });
+    sendAndWait([] { controller().uploadWebNote(); }, [&] { return !opened.urls.isEmpty(); });
     const RecordedRequest &create = service.requests.last();
     EXPECT_EQ(create.method, "POST");
     EXPECT_EQ(create.target, "/api/?method=create");
@@ -179,7 +190,7 @@ TEST_F(WebPublishing, CreatesThenUpdatesThenDeletesThePage) {
 
     // The next publish updates that page.
     service.replies = {{200, R"({"id":"n1"})"}};
-    sendAndWait([] { controller().uploadWebNote(); });
+    sendAndWait([] { controller().uploadWebNote(); }, [&] { return opened.urls.size() == 2; });
     EXPECT_EQ(service.requests.last().target, "/api/?method=update");
     fields.clear();
     const QStringList update = partsOf(service.requests.last(), &fields);
@@ -190,7 +201,7 @@ TEST_F(WebPublishing, CreatesThenUpdatesThenDeletesThePage) {
     // Unpublishing sends the key and the identifier, no files, and clears it.
     redrawn.clear();
     service.replies = {{200, R"({"id":"n1"})"}};
-    sendAndWait([] { controller().removeWebNote(); });
+    sendAndWait([] { controller().removeWebNote(); }, [&] { return !note->apiId().has_value(); });
     EXPECT_EQ(service.requests.last().target, "/api/?method=delete");
     fields.clear();
     EXPECT_EQ(partsOf(service.requests.last(), &fields), (QStringList{QStringLiteral("key"), QStringLiteral("note_id")}));
@@ -203,7 +214,7 @@ TEST_F(WebPublishing, CreatesThenUpdatesThenDeletesThePage) {
     // Without an identifier there is nothing to unpublish.
     const qsizetype sent = service.requests.size();
     controller().removeWebNote();
-    settle(300);
+    AppTestSupport::idleFor(300);
     EXPECT_EQ(service.requests.size(), sent);
     EXPECT_TRUE(closeAlerts().isEmpty());
 }
@@ -245,9 +256,13 @@ TEST_F(WebPublishing, RepliesDecideTheAlertAndTheIdentifier) {
         opened.urls.clear();
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         service.replies = {row.reply};
-        sendAndWait([&] { row.unpublish ? controller().removeWebNote() : controller().uploadWebNote(); });
-        if (row.reply.silent)
-            settle(600);
+        // The alert, else the new identifier; a silent service's reply is its time running out.
+        std::function<bool()> handled;
+        if (row.alert)
+            handled = alertShown;
+        else if (row.idAfter != row.idBefore)
+            handled = [&] { return note->apiId() == row.idAfter; };
+        sendAndWait([&] { row.unpublish ? controller().removeWebNote() : controller().uploadWebNote(); }, handled);
         const QStringList alerts = closeAlerts();
         if (row.alert)
             EXPECT_EQ(alerts, QStringList{QStringLiteral("Web publishing error\n") + *row.alert});
@@ -263,7 +278,7 @@ TEST_F(WebPublishing, RepliesDecideTheAlertAndTheIdentifier) {
     // The service's identifier stays one path segment below the public address.
     note->setApiId(std::nullopt);
     service.replies = {{200, R"({"id":"x/../../evil?y"})"}};
-    sendAndWait([] { controller().uploadWebNote(); });
+    sendAndWait([] { controller().uploadWebNote(); }, [&] { return !opened.urls.isEmpty(); });
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://pages.example/x%2F..%2F..%2Fevil%3Fy/"));
     note->setApiId(std::nullopt);
 }
@@ -274,7 +289,7 @@ TEST_F(WebPublishing, NothingIsSentWithoutAddressKeyOrReadableFiles) {
     for (const QString &path : {QString(), QStringLiteral("api/"), QStringLiteral("/api/"), QStringLiteral("ftp://127.0.0.1/api/")}) {
         UserDefaultsManagement::setApiPath(path);
         controller().uploadWebNote();
-        settle(100);
+        AppTestSupport::idleFor(100);
         EXPECT_TRUE(service.requests.isEmpty()) << path.toStdString();
     }
     UserDefaultsManagement::setApiPath(service.apiPath());
@@ -284,7 +299,7 @@ TEST_F(WebPublishing, NothingIsSentWithoutAddressKeyOrReadableFiles) {
         StandardOutputCapture output;
         SecretStore::setShared(std::make_shared<MissingSecretStore>());
         controller().uploadWebNote();
-        settle(200);
+        AppTestSupport::idleFor(200);
         SecretStore::setShared(std::make_shared<MemorySecretStore>());
         EXPECT_TRUE(service.requests.isEmpty());
         EXPECT_TRUE(output.text().contains(QStringLiteral("Upload key: "))) << output.text().toStdString();
@@ -295,7 +310,7 @@ TEST_F(WebPublishing, NothingIsSentWithoutAddressKeyOrReadableFiles) {
     ASSERT_EQ(getImagesAndFiles(gone->content()).size(), 1);
     ASSERT_TRUE(QFile::remove(SelectionLibrary::root() + QStringLiteral("/i/gone.png")));
     controller().uploadWebNote();
-    settle(300);
+    AppTestSupport::idleFor(300);
     EXPECT_TRUE(service.requests.isEmpty());
     EXPECT_EQ(gone->apiId(), std::nullopt);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));

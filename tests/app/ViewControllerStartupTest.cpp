@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -99,7 +98,7 @@ TEST(ViewControllerStartup, AFirstStartListsTheLibraryThenRunsTheStagesInOrder) 
     const FileSystemEventManager *watcher = controller->fsManager.get();
     const qsizetype rows = controller->notesTableView->countNotes();
     controller->viewDidLoad();
-    settle();
+    AppTestSupport::idleFor(200);
     EXPECT_EQ(controller->fsManager.get(), watcher);
     EXPECT_EQ(controller->notesTableView->countNotes(), rows);
     EXPECT_EQ(output.text().count(QStringLiteral("0. Projects diff loading")), 1);
