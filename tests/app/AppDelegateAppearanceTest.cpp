@@ -49,10 +49,9 @@ protected:
     static void SetUpTestSuite() {
         // The desktop's colours, before any test sets a palette.
         AppearancePalette::desktop();
-        bus = std::make_unique<PrivateBus>();
-        ASSERT_FALSE(bus->address().isEmpty()) << "dbus-daemon did not start";
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8().constData(), 1);
-        portal = std::make_unique<PortalSettingsStandIn>(bus->address());
+        const PrivateBus &bus = AppTestSupport::sessionBus();
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        portal = std::make_unique<PortalSettingsStandIn>(bus.address());
         ASSERT_TRUE(portal->isRunning());
         delegate = std::make_unique<AppDelegate>();
     }
@@ -60,16 +59,12 @@ protected:
     static void TearDownTestSuite() {
         delegate.reset();
         portal.reset();
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        bus.reset();
     }
 
-    static std::unique_ptr<PrivateBus> bus;
     static std::unique_ptr<PortalSettingsStandIn> portal;
     static std::unique_ptr<AppDelegate> delegate;
 };
 
-std::unique_ptr<PrivateBus> Appearance::bus;
 std::unique_ptr<PortalSettingsStandIn> Appearance::portal;
 std::unique_ptr<AppDelegate> Appearance::delegate;
 
@@ -144,7 +139,10 @@ TEST_F(Appearance, WithoutAPortalTheDesktopsOwnColoursDecide) {
     delegate->applyAppearance();
     EXPECT_EQ(windowColor(), AppearancePalette::desktop().color(QPalette::Window));
     EXPECT_EQ(UserDataService::instance().isDark(), isDark(AppearancePalette::desktop()));
-    portal = std::make_unique<PortalSettingsStandIn>(bus->address());
+    // The old one first: both would share one named connection, which the old one's end closes.
+    portal.reset();
+    portal = std::make_unique<PortalSettingsStandIn>(AppTestSupport::sessionBus().address());
+    ASSERT_TRUE(portal->isRunning());
 }
 
 TEST_F(Appearance, OnlyDockIconOneGivesTheClassicIcon) {

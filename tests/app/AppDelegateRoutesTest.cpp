@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 
 #include <memory>
 
@@ -56,15 +57,34 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(controller(), nullptr);
-        cleanSearchAndEditArea();
+        ASSERT_TRUE(AppTestSupport::searchCleared(*controller()));
+        savesFinished();
+        m_library = libraryFiles();
+    }
+    // The library as the test found it: what it made goes, what it changed is written back.
+    void TearDown() override {
+        ASSERT_TRUE(AppTestSupport::searchCleared(*controller()));
+        savesFinished();
+        const QMap<QString, QByteArray> now = libraryFiles();
+        for (auto file = now.cbegin(); file != now.cend(); ++file) {
+            if (m_library.value(file.key()) == file.value())
+                continue;
+            const auto note = Storage::shared().getBy(QUrl::fromLocalFile(file.key()), false);
+            if (!m_library.contains(file.key())) {
+                if (note)
+                    Storage::shared().removeBy(note);
+                QFile::remove(file.key());
+            } else if (note) {
+                note->setContent(AttributedString(QString::fromUtf8(m_library.value(file.key()))));
+                note->save();
+            } else {
+                writeFile(file.key(), m_library.value(file.key()));
+            }
+        }
+        savesFinished();
+        EXPECT_EQ(libraryFiles(), m_library);
     }
 
-    // No search, no note in the editor, and the list rebuilt for that.
-    static void cleanSearchAndEditArea() {
-        const auto cleaned = std::make_shared<bool>(false);
-        controller()->cleanSearchAndEditArea(false, [cleaned] { *cleaned = true; });
-        ASSERT_TRUE(waitUntil([cleaned] { return *cleaned; }));
-    }
     // Every save asked for so far is on disk.
     static void savesFinished() {
         Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
@@ -80,6 +100,7 @@ protected:
     }
 
     static std::unique_ptr<AppDelegate> s_delegate;
+    QMap<QString, QByteArray> m_library;
 };
 
 std::unique_ptr<AppDelegate> Routes::s_delegate;
@@ -106,7 +127,7 @@ TEST_F(Routes, FindOpensANamedNoteOrSearchesForTheText) {
 
     // A path word equal to a title apart from case selects it; "nv" with any other host searches
     // for the host as written.
-    cleanSearchAndEditArea();
+    ASSERT_TRUE(AppTestSupport::searchCleared(*controller()));
     open(QStringLiteral("quirnel://find/pear"));
     ASSERT_TRUE(waitUntil([] { return selected() && selected()->title() == QStringLiteral("Pear"); }));
     EXPECT_EQ(controller()->search->text(), QStringLiteral("pear"));

@@ -23,7 +23,7 @@
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/ModalAnswerers.h"
 #include "tests/support/NotificationsStandIn.h"
-#include "tests/support/SessionFileManager.h"
+#include "tests/support/FileManagerStandIn.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -40,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -54,7 +56,7 @@ class NoteCommands : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         UserDefaultsManagement::setShowWelcome(false);
-        s_session = new SessionFileManager;
+        s_fileManager = std::make_unique<FileManagerStandIn>(AppTestSupport::sessionBus().address());
         SelectionLibrary::write();
         QImage picture(8, 8, QImage::Format_RGB32);
         picture.fill(Qt::red);
@@ -72,12 +74,12 @@ protected:
     static void TearDownTestSuite() {
         delete s_window;
         s_window = nullptr;
-        delete s_session;
-        s_session = nullptr;
+        s_fileManager.reset();
     }
     void SetUp() override {
         UserDefaultsManagement::setNaming(SettingsFilesNaming::autoRename);
         UserDefaultsManagement::setAutoInsertHeader(false);
+        ASSERT_TRUE(AppTestSupport::searchCleared(controller()));
         choose({});
         activate(mainWindow());
     }
@@ -140,11 +142,11 @@ protected:
     }
 
     static MainWindowController *s_window;
-    static SessionFileManager *s_session;
+    // What the app reveals is recorded; no real file manager starts.
+    static inline std::unique_ptr<FileManagerStandIn> s_fileManager;
 };
 
 MainWindowController *NoteCommands::s_window = nullptr;
-SessionFileManager *NoteCommands::s_session = nullptr;
 
 TEST_F(NoteCommands, CopiesTheLinkAndTheTitle) {
     const auto cafe = note(QStringLiteral("/Titles/Caf\u00e9 au-lait list.md"));
@@ -171,7 +173,7 @@ TEST_F(NoteCommands, CopiesTheLinkAndTheTitle) {
 }
 
 TEST_F(NoteCommands, CopyUrlPostsADesktopNotification) {
-    NotificationsStandIn daemon(s_session->busAddress());
+    NotificationsStandIn daemon(AppTestSupport::sessionBus().address());
     ASSERT_TRUE(daemon.isRunning());
     const auto cafe = note(QStringLiteral("/Titles/Caf\u00e9 au-lait list.md"));
     ASSERT_TRUE(cafe);
@@ -392,15 +394,15 @@ TEST_F(NoteCommands, CreatesAFolderFromTheNameSheet) {
 }
 
 TEST_F(NoteCommands, RevealFollowsTheFocus) {
-    if (!s_session->isRunning())
+    if (!s_fileManager->isRunning())
         GTEST_SKIP() << "no private session bus";
     const auto reading = note(QStringLiteral("/Books/Reading list.md"));
     const auto shopping = note(QStringLiteral("/Shopping.md"));
     select({reading, shopping});
-    const qsizetype calls = s_session->fileManager().shown().size();
+    const qsizetype calls = s_fileManager->shown().size();
     controller().qrRevealItem(nullptr);
-    ASSERT_TRUE(waitUntil([&] { return s_session->fileManager().shown().size() > calls; }));
-    QStringList shown = s_session->fileManager().shown().last();
+    ASSERT_TRUE(waitUntil([&] { return s_fileManager->shown().size() > calls; }));
+    QStringList shown = s_fileManager->shown().last();
     shown.sort();
     QStringList wanted{reading->url().toString(QUrl::FullyEncoded), shopping->url().toString(QUrl::FullyEncoded)};
     wanted.sort();
@@ -412,8 +414,8 @@ TEST_F(NoteCommands, RevealFollowsTheFocus) {
     ASSERT_TRUE(window);
     activate(window->window());
     window->qrRevealItem(nullptr);
-    ASSERT_TRUE(waitUntil([&] { return s_session->fileManager().shown().size() > calls + 1; }));
-    EXPECT_EQ(s_session->fileManager().shown().last(), QStringList{reading->url().toString(QUrl::FullyEncoded)});
+    ASSERT_TRUE(waitUntil([&] { return s_fileManager->shown().size() > calls + 1; }));
+    EXPECT_EQ(s_fileManager->shown().last(), QStringList{reading->url().toString(QUrl::FullyEncoded)});
     window->window()->close();
     ASSERT_TRUE(waitUntil(AppTestSupport::noteWindowsClosed));
 
@@ -422,8 +424,8 @@ TEST_F(NoteCommands, RevealFollowsTheFocus) {
     choose({QStringLiteral("Books")});
     outline().setFocus(Qt::OtherFocusReason);
     controller().qrRevealItem(nullptr);
-    ASSERT_TRUE(waitUntil([&] { return s_session->fileManager().shown().size() > calls + 2; }));
-    EXPECT_TRUE(s_session->fileManager().shown().last().join(u' ').contains(QStringLiteral("/Books")));
+    ASSERT_TRUE(waitUntil([&] { return s_fileManager->shown().size() > calls + 2; }));
+    EXPECT_TRUE(s_fileManager->shown().last().join(u' ').contains(QStringLiteral("/Books")));
 }
 
 TEST_F(NoteCommands, RenameFromTheSidebarEditsTheFolderRow) {
@@ -533,8 +535,7 @@ TEST_F(NoteCommands, BackLinksSearchForTheWikiLink) {
     controller().showBackLinks();
     EXPECT_EQ(controller().editor->note, nullptr);
     EXPECT_TRUE(waitUntil([] { return controller().search->text() == QStringLiteral("[[Garden]]"); }));
-    controller().search->clear();
-    EXPECT_TRUE(AppTestSupport::listRebuilt(controller()));
+    EXPECT_TRUE(AppTestSupport::searchCleared(controller()));
 }
 
 TEST_F(NoteCommands, HistoryPopsUpTheRevisionsBesideTheRow) {

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QUuid>
 
 #include <algorithm>
 #include <csignal>
@@ -51,6 +52,8 @@ protected:
         UserDefaultsManagement::setGitStorage(QUrl::fromLocalFile(TestEnvironment::makeTempDir(QStringLiteral("Repositories"))));
         UserDefaultsManagement::setSeparateRepo(false);
         UserDefaultsManagement::setBackupManually(true);
+        // No welcome note, whose selection a moment after the start would take the editor.
+        UserDefaultsManagement::setShowWelcome(false);
         SelectionLibrary::write();
         s_main = SelectionLibrary::start().release();
     }
@@ -115,6 +118,8 @@ protected:
 };
 
 TEST_F(EditorGit, aRevisionWithoutRepositoryAlertsAndWithThePromptTakesTheTypedMessage) {
+    // Whatever ran before.
+    root()->removeRepository(nullptr);
     ASSERT_FALSE(root()->hasRepository());
     controller()->saveRevision();
     QMessageBox *missing = shownAlert();
@@ -210,6 +215,9 @@ TEST_F(EditorGit, aFailedAutoSaveLeavesTheFileAlone) {
     versionRoot();
     const auto note = SelectionLibrary::note("/Ideas/Garden.md");
     ASSERT_TRUE(note);
+    // A text of its own, so that there is something to commit whatever ran before.
+    writeFile(rootPath(), QStringLiteral("Ideas/Garden.md"),
+              "# Garden\n\nCommitted " + QUuid::createUuid().toByteArray() + "\n");
     root()->commit(QStringLiteral("garden"));
     const auto old = head();
     const QString file = rootPath() + QStringLiteral("/Ideas/Garden.md");

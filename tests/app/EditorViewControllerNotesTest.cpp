@@ -84,6 +84,9 @@ TEST_F(NoteLifecycle, NewNoteTextFollowsSettingsAndSidebar) {
         SCOPED_TRACE(c.what);
         UserDefaultsManagement::setNaming(c.naming);
         UserDefaultsManagement::setAutoInsertHeader(c.header);
+        // The folder first, as a user picks it: its tags are listed then.
+        if (c.sidebar.size() > 1)
+            choose({c.sidebar.first()});
         choose(c.sidebar);
         const auto note = controller().createNote(c.name, c.content);
         ASSERT_NE(note, nullptr);

@@ -71,6 +71,8 @@ protected:
 struct WriteCounter {
     std::atomic<int> writes = 0;
     WriteCounter() {
+        // Writes asked for before are not this count's.
+        settled();
         Storage::shared().setWriterPause([this] { ++writes; });
     }
     ~WriteCounter() { Storage::shared().setWriterPause({}); }

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -267,6 +269,11 @@ TEST_F(MainMenuSelection, TheMoveSubmenuListsEveryOtherFolder) {
         }
         return trashedNote != nullptr;
     }));
+    // Back where it was, for the other tests.
+    const auto restore = qScopeGuard([&] {
+        ASSERT_TRUE(QFile::rename(trashedNote->url().toLocalFile(), SelectionLibrary::root() + QStringLiteral("/Work/Budget.md")));
+        ASSERT_TRUE(waitUntil([] { return SelectionLibrary::note("/Work/Budget.md") != nullptr; }));
+    });
     controller()->notesTableView->setNoteList({trashedNote});
     controller()->notesTableView->select(trashedNote);
     ASSERT_TRUE(waitUntil([&] { return controller()->notesTableView->getSelectedNote() == trashedNote; }));

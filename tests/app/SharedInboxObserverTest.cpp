@@ -3,7 +3,6 @@
 #include "share/SharedInbox.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/Business/NoteTestSupport.h"
-#include "tests/support/PrivateBus.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,11 +33,9 @@ bool hasNoteHolding(const char *text) {
 } // namespace
 
 TEST(SharedInboxObserver, AnnouncedClipsAndClipsQueuedUnheardBecomeNotes) {
-    PrivateBus bus;
-    if (bus.address().isEmpty())
-        GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps installs it)";
     // Before anything in this process opens the session bus.
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8().constData(), 1);
+    if (AppTestSupport::sessionBus().address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps installs it)";
 
     AppDelegate delegate;
     delegate.applicationWillFinishLaunching();

@@ -57,12 +57,10 @@ const char *const uuidName = "0c8f4e4a-3b0e-4d3c-9f55-2b7d8f0e6a11";
 class MainWindowCommands : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_bus = new PrivateBus;
-        if (!s_bus->address().isEmpty()) {
-            // Before anything opens the session bus.
-            ::setenv("DBUS_SESSION_BUS_ADDRESS", s_bus->address().toUtf8().constData(), 1);
-            s_notifications = new NotificationsStandIn(s_bus->address());
-            s_portal = new PortalSettingsStandIn(s_bus->address());
+        // Before anything opens the session bus.
+        if (const PrivateBus &bus = AppTestSupport::sessionBus(); !bus.address().isEmpty()) {
+            s_notifications = new NotificationsStandIn(bus.address());
+            s_portal = new PortalSettingsStandIn(bus.address());
         }
         UserDefaultsManagement::setShowWelcome(false);
         UserDefaultsManagement::setShowSubfolderNotes(true);
@@ -72,11 +70,10 @@ protected:
         } notes[] = {
             {"/Alpha.md", "# Alpha\n"},     {"/Beta.md", "# Beta\n"},         {"/Gamma.md", "# Gamma\n"},
             {"/Delta.md", "# Delta\n"},     {"/Epsilon.md", "# Epsilon\n"},   {"/Work/Plan.md", "# Plan\n"},
-            {"/Work/Memo.md", "# Memo\n"},  {"/Work/Deep/Inner.md", "# Inner\n"}, {"/Work/Stay.md", "# Stay\n"},
+            {"/Work/Deep/Inner.md", "# Inner\n"}, {"/Work/Stay.md", "# Stay\n"},
             {"/Pack.textbundle/text.md", "# Pack\n"},
             {"/Pack.textbundle/info.json", R"({"version":2,"type":"net.daringfireball.markdown"})"},
-            {"/Pictured.md", "# Pictured\n\n![](i/pic.png)\n"}, {"/i/pic.png", "not really a picture"},
-            {"/Broken/Keep.md", "# Keep\n"}, {"/Trash/Old.md", "# Old\n"},
+            {"/Trash/Old.md", "# Old\n"},
         };
         // Distinct dates, so the sorted order has no ties.
         QDateTime date = QDateTime::currentDateTime().addDays(-1);
@@ -102,8 +99,6 @@ protected:
         delete s_window;
         delete s_portal;
         delete s_notifications;
-        delete s_bus;
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
     void SetUp() override { choose({}); }
 
@@ -126,13 +121,11 @@ protected:
     }
 
     static MainWindowController *s_window;
-    static PrivateBus *s_bus;
     static NotificationsStandIn *s_notifications;
     static PortalSettingsStandIn *s_portal;
 };
 
 MainWindowController *MainWindowCommands::s_window = nullptr;
-PrivateBus *MainWindowCommands::s_bus = nullptr;
 NotificationsStandIn *MainWindowCommands::s_notifications = nullptr;
 PortalSettingsStandIn *MainWindowCommands::s_portal = nullptr;
 
@@ -308,8 +301,29 @@ TEST_F(MainWindowCommands, EmptyingTheTrashConfirmsThenRemovesFilesRowsAndRegist
 }
 
 TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
+    // Notes and a folder of its own, so that the other tests find the library as it was; named
+    // anew for each run.
+    static int run = 0;
+    const QString tag = QStringLiteral(" %1").arg(++run);
+    const auto own = [&](const QString &relative, const QByteArray &text) {
+        NoteTestSupport::writeFile(root() + relative, text);
+        std::shared_ptr<Note> made;
+        EXPECT_TRUE(waitUntil([&] { return (made = note(relative)) != nullptr; })) << relative.toStdString();
+        return made;
+    };
+    // A link without blanks.
+    const QString picture = QStringLiteral("/i/moved%1.png").arg(run);
+    NoteTestSupport::writeFile(root() + picture, "not really a picture");
+    const auto beta = own(QStringLiteral("/Moved beta") + tag + QStringLiteral(".md"), "# Moved beta\n");
+    const auto plan = own(QStringLiteral("/Work/Moved plan") + tag + QStringLiteral(".md"), "# Moved plan\n");
+    const auto pictured = own(QStringLiteral("/Moved pictured") + tag + QStringLiteral(".md"),
+                              "# Moved pictured\n\n![](" + picture.mid(1).toUtf8() + ")\n");
+    const auto memo = own(QStringLiteral("/Work/Moved memo") + tag + QStringLiteral(".md"), "# Moved memo\n");
+    const QString broken = root() + QStringLiteral("/Broken") + tag;
+    NoteTestSupport::writeFile(broken + QStringLiteral("/Keep.md"), "# Keep\n");
+    ASSERT_TRUE(waitUntil([&] { return folder(("/Broken" + tag).toUtf8().constData()) != nullptr; }));
+
     // An encrypted note never goes into an encrypted folder.
-    const auto beta = note(QStringLiteral("/Beta.md"));
     ASSERT_TRUE(beta && beta->encrypt(QStringLiteral("pw")));
     bool called = false;
     {
@@ -321,10 +335,9 @@ TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
     }
     AppTestSupport::idleFor(50);
     EXPECT_FALSE(called);
-    EXPECT_TRUE(beta->url().toLocalFile().startsWith(root() + QStringLiteral("/Beta")));
+    EXPECT_TRUE(beta->url().toLocalFile().startsWith(root() + QStringLiteral("/Moved beta")));
 
     // A locked folder is unlocked with the password first; the note arrives encrypted.
-    const auto plan = note(QStringLiteral("/Work/Plan.md"));
     ASSERT_TRUE(plan);
     std::optional<bool> result;
     {
@@ -336,14 +349,12 @@ TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
     EXPECT_TRUE(plan->url().toLocalFile().startsWith(root() + QStringLiteral("/Safe/")));
     EXPECT_TRUE(plan->isEncrypted());
     EXPECT_TRUE(plan->isUnlocked());
-    EXPECT_FALSE(QFile::exists(root() + QStringLiteral("/Work/Plan.md")));
+    EXPECT_FALSE(QFile::exists(root() + QStringLiteral("/Work/Moved plan") + tag + QStringLiteral(".md")));
 
     // A move that fails leaves the note and its images where they were.
-    const auto pictured = note(QStringLiteral("/Pictured.md"));
     ASSERT_TRUE(pictured);
     // The folder has gone and a file took its name: the move cannot happen.
-    const QString broken = root() + QStringLiteral("/Broken");
-    const auto target = folder("/Broken");
+    const auto target = folder(("/Broken" + tag).toUtf8().constData());
     ASSERT_TRUE(target);
     ASSERT_TRUE(QDir(broken).removeRecursively());
     NoteTestSupport::writeFile(broken, "in the way");
@@ -357,24 +368,23 @@ TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
     }
     QFile::remove(broken);
     EXPECT_EQ(failed, std::optional<bool>(false));
-    EXPECT_EQ(pictured->url().toLocalFile(), root() + QStringLiteral("/Pictured.md"));
-    EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/i/pic.png")));
-    EXPECT_EQ(NoteTestSupport::readAll(root() + QStringLiteral("/i/pic.png")), "not really a picture");
+    EXPECT_EQ(pictured->url().toLocalFile(), root() + QStringLiteral("/Moved pictured") + tag + QStringLiteral(".md"));
+    EXPECT_TRUE(QFile::exists(root() + picture));
+    EXPECT_EQ(NoteTestSupport::readAll(root() + picture), "not really a picture");
     // Once the file has moved, its images follow.
     EXPECT_TRUE(controller().move({pictured}, folder("/Work")));
-    EXPECT_EQ(pictured->url().toLocalFile(), root() + QStringLiteral("/Work/Pictured.md"));
-    EXPECT_EQ(NoteTestSupport::readAll(root() + QStringLiteral("/Work/i/pic.png")), "not really a picture");
-    EXPECT_FALSE(QFile::exists(root() + QStringLiteral("/i/pic.png")));
+    EXPECT_EQ(pictured->url().toLocalFile(), root() + QStringLiteral("/Work/Moved pictured") + tag + QStringLiteral(".md"));
+    EXPECT_EQ(NoteTestSupport::readAll(root() + QStringLiteral("/Work") + picture), "not really a picture");
+    EXPECT_FALSE(QFile::exists(root() + picture));
 
     // Onto its own folder nothing happens; out of the shown folder its row goes, one stays selected.
     choose({QStringLiteral("Work")});
-    const auto memo = note(QStringLiteral("/Work/Memo.md"));
     ASSERT_TRUE(waitUntil([&] { return list().getIndex(memo).has_value(); }));
     EXPECT_TRUE(controller().move({memo}, folder("/Work")));
-    EXPECT_EQ(memo->url().toLocalFile(), root() + QStringLiteral("/Work/Memo.md"));
+    EXPECT_EQ(memo->url().toLocalFile(), root() + QStringLiteral("/Work/Moved memo") + tag + QStringLiteral(".md"));
     list().selectRowIndexes({*list().getIndex(memo)}, false);
     EXPECT_TRUE(controller().move({memo}, Storage::shared().getDefault()));
-    EXPECT_EQ(memo->url().toLocalFile(), root() + QStringLiteral("/Memo.md"));
+    EXPECT_EQ(memo->url().toLocalFile(), root() + QStringLiteral("/Moved memo") + tag + QStringLiteral(".md"));
     EXPECT_FALSE(list().getIndex(memo).has_value());
     ASSERT_GT(list().countNotes(), 0);
     EXPECT_TRUE(waitUntil([&] { return selectedRows().size() == 1; }));

@@ -13,7 +13,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
-#include "tests/support/SessionFileManager.h"
+#include "tests/support/FileManagerStandIn.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -30,7 +32,7 @@ namespace {
 class WindowKeys : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_session = new SessionFileManager;
+        s_fileManager = std::make_unique<FileManagerStandIn>(AppTestSupport::sessionBus().address());
         UserDefaultsManagement::setShowWelcome(false);
         SelectionLibrary::write();
         s_window = SelectionLibrary::start().release();
@@ -38,7 +40,7 @@ protected:
 
     static void TearDownTestSuite() {
         delete s_window;
-        delete s_session;
+        s_fileManager.reset();
     }
 
     void SetUp() override {
@@ -79,11 +81,11 @@ protected:
     static EditTextView &editor() { return *controller().editor; }
 
     static MainWindowController *s_window;
-    static SessionFileManager *s_session;
+    // Nothing revealed starts a real file manager.
+    static inline std::unique_ptr<FileManagerStandIn> s_fileManager;
 };
 
 MainWindowController *WindowKeys::s_window = nullptr;
-SessionFileManager *WindowKeys::s_session = nullptr;
 
 } // namespace
 
