@@ -21,9 +21,9 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
+#include "tests/support/FileManagerStandIn.h"
 #include "tests/support/ModalAnswerers.h"
 #include "tests/support/NotificationsStandIn.h"
-#include "tests/support/FileManagerStandIn.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>

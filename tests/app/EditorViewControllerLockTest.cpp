@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +55,7 @@ protected:
         ASSERT_TRUE(locks.isValid());
         outline().selectRowIndexes({locks}, false);
         ASSERT_TRUE(AppTestSupport::listRebuilt(controller()));
+        m_notesBefore = Storage::shared().getNotesBy(*SelectionLibrary::folder("/Locks"));
     }
     void TearDown() override {
         if (QWidget *modal = QApplication::activeModalWidget())
@@ -63,6 +65,16 @@ protected:
                 window->view()->window()->close();
         }
         EXPECT_TRUE(waitUntil([] { return AppTestSupport::noteWindowsClosed() && !QApplication::activeModalWidget(); }));
+        // The notes the test made go with it, so that a run again in this process makes them anew.
+        Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
+        Storage::shared().ciphertextWriter.waitUntilAllOperationsAreFinished();
+        for (const auto &note : Storage::shared().getNotesBy(*SelectionLibrary::folder("/Locks"))) {
+            if (m_notesBefore.contains(note))
+                continue;
+            const QString file = note->url().toLocalFile();
+            Storage::shared().removeBy(note);
+            QFile::remove(file);
+        }
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
@@ -176,6 +188,7 @@ protected:
     }
 
     static MainWindowController *s_window;
+    Notes m_notesBefore;
 };
 
 MainWindowController *Locking::s_window = nullptr;

@@ -65,7 +65,12 @@ inline std::unique_ptr<MainWindowController> start() {
     QObject::connect(controller, &ViewController::backgroundStagesFinished, &context, [&] { finished = true; });
     window->window()->resize(1100, 700);
     window->showWindow();
+    // A first start's welcome note is selected a moment after the first list.
+    const std::shared_ptr<Note> welcome = Storage::shared().welcomeNote;
     EXPECT_TRUE(AppTestSupport::waitUntil([&] { return finished; }));
+    if (welcome) {
+        EXPECT_TRUE(AppTestSupport::waitUntil([&] { return controller->notesTableView->getSelectedNote() == welcome; }));
+    }
     EXPECT_TRUE(AppTestSupport::listRebuilt(*controller));
     return window;
 }
