@@ -47,7 +47,11 @@ protected:
         ApplicationVisibility::unhide();
         main()->showNormal();
         main()->activateWindow();
-        ASSERT_TRUE(waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+        // Also after a closed window of the last test, which leaves none active here.
+        QApplication::setActiveWindow(main());
+        ASSERT_TRUE(waitUntil([] {
+            return QGuiApplication::applicationState() == Qt::ApplicationActive && QApplication::activeWindow() == main();
+        }));
     }
 
     static MainWindow *main() { return MainWindowController::shared(); }
