@@ -32,6 +32,7 @@
 #include <future>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -238,9 +239,17 @@ TEST_F(Pictures, DecodedOffTheMainThreadThreeAtATime) {
             }
         }
     };
+    // Of the held pipes, those whose reader still waits: a reader that let go has left its
+    // pipe without one.
+    const auto waitingNow = [&] {
+        return int(std::count_if(waiting.begin(), waiting.end(), [](int fd) {
+            pollfd held{fd, 0, 0};
+            return ::poll(&held, 1, 0) >= 0 && !(held.revents & POLLERR);
+        }));
+    };
     int most = 0;
     const auto feed = [&] {
-        most = std::max(most, int(waiting.size()));
+        most = std::max(most, waitingNow());
         for (const int fd : waiting) {
             // A reader may close its end first (a second look at the same file): that write fails
             // with EPIPE rather than killing the test.
@@ -252,12 +261,14 @@ TEST_F(Pictures, DecodedOffTheMainThreadThreeAtATime) {
         held.clear();
     };
     // Three come to wait; a fourth must not join them meanwhile.
-    while (waiting.size() < 3 && clock.elapsed() < 20000) {
+    while (waitingNow() < 3 && clock.elapsed() < 20000) {
         holdWaiting();
         QThread::msleep(5);
     }
-    for (const QDeadlineTimer quiet(100); !quiet.hasExpired(); QThread::msleep(5))
+    for (const QDeadlineTimer quiet(100); !quiet.hasExpired(); QThread::msleep(5)) {
         holdWaiting();
+        most = std::max(most, waitingNow());
+    }
     feed();
     while (queue->operationCount() > 0 && clock.elapsed() < 20000) {
         QThread::msleep(5);
