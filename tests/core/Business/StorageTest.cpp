@@ -134,11 +134,16 @@ TEST(Storage, TreeLinksAndSidebarOrder) {
 
 TEST(Storage, RemovingAFolderUnregistersOnlyItsOwnNotes) {
     Storage &storage = Storage::shared();
-    const QString root = rootPath();
-    auto parent = storage.insert(QUrl::fromLocalFile(makeFolder(root + QStringLiteral("/Parent"))), false, true)->first();
-    auto sub = storage.insert(QUrl::fromLocalFile(makeFolder(root + QStringLiteral("/Parent/Sub"))), false, true)->first();
-    auto own = std::make_shared<Note>(QUrl::fromLocalFile(root + QStringLiteral("/Parent/a.md")), parent);
-    auto below = std::make_shared<Note>(QUrl::fromLocalFile(root + QStringLiteral("/Parent/Sub/b.md")), sub);
+    // A folder of its own each run: the registry outlives a run.
+    static int run = 0;
+    const QString path = rootPath() + QStringLiteral("/Parent %1").arg(++run);
+    const auto parents = storage.insert(QUrl::fromLocalFile(makeFolder(path)), false, true);
+    const auto subs = storage.insert(QUrl::fromLocalFile(makeFolder(path + QStringLiteral("/Sub"))), false, true);
+    ASSERT_TRUE(parents && !parents->isEmpty() && subs && !subs->isEmpty());
+    const auto parent = parents->first();
+    const auto sub = subs->first();
+    auto own = std::make_shared<Note>(QUrl::fromLocalFile(path + QStringLiteral("/a.md")), parent);
+    auto below = std::make_shared<Note>(QUrl::fromLocalFile(path + QStringLiteral("/Sub/b.md")), sub);
     storage.add(QList<std::shared_ptr<Note>>{own, below});
 
     storage.removeBy(parent);
