@@ -18,9 +18,9 @@
 #include <QDirIterator>
 #include <QFile>
 
-#include <memory>
-
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using AppTestSupport::waitUntil;
 using NoteTestSupport::readAll;
