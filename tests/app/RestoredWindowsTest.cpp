@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -63,7 +62,7 @@ protected:
     static void closeNoteWindows() {
         for (NoteViewController *window : noteWindows())
             window->window()->close();
-        settle(50);
+        EXPECT_TRUE(waitUntil(AppTestSupport::noteWindowsClosed));
     }
     static QJsonArray written() {
         QFile file(WindowStateFile::path());
@@ -109,7 +108,8 @@ TEST_F(RestoredWindows, NoteWindowsAreWrittenBackmostFirstThenTheMainWindow) {
     // The mode alone: a page needs a real screen.
     b->editor->changePreviewState(true);
     NoteViewController *c = open("C");
-    settle(200);
+    for (NoteViewController *window : {a, b, c})
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->window()));
     for (NoteViewController *window : {c, b, a})
         ASSERT_NO_FATAL_FAILURE(activate(window->window()));
 
@@ -130,7 +130,7 @@ TEST_F(RestoredWindows, NoteWindowsAreWrittenBackmostFirstThenTheMainWindow) {
 
     // With the main editor empty, only the note windows.
     c->window()->close();
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return noteWindows().size() == 2; }));
     controller().editor->clear();
     delegate->saveWindowsState();
     const QJsonArray two = written();
@@ -160,7 +160,10 @@ TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsBackmostFirst) 
 
     controller().restoreOpenedWindows();
     // Frames are applied once the windows are up.
-    settle(300);
+    ASSERT_TRUE(waitUntil([] {
+        return noteWindows().size() == 2 && noteWindows()[0]->window()->geometry() == QRect(30, 40, 500, 360) &&
+               noteWindows()[1]->window()->geometry().size() == QSize(420, 300);
+    }));
 
     ASSERT_EQ(noteWindows().size(), 2);
     // Each comes to the front as it opens: B, in front at the quit, opened last.
@@ -195,15 +198,14 @@ TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsBackmostFirst) 
 TEST_F(RestoredWindows, AMainEntryNotKeyActivatesNothingAndABadFileRestoresNothing) {
     writeFixture({entry("A", QRect(30, 40, 500, 360), false, true, false), entry("Main", QRect(0, 0, 1000, 700), true, false, false)});
     controller().restoreOpenedWindows();
-    settle(300);
-    ASSERT_EQ(noteWindows().size(), 1);
+    ASSERT_TRUE(waitUntil([] { return noteWindows().size() == 1 && QApplication::activeWindow() == noteWindows()[0]->window(); }));
     EXPECT_EQ(QApplication::activeWindow(), noteWindows()[0]->window());
     closeNoteWindows();
 
     for (const QByteArray &bad : {QByteArray("not json"), QByteArray(R"({"url": 1})"), QByteArray()}) {
         NoteTestSupport::writeFile(WindowStateFile::path(), bad);
         controller().restoreOpenedWindows();
-        settle(100);
+        AppTestSupport::idleFor(50);
         EXPECT_TRUE(noteWindows().isEmpty()) << bad.constData();
     }
 }
