@@ -337,7 +337,7 @@ TEST_F(EditorViewControllerTest, TheMainTitleBarHasTheLockOfItsNote) {
     const auto hover = [&] {
         QTest::mouseMove(&editor(), QPoint(40, 40));
         QTest::mouseMove(controller().titleBarView, QPoint(20, controller().titleBarView->height() / 2));
-        settle(20);
+        AppTestSupport::nextTurnsRan();
     };
 
     // Without a note there is nothing to lock.
@@ -365,7 +365,7 @@ TEST_F(EditorViewControllerTest, TheMainTitleBarHasTheLockOfItsNote) {
     ASSERT_TRUE(waitUntil([] { return controller().alert && controller().alert->isVisible(); }, 3000));
     EXPECT_EQ(controller().alert->objectName(), QStringLiteral("masterPasswordPrompt"));
     controller().alert->reject();
-    settle(50);
+    AppTestSupport::idleFor(50);
     EXPECT_FALSE(listed->isEncrypted());
 
     controller().notesTableView->selectRowIndexes({}, false);

@@ -233,7 +233,7 @@ TEST_F(WindowKeys, AltArrowsGoBackAndForwardFromTheListTheEditorAndTheSidebar) {
     // Three notes opened in turn with the mouse.
     const auto click = [](int row) {
         QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, list().visualRect(list().model()->index(row, 0)).center());
-        settle(50);
+        ASSERT_TRUE(waitUntil([&] { return editor().note == list().getNote(row); }));
     };
     for (int row = 0; row < 3; ++row)
         click(row);

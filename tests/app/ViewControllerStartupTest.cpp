@@ -8,6 +8,7 @@
 #include "app/ViewController.h"
 #include "core/Business/PreviewPage.h"
 #include "core/UserDefaultsManagement.h"
+#include "platform/KeyValueStore.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/StandardOutputCapture.h"
