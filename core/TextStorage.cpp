@@ -121,6 +121,7 @@ void TextStorage::setAttributedString(const AttributedString &text) {
     const qsizetype oldLength = m_mirror.length();
     m_mirror = text;
     m_mirror.takeEditedAttributesRanges();
+    m_replaced.clear();
     // A loaded text may carry marks anywhere; the next removal looks once.
     m_insertionMarked = true;
     {
@@ -215,6 +216,7 @@ void TextStorage::followDocument(int position, int removed) {
             m_willReplaceHandler(m_pendingRange);
         const bool recording = isRecording();
         const AttributedString before = recording ? TextObjectFormat::contentOf(m_mirror, m_pendingRange) : AttributedString();
+        m_replaced += QStringView(m_mirror.string()).mid(m_pendingRange.location, m_pendingRange.length);
         m_mirror.replaceCharacters(m_pendingRange, *pending);
         if (recording)
             recordEdit(m_pendingRange.location, before, TextObjectFormat::contentOf(*pending, TextRange(0, pending->length())));
@@ -264,6 +266,7 @@ void TextStorage::followDocument(int position, int removed) {
     }
     const bool recording = isRecording();
     const AttributedString before = recording ? TextObjectFormat::contentOf(m_mirror, replaced) : AttributedString();
+    m_replaced += QStringView(m_mirror.string()).mid(replaced.location, replaced.length);
     m_mirror.replaceCharacters(replaced, inserted);
     if (recording)
         recordEdit(replaced.location, before, TextObjectFormat::contentOf(inserted, TextRange(0, inserted.length())));
@@ -458,6 +461,8 @@ void TextStorage::processEditing() {
             m_delegate->textStorageDidProcessEditing(*this, mask, range, delta);
             --m_reportingDepth;
         }
+        if (m_reportingDepth == 0)
+            m_replaced.clear();
     }
     if (m_reportingDepth > 0)
         return;
