@@ -130,6 +130,14 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
     const QList<TextRange> changedCode = ranges.code.value_or(QList<TextRange>());
     const TextRange restyled = NotesTextProcessor::restyleRange(
         styled, editedRange, textStorage.replacedCharacters(), blocks, changedCode + ranges.md.value_or(QList<TextRange>()));
+    // What the restyle leaves as it was is not drawn again: the restyle reaches far for what may
+    // change, and mostly little does.
+    TextRange touched = restyled;
+    const auto meeting = std::partition_point(blocks.cbegin(), blocks.cend(),
+                                              [&](const TextRange &b) { return b.upperBound() <= restyled.location; });
+    for (auto block = meeting; block != blocks.cend() && block->location < restyled.upperBound(); ++block)
+        touched = touched.unionWith(*block);
+    const AttributedString before = styled.attributedSubstring(touched);
     NotesTextProcessor::highlightMarkdown(styled, restyled, blocks);
     // The code the restyle went over is highlighted again, whole: what a key typed into a block
     // means can depend on lines around it (strings and comments over lines, patterns that look
@@ -137,13 +145,12 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
     for (const TextRange &block : changedCode)
         NotesTextProcessor::highlightCodeBlock(styled, block);
     // The blocks are in text order: those meeting the restyle follow the first that ends after its start.
-    for (auto block = std::partition_point(blocks.cbegin(), blocks.cend(),
-                                           [&](const TextRange &b) { return b.upperBound() <= restyled.location; });
-         block != blocks.cend() && block->location < restyled.upperBound(); ++block) {
+    for (auto block = meeting; block != blocks.cend() && block->location < restyled.upperBound(); ++block) {
         if (block->intersects(restyled) && !changedCode.contains(*block))
             NotesTextProcessor::highlightCodeBlock(styled, *block);
     }
     loadImages(textStorage, editedRange);
     textStorage.updateParagraphStyle(restyled);
+    styled.forgetEditsWhereUnchanged(touched, before);
     textStorage.endEditing();
 }

@@ -107,13 +107,17 @@ TEST_F(Pipeline, AttributeEditsProcessNothing) {
     EXPECT_EQ(storage.attributedString().attribute(Key::foregroundColor, 3).value<QColor>(), QColor(Qt::green));
 }
 
+// What the styling changed is reported, and no more: the typed character here.
 TEST_F(Pipeline, TypingRestylesItsParagraphOnly) {
     loadNote(fixture);
     storage.setAttributedString(note->content());
     const qsizetype at = storage.string().indexOf("paragraph");
     type(at, QStringLiteral("x"));
     const TextRange paragraph = storage.attributedString().paragraphRange(TextRange(at, 1));
-    EXPECT_EQ(forwarder.restyled(), QList<TextRange>({paragraph}));
+    const QList<TextRange> restyled = forwarder.restyled();
+    ASSERT_FALSE(restyled.isEmpty());
+    for (const TextRange &range : restyled)
+        EXPECT_TRUE(paragraph.contains(range));
     EXPECT_TRUE(fontAt(storage.string().indexOf("bold")).bold());
 }
 
