@@ -9,7 +9,6 @@
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 
-#include <QFontDatabase>
 #include <QUrl>
 
 #include <algorithm>
@@ -610,25 +609,7 @@ void NotesTextProcessor::setCodeFont(const QFont &font) {
 }
 
 QFont NotesTextProcessor::codeFontOfSettings() {
-    const QString name = UserDefaultsManagement::codeFontName();
-    const int size = UserDefaultsManagement::codeFontSize() > 0 ? UserDefaultsManagement::codeFontSize()
-                                                                 : UserDefaultsManagement::DefaultFontSize;
-    // Asking the font database on every keystroke is needless: fonts rarely come and go.
-    static std::mutex lock;
-    static QString knownName;
-    static bool knownExists = false;
-    bool exists = false;
-    {
-        const std::lock_guard guard(lock);
-        if (knownName != name || knownName.isNull()) {
-            knownName = name;
-            knownExists = QFontDatabase::families().contains(name, Qt::CaseInsensitive);
-        }
-        exists = knownExists;
-    }
-    QFont font = exists ? QFont(name) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(size);
-    return font;
+    return UserDefaultsManagement::codeFont();
 }
 
 void NotesTextProcessor::highlightMarkdown(AttributedString &attributedString, std::optional<TextRange> paragraphRange,
