@@ -170,7 +170,9 @@ template <typename Size> void resizeEditorFonts(Size size) {
     };
     UserDefaultsManagement::setCodeFont(resized(UserDefaultsManagement::codeFont()));
     UserDefaultsManagement::setNoteFont(resized(UserDefaultsManagement::noteFont()));
-    // The main window's font reload applies them to every editor once it exists.
+    // Every open editor shows them at once: the main window's and each note window's.
+    if (ViewController *main = ViewController::shared())
+        main->reloadFonts();
 }
 
 }

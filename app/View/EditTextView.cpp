@@ -149,6 +149,12 @@ void EditTextView::applyTextDefaults() {
     m_textStorage->setTypingAttributes(typing);
 }
 
+void EditTextView::noteFontChanged() {
+    applyTextDefaults();
+    if (m_layoutManager)
+        m_layoutManager->refreshLayoutSoftly();
+}
+
 void EditTextView::invalidateLayout() {
     if (m_layoutManager && m_textStorage)
         m_layoutManager->invalidateLayout(TextRange(0, m_textStorage->length()));

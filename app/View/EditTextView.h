@@ -116,6 +116,8 @@ public:
     void configure();
     // Lays out the whole text again.
     void invalidateLayout();
+    // The note font changed: typed text takes it, and the layout measures lines with it.
+    void noteFontChanged();
     // Whether the layout may leave blocks out of sight unlaid; never in a note window.
     bool allowsNonContiguousLayout() const { return m_allowsNonContiguousLayout; }
     const ParagraphStyle &defaultParagraphStyle() const { return m_defaultParagraphStyle; }
