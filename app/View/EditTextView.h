@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QTextEdit>
 #include <QUrl>
 #include <QUuid>
@@ -391,6 +392,17 @@ private:
     bool m_completionQueued = false;
     // Attachment files replaced by edits, looked at once the edit is processed.
     QList<std::pair<std::weak_ptr<Note>, QUrl>> m_replacedAttachments;
+
+private slots:
+    // The text control repaints a blinking or moved caret over its text line's height; the layout
+    // draws it over the line fragment's, which line spacing makes taller. The whole caret is
+    // repainted with it, where it stands now and where it stood.
+    void repaintCaretArea();
+
+private:
+    // Where the caret was last drawn, in the document's coordinates.
+    QRectF m_caretArea;
+    bool m_repaintingCaretArea = false;
 
 public:
 
