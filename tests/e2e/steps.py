@@ -564,6 +564,7 @@ def encrypt_and_unlock(w):
 import steps_bad_input  # noqa: E402
 import steps_git  # noqa: E402
 import steps_load  # noqa: E402
+import steps_typing  # noqa: E402
 
 ALL = [
     ("1", "first start with the welcome notes", first_start),
@@ -580,4 +581,5 @@ ALL = [
     ("paste", "a 5 MB paste", steps_bad_input.huge_paste),
     ("drop", "files with hostile names dropped on a folder", steps_bad_input.hostile_drop),
     ("11", "responsiveness with a big library", steps_load.big_library),
+    ("typing", "a whole note typed with real keys", steps_typing.typed_note),
 ]
