@@ -293,7 +293,7 @@ void zoomChangesEveryOpenEditorAtOnce(TypingCases &) {
 void findBarsSelectTheTextTheyOpenWith(TypingCases &) {
     UserDataService::instance().setFindString(QStringLiteral("apple"));
     TypingCases::show("/Cases/Scratch.md", QStringLiteral("An apple a day"));
-    TypingCases::trigger("findMenu.find");
+    QTest::keyClick(&TypingCases::editor(), Qt::Key_F, Qt::ControlModifier);
     auto *frame = qobject_cast<EditorScrollView *>(TypingCases::editor().parentWidget());
     ASSERT_NE(frame, nullptr);
     QLineEdit *field = frame->findBar()->searchField;
