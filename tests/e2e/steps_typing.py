@@ -73,14 +73,19 @@ def typed_note(w):
     typed_shot = s.screenshot("typing-typed")
 
     # The same note freshly opened: another note shown first, then this one found by its name.
+    # A big library is searched in the background: Return waits for the list to follow.
     title = os.path.splitext(os.path.basename(note))[0]
-    s.keys("ctrl+a")
-    s.type("Welcome")
-    s.screen_settles()
-    s.keys("ctrl+a")
-    s.type(title)
+    for search in ("Welcome", title):
+        listed = w.region("list")
+        s.keys("ctrl+a")
+        s.type(search)
+        poll("the list to follow the search for %r" % search, lambda: w.changed(w.region("list"), listed) > 500, 10)
+        s.screen_settles(10)
+    files = w.note_files()
     s.keys("Return")
     s.screen_settles()
+    if w.new_files(files):
+        raise StepFailed("Return in the search field made %s instead of opening the note" % w.new_files(files))
     caret_out(w)
     opened = text_area(w)
     opened_shot = s.screenshot("typing-reopened")
