@@ -561,17 +561,7 @@ void AttributedString::forgetEditsWhereUnchanged(TextRange range, const Attribut
     const TextRange r = clamped(range);
     if (m_editedAttributes.isEmpty() || r.isEmpty() || before.length() != r.length)
         return;
-    QList<TextRange> kept;
-    for (const TextRange &edited : std::as_const(m_editedAttributes)) {
-        if (edited.upperBound() <= r.location || edited.location >= r.upperBound()) {
-            kept.append(edited);
-            continue;
-        }
-        if (edited.location < r.location)
-            kept.append(TextRange(edited.location, r.location - edited.location));
-        if (edited.upperBound() > r.upperBound())
-            kept.append(TextRange(r.upperBound(), edited.upperBound() - r.upperBound()));
-    }
+    QList<TextRange> kept = rangesWithout(m_editedAttributes, r);
     // Both run lists walked side by side: each step ends where either run does.
     Place mine = placeAt(r.location);
     Place theirs = before.isEmpty() ? before.endPlace() : before.placeAt(0);

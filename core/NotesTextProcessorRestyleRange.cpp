@@ -226,11 +226,6 @@ TextRange widenedOverFrontMatter(const AttributedString &attributed, TextRange r
     return range.unionWith(paragraphRange(text, TextRange(0, reach)));
 }
 
-TextRange clampedTo(TextRange range, qsizetype length) {
-    const qsizetype start = std::clamp<qsizetype>(range.location, 0, length);
-    return TextRange(start, std::clamp<qsizetype>(range.upperBound(), start, length) - start);
-}
-
 } // namespace
 
 TextRange NotesTextProcessor::restyleRange(const AttributedString &attributedString, TextRange editedRange,
@@ -240,13 +235,13 @@ TextRange NotesTextProcessor::restyleRange(const AttributedString &attributedStr
     const qsizetype length = text.size();
     if (length == 0)
         return TextRange();
-    const TextRange edited = clampedTo(editedRange, length);
+    const TextRange edited = editedRange.clampedTo(length);
     // The edited paragraphs, and the one the edit ends before: a line end typed or pasted splits
     // it off from the paragraph it was part of.
     TextRange range = paragraphRange(
         text, TextRange(edited.location, edited.length + (edited.upperBound() < length ? 1 : 0)));
     for (const TextRange &stretch : alsoRestyled)
-        range = range.unionWith(paragraphRange(text, clampedTo(stretch, length)));
+        range = range.unionWith(paragraphRange(text, stretch.clampedTo(length)));
     const Lines lines(text, codeBlockRanges);
     range = widenedOverLines(lines, range, edited, replaced);
     const TextRange withFrontMatter = widenedOverFrontMatter(attributedString, range, edited);

@@ -50,11 +50,6 @@ TextRange afterEdit(TextRange range, TextRange edit, qsizetype delta) {
     return TextRange(start, std::max(moved(range.upperBound()), start) - start);
 }
 
-TextRange clampedTo(TextRange range, qsizetype length) {
-    const qsizetype start = std::clamp<qsizetype>(range.location, 0, length);
-    return TextRange(start, std::clamp<qsizetype>(range.upperBound(), start, length) - start);
-}
-
 QTextCharFormat formatAt(const QTextDocument &document, qsizetype position) {
     const QTextBlock block = document.findBlock(int(position));
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -152,7 +147,7 @@ void TextStorage::replaceCharacters(TextRange range, const QString &text) {
 }
 
 void TextStorage::replaceCharacters(TextRange range, const AttributedString &text) {
-    const TextRange replaced = clampedTo(range, m_mirror.length());
+    const TextRange replaced = range.clampedTo(m_mirror.length());
     if (replaced.isEmpty() && text.isEmpty())
         return;
     text.forEachRun(TextRange(0, text.length()), [this](const AttributedString::Attributes &attributes, TextRange) {
@@ -454,7 +449,7 @@ void TextStorage::processEditing() {
     }
     if (m_editedMask) {
         const EditActions mask = std::exchange(m_editedMask, EditActions());
-        const TextRange range = clampedTo(std::exchange(m_editedRange, std::nullopt).value_or(TextRange()), length());
+        const TextRange range = std::exchange(m_editedRange, std::nullopt).value_or(TextRange()).clampedTo(length());
         const qsizetype delta = std::exchange(m_changeInLength, 0);
         if (m_delegate) {
             ++m_reportingDepth;
@@ -517,7 +512,7 @@ void TextStorage::drawPending() {
 }
 
 std::pair<QTextBlock, QTextBlock> TextStorage::blocksOf(TextRange range) const {
-    const TextRange r = clampedTo(range, length());
+    const TextRange r = range.clampedTo(length());
     return {m_document->findBlock(int(r.location)), m_document->findBlock(int(std::max(r.location, r.upperBound() - 1)))};
 }
 
@@ -528,7 +523,7 @@ void TextStorage::redraw(TextRange range) {
 }
 
 void TextStorage::updateAttachments(TextRange range) {
-    const TextRange r = clampedTo(range, length());
+    const TextRange r = range.clampedTo(length());
     const QString &text = m_mirror.string();
     const FormatWrite write(*this);
     for (qsizetype i = text.indexOf(QChar::ObjectReplacementCharacter, r.location); i >= 0 && i < r.upperBound();
@@ -545,7 +540,7 @@ void TextStorage::updateAttachments(TextRange range) {
 // A paragraph's style is that of its first character. Written quietly: the highlighter and the
 // mirror have nothing to follow, and the layout hears of it at once.
 void TextStorage::writeBlockFormats(TextRange range, const QList<QTextBlock> *styledNewBlocks) {
-    const TextRange r = clampedTo(range, length());
+    const TextRange r = range.clampedTo(length());
     const FormatWrite write(*this);
     const QSignalBlocker quiet(m_document.get());
     std::optional<QTextCursor> cursor;
