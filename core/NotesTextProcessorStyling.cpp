@@ -1,12 +1,12 @@
 #include "core/NotesTextProcessor.h"
 
 #include "core/Extensions/AttributedStringKey.h"
+#include "core/Extensions/AttributedStringTasks.h"
 #include "core/Extensions/LineRange.h"
 #include "core/Extensions/PercentEncoding.h"
 #include "core/Extensions/StringPredicates.h"
 #include "core/NamedColors.h"
 #include "core/QRParser.h"
-#include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 
 #include <QUrl>
@@ -134,8 +134,8 @@ QList<TextRange> outsideBlocks(const QString &text, TextRange range, const QList
     return segments;
 }
 
-// The same, each cut where a paragraph starts after empty lines: inline links and code spans
-// stay inside their paragraph.
+// The same, each cut where a paragraph starts after empty lines: inline links, code spans and
+// reference definitions stay inside their paragraph.
 QList<TextRange> cutAtEmptyLines(const QString &text, const QList<TextRange> &segments) {
     QList<TextRange> paragraphs;
     for (const TextRange &segment : segments) {
@@ -530,9 +530,9 @@ void Pass::doneTasks() {
         if (!todo.isValid())
             continue;
         // In the colour a load strikes a done task's line with.
-        AttributedString::Attributes strike{{Key::strikethrough, todo.toInt()}, {Key::strikethroughColor, QVariant()}};
-        if (todo.toInt() == 1)
-            strike.insert(Key::strikethroughColor, UserDataService::instance().isDark() ? QColor(Qt::white) : QColor(Qt::black));
+        const bool done = todo.toInt() == 1;
+        const AttributedString::Attributes strike{{Key::strikethrough, todo.toInt()},
+                                                  {Key::strikethroughColor, done ? doneTaskStrikeColor() : QVariant()}};
         attributed.addAttributes(strike, attributed.paragraphRange(attachment));
     }
 }
@@ -540,7 +540,6 @@ void Pass::doneTasks() {
 void Pass::codeSpansAndAccounts() {
     if (!UserDefaultsManagement::codeBlockHighlight())
         return;
-
     const QColor background = NotesTextProcessor::codeSpanBackground();
     matchesInParagraphs(NotesTextProcessor::codeSpanRegex(), u"`", codeSpanMatches, [&](const RegexMatch &match) {
         const TextRange whole = match.range();
