@@ -14,6 +14,7 @@
 #include "app/View/LayoutManager.h"
 #include "app/View/MPreviewContainerView.h"
 #include "app/View/MPreviewFindPanel.h"
+#include "app/View/MPreviewView.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Extensions/AttributedStringKey.h"
@@ -40,6 +41,7 @@
 #include <QRegion>
 #include <QScrollBar>
 #include <QTest>
+#include <QWebEnginePage>
 
 #include <gtest/gtest.h>
 
@@ -306,7 +308,11 @@ void findBarsSelectTheTextTheyOpenWith(TypingCases &) {
     TypingCases::editor().performTextFinderAction(11);
     TypingCases::controller().togglePreview(nullptr);
     const auto page = [] { return qobject_cast<MPreviewContainerView *>(TypingCases::editor().markdownView.data()); };
-    ASSERT_TRUE(waitUntil([&] { return page() != nullptr; }, 10000));
+    // Once the page is in: the bar is opened over a page the user sees.
+    ASSERT_TRUE(waitUntil([&] { return page() && page()->webView && !page()->previewView().page()->isLoading(); }, 20000));
+    // The window the page joined is the one the keys go to.
+    TypingCases::s_window->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(TypingCases::s_window->window()));
     UserDataService::instance().setFindString(QStringLiteral("apple"));
     TypingCases::trigger("findMenu.find");
     QLineEdit *search = page()->findPanel->searchField;
