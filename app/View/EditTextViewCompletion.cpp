@@ -56,8 +56,7 @@ protected:
                 return true;
             }
             // Chosen before the list hides: hiding ends a word session.
-            if (current.isValid())
-                m_choose(current.data().toString());
+            m_choose(current.data().toString());
             m_popup->hide();
             return true;
         }
