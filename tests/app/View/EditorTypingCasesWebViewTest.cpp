@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCompleter>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -84,6 +85,13 @@ protected:
 private:
     QPointer<QWidget> m_watched;
 };
+
+// The window's picture under the build folder, for a look.
+void shoot(QWidget &window, const char *name) {
+    const QString folder = QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window.grab().save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png")));
+}
 
 // The rows of a picture that hold dark pixels: how tall its text is drawn.
 int inkHeight(const QImage &image) {
@@ -215,6 +223,7 @@ void headingSplitStylesBothParagraphs(TypingCases &) {
     EXPECT_FALSE(item.bold());
     EXPECT_EQ(TypingCases::text().attributedString().attribute(Key::foregroundColor, now.indexOf(u'-')).value<QColor>(),
               NotesTextProcessor::syntaxColor());
+    shoot(*TypingCases::s_window->window(), "typing-heading-split");
 }
 
 void caretBlinkRepaintsTheCaretDrawn(TypingCases &) {
@@ -285,6 +294,8 @@ void zoomChangesEveryOpenEditorAtOnce(TypingCases &) {
     }
     EXPECT_GT(drawnHeight(TypingCases::editor()), mainBefore);
     EXPECT_GT(drawnHeight(other), otherBefore);
+    shoot(*TypingCases::s_window->window(), "typing-zoomed-main");
+    shoot(*window->view()->window(), "typing-zoomed-note-window");
 
     TypingCases::trigger("viewMenu.actualSize");
     EXPECT_EQ(UserDefaultsManagement::noteFont().pointSizeF(), UserDefaultsManagement::DefaultFontSize);
