@@ -159,10 +159,17 @@ TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsBackmostFirst) 
     writeFixture(entries);
 
     controller().restoreOpenedWindows();
-    // Frames are applied once the windows are up.
+    // Frames are applied once the windows are up; each is found by its note, the order is checked below.
     ASSERT_TRUE(waitUntil([] {
-        return noteWindows().size() == 2 && noteWindows()[0]->window()->geometry() == QRect(30, 40, 500, 360) &&
-               noteWindows()[1]->window()->geometry().size() == QSize(420, 300);
+        const QList<NoteViewController *> windows = noteWindows();
+        const auto frameOf = [&](const char *name) {
+            for (const NoteViewController *window : windows) {
+                if (window->editor->note == note(name))
+                    return window->window()->geometry();
+            }
+            return QRect();
+        };
+        return windows.size() == 2 && frameOf("A") == QRect(30, 40, 500, 360) && frameOf("B").size() == QSize(420, 300);
     }));
 
     ASSERT_EQ(noteWindows().size(), 2);

@@ -32,6 +32,13 @@ int firstPane(const QSplitter *splitter) {
 
 TEST(ViewControllerStartup, TheNextWindowKeepsItsFrameAndUsesASavedOriginOnce) {
     ASSERT_EQ(AppDelegate::mainWindowController, nullptr);
+    // The start before: the first one, which sizes the window and its panes and keeps them when
+    // the window goes.
+    {
+        MainWindowController first;
+        first.showWindow();
+        ASSERT_FALSE(UserDefaultsManagement::isFirstLaunch());
+    }
     const QString frameKey = FrameAutosave::windowKey(MainWindow::frameAutosaveName());
     UserDefaultsManagement::shared().setValue(frameKey, WindowFrame::toJson(QRect(10, 10, 600, 500)));
     UserDefaultsManagement::setLastScreenX(40);
