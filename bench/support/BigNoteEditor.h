@@ -9,7 +9,6 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <memory>
 
@@ -26,12 +25,8 @@ struct BigNoteEditor {
         view->configure();
         frame.show();
         const QString folder = TestEnvironment::makeTempDir(folderName);
-        QFile file(folder + QStringLiteral("/Big.md"));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(oneMegabyteNote().toUtf8());
-        file.close();
-        note = std::make_shared<Note>(QUrl::fromLocalFile(file.fileName()),
-                                      std::make_shared<Project>(QUrl::fromLocalFile(folder)));
+        const QString path = writePersonalNote(folder, QStringLiteral("Big.md"), oneMegabyteNote());
+        note = std::make_shared<Note>(QUrl::fromLocalFile(path), std::make_shared<Project>(QUrl::fromLocalFile(folder)));
         note->load(true);
         view->fill(note, false, false);
     }

@@ -9,7 +9,6 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -23,12 +22,7 @@ namespace PreviewBenchSupport {
 
 inline std::shared_ptr<Note> oneMegabyteNoteOnDisk() {
     auto folder = std::make_shared<Project>(QUrl::fromLocalFile(TestEnvironment::makeTempDir(QStringLiteral("bench"))));
-    const QString path = folder->url.toLocalFile() + QStringLiteral("/Long.md");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        std::abort();
-    file.write(oneMegabyteNote().toUtf8());
-    file.close();
+    const QString path = writePersonalNote(folder->url.toLocalFile(), QStringLiteral("Long.md"), oneMegabyteNote());
     auto note = std::make_shared<Note>(QUrl::fromLocalFile(path), folder);
     note->load(true);
     return note;
