@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
 
@@ -371,6 +372,12 @@ private:
     // Main thread only: the latest count asked for; an older one never reaches the label.
     quint64 m_counterRequest = 0;
     void buildCounters(QWidget *editorArea);
+    void countNow(const std::shared_ptr<Note> &note, std::optional<TextRange> charRange);
+    // While keys come faster than the pause, a long note is counted once, when they stop.
+    QElapsedTimer m_lastCounterRequest;
+    QTimer m_counterPause;
+    std::weak_ptr<Note> m_pausedCountNote;
+    std::optional<TextRange> m_pausedCountRange;
 
     // Last, so that they are waited for before anything their operations use goes.
     OperationQueue counterQueue{QStringLiteral("counterQueue")};

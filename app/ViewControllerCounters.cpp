@@ -16,9 +16,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int counterBarHeight = 45;
+// A text this long takes milliseconds to count: counted at every key, it competes with drawing.
+constexpr qsizetype countedAtEveryKey = 64 * 1024;
+constexpr int typingPauseMs = 300;
 constexpr int editorCounterSpacing = 2;
 
 QLabel *addCounterBar(QVBoxLayout &layout, QWidget &parent, const QString &name, QPointer<QWidget> &bar) {
@@ -87,6 +92,30 @@ void ViewController::updateCounters(const std::shared_ptr<Note> &note, std::opti
         });
         return;
     }
+    const bool typing = m_lastCounterRequest.isValid() && m_lastCounterRequest.elapsed() < typingPauseMs;
+    m_lastCounterRequest.start();
+    if (note && typing && note->contentString().size() > countedAtEveryKey) {
+        counterQueue.cancelAllOperations();
+        ++m_counterRequest;
+        m_pausedCountNote = note;
+        m_pausedCountRange = charRange;
+        if (!m_counterPause.isSingleShot()) {
+            m_counterPause.setSingleShot(true);
+            m_counterPause.setInterval(typingPauseMs);
+            connect(&m_counterPause, &QTimer::timeout, this, [this] {
+                if (const std::shared_ptr<Note> paused = std::exchange(m_pausedCountNote, {}).lock())
+                    countNow(paused, m_pausedCountRange);
+            });
+        }
+        m_counterPause.start();
+        return;
+    }
+    m_counterPause.stop();
+    m_pausedCountNote.reset();
+    countNow(note, charRange);
+}
+
+void ViewController::countNow(const std::shared_ptr<Note> &note, std::optional<TextRange> charRange) {
     counterQueue.cancelAllOperations();
     // Cancellation alone misses a count that finished before this request: the number decides.
     const quint64 request = ++m_counterRequest;
@@ -95,7 +124,7 @@ void ViewController::updateCounters(const std::shared_ptr<Note> &note, std::opti
             counter->clear();
         return;
     }
-    QString text = note->content().string();
+    QString text = note->contentString();
     counterQueue.addOperation(std::make_shared<Operation>(
         [weak = weak_from_this(), request, charRange, text = std::move(text)](Operation &operation) {
             QString result;

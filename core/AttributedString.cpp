@@ -50,6 +50,12 @@ Attributes withoutAbsent(Attributes attributes) {
 namespace {
 // Runs per chunk: a chunk splits in halves beyond twice this.
 constexpr std::size_t chunkRuns = 64;
+// One instruction per step: the library is loaded with the program, never opened later.
+thread_local qsizetype stepsTaken __attribute__((tls_model("initial-exec"))) = 0;
+}
+
+qsizetype AttributedString::runsStepped() {
+    return stepsTaken;
 }
 
 AttributedString::AttributedString(const QString &text, const Attributes &attributes) : m_text(text) {
@@ -91,6 +97,7 @@ AttributedString::Place AttributedString::endPlace() const {
 }
 
 void AttributedString::advance(Place &place) const {
+    ++stepsTaken;
     place.start += runAt(place).length;
     if (++place.run == m_chunks[place.chunk].runs.size()) {
         ++place.chunk;
@@ -100,6 +107,7 @@ void AttributedString::advance(Place &place) const {
 
 // Moves to the run before; false at the first run.
 bool AttributedString::retreat(Place &place) const {
+    ++stepsTaken;
     if (place.run == 0) {
         if (place.chunk == 0)
             return false;
@@ -130,7 +138,7 @@ void AttributedString::splitAt(qsizetype index) {
 void AttributedString::splitLargeChunk(std::size_t index) {
     if (m_chunks[index].runs.size() <= 2 * chunkRuns)
         return;
-    std::vector<Run> runs = std::move(m_chunks[index].runs);
+    std::vector<Run> runs = std::move(m_chunks[index].runs.edit());
     std::vector<Chunk> parts;
     qsizetype start = m_chunks[index].start;
     for (std::size_t first = 0; first < runs.size(); first += chunkRuns) {
@@ -567,10 +575,10 @@ void AttributedString::forgetEditsWhereUnchanged(TextRange range, const Attribut
     Place theirs = before.isEmpty() ? before.endPlace() : before.placeAt(0);
     qsizetype at = 0;
     while (at < r.length && !isEnd(mine) && !before.isEnd(theirs)) {
-        const qsizetype mineEnd = mine.start + runAt(mine).length - r.location;
+        const qsizetype mineEnd = mine.start + std::as_const(*this).runAt(mine).length - r.location;
         const qsizetype theirsEnd = theirs.start + before.runAt(theirs).length;
         const qsizetype end = std::min({mineEnd, theirsEnd, r.length});
-        if (!sameAttributes(runAt(mine).attributes, before.runAt(theirs).attributes))
+        if (!sameAttributes(std::as_const(*this).runAt(mine).attributes, before.runAt(theirs).attributes))
             kept.append(TextRange(r.location + at, end - at));
         at = end;
         if (mineEnd == end)

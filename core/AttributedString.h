@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -121,17 +122,56 @@ public:
     // Same text and same attributes on every character.
     friend bool operator==(const AttributedString &a, const AttributedString &b);
 
+    // How many runs the walks over any string have stepped across on this thread so far: lets
+    // a caller check that a pass's work grows with the text, and no faster.
+    static qsizetype runsStepped();
+
 private:
     struct Run {
         qsizetype length;
         Attributes attributes;
+    };
+    // A chunk's runs, shared by copies of the string until one of them edits the chunk: a copy
+    // of a long text (the note keeping what its editor shows, at every key) costs its chunks,
+    // not its runs. Every non-const access makes them this copy's own first.
+    class SharedRuns {
+    public:
+        SharedRuns() : m_runs(std::make_shared<std::vector<Run>>()) {}
+        SharedRuns(std::vector<Run> runs) : m_runs(std::make_shared<std::vector<Run>>(std::move(runs))) {}
+        SharedRuns(std::initializer_list<Run> runs) : SharedRuns(std::vector<Run>(runs)) {}
+
+        const std::vector<Run> &read() const { return *m_runs; }
+        std::vector<Run> &edit() {
+            if (m_runs.use_count() != 1)
+                m_runs = std::make_shared<std::vector<Run>>(*m_runs);
+            return *m_runs;
+        }
+
+        std::size_t size() const { return read().size(); }
+        bool empty() const { return read().empty(); }
+        const Run &operator[](std::size_t i) const { return read()[i]; }
+        Run &operator[](std::size_t i) { return edit()[i]; }
+        std::vector<Run>::const_iterator begin() const { return read().begin(); }
+        std::vector<Run>::const_iterator end() const { return read().end(); }
+        std::vector<Run>::iterator begin() { return edit().begin(); }
+        std::vector<Run>::iterator end() { return edit().end(); }
+        const Run &back() const { return read().back(); }
+        template <typename... Args>
+        auto insert(Args &&...args) { return edit().insert(std::forward<Args>(args)...); }
+        template <typename... Args>
+        auto erase(Args &&...args) { return edit().erase(std::forward<Args>(args)...); }
+        template <typename... Args>
+        void assign(Args &&...args) { edit().assign(std::forward<Args>(args)...); }
+
+    private:
+        std::shared_ptr<std::vector<Run>> m_runs;
     };
     // Runs are kept in chunks of a bounded size, so an edit moves only its chunk's runs and the
     // chunks' starts, never all runs of a long text.
     struct Chunk {
         qsizetype start = 0;
         qsizetype length = 0;
-        std::vector<Run> runs;
+        SharedRuns runs;
     };
     // Where a run is: its chunk, its index there and its first unit. chunk == chunk count is
     // the end of the text.

@@ -73,7 +73,8 @@ void applyAttributes(const QUrl &file, const NoteFileAttributes &attributes) {
 void Note::saveAttributed(const AttributedString &attributed) {
     if (container() == NoteContainer::encryptedTextPack)
         return;
-    const AttributedString copy = attributed;
+    // Shares the text and the runs' chunks with the editor's string: no copy of a long note.
+    AttributedString copy = attributed;
     // The note holds the edit at once: an editor filled again before the write runs shows it,
     // and its next save carries it on.
     setContent(copy);
@@ -86,7 +87,7 @@ void Note::saveAttributed(const AttributedString &attributed) {
         return;
     }
     Storage &storage = Storage::shared();
-    auto operation = std::make_shared<Operation>([weak, copy, &storage](Operation &self) {
+    auto operation = std::make_shared<Operation>([weak, copy = std::move(copy), &storage](Operation &self) {
         const std::shared_ptr<Note> note = weak.lock();
         if (!note || self.isCancelled())
             return;

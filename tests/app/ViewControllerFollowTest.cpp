@@ -5,6 +5,7 @@
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
+#include "core/AttributedString.h"
 #include "core/Business/Note.h"
 #include "core/Business/SortBy.h"
 #include "core/Business/Storage.h"
@@ -155,6 +156,28 @@ TEST(ViewControllerFollow, FocusResetAndTheNotesCounter) {
     EXPECT_GE(listedThen, 7);
     EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == controller.search; }));
     EXPECT_TRUE(waitUntil([&] { return controller.counter->text().isEmpty(); }));
+}
+
+// Keys that come fast over a long note are counted once they pause: the label keeps the count
+// it had meanwhile, then shows what one count of the last text gives.
+TEST(ViewControllerFollow, ALongNoteIsCountedWhenTheKeysPause) {
+    MainWindowController window;
+    ViewController &controller = *window.viewController();
+    const auto folder = NoteTestSupport::registeredFolder();
+    const auto note = std::make_shared<Note>(appendingPathComponent(folder->url, QStringLiteral("Long.md")), folder);
+    const QString text = QStringLiteral("word ").repeated(20000);
+    note->setContent(AttributedString(text));
+    controller.updateCounters(note);
+    ASSERT_TRUE(waitUntil([&] { return controller.counter->text() == QStringLiteral("W: 20000 | C: 100000"); }));
+
+    AppTestSupport::idleFor(400);
+    for (const QString &typed : {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("ab c")}) {
+        note->setContent(AttributedString(text + typed));
+        controller.updateCounters(note);
+    }
+    AppTestSupport::idleFor(100);
+    EXPECT_NE(controller.counter->text(), QStringLiteral("W: 20002 | C: 100004"));
+    EXPECT_TRUE(waitUntil([&] { return controller.counter->text() == QStringLiteral("W: 20002 | C: 100004"); }));
 }
 
 TEST(ViewControllerFollow, TheCounterBarsFollowTheSettings) {

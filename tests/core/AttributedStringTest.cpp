@@ -359,7 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{QStringLiteral("x\u0085y"), {2, 0}, {2, 1}, {2, 1}}));
 
 // Random edits against a one-map-per-character model, from an empty text and from a long one
-// whose runs fill many storage chunks.
+// whose runs fill many storage chunks. Copies taken along the way share the chunks the edits
+// leave alone and must keep what they were.
 class RandomEdits : public ::testing::TestWithParam<int> {};
 
 TEST_P(RandomEdits, MatchACharacterModel) {
@@ -374,7 +375,15 @@ TEST_P(RandomEdits, MatchACharacterModel) {
         model[std::size_t(i)].insert(key, value);
     }
 
+    struct Snapshot {
+        AttributedString copy;
+        QString text;
+        std::vector<Attributes> model;
+    };
+    std::vector<Snapshot> snapshots;
     for (int step = 0; step < 3000; ++step) {
+        if (step % 300 == 0)
+            snapshots.push_back({s, text, model});
         const qsizetype n = text.length();
         TextRange range(pick(-1, int(n) + 1), pick(-1, 4));
         if (pick(0, GetParam() == 0 ? 9 : 199) == 0)
@@ -493,6 +502,12 @@ TEST_P(RandomEdits, MatchACharacterModel) {
                 ++b;
             ASSERT_EQ(r, TextRange(a, b - a)) << "step " << step;
         }
+    }
+    for (const Snapshot &snapshot : snapshots) {
+        ASSERT_EQ(snapshot.copy.string(), snapshot.text);
+        for (qsizetype i = 0; i < snapshot.text.length(); ++i)
+            ASSERT_EQ(snapshot.copy.attributes(i), snapshot.model[std::size_t(i)]) << "index " << i;
+        expectWellFormed(snapshot.copy);
     }
 }
 
