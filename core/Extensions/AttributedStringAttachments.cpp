@@ -196,10 +196,13 @@ QList<AttachmentDetails> getImagesAndFiles(const AttributedString &text) {
 std::optional<QByteArray> getData(AttributedString &text, qsizetype location) {
     if (location < 0 || location >= text.length())
         return std::nullopt;
-    TextRange run;
-    const QVariant data = text.attribute(AttributedStringKey::attachmentSave, location, &run);
+    // Asked of every attachment when a note opens: most have no bytes, and the range of an
+    // absent key would span the note; bytes sit on their attachment, inside its paragraph.
+    const QVariant data = text.attribute(AttributedStringKey::attachmentSave, location);
     if (data.typeId() != QMetaType::QByteArray)
         return std::nullopt;
+    TextRange run;
+    text.attribute(AttributedStringKey::attachmentSave, location, &run, text.paragraphRange(TextRange(location, 0)));
     text.removeAttribute(AttributedStringKey::attachmentSave, run);
     return data.toByteArray();
 }

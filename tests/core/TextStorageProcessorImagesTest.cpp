@@ -126,6 +126,26 @@ TEST_F(Pictures, ImagesAndPlacardsAreShownAtTheirSize) {
     EXPECT_NEAR(placard->bounds.width(), file.getImageWidth(caption), 1);
 }
 
+// Opening steps over each run of the note a bounded number of times: a note twice as long,
+// with twice the pictures, costs about twice the steps, never four times.
+TEST_F(Pictures, OpeningWorkGrowsWithTheNoteAlone) {
+    writeFile(base + QStringLiteral("/i/photo.png"), imageBytes(QSize(40, 30), "PNG"));
+    const auto stepsToOpen = [&](int days) {
+        QString markdown;
+        for (int day = 0; day < days; ++day)
+            markdown += QStringLiteral("## Day %1\n\nA walk by the *river*, a #garden note and a [map](https://example.org/%1).\n\n"
+                                       "![](i/photo.png)\n\n- [ ] water the **beans**\n- [x] call `home`\n\n")
+                            .arg(day);
+        const qsizetype before = AttributedString::runsStepped();
+        load(markdown);
+        return AttributedString::runsStepped() - before;
+    };
+    const qsizetype once = stepsToOpen(200);
+    const qsizetype twice = stepsToOpen(400);
+    EXPECT_GT(twice, once);
+    EXPECT_LT(double(twice) / double(once), 2.2) << once << " steps, then " << twice;
+}
+
 // Decoding waits for the queue; what it finds for an earlier text is dropped.
 TEST_F(Pictures, ResultsForAnotherTextChangeNothing) {
     writeFile(base + QStringLiteral("/i/a.png"), imageBytes(QSize(50, 40), "PNG"));
