@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -51,7 +52,7 @@ const char *const hostileNote = R"md(# Hostile
 
 <script src="data:text/javascript,window.dataScript=true"></script>
 
-Still **rendered**.
+Still **rendered**, and its $x^2$ typeset.
 )md";
 
 // Real pages in a real web view: built from real notes into page folders of the build tree's
@@ -162,6 +163,25 @@ TEST_F(PreviewPageWebViewTest, PageRendersCodeAndMathLightAndDark) {
     const QString shots = QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots");
     QDir().mkpath(shots);
     EXPECT_TRUE(both.save(shots + QStringLiteral("/preview-page.png")));
+}
+
+// A long page highlights the code in view and what scrolls near it, not every block at load;
+// a page without math never loads the typesetter.
+TEST_F(PreviewPageWebViewTest, CodeIsHighlightedAsItComesIntoViewAndMathOnlyWhereThereIsSome) {
+    std::string text = "# Log\n\n";
+    for (int day = 0; day < 60; ++day) {
+        text += "Day " + std::to_string(day) + " was long and quiet.\n\n";
+        text += "```cpp\nint day = " + std::to_string(day) + ";\nreturn day * 2;\n```\n\n";
+        text += "A paragraph or two of what happened, so that the blocks stand apart.\n\nAnd more.\n\n";
+    }
+    const auto log = note("Log.md", text.c_str());
+    std::unique_ptr<QWebEngineView> view = show(*log, false);
+    const QString block = QStringLiteral("document.querySelectorAll('pre code')[%1]");
+    EXPECT_TRUE(waitFor(*view, block.arg(0) + QStringLiteral(".querySelector('.hljs-keyword')")));
+    EXPECT_FALSE(evaluate(*view, block.arg(59) + QStringLiteral(".querySelector('.hljs-keyword') !== null")).toBool());
+    evaluate(*view, block.arg(59) + QStringLiteral(".scrollIntoView()"));
+    EXPECT_TRUE(waitFor(*view, block.arg(59) + QStringLiteral(".querySelector('.hljs-keyword')")));
+    EXPECT_FALSE(evaluate(*view, QStringLiteral("!!document.querySelector('script[src*=\"MathJax.js\"]')")).toBool());
 }
 
 TEST_F(PreviewPageWebViewTest, NoteScriptsNeverRun) {

@@ -2,11 +2,36 @@
 (function () {
     'use strict';
 
+    // A long note's many blocks cost the page seconds: those in view are highlighted first, the
+    // others as they scroll near it, and all of them before the page is printed.
     function highlightCode() {
         if (typeof hljs === 'undefined')
             return;
-        document.querySelectorAll('pre code').forEach(function (block) {
+        var waiting = Array.prototype.slice.call(document.querySelectorAll('pre code'));
+        function highlight(block) {
+            if (block.dataset.highlighted)
+                return;
+            block.dataset.highlighted = 'yes';
             hljs.highlightBlock(block);
+        }
+        function highlightAll() {
+            waiting.forEach(highlight);
+        }
+        window.addEventListener('beforeprint', highlightAll);
+        if (typeof IntersectionObserver === 'undefined' || document.hidden) {
+            highlightAll();
+            return;
+        }
+        var observer = new IntersectionObserver(function (entries) {
+            entries.forEach(function (entry) {
+                if (!entry.isIntersecting)
+                    return;
+                observer.unobserve(entry.target);
+                highlight(entry.target);
+            });
+        }, { rootMargin: '600px 0px' });
+        waiting.forEach(function (block) {
+            observer.observe(block);
         });
     }
 

@@ -23,8 +23,32 @@
         CommonHTML: { linebreaks: { automatic: true } }
     };
 
-    var script = document.createElement('script');
-    script.src = folder + 'mathjax/MathJax.js?config=TeX-MML-AM_CHTML';
-    script.async = true;
-    document.head.appendChild(script);
+    // A page without a single delimiter (TeX, AsciiMath's backquote) or MathML element has
+    // nothing to typeset: MathJax is not even loaded.
+    function hasMath() {
+        if (document.querySelector('math'))
+            return true;
+        var text = document.body ? document.body.textContent : '';
+        var marks = ['$$', '\\[', '\\begin{', '`'];
+        inline.forEach(function (pair) {
+            marks.push(pair[0]);
+        });
+        return marks.some(function (mark) {
+            return text.indexOf(mark) >= 0;
+        });
+    }
+
+    function typeset() {
+        if (!hasMath())
+            return;
+        var script = document.createElement('script');
+        script.src = folder + 'mathjax/MathJax.js?config=TeX-MML-AM_CHTML';
+        script.async = true;
+        document.head.appendChild(script);
+    }
+
+    if (document.readyState === 'loading')
+        document.addEventListener('DOMContentLoaded', typeset);
+    else
+        typeset();
 })();
