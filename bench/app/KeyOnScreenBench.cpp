@@ -1,0 +1,233 @@
+#include "app/AppDelegate.h"
+#include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
+#include "app/ViewController.h"
+#include "bench/support/BenchLibrary.h"
+#include "bench/support/MarkdownFixtures.h"
+#include "bench/support/ScreenDriver.h"
+#include "core/Business/Note.h"
+#include "core/Business/Storage.h"
+#include "core/TextStorage.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <thread>
+#include <vector>
+
+// What a person at the screen meets, timed from outside the widgets: keys sent through the X
+// server (XTEST) at 5, 50 and 95 % of the 1 MB note, each until the first changed pixel of its
+// line on the screen, and the note's opening until its text is on the screen. The app's main
+// window (its list, editor, counters, saves and whatever it keeps ready for the preview) is
+// measured beside a bare QPlainTextEdit window with the same text, round after round in the
+// same run. Needs the xcb platform (under Xvfb: xvfb-run -s "-screen 0 1440x900x24"); on any
+// other it says so and measures nothing.
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = ScreenDriver::Clock;
+
+constexpr int rounds = 15;
+constexpr std::array<int, 3> places{5, 50, 95};
+
+std::map<std::string, std::vector<double>> g_samples;
+
+void sample(const std::string &name, double ms) {
+    g_samples[name].push_back(ms);
+}
+
+double median(const std::string &name) {
+    std::vector<double> values = g_samples[name];
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void settle(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QRect screenRect(const QWidget &widget, const QRect &local) {
+    return QRect(widget.mapToGlobal(local.topLeft()), local.size());
+}
+
+// Runs `act` and, on a thread of its own with its own connection to the server, grabs `area`
+// until it differs from what it showed before: the milliseconds from the act to that grab.
+std::optional<double> untilChanged(const QRect &area, const std::function<void()> &act) {
+    ScreenDriver eyes;
+    const ScreenDriver::Pixels before = eyes.grab(area);
+    std::atomic<bool> done{false};
+    std::optional<Clock::time_point> seen;
+    const Clock::time_point start = Clock::now();
+    std::thread watcher([&] {
+        seen = eyes.waitFor(area, [&](const ScreenDriver::Pixels &now) { return now.changedFrom(before) > 0; }, 5s);
+        done = true;
+    });
+    act();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    watcher.join();
+    if (!seen)
+        return std::nullopt;
+    return std::chrono::duration<double, std::milli>(*seen - start).count();
+}
+
+// The caret's line across the text area, on the screen.
+QRect caretLine(QAbstractScrollArea &area, const QRect &cursor) {
+    QWidget *viewport = area.viewport();
+    return screenRect(*viewport, QRect(0, std::max(0, cursor.top() - 2), viewport->width(), cursor.height() + 4));
+}
+
+struct Floor {
+    Floor() {
+        edit.resize(ViewController::shared()->vcEditor->viewport()->size());
+        edit.move(40, 40);
+        edit.show();
+        QApplication::setActiveWindow(&edit);
+    }
+    void open(const QString &text) {
+        edit.setPlainText(QString());
+        settle(50);
+        const QRect area = screenRect(*edit.viewport(), edit.viewport()->rect().adjusted(0, 0, 0, -edit.viewport()->height() / 2));
+        if (const auto ms = untilChanged(area, [&] { edit.setPlainText(text); }))
+            sample("openFloor", *ms);
+    }
+    void place(qsizetype at) {
+        QTextCursor caret = edit.textCursor();
+        caret.setPosition(int(at));
+        edit.setTextCursor(caret);
+        edit.centerCursor();
+    }
+    QPlainTextEdit edit;
+};
+
+void BM_KeysAndOpening(benchmark::State &state) {
+    if (QGuiApplication::platformName() != u"xcb") {
+        state.SkipWithError("needs the xcb platform: run under Xvfb with QT_QPA_PLATFORM=xcb");
+        return;
+    }
+    ScreenDriver driver;
+    if (!driver.isReady()) {
+        state.SkipWithError("no X server or no XTEST");
+        return;
+    }
+    // A caret that blinks would change the pixels by itself.
+    QApplication::setCursorFlashTime(0);
+    const QString root = TestEnvironment::makeTempDir(QStringLiteral("key-on-screen"));
+    writePersonalNote(root, QStringLiteral("Long.md"), oneMegabyteNote());
+    UserDefaultsManagement::setCustomStoragePath(root);
+    UserDefaultsManagement::setCrashedLastTime(false);
+    UserDefaultsManagement::setShowWelcome(false);
+
+    AppDelegate delegate;
+    if (!delegate.applicationDidFinishLaunching()) {
+        state.SkipWithError("the app did not start");
+        return;
+    }
+    ViewController *controller = ViewController::shared();
+    {
+        QEventLoop loop;
+        QObject::connect(controller, &ViewController::firstListApplied, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    std::shared_ptr<Note> note;
+    for (const auto &listed : Storage::shared().noteList())
+        if (listed->url().toLocalFile().endsWith(QStringLiteral("/Long.md")))
+            note = listed;
+    EditTextView *editor = controller->vcEditor;
+    if (!note || !editor) {
+        state.SkipWithError("the note is not listed");
+        return;
+    }
+    QWidget *window = controller->view()->window();
+    note->load(true);
+    const QString text = note->contentString();
+    Floor floor;
+
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            // Opening: from the row's selection to the first text on the screen.
+            controller->notesTableView->deselectNotes();
+            window->raise();
+            window->activateWindow();
+            settle(150);
+            const QRect top = screenRect(*editor->viewport(), editor->viewport()->rect().adjusted(0, 0, 0, -editor->viewport()->height() / 2));
+            if (const auto ms = untilChanged(top, [&] { controller->notesTableView->select(note); }))
+                sample("open", *ms);
+            while (editor->isStylingInParts())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            floor.open(text);
+            // Both settled, as a note is a moment after it opened.
+            settle(500);
+
+            for (const int percent : places) {
+                const qsizetype at = editor->textStorage()->string().indexOf(u' ', editor->textStorage()->string().size() * percent / 100);
+                const std::string name = "key" + std::to_string(percent);
+
+                window->raise();
+                window->activateWindow();
+                editor->setFocus();
+                editor->setSelectedRange(TextRange(at, 0));
+                editor->ensureCursorVisible();
+                settle(120);
+                driver.activate(window->winId());
+                settle(30);
+                if (const auto ms = untilChanged(caretLine(*editor, editor->cursorRect()), [&] { driver.key(QStringLiteral("x")); }))
+                    sample(name, *ms);
+                settle(60);
+
+                floor.edit.raise();
+                floor.edit.activateWindow();
+                floor.edit.setFocus();
+                floor.place(at);
+                settle(120);
+                driver.activate(floor.edit.winId());
+                settle(30);
+                if (const auto ms = untilChanged(caretLine(floor.edit, floor.edit.cursorRect()), [&] { driver.key(QStringLiteral("x")); }))
+                    sample(name + "Floor", *ms);
+                settle(60);
+            }
+        }
+    }
+    // What was typed is saved before the window goes.
+    Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
+}
+BENCHMARK(BM_KeysAndOpening)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Summary(benchmark::State &state) {
+    for (auto _ : state) {
+    }
+    std::printf("\nOn the screen, medians of %d interleaved rounds (ms, app / bare QPlainTextEdit window):\n", rounds);
+    const auto line = [](const char *label, const std::string &name, const char *target) {
+        const double app = median(name);
+        const double floor = median(name + "Floor");
+        std::printf("  %-34s %8.1f  floor %7.1f  %5.2fx  (target %s)\n", label, app, floor, floor > 0 ? app / floor : 0.0,
+                    target);
+    };
+    line("key at 5 % to its pixels", "key5", "<= 3x");
+    line("key at 50 % to its pixels", "key50", "<= 3x");
+    line("key at 95 % to its pixels", "key95", "<= 3x");
+    line("open to first text drawn", "open", "<= 5x");
+    std::printf("\n");
+}
+BENCHMARK(BM_Summary)->Iterations(1);
+
+} // namespace
