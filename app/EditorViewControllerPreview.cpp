@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPixmap>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QUuid>
@@ -66,10 +68,16 @@ void EditorViewController::togglePreview(QObject *) {
             QPointF(editor->horizontalScrollBar()->value(), editor->verticalScrollBar()->value());
         editor->pendingPreviewSourceLine = previewSourceLine();
     }
+    // The text on screen stays there until the first page is ready.
+    const QPixmap before = !editor->isPreviewEnabled() && editor->isVisible() ? editor->grab() : QPixmap();
+    const QPointer<QWidget> shownBefore = editor->markdownView.data();
     editor->togglePreviewState();
     if (editor->isPreviewEnabled()) {
         cancelTextSearch();
         refillEditArea(true);
+        auto *page = qobject_cast<MPreviewContainerView *>(editor->markdownView.data());
+        if (page && page != shownBefore)
+            page->coverUntilLoaded(before);
         if (editor->markdownView)
             editor->markdownView->setFocus(Qt::OtherFocusReason);
     } else {

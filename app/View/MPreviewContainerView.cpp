@@ -10,7 +10,9 @@
 #include "platform/Log.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantMap>
 
@@ -18,6 +20,9 @@
 #include <cmath>
 
 namespace {
+
+// Longer than a long note's page takes on a slow machine.
+constexpr int coverLimitMs = 15000;
 
 std::optional<int> wholeNumber(const QVariant &value) {
     const std::optional<double> number = variantNumber(value);
@@ -54,6 +59,26 @@ MPreviewContainerView::MPreviewContainerView(QWidget *parent, const std::shared_
     // Keys typed while the page is focused reach the container's find commands through the
     // editor's controller; focus given to the container goes on to the page.
     setFocusProxy(webView);
+}
+
+void MPreviewContainerView::coverUntilLoaded(const QPixmap &shown) {
+    if (shown.isNull() || !webView)
+        return;
+    auto *cover = new QLabel(this);
+    cover->setObjectName(QStringLiteral("previousContent"));
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cover->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    cover->setPixmap(shown);
+    cover->setGeometry(rect());
+    cover->show();
+    cover->raise();
+    const auto uncover = [cover] {
+        cover->hide();
+        cover->deleteLater();
+    };
+    connect(webView, &QWebEngineView::loadFinished, cover, uncover);
+    // A page that never comes (its rendering failed) leaves no stale text behind.
+    QTimer::singleShot(coverLimitMs, cover, uncover);
 }
 
 void MPreviewContainerView::setupFindPanel() {

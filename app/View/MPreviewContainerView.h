@@ -3,6 +3,7 @@
 #include "app/View/MPreviewFindPanel.h"
 #include "app/View/MPreviewView.h"
 
+#include <QPixmap>
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +31,10 @@ public:
     bool isFindPanelVisible = false;
 
     MPreviewView &previewView() const { return *webView; }
+
+    // Shows `shown` (what was on screen before the page was asked for) over the page until its
+    // first load ends, so the view never goes blank meanwhile.
+    void coverUntilLoaded(const QPixmap &shown);
 
     // Opening the bar searches the shared find string, once, and empties it.
     void showFindPanel();

@@ -11,6 +11,8 @@
 #include "tests/app/View/PreviewWebViewSupport.h"
 
 #include <QAction>
+#include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -220,6 +222,32 @@ TEST_F(EditorViewControllerPreviewTest, ThePageContainerIsReusedAndReloadsWhenFo
     EXPECT_EQ(requested.count(), 2);
     EXPECT_EQ(container->geometry(), editor().rect());
     EXPECT_TRUE(editor().textStorage()->string().isEmpty());
+    controller().togglePreview(nullptr);
+}
+
+// Until its first page is ready the switch shows what the editor showed, never a blank view;
+// once the page is in, the page is what is seen.
+TEST_F(EditorViewControllerPreviewTest, TheTextStaysOnScreenUntilThePageIsReady) {
+    show(numberedLines(40));
+    controller().togglePreview(nullptr);
+    ASSERT_NE(page(), nullptr);
+    const QPointer<QLabel> cover = page()->findChild<QLabel *>(QStringLiteral("previousContent"));
+    ASSERT_TRUE(cover);
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_EQ(cover->geometry(), page()->rect());
+    const QImage shown = cover->pixmap().toImage();
+    int ink = 0;
+    for (int y = 0; y < shown.height(); y += 2)
+        for (int x = 0; x < shown.width(); x += 2)
+            ink += qGray(shown.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 100) << "the cover shows no text";
+    EditorTestSupport::shoot(*editor().window(), QStringLiteral("preview-switch-pending"));
+
+    EXPECT_TRUE(waitFor(page()->previewView(), QStringLiteral("window.quirnelPreview && document.querySelector('p')"),
+                        MPreviewPage::world));
+    EXPECT_TRUE(waitUntil([&] { return !cover || cover->isHidden(); }));
+    pause(300);
+    EditorTestSupport::shoot(*editor().window(), QStringLiteral("preview-switch-ready"));
     controller().togglePreview(nullptr);
 }
 
