@@ -8,10 +8,11 @@
         if (typeof hljs === 'undefined')
             return;
         var waiting = Array.prototype.slice.call(document.querySelectorAll('pre code'));
+        var done = new Set();
         function highlight(block) {
-            if (block.dataset.highlighted)
+            if (done.has(block))
                 return;
-            block.dataset.highlighted = 'yes';
+            done.add(block);
             hljs.highlightBlock(block);
         }
         function highlightAll() {
