@@ -3,6 +3,7 @@
 #include "bench/support/BenchLibrary.h"
 #include "bench/support/ExposedWindow.h"
 #include "bench/support/MarkdownFixtures.h"
+#include "bench/support/TypedKey.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/TextStorage.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 
 #include <benchmark/benchmark.h>
@@ -60,13 +60,6 @@ struct Editor {
 
 void paint(QAbstractScrollArea &area) {
     area.viewport()->repaint();
-}
-
-void type(QWidget &target) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(&target, &press);
-    QApplication::sendEvent(&target, &release);
 }
 
 void BM_FillToFirstPaint(benchmark::State &state) {
@@ -122,12 +115,12 @@ void BM_KeyHalfway(benchmark::State &state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        type(editor.view);
+        typeKey(editor.view);
         paint(editor.view);
         keepBest("key", elapsed(clock));
 
         clock.restart();
-        type(plain);
+        typeKey(plain);
         paint(plain);
         keepBest("keyFloor", elapsed(clock));
     }

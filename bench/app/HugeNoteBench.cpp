@@ -1,0 +1,129 @@
+#include "app/EditorViewController.h"
+#include "app/View/EditTextView.h"
+#include "app/View/EditorScrollView.h"
+#include "bench/support/BenchLibrary.h"
+#include "bench/support/ExposedWindow.h"
+#include "bench/support/MarkdownFixtures.h"
+#include "bench/support/TypedKey.h"
+#include "core/Business/Note.h"
+#include "core/Business/Project.h"
+#include "core/TextStorage.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+// Bad input: a 50 MB note (the person-like note many times over) opened in the editor, from the
+// fill until its styling is done, with the longest the main loop went without a turn meanwhile
+// (a tick is asked for every millisecond), and then one key halfway through until the viewport
+// is painted, beside the same key in a bare QPlainTextEdit holding the same text.
+namespace {
+
+using namespace BenchLibrary;
+
+constexpr qsizetype hugeLength = 50 * 1024 * 1024;
+
+void BM_HugeNote(benchmark::State &state) {
+    const QString folder = TestEnvironment::makeTempDir(QStringLiteral("huge-note"));
+    QString text;
+    text.reserve(hugeLength + 1024 * 1024);
+    while (text.size() < hugeLength)
+        text += oneMegabyteNote();
+    const QString path = writePersonalNote(folder, QStringLiteral("Huge.md"), text);
+    auto note = std::make_shared<Note>(QUrl::fromLocalFile(path), std::make_shared<Project>(QUrl::fromLocalFile(folder)));
+    note->load(true);
+
+    for (auto _ : state) {
+        EditorViewController controller;
+        EditorScrollView frame;
+        frame.resize(900, 800);
+        auto *view = new EditTextView(&frame);
+        frame.setEditor(view);
+        view->initTextStorage();
+        view->editorViewController = &controller;
+        controller.vcEditor = view;
+        view->configure();
+        waitUntilExposed(frame);
+
+        QElapsedTimer clock;
+        clock.start();
+        QElapsedTimer sinceTick;
+        double longest = 0;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        ticks.setInterval(1);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longest = std::max(longest, elapsed(sinceTick));
+            sinceTick.restart();
+        });
+        sinceTick.start();
+        ticks.start();
+        // The fill itself is one turn of the loop: it counts as a stall.
+        view->fill(note, false, false);
+        view->viewport()->repaint();
+        keepBest("firstPaint", elapsed(clock));
+        longest = std::max(longest, elapsed(sinceTick));
+        sinceTick.restart();
+        while (view->isStylingInParts() && clock.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ticks.stop();
+        longest = std::max(longest, elapsed(sinceTick));
+        keepBest("styled", elapsed(clock));
+        keepBest("stall", longest);
+
+        const qsizetype at = view->textStorage()->string().indexOf(u' ', text.size() / 2);
+        view->setFocus();
+        view->setSelectedRange(TextRange(at, 0));
+        view->ensureCursorVisible();
+        view->viewport()->repaint();
+        for (int key = 0; key < 10; ++key) {
+            clock.restart();
+            typeKey(*view);
+            view->viewport()->repaint();
+            keepBest("key", elapsed(clock));
+        }
+    }
+
+    QPlainTextEdit plain;
+    plain.resize(900, 800);
+    waitUntilExposed(plain);
+    QElapsedTimer clock;
+    clock.start();
+    plain.setPlainText(note->contentString());
+    plain.viewport()->repaint();
+    keepBest("firstPaintFloor", elapsed(clock));
+    QTextCursor caret = plain.textCursor();
+    caret.setPosition(int(plain.document()->characterCount() / 2));
+    plain.setTextCursor(caret);
+    plain.setFocus();
+    plain.viewport()->repaint();
+    for (int key = 0; key < 10; ++key) {
+        clock.restart();
+        typeKey(plain);
+        plain.viewport()->repaint();
+        keepBest("keyFloor", elapsed(clock));
+    }
+}
+BENCHMARK(BM_HugeNote)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Summary(benchmark::State &state) {
+    for (auto _ : state) {
+    }
+    std::printf("\nA 50 MB note (best of each):\n");
+    printFigure("fill to first paint", "firstPaint", "firstPaintFloor", "");
+    printFigure("fill until styled", "styled");
+    printFigure("longest main-loop stall while opening", "stall", "<= 0.1 s");
+    printFigure("one key at 50% to painted viewport", "key", "keyFloor", "<= 3x");
+}
+BENCHMARK(BM_Summary)->Iterations(1);
+
+} // namespace
