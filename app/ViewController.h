@@ -11,8 +11,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QPointer>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -373,11 +373,11 @@ private:
     quint64 m_counterRequest = 0;
     void buildCounters(QWidget *editorArea);
     void countNow(const std::shared_ptr<Note> &note, std::optional<TextRange> charRange);
-    // While keys come faster than the pause, a long note is counted once, when they stop.
+    // While keys in one long note come faster than the pause, it is counted once they stop.
     QElapsedTimer m_lastCounterRequest;
     QTimer m_counterPause;
-    std::weak_ptr<Note> m_pausedCountNote;
-    std::optional<TextRange> m_pausedCountRange;
+    std::weak_ptr<Note> m_countedNote;
+    std::optional<TextRange> m_countedRange;
 
     // Last, so that they are waited for before anything their operations use goes.
     OperationQueue counterQueue{QStringLiteral("counterQueue")};

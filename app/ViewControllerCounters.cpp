@@ -16,8 +16,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace {
 
 constexpr int counterBarHeight = 45;
@@ -92,26 +90,26 @@ void ViewController::updateCounters(const std::shared_ptr<Note> &note, std::opti
         });
         return;
     }
-    const bool typing = m_lastCounterRequest.isValid() && m_lastCounterRequest.elapsed() < typingPauseMs;
+    const bool typing = m_lastCounterRequest.isValid() && m_lastCounterRequest.elapsed() < typingPauseMs &&
+                        note && note == m_countedNote.lock();
     m_lastCounterRequest.start();
-    if (note && typing && note->contentString().size() > countedAtEveryKey) {
+    m_countedNote = note;
+    m_countedRange = charRange;
+    if (typing && note->contentString().size() > countedAtEveryKey) {
         counterQueue.cancelAllOperations();
         ++m_counterRequest;
-        m_pausedCountNote = note;
-        m_pausedCountRange = charRange;
         if (!m_counterPause.isSingleShot()) {
             m_counterPause.setSingleShot(true);
             m_counterPause.setInterval(typingPauseMs);
             connect(&m_counterPause, &QTimer::timeout, this, [this] {
-                if (const std::shared_ptr<Note> paused = std::exchange(m_pausedCountNote, {}).lock())
-                    countNow(paused, m_pausedCountRange);
+                if (const std::shared_ptr<Note> counted = m_countedNote.lock())
+                    countNow(counted, m_countedRange);
             });
         }
         m_counterPause.start();
         return;
     }
     m_counterPause.stop();
-    m_pausedCountNote.reset();
     countNow(note, charRange);
 }
 
