@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // One turn styles parts until this much time went, so typing and scrolling stay smooth.
@@ -37,15 +39,21 @@ qsizetype partEndAtOrAfter(const QString &text, qsizetype at) {
     return found < 0 ? text.size() : found + 2;
 }
 
+// The code blocks are apart and in text order: those that can meet a range from `start` on
+// begin at the first that ends after it. A long note's parts look at their own blocks only.
+QList<TextRange>::const_iterator firstBlockEndingAfter(const QList<TextRange> &blocks, qsizetype start) {
+    return std::partition_point(blocks.cbegin(), blocks.cend(),
+                                [start](const TextRange &block) { return block.upperBound() <= start; });
+}
+
 // The range grown to whole parts and to every code block it meets.
 TextRange wholeParts(const QString &text, const QList<TextRange> &blocks, TextRange range) {
     qsizetype start = partStartAtOrBefore(text, range.location);
     qsizetype end = partEndAtOrAfter(text, range.upperBound());
     for (bool grown = true; grown;) {
         grown = false;
-        for (const TextRange &block : blocks) {
-            if (block.upperBound() <= start || block.location >= end)
-                continue;
+        for (auto it = firstBlockEndingAfter(blocks, start); it != blocks.cend() && it->location < end; ++it) {
+            const TextRange &block = *it;
             if (block.location < start) {
                 start = partStartAtOrBefore(text, block.location);
                 grown = true;
@@ -142,9 +150,9 @@ void EditTextView::styleUnstyledIn(TextRange wanted) {
     m_textStorage->beginEditing();
     for (const TextRange &part : std::as_const(parts)) {
         NotesTextProcessor::highlightMarkdown(styled, part, blocks);
-        for (const TextRange &block : blocks) {
-            if (block.intersects(part))
-                NotesTextProcessor::highlightCodeBlock(styled, block);
+        for (auto it = firstBlockEndingAfter(blocks, part.location); it != blocks.cend() && it->location < part.upperBound(); ++it) {
+            if (it->intersects(part))
+                NotesTextProcessor::highlightCodeBlock(styled, *it);
         }
         m_textStorage->updateParagraphStyle(part);
         m_unstyled = rangesWithout(m_unstyled, part);
