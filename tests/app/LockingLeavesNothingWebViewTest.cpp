@@ -33,7 +33,6 @@
 #include <functional>
 #include <thread>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using Notes = QList<std::shared_ptr<Note>>;
 
@@ -165,7 +164,7 @@ protected:
         if (editor().isPreviewEnabled())
             controller().togglePreview(nullptr);
         UserDefaultsManagement::setHidePreviewImages(true);
-        settle(100);
+        AppTestSupport::nextTurnsRan();
     }
 
     struct Side {
@@ -198,7 +197,7 @@ protected:
         const QModelIndex row = SelectionLibrary::row(sidebar().sidebarModel(), label);
         ASSERT_TRUE(row.isValid()) << label.toStdString();
         sidebar().selectRowIndexes({row}, false);
-        settle(200);
+        AppTestSupport::nextTurnsRan();
     }
     static void activateMain() {
         s_window->window()->activateWindow();
@@ -291,7 +290,7 @@ TEST_F(LockingLeavesNothing, EveryRoadThatLocksTakesTagsThumbnailsAndPagesAway) 
         if (road.start == Start::unlockedFolder) {
             // The folder's notes are encrypted with it and opened with it.
             sidebar().encrypt({secret->project()}, password);
-            settle(100);
+            AppTestSupport::nextTurnsRan();
             sidebar().unlock({secret->project()}, password, std::nullopt);
         } else if (road.start == Start::unlockedNote) {
             unlocked(road.note);
@@ -348,7 +347,7 @@ TEST_F(LockingLeavesNothing, EveryRoadThatLocksTakesTagsThumbnailsAndPagesAway) 
             EXPECT_FALSE(QFileInfo::exists(pageFolder)) << pageFolder.toStdString();
         // A render still under way would land now.
         QThreadPool::globalInstance()->waitForDone();
-        settle(300);
+        AppTestSupport::idleFor(300);
         EXPECT_EQ(filesHolding(traces), QStringList());
         QList<MPreviewView *> left = {previewOf(&editor())};
         for (const QPointer<EditorViewController> &window : std::as_const(AppDelegate::noteWindows))
@@ -392,7 +391,7 @@ TEST_F(LockingLeavesNothing, LockingWhileThePageRendersOrThumbnailsAreMadeDropsT
     controller().toggleNotesLock(nullptr);
     ASSERT_TRUE(slow->isEncryptedAndLocked());
     QThreadPool::globalInstance()->waitForDone();
-    settle(500);
+    AppTestSupport::idleFor(500);
     EXPECT_EQ(filesHolding(traces), QStringList());
     for (MPreviewView *shown : {previewOf(&editor()), &loose}) {
         if (shown) {

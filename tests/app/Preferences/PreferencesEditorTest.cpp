@@ -86,7 +86,7 @@ TEST_F(EditorPane, ShowsTheStoredValuesAndTheDefaults) {
     EXPECT_FALSE(pane->boldAsterisk->isChecked());
     EXPECT_TRUE(pane->boldUnderscore->isChecked());
     EXPECT_EQ(prefs->window()->windowTitle(), QStringLiteral("Settings"));
-    ASSERT_TRUE(EditorTestSupport::queuedWorkDone());
+    ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(prefs->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/settings-editor.png")));
 
@@ -177,7 +177,7 @@ TEST_F(EditorPane, ColumnAndPictureStepsRefillOnlyWhatChanged) {
     EXPECT_DOUBLE_EQ(editor().layoutManager()->textContainerInset().width(), (editor().width() - 300) / 2.0);
     EXPECT_TRUE(waitUntil([&] { return attachment->bounds.size() == QSizeF(200, 100); }));
     EXPECT_EQ(editor().document()->revision(), revision);
-    ASSERT_TRUE(EditorTestSupport::queuedWorkDone());
+    ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     EXPECT_TRUE(s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/settings-narrow-column.png")));
 
     note->setContent(AttributedString(QStringLiteral("Changed behind the editor\n")));

@@ -13,7 +13,6 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/Preferences/PrefsTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
-#include "tests/app/View/QueuedWork.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,7 +73,7 @@ TEST_F(InterfacePane, ShowsTheDefaults) {
     prefs->window()->close();
     prefs->showWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(prefs->window()));
-    ASSERT_TRUE(QueuedWork::queuedWorkDone());
+    ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(prefs->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/settings-interface.png")));
 }
@@ -144,7 +143,7 @@ TEST_F(InterfacePane, WindowIconOrTrayIconStaysOn) {
     }
     UserDefaultsManagement::setShowDockIcon(true);
     UserDefaultsManagement::setShowInMenuBar(true);
-    EXPECT_TRUE(QueuedWork::queuedWorkDone());
+    EXPECT_TRUE(AppTestSupport::nextTurnsRan());
 }
 
 TEST_F(InterfacePane, HorizontalLayoutStoresAndRestartsCleanly) {

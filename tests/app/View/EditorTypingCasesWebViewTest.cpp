@@ -49,7 +49,6 @@
 #include <functional>
 
 namespace Key = AttributedStringKey;
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -231,7 +230,7 @@ void caretBlinkRepaintsTheCaretDrawn(TypingCases &) {
     EditTextView &editor = TypingCases::editor();
     LayoutManager *layout = editor.layoutManager();
     ASSERT_NE(layout, nullptr);
-    settle(100);
+    AppTestSupport::nextTurnsRan();
     PaintLog log(editor.viewport());
     const QPoint scrolled(editor.horizontalScrollBar()->value(), editor.verticalScrollBar()->value());
     const QRect caret = layout->caretRect(editor.textCursor().position()).toAlignedRect().translated(-scrolled);

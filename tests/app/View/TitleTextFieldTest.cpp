@@ -264,7 +264,7 @@ protected:
     void TearDown() override {
         if (window)
             window->window()->close();
-        AppTestSupport::settle(50);
+        AppTestSupport::nextTurnsRan();
         TitleTextFieldTest::TearDown();
     }
 
