@@ -9,6 +9,7 @@
 #include "app/View/NotesTableView.h"
 #include "app/View/RowThumbnailCache.h"
 #include "app/View/SidebarOutlineView.h"
+#include "app/View/SearchTextField.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/NoteAttachment.h"
@@ -415,6 +416,19 @@ TEST_F(LockingLeavesNothing, LockingWhileThePageRendersOrThumbnailsAreMadeDropsT
         while (!released)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
+    // Its row alone in the list, so the thumbnails counted are its own, whatever an earlier case
+    // left showing.
+    const auto search = [](const QString &text) {
+        controller().search->setText(text);
+        controller().search->controlTextDidChange();
+    };
+    const auto unsearch = qScopeGuard([&] {
+        search(QString());
+        AppTestSupport::listRebuilt(controller());
+    });
+    search(QStringLiteral("Pictured"));
+    ASSERT_TRUE(AppTestSupport::listRebuilt(controller()));
+    ASSERT_EQ(list().getNoteList(), QList<std::shared_ptr<Note>>{pictured});
     UserDefaultsManagement::setHidePreviewImages(false);
     list().reloadData();
     ASSERT_TRUE(waitUntil([&] {
