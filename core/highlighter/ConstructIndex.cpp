@@ -22,20 +22,40 @@ bool isTerminator(char16_t c) {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-// Where the count-th terminator before `from` stands, or 0 when there are fewer.
-qsizetype terminatorBefore(QStringView text, qsizetype from, int count) {
+bool isSpace(char16_t c) {
+    return QChar::isSpace(c);
+}
+
+// Lines are counted by their terminators or, for patterns that take in runs of white space
+// whole, by the runs of white space that hold terminators, each run counting once.
+
+// Where the count-th line end before `from` stands (by runs: where its run starts), or 0 when
+// there are fewer.
+qsizetype terminatorBefore(QStringView text, qsizetype from, int count, bool byRuns) {
     for (qsizetype i = from - 1; i >= 0; --i) {
-        if (isTerminator(text.at(i).unicode()) && --count == 0)
+        if (!isTerminator(text.at(i).unicode()))
+            continue;
+        if (byRuns) {
+            while (i > 0 && isSpace(text.at(i - 1).unicode()))
+                --i;
+        }
+        if (--count <= 0)
             return i;
     }
     return 0;
 }
 
-// The position right after the count-th terminator at or after `from`, or the text's end when
-// there are fewer.
-qsizetype afterTerminators(QStringView text, qsizetype from, int count) {
+// The position right after the count-th line end at or after `from` (by runs: after its run),
+// or the text's end when there are fewer.
+qsizetype afterTerminators(QStringView text, qsizetype from, int count, bool byRuns) {
     for (qsizetype i = std::max<qsizetype>(from, 0); i < text.size(); ++i) {
-        if (isTerminator(text.at(i).unicode()) && --count <= 0)
+        if (!isTerminator(text.at(i).unicode()))
+            continue;
+        if (byRuns) {
+            while (i + 1 < text.size() && isSpace(text.at(i + 1).unicode()))
+                ++i;
+        }
+        if (--count <= 0)
             return i + 1;
     }
     return text.size();
@@ -222,8 +242,11 @@ struct Change {
 };
 
 Change changeOf(const ModeIndex &index, QStringView before, qsizetype prefix, qsizetype suffix) {
-    return Change{prefix, suffix, before.size(), terminatorBefore(before, prefix, index.beginReach->forward + slack + 1),
-                  terminatorBefore(before, prefix, index.endReach->forward + slack + 1)};
+    const PatternReach &begin = *index.beginReach;
+    const PatternReach &end = *index.endReach;
+    return Change{prefix, suffix, before.size(),
+                  terminatorBefore(before, prefix, begin.forward + begin.spaceRuns + slack + 1, begin.spaceRuns > 0),
+                  terminatorBefore(before, prefix, end.forward + end.spaceRuns + slack + 1, end.spaceRuns > 0)};
 }
 
 Opener fresh(TextRange range) {
@@ -272,9 +295,10 @@ void update(ModeIndex &index, const Mode &mode, const QString &after, const Chan
     // from `clean` on read none of it and find what they found before; those before it read no
     // further than `limit`.
     const qsizetype restart = std::max(kept > 0 ? openers[kept - 1].end : 0, keptBefore);
-    const int behind = index.beginReach->backward + slack + 1;
-    const qsizetype clean = afterTerminators(after, newChangedEnd, behind);
-    const qsizetype limit = afterTerminators(after, clean, index.beginReach->forward + 1 + slack);
+    const PatternReach &reach = *index.beginReach;
+    const bool byRuns = reach.spaceRuns > 0;
+    const qsizetype clean = afterTerminators(after, newChangedEnd, reach.backward + slack + 1, byRuns);
+    const qsizetype limit = afterTerminators(after, clean, reach.forward + reach.spaceRuns + 1 + slack, byRuns);
     std::vector<Opener> found;
     qsizetype resume = clean;
     bool searched = findOpeners(index, mode, after, restart, limit, [&](TextRange range) {

@@ -257,6 +257,8 @@ struct ReachLanguage : LanguageDefinition {
             Mode(QStringLiteral("string"), QStringLiteral("\\bq\\("), QStringLiteral("\\)|\\n")),
             // Its end looks back at its own opener, which a search from the opener's end must not see.
             Mode(QStringLiteral("meta"), QStringLiteral("@"), QStringLiteral("(?<=@\\n)\\n|;")),
+            // White space of any lines inside both delimiters.
+            Mode(QStringLiteral("comment"), QStringLiteral("<\\s*%"), QStringLiteral("%\\s*>")),
         };
     }
 };
@@ -393,8 +395,9 @@ TEST(CodeHighlighterEquivalence, EveryEditOfASmallBlock) {
     const QString code = QStringLiteral("\n1\n2\n3\n4\n5\nx <\n< a\n\nb >\n> [\n\n] {{ c }\n1\n2\n=pod\nq(d) q(e\n=cut\n"
                                         "1\n2\n3\n<< f >>\n@\n\n;\n1\n2\n3\n4\n{ g }\nx\n{ h }\n'\n' i\n###\n# j\n\n\n[ k\n\n]\n"
                                         "=head\nl\n=cut x\n@;\n=cut\n1\n2\n3\n4\n5\n<\n< m\n>\n> @\n\n\n[\n\n\n]\n"
-                                        "1\n2\n3\n4\n<\n<\n<\n<\n<\n<\n<\n<\n<\n1\n>\n>\n");
-    const QStringList edits{"\n", "<", ">", "=", "[", "]", "{", "'", "#", "@", ";", ""};
+                                        "1\n2\n3\n4\n<\n<\n<\n<\n<\n<\n<\n<\n<\n1\n>\n>\n"
+                                        "1\n2\n3\n< \n\n\n\n \n\n %\n4\n5\n%\n\n\n\n\n\n  >\n1\n2\n3\n4\n5\n<\n\n\n\n\n\n%\n");
+    const QStringList edits{"\n", "<", ">", "=", "[", "]", "{", "'", "#", "@", ";", "%", " ", ""};
     for (const char *id : {"reach", "behind"}) {
         const auto table = highlighter.getLanguage(QString::fromUtf8(id));
         const QString fence = QStringLiteral("```") + QString::fromUtf8(id);
@@ -489,7 +492,14 @@ TEST(CodeHighlighterEquivalence, PatternReach) {
         {"[\\t-\\r]", PatternReach{1, 0}},
         {"(?i)\\bREM\\b", PatternReach{0, 0}},
         {"[^)]*\\)", std::nullopt},     // may run over any number of lines
-        {"template\\s*<", std::nullopt},
+        {"template\\s*<", PatternReach{0, 0, 1}},     // white space takes in one run, whatever its lines
+        {"=\\s*\"", PatternReach{0, 0, 1}},
+        {"(?:\\r?\\n)*x\\s+y", PatternReach{0, 0, 2}},
+        {"[ \\t]*\\n", PatternReach{1, 0, 0}},
+        {"\\s{0,3}x", PatternReach{3, 0, 0}},
+        {"\\^\\s*(?:\\([^)]*\\))?\\s*\\{", std::nullopt},
+        {"(?:a\\s*)*b", std::nullopt},
+        {"[\\s\\w]*x", std::nullopt},
         {"(a)\\1", std::nullopt},        // back-references match text of any length
         {"(?s).", std::nullopt},
         {"x?", std::nullopt},            // may match empty text
@@ -502,6 +512,7 @@ TEST(CodeHighlighterEquivalence, PatternReach) {
         if (reach) {
             EXPECT_EQ(reach->forward, c.expected->forward) << c.pattern;
             EXPECT_EQ(reach->backward, c.expected->backward) << c.pattern;
+            EXPECT_EQ(reach->spaceRuns, c.expected->spaceRuns) << c.pattern;
         }
     }
 }
