@@ -334,12 +334,22 @@ void update(ModeIndex &index, const Mode &mode, const QString &after, const Chan
         return;
     }
 
-    std::vector<Opener> merged(openers.begin(), openers.begin() + qsizetype(kept));
-    merged.insert(merged.end(), found.begin(), found.end());
-    // Their searches, and those of their closings, read only the unchanged end.
-    for (auto it = rest; it != openers.end(); ++it)
-        merged.push_back(shifted(*it, delta));
-    openers = std::move(merged);
+    // In place: the openers after the change only move by the change's length, as their
+    // searches, and those of their closings, read only the unchanged end.
+    const auto replaced = openers.begin() + qsizetype(kept);
+    const std::size_t restStart = std::size_t(rest - openers.begin());
+    const std::size_t restAt = kept + found.size();
+    if (found.size() <= restStart - kept) {
+        std::copy(found.begin(), found.end(), replaced);
+        openers.erase(replaced + qsizetype(found.size()), rest);
+    } else {
+        std::copy(found.begin(), found.begin() + qsizetype(restStart - kept), replaced);
+        openers.insert(rest, found.begin() + qsizetype(restStart - kept), found.end());
+    }
+    if (delta != 0) {
+        for (auto it = openers.begin() + qsizetype(restAt); it != openers.end(); ++it)
+            *it = shifted(*it, delta);
+    }
 }
 
 } // namespace
