@@ -582,8 +582,10 @@ TEST(CodeHighlighterEquivalence, WordRuleAsTheEngine) {
                                     "\\b[A-Z][a-zA-Z0-9_]*\\b", "\\b[-+][0-9]*\\b",
                                     "[a-zA-Z_][a-zA-Z0-9_]*\\s*=>", "\\b[a-zA-Z_][a-zA-Z0-9_]*\\s*\\(",
                                     "\\b[a-zA-Z_][a-zA-Z0-9_]*\\b(?=\\s*(?:=|<-))", "[a-z][a-z!]*\\b(?=\\s*=>)",
-                                    "[{}\\[\\],:]"};
-    const QStringList pieces{"a", "Z", "q", "_", "7", "-", "+", "*", "!", " ", "\n", "(", "=>", "=", "<-", "\t", "{", "]", ",",
+                                    "[{}\\[\\],:]", "\\b[a-z]+\\b", "\\b[a-z-]+(?=\\s*:)", "\\b[a-z-]+\\(",
+                                    "\\b([a-zA-Z_][a-zA-Z0-9_]*)(?=\\s*\\()", "\\b[a-zA-Z][a-zA-Z0-9-]*(?==)",
+                                    "\\b[a-zA-Z_][a-zA-Z0-9_]*\\s*(?=\\()", "(?:[a-z][a-z!]*)\\s*=>"};
+    const QStringList pieces{"a", "Z", "q", "_", "7", "-", "+", "*", "!", " ", "\n", "(", "=>", "=", "<-", "\t", "{", "]", ",", ":",
                              "\u00E9", "\u0301", "\u00AD", "\u00A0", "\u4E2D", "ab", "X1", "--"};
     std::mt19937 random(11110);
     for (const char *pattern : patterns) {
@@ -591,7 +593,8 @@ TEST(CodeHighlighterEquivalence, WordRuleAsTheEngine) {
         ASSERT_TRUE(rule.has_value()) << pattern;
         const RegularExpression engine(QString::fromUtf8(pattern), RegularExpression::Option::anchorsMatchLines);
         // Texts where the engine backs off an identifier, then random ones.
-        const QStringList fixed{"a!=>", "ab! =>", "a!(", "ab\t=>x", "x <-", "Ab_1 (", "a\u00A0=>", "a\u0301 ="};
+        const QStringList fixed{"a!=>", "ab! =>", "a!(", "ab\t=>x", "x <-", "Ab_1 (", "a\u00A0=>", "a\u0301 =",
+                                "ab-cd :", "-x(", "ab-C7 (", "a-b="};
         qsizetype answered = 0;
         for (int i = 0; i < 3000 + int(fixed.size()); ++i) {
             QString text;
@@ -614,7 +617,7 @@ TEST(CodeHighlighterEquivalence, WordRuleAsTheEngine) {
         EXPECT_GT(answered, 1000) << pattern;
     }
     // Forms whose backing off could find the text inside the identifier or the spaces stay the engine's.
-    for (const char *other : {"\\b[a-z]+\\b", "\\b[a-z][a-z]*", "[a-z][a-z]*\\b", "\\b[a-z][[a-z]]*\\b",
+    for (const char *other : {"\\b[a-z]+\\s*(?=\\s*=)", "[a-z]+\\b\\(", "([a-z]+", "(?=[a-z]+)", "\\b[a-z][a-z]*", "[a-z][a-z]*\\b", "\\b[a-z][[a-z]]*\\b",
                               "[a-z][a-z=]*\\s*=>", "[a-z][a-z]*\\s* x", "[a-z][a-z ]*\\s*=", "[a-z][a-z]*\\s*\\d",
                               "\\b[a-z][a-z=]*\\b(?=\\s*=)", "\\b[a-z][a-z]*\\b(?=\\s*(?:=|a))"})
         EXPECT_FALSE(AsciiWordRule::of(QString::fromUtf8(other)).has_value()) << other;
