@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QHash>
+#include <QLibrary>
 #include <QList>
 #include <QStringList>
 
@@ -360,11 +361,17 @@ void BM_ShippedCodeSummary(benchmark::State &state) {
             }
         }
     }
+    // KDE's highlighting engine is the floor the figures were first held against; without it
+    // here, the scan stands in.
+    const bool kdeEngine = QLibrary(QStringLiteral("KF5SyntaxHighlighting"), 5).load() ||
+                           QLibrary(QStringLiteral("KF6SyntaxHighlighting"), 6).load();
     std::printf("\nReal code, %d lines of each language cut from the files installed here (best of 8 interleaved\n"
-                "rounds). Floor: one regex-free scan of the same code into tokens; no other highlighting engine\n"
-                "is installed. A character typed into one line of the code put at about lines 10, %d and %d,\n"
-                "beside that line highlighted alone.\n",
-                shippedLines, shippedLines / 2, shippedLines - 10);
+                "rounds). Floor: one regex-free scan of the same code into tokens; KDE's highlighting engine %s.\n"
+                "A character typed into one line of the code put at about lines 10, %d and %d, beside that\n"
+                "line highlighted alone.\n",
+                shippedLines,
+                kdeEngine ? "is installed, but this benchmark does not drive it" : "is not installed here",
+                shippedLines / 2, shippedLines - 10);
     std::printf("  %-11s %6s %8s %8s %7s  %16s %22s %6s %6s  %s\n", "language", "chars", "full ms", "scan ms", "x scan",
                 "typed at lines", "typed us", "spread", "xline", "cut from");
     double slowestFull = 0;
