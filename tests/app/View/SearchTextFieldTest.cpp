@@ -111,7 +111,7 @@ protected:
         s_window->window()->resize(1100, 700);
         s_window->showWindow();
         ASSERT_TRUE(waitUntil([&] { return finished; }));
-        ASSERT_TRUE(waitUntil([] { return s_window->viewController()->notesTableView->countNotes() == generatedNotes + 5; }));
+        ASSERT_TRUE(waitUntil([] { return s_window->viewController()->notesTableView->countNotes() == libraryNotes; }));
         // A title of its own, so that only its file name can complete "zeb".
         noteNamed(QStringLiteral("Zebra facts"))->setTitle(QStringLiteral("Animals"));
     }
