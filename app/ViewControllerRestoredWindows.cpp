@@ -1,5 +1,5 @@
-// The note windows and the main editor's note of the last run, opened again at start-up: those
-// whose folders have not been read by the first list once the start-up has read every folder.
+// The note windows and the main editor's note of the last run, opened again at start-up; those
+// whose notes were not in the first list once every folder has been read.
 #include "app/ViewController.h"
 
 #include "app/AppDelegate.h"
