@@ -291,6 +291,8 @@ double scanMicroseconds(const QString &code, std::vector<Token> &tokens) {
 
 // Two thousand lines of each language, cut from the files its packages installed here.
 constexpr int shippedLines = 2000;
+// Where a character is typed: near both ends, and at 5, 50 and 95 % of the block.
+const QList<int> typedLines{10, shippedLines / 20, shippedLines / 2, shippedLines - shippedLines / 20, shippedLines - 10};
 
 const ShippedCode::Block &shippedBlock(const QString &id) {
     static QHash<QString, ShippedCode::Block> cuts;
@@ -347,7 +349,7 @@ void BM_ShippedCodeSummary(benchmark::State &state) {
         row->id = id;
         row->cut = &cut;
         row->unstyled = block(cut.code, id);
-        row->typed = std::make_unique<TypedCharacter>(cut.code, id, QList<int>{10, shippedLines / 2, shippedLines - 10});
+        row->typed = std::make_unique<TypedCharacter>(cut.code, id, typedLines);
         rows.append(row);
     }
     std::vector<Token> tokens;
@@ -367,12 +369,10 @@ void BM_ShippedCodeSummary(benchmark::State &state) {
                            QLibrary(QStringLiteral("KF6SyntaxHighlighting"), 6).load();
     std::printf("\nReal code, %d lines of each language cut from the files installed here (best of 8 interleaved\n"
                 "rounds). Floor: one regex-free scan of the same code into tokens; KDE's highlighting engine %s.\n"
-                "A character typed into one line of the code put at about lines 10, %d and %d, beside that\n"
-                "line highlighted alone.\n",
-                shippedLines,
-                kdeEngine ? "is installed, but this benchmark does not drive it" : "is not installed here",
-                shippedLines / 2, shippedLines - 10);
-    std::printf("  %-11s %6s %8s %8s %7s  %16s %22s %6s %6s  %s\n", "language", "chars", "full ms", "scan ms", "x scan",
+                "A character typed into one line of the code put at about lines 10, 100, 1000, 1900 and 1990\n"
+                "(0.5, 5, 50, 95 and 99.5 %% of the block), beside that line highlighted alone.\n",
+                shippedLines, kdeEngine ? "is installed, but this benchmark does not drive it" : "is not installed here");
+    std::printf("  %-11s %6s %8s %8s %7s  %24s %32s %6s %6s  %s\n", "language", "chars", "full ms", "scan ms", "x scan",
                 "typed at lines", "typed us", "spread", "xline", "cut from");
     double slowestFull = 0;
     double widestSpread = 0;
@@ -380,19 +380,20 @@ void BM_ShippedCodeSummary(benchmark::State &state) {
     QString widestId;
     for (const auto &row : rows) {
         const TypedCharacter &typed = *row->typed;
-        const QString lines = QStringLiteral("%1/%2/%3").arg(typed.lines[0]).arg(typed.lines[1]).arg(typed.lines[2]);
-        const QString times = QStringLiteral("%1/%2/%3")
-                                  .arg(typed.best[0], 0, 'f', 1)
-                                  .arg(typed.best[1], 0, 'f', 1)
-                                  .arg(typed.best[2], 0, 'f', 1);
+        QStringList lines;
+        QStringList times;
+        for (qsizetype i = 0; i < typed.lines.size(); ++i) {
+            lines.append(QString::number(typed.lines[i]));
+            times.append(QString::number(typed.best[size_t(i)], 'f', 1));
+        }
         QString files = row->cut->files.first();
         if (row->cut->files.size() > 1)
             files += QStringLiteral(" and %1 more").arg(row->cut->files.size() - 1);
         if (row->cut->repeated)
             files += QStringLiteral(" (repeated)");
-        std::printf("  %-11s %6lld %8.2f %8.3f %7.1f  %16s %22s %6.2f %6.2f  %s\n", qPrintable(row->id),
+        std::printf("  %-11s %6lld %8.2f %8.3f %7.1f  %24s %32s %6.2f %6.2f  %s\n", qPrintable(row->id),
                     static_cast<long long>(row->unstyled.length()), row->full / 1000.0, row->scan / 1000.0,
-                    row->full / row->scan, qPrintable(lines), qPrintable(times), typed.spread(),
+                    row->full / row->scan, qPrintable(lines.join(u'/')), qPrintable(times.join(u'/')), typed.spread(),
                     typed.slowest() / typed.lineAlone, qPrintable(files));
         if (row->full > slowestFull) {
             slowestFull = row->full;
@@ -451,9 +452,7 @@ const bool shippedRegistered = [] {
             ->UseManualTime();
         benchmark::RegisterBenchmark(("BM_ShippedCodeTypedCharacter/" + id.toStdString()).c_str(),
                                      [id](benchmark::State &state) { shippedTypedCharacter(state, id); })
-            ->Arg(10)
-            ->Arg(shippedLines / 2)
-            ->Arg(shippedLines - 10)
+            ->ArgsProduct({std::vector<int64_t>(typedLines.cbegin(), typedLines.cend())})
             ->Unit(benchmark::kMicrosecond)
             ->UseManualTime();
     }
