@@ -281,10 +281,58 @@ void update(ModeIndex &index, const Mode &mode, const QString &after, const Chan
     const auto firstLost = std::lower_bound(openers.begin(), openers.end(), keptBefore,
                                             [](const Opener &opener, qsizetype at) { return opener.start < at; });
     const std::size_t kept = std::size_t(firstLost - openers.begin());
+    // A closing known to lie past the change, or known to be missing, is now the first one
+    // that an attempt reading the changed text finds, or else the one before, moved: one
+    // search over the lines those attempts can read serves every such opener, where a search
+    // of its own would go on to the closing, or to the block's end.
+    const PatternReach &endReach = *index.endReach;
+    const bool endByRuns = endReach.spaceRuns > 0;
+    const qsizetype closingClean = afterTerminators(after, newChangedEnd, endReach.backward + slack + 1, endByRuns);
+    std::optional<std::optional<TextRange>> changedClosing;
+    bool closingSearched = false;
+    const auto closingOverChange = [&]() {
+        if (!closingSearched) {
+            closingSearched = true;
+            const qsizetype limit =
+                afterTerminators(after, closingClean, endReach.forward + endReach.spaceRuns + 1 + slack, endByRuns);
+            std::optional<TextRange> first;
+            const auto status = searcherFor(index.closings, *mode.endRegex(), after)
+                                    .enumerateMatches(TextRange(closedBefore, limit - closedBefore),
+                                                      RegularExpression::MatchingOption::withTransparentBounds |
+                                                          RegularExpression::MatchingOption::withoutAnchoringBounds,
+                                                      [&](const RegexMatch &match, bool &stop) {
+                                                          if (match.range().location < closingClean)
+                                                              first = match.range();
+                                                          stop = true;
+                                                      });
+            if (status == RegularExpression::MatchStatus::completed || status == RegularExpression::MatchStatus::stopped)
+                changedClosing = first;
+        }
+        return changedClosing;
+    };
     for (std::size_t k = 0; k < kept; ++k) {
         Opener &opener = openers[k];
         if (opener.close == Opener::Close::found && opener.closeStart < closedBefore)
             continue;
+        // Far enough on, a search from the opener's end reads as one over the whole code.
+        const bool resumes = closedBefore - opener.end > endReach.backward + 1;
+        if (opener.close != Opener::Close::unknown && resumes) {
+            if (const auto changed = closingOverChange()) {
+                if (*changed) {
+                    opener.close = Opener::Close::found;
+                    opener.closeStart = (*changed)->location;
+                    opener.closeEnd = (*changed)->upperBound();
+                    continue;
+                }
+                if (opener.close == Opener::Close::none)
+                    continue;
+                if (opener.closeStart >= closingClean - delta) {
+                    opener.closeStart += delta;
+                    opener.closeEnd += delta;
+                    continue;
+                }
+            }
+        }
         const qsizetype passed = opener.close == Opener::Close::unknown ? opener.closeFrom : closedBefore;
         opener.closeFrom = std::max(opener.end, std::min(passed, closedBefore));
         opener.close = Opener::Close::unknown;
