@@ -2,6 +2,7 @@
 
 #include "app/EditorViewController.h"
 #include "app/Helpers/SerialRerun.h"
+#include "app/Helpers/WindowStateFile.h"
 #include "core/Business/FileEventViews.h"
 #include "core/Business/SidebarItemType.h"
 #include "core/OperationQueue.h"
@@ -131,6 +132,8 @@ public:
     // Work that arrived before the window existed, and the windows of the last run.
     void importAndCreate();
     void restoreOpenedWindows();
+    // Once every folder has been read: the windows whose notes were not in yet.
+    void restoreWindowsOfReadFolders();
     // Copies the file into the folder, under a copy's name when its own is taken, and answers
     // the copy's URL; none, after an alert, when neither copy could be written.
     std::optional<QUrl> copy(const std::shared_ptr<Project> &project, const QUrl &url);
@@ -351,6 +354,11 @@ private:
     // service answered with a 2xx status, and the body. Nothing is sent without a usable address.
     void sendToPublishing(const QString &method, const QString &boundary, const QByteArray &body,
                           std::function<void(bool answered, const QByteArray &body)> handle);
+
+    // Opens the windows of the entries whose notes are registered; answers the others.
+    QList<WindowStateFile::Entry> restoreWindows(const QList<WindowStateFile::Entry> &entries);
+    // Main thread only: the last run's windows whose notes the first list did not have.
+    QList<WindowStateFile::Entry> m_windowsAwaitingNotes;
 
     void rebuildTable(std::function<void()> completion, bool queued);
     std::optional<QList<std::shared_ptr<Note>>> filterNotes(const SearchQuery &query, const Operation *operation);
