@@ -58,6 +58,9 @@ ViewController::~ViewController() {
         saveSplitViews();
     // The watcher's callbacks use this controller's queues.
     fsManager.reset();
+    // The sidebar may outlive its host while the window goes.
+    if (sidebarOutlineView)
+        sidebarOutlineView->host = nullptr;
     if (m_view && !m_view->parent())
         delete m_view;
 }

@@ -1,9 +1,8 @@
 // The tag commands: renaming and removing tags in the listed notes' texts, with their sheets.
-#include "app/View/SidebarOutlineView.h"
+#include "app/SidebarController.h"
 
-#include "app/View/EditTextView.h"
-#include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
+#include "app/View/SidebarHost.h"
+#include "app/View/SidebarOutlineView.h"
 #include "core/Business/Note.h"
 #include "core/Business/QRTag.h"
 #include "core/Extensions/TagPaths.h"
@@ -28,9 +27,9 @@ bool namesNoTag(const QString &name) {
 
 } // namespace
 
-void SidebarOutlineView::editTagMarks(const QList<std::shared_ptr<Note>> &notes, const QStringList &names,
-                                      const std::function<bool(Note &)> &edit) {
-    ViewController *controller = viewDelegate;
+void SidebarController::editTagMarks(const QList<std::shared_ptr<Note>> &notes, const QStringList &names,
+                                     const std::function<bool(Note &)> &edit) {
+    SidebarHost *controller = host();
     for (const auto &note : notes) {
         const bool changed = edit(*note);
         const QStringList tags = note->tags();
@@ -42,20 +41,20 @@ void SidebarOutlineView::editTagMarks(const QList<std::shared_ptr<Note>> &notes,
                 own.removeAll(name);
         });
         note->scanContentTags();
-        if (controller && controller->notesTableView)
-            controller->notesTableView->reloadRow(note);
+        if (controller)
+            controller->reloadRow(note);
         // An open editor would write the old marks back with its next save.
         if (changed && controller)
             controller->refillEditors(note);
     }
 }
 
-void SidebarOutlineView::remove(const QStringList &tags, const QList<std::shared_ptr<Note>> &notes) {
-    ViewController *controller = viewDelegate;
-    if (!controller || !controller->notesTableView)
+void SidebarController::remove(const QStringList &tags, const QList<std::shared_ptr<Note>> &notes) {
+    SidebarHost *controller = host();
+    if (!controller || !controller->listedNotes())
         return;
     // A mark spelled in another case goes too: such tags may leave rows that no note uses.
-    const QStringList inScope = getAllTags();
+    const QStringList inScope = m_view.getAllTags();
     QStringList otherSpellings;
     for (const QString &tag : inScope) {
         const bool exact = std::any_of(tags.cbegin(), tags.cend(), [&](const QString &name) { return tag == name; });
@@ -73,46 +72,46 @@ void SidebarOutlineView::remove(const QStringList &tags, const QList<std::shared
         return changed;
     });
 
-    if (ViewController::isVisibleSidebar()) {
+    if (controller->isSidebarShown()) {
         QList<std::shared_ptr<QRTag>> selected;
-        for (const QModelIndex &index : selectedRowsInOrder()) {
+        for (const QModelIndex &index : m_view.selectedRowsInOrder()) {
             if (auto tag = m_model.tag(index))
                 selected.append(std::move(tag));
         }
-        beginUpdates();
-        const auto done = qScopeGuard([this] { endUpdates(); });
+        m_view.beginUpdates();
+        const auto done = qScopeGuard([this] { m_view.endUpdates(); });
         for (auto tag = selected.crbegin(); tag != selected.crend(); ++tag) {
             if (const std::shared_ptr<QRTag> parent = (*tag)->getParent()) {
                 if (const std::optional<int> at = parent->indexOf(**tag))
                     m_model.removeTagChild(parent, *at);
             } else {
-                remove(*tag);
+                m_view.remove(*tag);
             }
         }
         if (!otherSpellings.isEmpty())
-            removeTags(otherSpellings);
+            m_view.removeTags(otherSpellings);
     }
-    if (controller->editor)
-        controller->editor->clear();
+    controller->clearEditor();
 }
 
-void SidebarOutlineView::rename(const QList<std::shared_ptr<QRTag>> &tags, const QString &name) {
-    ViewController *controller = viewDelegate;
-    if (!controller || !controller->notesTableView)
+void SidebarController::rename(const QList<std::shared_ptr<QRTag>> &tags, const QString &name) {
+    SidebarHost *controller = host();
+    const auto listed = controller ? controller->listedNotes() : std::nullopt;
+    if (!listed)
         return;
     if (namesNoTag(name)) {
-        auto *alert = new QMessageBox(QMessageBox::Warning, QString(), tr("Please enter a tag name."), QMessageBox::NoButton, window());
+        auto *alert = new QMessageBox(QMessageBox::Warning, QString(), tr("Please enter a tag name."), QMessageBox::NoButton, m_view.window());
         alert->setObjectName(QStringLiteral("tagNameAlert"));
         alert->addButton(tr("OK"), QMessageBox::AcceptRole);
         openSheet(alert, {});
         return;
     }
-    const QList<std::shared_ptr<Note>> notes = controller->notesTableView->getNoteList();
+    const QList<std::shared_ptr<Note>> notes = *listed;
     const QString plain = name.startsWith(u'#') ? name.mid(1) : name;
     const QString marked = u'#' + plain;
 
     // The rewrite ignores case, so every spelling of the tag is renamed and its rows rebuilt.
-    const QStringList inScope = getAllTags();
+    const QStringList inScope = m_view.getAllTags();
     QStringList oldNames;
     QStringList newNames;
     QSet<QString> roots;
@@ -142,28 +141,28 @@ void SidebarOutlineView::rename(const QList<std::shared_ptr<QRTag>> &tags, const
     });
 
     {
-        beginUpdates();
-        const auto done = qScopeGuard([this] { endUpdates(); });
+        m_view.beginUpdates();
+        const auto done = qScopeGuard([this] { m_view.endUpdates(); });
         for (const QString &root : std::as_const(roots))
-            deleteRoot(root);
+            m_view.deleteRoot(root);
         for (const QString &each : std::as_const(newNames))
-            addTag(each);
+            m_view.addTag(each);
     }
 
     if (newNames.isEmpty())
         return;
-    if (const std::shared_ptr<QRTag> top = topLevelTag(firstPathPart(newNames.first()))) {
+    if (const std::shared_ptr<QRTag> top = m_view.topLevelTag(firstPathPart(newNames.first()))) {
         const QModelIndex index = m_model.indexOf(*top);
-        scrollTo(index);
-        selectRowIndexes(QModelIndexList{index}, true);
+        m_view.scrollTo(index);
+        m_view.selectRowIndexes(QModelIndexList{index}, true);
     }
 }
 
-void SidebarOutlineView::renameTag(QAction *) {
-    const auto tags = getRawSidebarTags();
+void SidebarController::renameTag(QAction *) {
+    const auto tags = m_view.getRawSidebarTags();
     if (!tags)
         return;
-    auto *sheet = new QInputDialog(window());
+    auto *sheet = new QInputDialog(m_view.window());
     sheet->setObjectName(QStringLiteral("renameTagsSheet"));
     sheet->setWindowTitle(tr("Rename Tags"));
     sheet->setLabelText(tr("Please enter tag name:"));
@@ -181,11 +180,11 @@ void SidebarOutlineView::renameTag(QAction *) {
     });
 }
 
-void SidebarOutlineView::removeTags(QAction *) {
-    const auto tags = getRawSidebarTags();
+void SidebarController::removeTags(QAction *) {
+    const auto tags = m_view.getRawSidebarTags();
     if (!tags)
         return;
-    auto *sheet = new QMessageBox(window());
+    auto *sheet = new QMessageBox(m_view.window());
     sheet->setObjectName(QStringLiteral("removeTagsSheet"));
     sheet->setIcon(QMessageBox::Information);
     sheet->setText(tr("Remove Tags"));
@@ -196,37 +195,15 @@ void SidebarOutlineView::removeTags(QAction *) {
     openSheet(sheet, [this, sheet, confirm](int) {
         if (sheet->clickedButton() != confirm)
             return;
-        ViewController *controller = viewDelegate;
-        if (!controller || !controller->notesTableView)
+        SidebarHost *controller = host();
+        const auto listed = controller ? controller->listedNotes() : std::nullopt;
+        if (!listed)
             return;
         QStringList names;
-        for (const QModelIndex &index : selectedRowsInOrder()) {
+        for (const QModelIndex &index : m_view.selectedRowsInOrder()) {
             if (const auto tag = m_model.tag(index))
                 names.append(tag->getAllChild());
         }
-        remove(names, controller->notesTableView->getNoteList());
+        remove(names, *listed);
     });
-}
-
-void SidebarOutlineView::deleteRoot(const QString &tag) {
-    if (!ViewController::isVisibleSidebar())
-        return;
-    if (const std::shared_ptr<QRTag> node = topLevelTag(firstPathPart(tag)))
-        remove(node);
-}
-
-void SidebarOutlineView::openSheet(QDialog *sheet, const std::function<void(int)> &finished) {
-    sheet->setWindowModality(Qt::WindowModal);
-    ViewController *controller = viewDelegate;
-    if (controller)
-        controller->alert = sheet;
-    connect(sheet, &QDialog::finished, this, [this, sheet, finished](int result) {
-        if (ViewController *main = viewDelegate; main && main->alert == sheet)
-            main->alert = nullptr;
-        setFocus(Qt::OtherFocusReason);
-        if (finished)
-            finished(result);
-        sheet->deleteLater();
-    });
-    sheet->open();
 }
