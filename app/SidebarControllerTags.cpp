@@ -5,6 +5,7 @@
 #include "app/View/SidebarOutlineView.h"
 #include "core/Business/Note.h"
 #include "core/Business/QRTag.h"
+#include "core/Business/TagEditing.h"
 #include "core/Extensions/TagPaths.h"
 
 #include <QAction>
@@ -14,27 +15,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSet>
-
-#include <algorithm>
-
-namespace {
-
-// Marks of nothing but "#" and "/" would name no tag.
-bool namesNoTag(const QString &name) {
-    return std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c == u'#' || c == u'/' || c.isSpace(); });
-}
-
-} // namespace
 
 void SidebarController::editTagMarks(const QList<std::shared_ptr<Note>> &notes, const QStringList &names,
                                      const std::function<bool(Note &)> &edit) {
     SidebarHost *controller = host();
     for (const auto &note : notes) {
         const bool changed = edit(*note);
-        const QStringList tags = note->tags();
-        const bool listed = std::any_of(names.cbegin(), names.cend(), [&](const QString &name) { return tags.contains(name); });
-        if (!changed && !listed)
+        if (!TagEditing::touches(changed, note->tags(), names))
             continue;
         note->modifyTags([&](QStringList &own) {
             for (const QString &name : names)
@@ -54,16 +41,7 @@ void SidebarController::remove(const QStringList &tags, const QList<std::shared_
     if (!controller || !controller->listedNotes())
         return;
     // A mark spelled in another case goes too: such tags may leave rows that no note uses.
-    const QStringList inScope = m_view.getAllTags();
-    QStringList otherSpellings;
-    for (const QString &tag : inScope) {
-        const bool exact = std::any_of(tags.cbegin(), tags.cend(), [&](const QString &name) { return tag == name; });
-        const bool alike = std::any_of(tags.cbegin(), tags.cend(), [&](const QString &name) {
-            return isTagAtOrBelow(tag, name, Qt::CaseInsensitive);
-        });
-        if (alike && !exact)
-            otherSpellings.append(tag);
-    }
+    const QStringList otherSpellings = TagEditing::otherSpellings(m_view.getAllTags(), tags);
     editTagMarks(notes, tags, [&](Note &note) {
         bool changed = false;
         // From the last to the first, so a tag below a node goes before the node.
@@ -99,7 +77,7 @@ void SidebarController::rename(const QList<std::shared_ptr<QRTag>> &tags, const 
     const auto listed = controller ? controller->listedNotes() : std::nullopt;
     if (!listed)
         return;
-    if (namesNoTag(name)) {
+    if (TagEditing::namesNoTag(name)) {
         auto *alert = new QMessageBox(QMessageBox::Warning, QString(), tr("Please enter a tag name."), QMessageBox::NoButton, m_view.window());
         alert->setObjectName(QStringLiteral("tagNameAlert"));
         alert->addButton(tr("OK"), QMessageBox::AcceptRole);
@@ -107,31 +85,13 @@ void SidebarController::rename(const QList<std::shared_ptr<QRTag>> &tags, const 
         return;
     }
     const QList<std::shared_ptr<Note>> notes = *listed;
-    const QString plain = name.startsWith(u'#') ? name.mid(1) : name;
-    const QString marked = u'#' + plain;
-
-    // The rewrite ignores case, so every spelling of the tag is renamed and its rows rebuilt.
-    const QStringList inScope = m_view.getAllTags();
     QStringList oldNames;
-    QStringList newNames;
-    QSet<QString> roots;
-    for (const auto &tag : tags) {
-        const QString old = tag->getFullName();
-        oldNames.append(old);
-        QSet<QString> touched{firstPathPart(old)};
-        for (const QString &each : inScope) {
-            if (isTagAtOrBelow(each, old, Qt::CaseInsensitive)) {
-                newNames.append(plain + each.mid(old.size()));
-                touched.insert(firstPathPart(each));
-            }
-        }
-        // The rest below the same top-level nodes comes back once those rows are gone.
-        for (const QString &each : inScope) {
-            if (touched.contains(firstPathPart(each)) && !isTagAtOrBelow(each, old, Qt::CaseInsensitive))
-                newNames.append(each);
-        }
-        roots.unite(touched);
-    }
+    for (const auto &tag : tags)
+        oldNames.append(tag->getFullName());
+    // The rewrite ignores case, so every spelling of the tag is renamed and its rows rebuilt.
+    const TagEditing::Rename plan = TagEditing::rename(oldNames, name, m_view.getAllTags());
+    const QString &marked = plan.marked;
+    const QStringList &newNames = plan.newNames;
 
     editTagMarks(notes, oldNames, [&](Note &note) {
         bool changed = false;
@@ -143,7 +103,7 @@ void SidebarController::rename(const QList<std::shared_ptr<QRTag>> &tags, const 
     {
         m_view.beginUpdates();
         const auto done = qScopeGuard([this] { m_view.endUpdates(); });
-        for (const QString &root : std::as_const(roots))
+        for (const QString &root : plan.roots)
             m_view.deleteRoot(root);
         for (const QString &each : std::as_const(newNames))
             m_view.addTag(each);
