@@ -6,7 +6,9 @@
 
 #include <QDialog>
 
-SidebarController::SidebarController(SidebarOutlineView &view) : m_view(view), storage(Storage::shared()) {}
+SidebarController::SidebarController(SidebarOutlineView &view) : m_view(view), storage(Storage::shared()) {
+    m_model.host = [this] { return host(); };
+}
 
 SidebarHost *SidebarController::host() const {
     return m_view.host;

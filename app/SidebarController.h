@@ -71,6 +71,9 @@ public:
     // With the action "menu.newNote" a new note follows in the selected folder.
     void unlock(const QList<std::shared_ptr<Project>> &projects, const QString &password,
                 const std::optional<QString> &action);
+    // The locked folder's label over the list: the password, then the selected folders unlock.
+    // Also with no folder selected: the password is asked for and nothing is unlocked.
+    void unlockSelected();
 
 private:
     SidebarHost *host() const;

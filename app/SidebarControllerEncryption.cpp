@@ -63,6 +63,17 @@ void SidebarController::removeFolderEncryption(QAction *) {
     });
 }
 
+void SidebarController::unlockSelected() {
+    SidebarHost *controller = host();
+    if (!controller)
+        return;
+    const QList<std::shared_ptr<Project>> projects = m_view.getSelectedProjects();
+    controller->getMasterPassword(false, [self = QPointer<SidebarController>(this), projects](const QString &password) {
+        if (self)
+            self->unlock(projects, password, std::nullopt);
+    });
+}
+
 QList<std::shared_ptr<Note>> SidebarController::notesOf(const QList<std::shared_ptr<Project>> &projects) const {
     QList<std::shared_ptr<Note>> notes;
     for (const auto &project : projects)

@@ -151,6 +151,10 @@ void ViewController::buildView() {
     lockedFolder->setForegroundRole(QPalette::PlaceholderText);
     lockedFolder->setContentsMargins(0, 24, 0, 24);
     lockedFolder->hide();
+    connect(lockedFolder, &ClickableTextField::clicked, this, [this] {
+        if (sidebarOutlineView)
+            sidebarOutlineView->controller().unlockSelected();
+    });
     m_notesLayout->addWidget(lockedFolder);
     notesTableView = new NotesTableView(notesListCustomView);
     m_notesLayout->addWidget(notesTableView, 1);

@@ -227,11 +227,14 @@ public:
     void clearSearch() override;
     std::shared_ptr<Note> editorNote() const override;
     void refillEditAreas() override;
+    void refillEditAreaOf(const std::shared_ptr<Note> &note) override;
     void closeAllOpenedWindows(const std::shared_ptr<Note> &note) override;
     void createNewNote() override;
     void getMasterPassword(bool forEncrypt, const std::function<void(const QString &)> &completion) override;
     void createFolder(QObject *sender) override;
     void openProjectViewSettings() override;
+    void moveNotesTo(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &folder) override;
+    std::optional<QUrl> copyIntoFolder(const std::shared_ptr<Project> &folder, const QUrl &url) override;
     void alertOpened(QDialog *sheet) override;
     void alertClosed(QDialog *sheet) override;
     bool isSidebarShown() const override;

@@ -53,6 +53,11 @@ void ViewController::refillEditAreas() {
     }
 }
 
+void ViewController::refillEditAreaOf(const std::shared_ptr<Note> &note) {
+    if (editor && editor->note == note)
+        refillEditArea(true);
+}
+
 void ViewController::closeAllOpenedWindows(const std::shared_ptr<Note> &note) {
     EditorViewController::closeAllOpenedWindows(note);
 }
@@ -71,6 +76,14 @@ void ViewController::createFolder(QObject *sender) {
 
 void ViewController::openProjectViewSettings() {
     EditorViewController::openProjectViewSettings();
+}
+
+void ViewController::moveNotesTo(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &folder) {
+    moveReq(notes, folder);
+}
+
+std::optional<QUrl> ViewController::copyIntoFolder(const std::shared_ptr<Project> &folder, const QUrl &url) {
+    return copy(folder, url);
 }
 
 void ViewController::alertOpened(QDialog *sheet) {

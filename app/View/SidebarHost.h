@@ -10,7 +10,9 @@ class Note;
 class QDialog;
 class QMenu;
 class QObject;
+class Project;
 class QString;
+class QUrl;
 
 // What the sidebar and its commands ask of the window that holds them: its note list, search
 // field and editors, the master password and the file watcher. The main window implements it.
@@ -47,6 +49,8 @@ public:
     virtual void refillEditors(const std::shared_ptr<Note> &note) = 0;
     // Every open editor fills its edit area again.
     virtual void refillEditAreas() = 0;
+    // The main window's editor fills its edit area again while it shows the note.
+    virtual void refillEditAreaOf(const std::shared_ptr<Note> &note) = 0;
     virtual void closeAllOpenedWindows(const std::shared_ptr<Note> &note) = 0;
     // A new empty note in the selected folder.
     virtual void createNewNote() = 0;
@@ -56,6 +60,10 @@ public:
     virtual void createFolder(QObject *sender) = 0;
     virtual void openProjectViewSettings() = 0;
     virtual void validateFolderMenu(QMenu &menu) = 0;
+    // Dropped notes go to the folder, dropped files are copied into it: the copy's URL, or none
+    // after an alert.
+    virtual void moveNotesTo(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &folder) = 0;
+    virtual std::optional<QUrl> copyIntoFolder(const std::shared_ptr<Project> &folder, const QUrl &url) = 0;
     // The window's alert while the sheet is open; closing forgets it only while it is that sheet.
     virtual void alertOpened(QDialog *sheet) = 0;
     virtual void alertClosed(QDialog *sheet) = 0;
