@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QTreeView>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,9 +19,9 @@ class QAction;
 class QMenu;
 class QMimeData;
 class SidebarCellView;
+class SidebarHost;
 class SidebarItem;
 class SidebarSelectionModel;
-class SidebarHost;
 class Storage;
 
 // The sidebar of the main window: system rows, separators, the folder tree and the tag tree
