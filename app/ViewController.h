@@ -3,6 +3,7 @@
 #include "app/EditorViewController.h"
 #include "app/Helpers/SerialRerun.h"
 #include "app/Helpers/WindowStateFile.h"
+#include "app/View/SidebarHost.h"
 #include "core/Business/FileEventViews.h"
 #include "core/Business/SidebarItemType.h"
 #include "core/OperationQueue.h"
@@ -59,6 +60,7 @@ struct KeyStroke;
 // controller's own queues, which it cancels and waits for before it goes.
 class ViewController : public EditorViewController,
                        public FileEventViews,
+                       public SidebarHost,
                        public std::enable_shared_from_this<ViewController> {
     Q_OBJECT
 public:
@@ -217,6 +219,30 @@ public:
     void reloadItem(const std::shared_ptr<Project> &project) override;
     void refillEditors(const std::shared_ptr<Note> &note) override;
     void clearEditor() override;
+
+    // --- The sidebar's host (ViewControllerSidebarHost.cpp); the note list's calls above, and
+    // buildSearchQuery(), cleanSearchAndEditArea() and validateFolderMenu(), serve it too ---
+    std::optional<QList<std::shared_ptr<Note>>> listedNotes() const override;
+    void reloadNoteList() override;
+    void selectInNoteList(const std::shared_ptr<Note> &note) override;
+    void focusNoteList() override;
+    void focusSearch() override;
+    void clearSearch() override;
+    std::shared_ptr<Note> editorNote() const override;
+    void refillEditAreas() override;
+    void refillEditAreaOf(const std::shared_ptr<Note> &note) override;
+    void closeAllOpenedWindows(const std::shared_ptr<Note> &note) override;
+    void createNewNote() override;
+    void getMasterPassword(bool forEncrypt, const std::function<void(const QString &)> &completion) override;
+    void createFolder(QObject *sender) override;
+    void openProjectViewSettings() override;
+    void moveNotesTo(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &folder) override;
+    std::optional<QUrl> copyIntoFolder(const std::shared_ptr<Project> &folder, const QUrl &url) override;
+    void alertOpened(QDialog *sheet) override;
+    void alertClosed(QDialog *sheet) override;
+    bool isSidebarShown() const override;
+    void reloadObservedFolders() override;
+    void restartFileWatcher() override;
 
     // --- New-note commands (ViewControllerNewNotes.cpp) ---
     // A note named after the search field's text, which is emptied; the trash row is let go first.

@@ -101,7 +101,7 @@ void ViewController::viewDidLoad() {
 
 void ViewController::configureDelegates() {
     search->vcDelegate = this;
-    sidebarOutlineView->viewDelegate = this;
+    sidebarOutlineView->host = this;
     notesTableView->viewDelegate = this;
     // Dividers are saved once dragging has paused, and when the window goes.
     m_splitViewsSaving.setSingleShot(true);

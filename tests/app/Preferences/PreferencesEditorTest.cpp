@@ -17,6 +17,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "platform/PrivateTempFolder.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowSuite.h"
 #include "tests/app/Preferences/PrefsTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/app/View/EditorTestSupport.h"
@@ -38,16 +39,8 @@ using namespace PrefsTestSupport;
 
 namespace {
 
-class EditorPane : public ::testing::Test {
+class EditorPane : public MainWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        UserDefaultsManagement::setShowWelcome(false);
-        SelectionLibrary::write();
-        s_window = SelectionLibrary::start().release();
-    }
-
-    static void TearDownTestSuite() { delete s_window; }
-
     void SetUp() override {
         prefs = openSettings(PrefsViewController::editorTab);
         pane = paneOf<PreferencesEditorViewController>(*prefs, PrefsViewController::editorTab);
@@ -58,12 +51,9 @@ protected:
 
     static EditTextView &editor() { return *s_window->viewController()->editor; }
 
-    static MainWindowController *s_window;
     std::unique_ptr<PrefsWindowController> prefs;
     PreferencesEditorViewController *pane = nullptr;
 };
-
-MainWindowController *EditorPane::s_window = nullptr;
 
 } // namespace
 

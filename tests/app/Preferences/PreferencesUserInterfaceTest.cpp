@@ -11,6 +11,7 @@
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowSuite.h"
 #include "tests/app/Preferences/PrefsTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
 
@@ -29,29 +30,16 @@ using namespace PrefsTestSupport;
 
 namespace {
 
-class InterfacePane : public ::testing::Test {
+class InterfacePane : public MainWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        UserDefaultsManagement::setShowWelcome(false);
-        SelectionLibrary::write();
-        s_window = SelectionLibrary::start().release();
-    }
-
-    static void TearDownTestSuite() { delete s_window; }
-
     void SetUp() override {
         prefs = openSettings(PrefsViewController::userInterfaceTab);
         pane = paneOf<PreferencesUserInterfaceViewController>(*prefs, PrefsViewController::userInterfaceTab);
     }
 
-    static ViewController &controller() { return *s_window->viewController(); }
-
-    static MainWindowController *s_window;
     std::unique_ptr<PrefsWindowController> prefs;
     PreferencesUserInterfaceViewController *pane = nullptr;
 };
-
-MainWindowController *InterfacePane::s_window = nullptr;
 
 } // namespace
 
