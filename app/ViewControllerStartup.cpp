@@ -191,6 +191,8 @@ void ViewController::preLoadProjectsData(const Operation &operation) {
     if (operation.isCancelled())
         return;
     Log::line(QStringLiteral("2. Tags loading finished in ") + seconds(clock) + QStringLiteral(" seconds"));
+    // Every text is read and folded now: the first search after the start reads them all.
+    storage.refreshSearchIndex();
 
     clock.restart();
     const QList<std::shared_ptr<Note>> notes = storage.noteList();

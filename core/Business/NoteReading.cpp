@@ -85,6 +85,8 @@ void Note::load(bool tags) {
     loadPreviewInfo();
     if (tags && !isTrash())
         loadTags();
+    // While the text is at hand: a search keystroke then folds nothing.
+    refreshFoldedSearchText();
     setIsLoaded(true);
 }
 

@@ -13,9 +13,14 @@ class Project;
 struct NoteSearchFields {
     std::shared_ptr<Project> project;
     QStringList tags;
+    // The folded name and text; while the note's fold is not made yet (folded false), the name
+    // and the text as they are, which a search then scans folding as it goes.
     QString foldedName;
     QString foldedText;
+    bool folded = false;
     bool hasName = false;
 
     static NoteSearchFields of(const Note &note);
+    // The name or the text holds the folded term.
+    bool contains(const QString &foldedTerm) const;
 };
