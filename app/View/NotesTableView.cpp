@@ -79,6 +79,7 @@ void NotesTableView::setNoteList(const QList<std::shared_ptr<Note>> &notes) {
     m_toLoad.clear();
     m_measured.clear();
     m_thumbnails->clearAll();
+    m_listedPaths.reset();
     m_model.setNotes(notes);
 }
 
