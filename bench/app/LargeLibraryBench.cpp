@@ -52,16 +52,10 @@ using BenchLibrary::elapsed;
 constexpr int noteCount = 10'000;
 constexpr int rounds = 3;
 // Typed one after the other: a letter nearly every note holds, then a word few notes hold, then
-// taken back with Backspace to the empty field.
+// Backspace until the field is empty (the first one takes the completion away).
 constexpr const char *word = "kalvor";
 constexpr int typedLetters = 4;
-constexpr int keystrokes = 2 * typedLetters;
-
-// The field's text after the keystroke `at` of the sequence.
-QString typedAfter(int at) {
-    const int letters = at < typedLetters ? at + 1 : keystrokes - 1 - at;
-    return QString::fromLatin1(word, letters);
-}
+constexpr int keystrokes = 2 * typedLetters + 1;
 
 // What the floors read: the files' texts and names folded beforehand, and their dates.
 struct Library {
@@ -169,10 +163,16 @@ double idleLoopGap(double seconds) {
 
 // --- The window ---
 
+struct Keystroke {
+    double seconds = 0;
+    // What the user typed, without the completion.
+    QString typed;
+};
+
 // One key into the search field, as the window system delivers it: it lasts until the list shows
 // the result (the field's result step ran and the list painted after it).
 // Kept apart, so that a profile tells the keystrokes from the rest.
-[[gnu::noinline]] double press(SearchTextField &field, NotesTableView &list, Qt::Key key, const QString &text) {
+[[gnu::noinline]] Keystroke press(SearchTextField &field, NotesTableView &list, Qt::Key key, const QString &text) {
     QEventLoop loop;
     QElapsedTimer clock;
     bool handled = false;
@@ -206,15 +206,14 @@ double idleLoopGap(double seconds) {
         loop.exec();
     list.viewport()->removeEventFilter(&watch);
     QObject::disconnect(handledConnection);
-    return done > 0 ? done : elapsed(clock);
+    return {done > 0 ? done : elapsed(clock), field.hasSelectedText() ? field.text().left(field.selectionStart()) : field.text()};
 }
 
 struct Start {
     double rows = 0;
     double stall = 0;
     double stages = 0;
-    // The keystrokes of the sequence, as typedAfter names them.
-    std::vector<double> keys;
+    std::vector<Keystroke> keys;
     bool complete = false;
 };
 
@@ -309,8 +308,10 @@ Start startWindow(int expectedNotes, Typing typing) {
 
 // --- Figures ---
 
-// Per figure, its ratios to its floor, one per round.
+// Per figure, its time and its floor, one pair per round.
 std::map<std::string, std::vector<std::pair<double, double>>> g_figures;
+// Per keystroke, the text it left typed.
+std::map<std::string, QString> g_typed;
 
 void keep(const std::string &name, double seconds, double floor) {
     g_figures[name].emplace_back(seconds, floor);
@@ -368,9 +369,11 @@ void measureStarts(benchmark::State &state, const Library &library, const std::s
                     keep(mode + "/rows", start.rows, walk);
                     if (typing == Typing::afterStages)
                         keep(mode + "/stall", start.stall, idleLoopGap(std::min(start.stages, 3.0)));
-                    for (int at = 0; at < int(start.keys.size()); ++at)
-                        keep(mode + when + "/key" + std::to_string(at), start.keys[size_t(at)],
-                             searchFloor(library, typedAfter(at)));
+                    for (int at = 0; at < int(start.keys.size()); ++at) {
+                        const Keystroke &key = start.keys[size_t(at)];
+                        keep(mode + when + "/key" + std::to_string(at), key.seconds, searchFloor(library, key.typed));
+                        g_typed[mode + when + "/key" + std::to_string(at)] = key.typed;
+                    }
                 }
             }
         }
@@ -385,7 +388,7 @@ void measureStarts(benchmark::State &state, const Library &library, const std::s
         print("longest stall in the stages, against an idle loop:", base + "/stall", "< 50 ms");
         for (const char *when : {"shown", "after"}) {
             for (int at = 0; at < keystrokes; ++at) {
-                const QString typed = typedAfter(at);
+                const QString typed = g_typed[base + "/" + when + "/key" + std::to_string(at)];
                 // A letter, or the empty field, lists nearly every note: the list's rebuild counts.
                 const bool manyRows = typed.size() <= 1;
                 const std::string label = std::string(std::string(when) == "shown" ? "as soon as shown, " : "after the stages, ") +
