@@ -89,6 +89,8 @@ AboutViewController::AboutViewController(QWidget *view, BundleInfo bundle)
     text->addWidget(translatorsList, 1);
 
     auto *contributors = new QPushButton(tr("Contributors…"), view);
+    // The window confirms nothing: Return must not open a web page.
+    contributors->setAutoDefault(false);
     connect(contributors, &QPushButton::clicked, this, &AboutViewController::openContributorsPage);
     text->addWidget(contributors, 0, Qt::AlignLeft);
 

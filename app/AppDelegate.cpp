@@ -62,6 +62,8 @@ AppDelegate *AppDelegate::shared() {
 }
 
 void AppDelegate::applicationWillFinishLaunching() {
+    // Before anything else is started, so nothing inherits the pipe.
+    takeHandedOverNotes();
     InterfaceLanguage::install();
     UserDefaultsManagement::migrateTitleDefault();
     checkStorageChanges();

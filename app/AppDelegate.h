@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Helpers/WindowStateFile.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -106,8 +108,11 @@ public:
     // whether it started.
     bool restartApp();
     bool restartApp(const QStringList &arguments);
-    // Quits the normal way; once the termination steps have run, the program starts again.
+    // Quits the normal way; once the termination steps have run, the program starts again, with
+    // the notes that were unlocked unlocked again.
     void relaunch();
+    // The new process unlocks them once its library is loaded (AppDelegateRelaunch.cpp).
+    void unLockHandedOverNotes();
     // A reset in the settings window deleted these: the termination steps write none of them back.
     void didResetCaches();
     void didResetSettings();
@@ -152,11 +157,15 @@ public:
     void applyAppearance();
 
     // --- Window state (AppDelegateWindowsState.cpp) ---
-    // The note windows, backmost first, then the main window, into "editors.settings".
+    // The note windows, backmost first, then the main window, into "editors.settings": as they
+    // were when the quit began, else as they are.
     void saveWindowsState();
+    // Those windows as they are now.
+    static QList<WindowStateFile::Entry> openWindows();
 
 protected:
-    // Every quit of the event loop passes applicationShouldTerminate() first.
+    // Every quit of the event loop passes applicationShouldTerminate() first; one that goes on
+    // takes the open windows before they close.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -167,6 +176,10 @@ private:
     void saveUnsavedCopy(int row);
     // The user gave up the changes, or nothing is left unsaved: the quit goes on.
     void terminateNow();
+    // Every window closes once a quit goes on: what was open, and which was key, is taken first.
+    void takeWindowsAtQuit();
+    void handOverUnlockedNotes();
+    void takeHandedOverNotes();
     // The storage-folder prompt; a chosen folder becomes the custom root, then the app
     // relaunches. False in every case: this run makes no window.
     bool requestStorageDirectory();
@@ -189,9 +202,14 @@ private:
     void showNote(const std::shared_ptr<Note> &note);
 
     QList<OpenRequest> m_parked;
+    // The notes unlocked when the run before restarted, with their passwords, until unlocked.
+    QList<std::pair<QUrl, QString>> m_handedOverNotes;
+    // Taken when a quit begins, before it closes the windows.
+    std::optional<QList<WindowStateFile::Entry>> m_windowsAtQuit;
     SingleInstance *m_instance;
     Desktop m_desktop;
     bool m_relaunchAfterTermination = false;
+    bool m_terminating = false;
     bool m_cachesWereReset = false;
     bool m_settingsWereReset = false;
     std::unique_ptr<MainWindowController> m_mainWindowController;

@@ -3,6 +3,7 @@
 #include "app/Helpers/Alert.h"
 #include "app/Helpers/FrameAutosave.h"
 #include "app/Helpers/NoteNotice.h"
+#include "app/Helpers/WindowFrame.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/UnsavedNotesWindow.h"
@@ -42,9 +43,12 @@ QString describe(const QList<std::shared_ptr<Note>> &notes) {
 } // namespace
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && !m_terminationConfirmed &&
-        !applicationShouldTerminate())
-        return true;
+    // A filter on the application sees every event: the cheap test first.
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        if (!m_terminationConfirmed && !applicationShouldTerminate())
+            return true;
+        takeWindowsAtQuit();
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -141,6 +145,8 @@ void AppDelegate::terminateNow() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // Before anything below may turn the event loop: the windows stay as the quit found them.
+    m_terminating = true;
     Storage &storage = Storage::shared();
     // Nothing may still change the library while its caches are written.
     if (ViewController *main = ViewController::shared())
@@ -157,8 +163,9 @@ void AppDelegate::applicationWillTerminate() {
     Storage::removeTempEncryptionDirectory();
     PrivateTempFolder::removeSubfolder(NoteAttachment::thumbnailsFolderName);
     if (const MainWindow *window = MainWindowController::shared(); window && !m_settingsWereReset) {
-        UserDefaultsManagement::setLastScreenX(window->x());
-        UserDefaultsManagement::setLastScreenY(window->y());
+        const QRect frame = WindowFrame::of(*window);
+        UserDefaultsManagement::setLastScreenX(frame.x());
+        UserDefaultsManagement::setLastScreenY(frame.y());
     }
     if (!m_cachesWereReset)
         storage.saveProjectsCache();
@@ -166,6 +173,8 @@ void AppDelegate::applicationWillTerminate() {
     UserDefaultsManagement::setCrashedLastTime(false);
     Log::line(QStringLiteral("Termination end, crash status: ")
               + (UserDefaultsManagement::crashedLastTime() ? QStringLiteral("true") : QStringLiteral("false")));
+    if (m_relaunchAfterTermination)
+        handOverUnlockedNotes();
     // The new run starts fresh: what this one was asked to open it opened already.
     if (m_relaunchAfterTermination && !restartApp(QStringList()))
         QMessageBox::critical(nullptr, appTitle(), tr("Quirnel could not start again. Please start it yourself."));

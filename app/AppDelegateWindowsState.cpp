@@ -2,17 +2,19 @@
 #include "app/AppDelegate.h"
 
 #include "app/Helpers/WindowActivationOrder.h"
-#include "app/Helpers/WindowStateFile.h"
+#include "app/Helpers/WindowFrame.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHash>
+#include <QTimer>
 #include <QWidget>
 
-void AppDelegate::saveWindowsState() {
+QList<WindowStateFile::Entry> AppDelegate::openWindows() {
     QList<QWidget *> windows;
     QHash<QWidget *, NoteViewController *> controllers;
     for (const QPointer<EditorViewController> &controller : noteWindows) {
@@ -29,12 +31,27 @@ void AppDelegate::saveWindowsState() {
         const EditTextView *editor = controllers.value(window)->editor;
         if (!editor || !editor->note)
             continue;
-        entries.append({editor->note->url(), window->geometry(), false, window == keyWindow, editor->isPreviewEnabled()});
+        entries.append({editor->note->url(), WindowFrame::of(*window), false, window == keyWindow, editor->isPreviewEnabled()});
     }
     if (const ViewController *main = ViewController::shared(); main && main->editor && main->editor->note) {
         const QWidget *window = main->view()->window();
-        entries.append({main->editor->note->url(), window->geometry(), true, window == keyWindow, main->editor->isPreviewEnabled()});
+        entries.append({main->editor->note->url(), WindowFrame::of(*window), true, window == keyWindow,
+                        main->editor->isPreviewEnabled()});
     }
+    return entries;
+}
+
+void AppDelegate::saveWindowsState() {
     // A failed write keeps the file of the last quit.
-    WindowStateFile::write(WindowStateFile::path(), entries);
+    WindowStateFile::write(WindowStateFile::path(), m_windowsAtQuit.value_or(openWindows()));
+}
+
+void AppDelegate::takeWindowsAtQuit() {
+    // Whatever asked for the quit (the menu, a signal, the end of the session, a restart).
+    m_windowsAtQuit = openWindows();
+    // A window that refuses to close keeps the run going; the next quit takes them again.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_terminating)
+            m_windowsAtQuit.reset();
+    });
 }

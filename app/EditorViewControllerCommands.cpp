@@ -170,7 +170,7 @@ template <typename Size> void resizeEditorFonts(Size size) {
     };
     UserDefaultsManagement::setCodeFont(resized(UserDefaultsManagement::codeFont()));
     UserDefaultsManagement::setNoteFont(resized(UserDefaultsManagement::noteFont()));
-    // Every open editor shows its note in them at once.
+    // Every open editor shows them at once: the main window's and each note window's.
     if (ViewController *main = ViewController::shared())
         main->reloadFonts();
 }

@@ -2,9 +2,9 @@
 #include "app/EditorViewController.h"
 
 #include "app/AppDelegate.h"
-#include "app/Helpers/ScreenPlacement.h"
 #include "app/Helpers/TitleBarIcons.h"
 #include "app/Helpers/WindowActivationOrder.h"
+#include "app/Helpers/WindowFrame.h"
 #include "app/MainWindowController.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
@@ -39,6 +39,7 @@ void EditorViewController::openInNewWindow(const std::shared_ptr<Note> &note, co
 
     EditTextView *editor = controller->editor;
     editor->changePreviewState(preview);
+    controller->previewButton->setChecked(editor->isPreviewEnabled());
     editor->fill(note, false, false);
     if (note->isEncryptedAndLocked()) {
         controller->lockUnlockButton->setIcon(TitleBarIcons::lock(true));
@@ -59,7 +60,7 @@ void EditorViewController::openInNewWindow(const std::shared_ptr<Note> &note, co
         if (frame && placesWindowsItself())
             controller->window()->resize(frame->size());
         else if (frame)
-            controller->window()->setGeometry(ScreenPlacement::onScreen(*frame));
+            WindowFrame::place(*controller->window(), *frame);
         if (controller->editor)
             controller->editor->setFocus(Qt::OtherFocusReason);
     });

@@ -117,6 +117,8 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     QAction *quit = addItem(*app, QCoreApplication::translate("MainMenu", "Quit Quirnel"), QStringLiteral("quirnelMenu.quit"),
                             QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
+    // A note window, which has no menu bar, quits with the same keys.
+    quit->setShortcutContext(Qt::ApplicationShortcut);
     QObject::connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     QMenu *file = addMenu(bar, QCoreApplication::translate("MainMenu", "File"), QStringLiteral("fileMenu"));

@@ -1,11 +1,11 @@
 #include "app/MainWindow.h"
 
 #include "app/Helpers/FrameAutosave.h"
-#include "core/UserDefaultsManagement.h"
-#include "platform/KeyValueStore.h"
+#include "app/Helpers/WindowFrame.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QOpenGLWidget>
 #include <QScreen>
 #include <QShowEvent>
@@ -33,23 +33,27 @@ void MainWindow::prepareForWebViews(QWidget &window) {
 }
 
 void MainWindow::awakeFromNib() {
-    if (UserDefaultsManagement::shared().value(FrameAutosave::windowKey(frameAutosaveName())))
+    if (FrameAutosave::restore(*this, frameAutosaveName()))
         return;
     const QScreen *display = screen();
     if (!display)
         return;
-    setGeometry(firstLaunchFrame(display->availableGeometry(), geometry()));
+    WindowFrame::place(*this, firstLaunchFrame(display->availableGeometry(), WindowFrame::margins(*this), size()));
 }
 
-QRect MainWindow::firstLaunchFrame(const QRect &available, const QRect &current) {
-    return QRect(available.x() + (available.width() - current.width()) / 2, available.y(), current.width(),
-                 available.height());
+QRect MainWindow::firstLaunchFrame(const QRect &available, const QMargins &margins, const QSize &current) {
+    return WindowFrame::centred(available, margins, QSize(current.width(), available.height()));
 }
 
 void MainWindow::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
         emit shown();
+}
+
+void MainWindow::hideEvent(QHideEvent *event) {
+    QMainWindow::hideEvent(event);
+    emit hidden();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event) {

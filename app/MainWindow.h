@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -12,21 +13,23 @@ public:
 
     // The name the window's frame is saved under.
     static QString frameAutosaveName() { return QStringLiteral("myMainWindow"); }
-    // Without a saved frame the window is centred across the screen and as high as the room
-    // the panels leave.
+    // The saved frame; without a usable one the window keeps its width, centred on the screen and
+    // as high as the room the panels leave, title bar and borders included.
     void awakeFromNib();
-    static QRect firstLaunchFrame(const QRect &available, const QRect &current);
+    static QRect firstLaunchFrame(const QRect &available, const QMargins &margins, const QSize &current);
     // Makes the window draw through OpenGL from its first showing, as the preview's web view needs.
     static void prepareForWebViews(QWidget &window);
 
 signals:
     void shown();
+    void hidden();
     void resized();
     void moved();
     void fullScreenChanged(bool fullScreen);
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -47,13 +47,13 @@ void MainWindowController::windowDidLoad() {
         if (state != Qt::ApplicationActive && UserDefaultsManagement::hideOnDeactivate())
             m_window->hide();
     });
-    FrameAutosave::restore(*m_window, MainWindow::frameAutosaveName());
 
     // The frame is saved once moving or resizing has paused, and when the window goes.
     m_frameSaving.setSingleShot(true);
     m_frameSaving.setInterval(500);
     connect(&m_frameSaving, &QTimer::timeout, this, &MainWindowController::saveFrame);
     connect(m_window.get(), &MainWindow::moved, &m_frameSaving, qOverload<>(&QTimer::start));
+    connect(m_window.get(), &MainWindow::hidden, this, &MainWindowController::saveFrame);
     connect(m_window.get(), &MainWindow::resized, this, [this] {
         m_frameSaving.start();
         windowDidResize();

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Helpers/TitleBarIcons.h"
+#include "app/Helpers/WindowFrame.h"
 #include "app/Helpers/WindowSizeHelper.h"
 #include "app/MainMenu.h"
 #include "app/MainWindow.h"
@@ -38,7 +39,8 @@ void NoteViewController::buildWindow() {
     m_window = std::make_unique<QWidget>(nullptr, Qt::Window);
     m_window->setObjectName(QStringLiteral("noteWindow"));
     m_window->installEventFilter(this);
-    // A page shown later would build the window anew, and the window would lose the keys.
+    // A page shown later must not make the window anew: it would lose its keys and its place in
+    // front.
     MainWindow::prepareForWebViews(*m_window);
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -101,10 +103,9 @@ void NoteViewController::initWindow() {
     window->setAutoFillBackground(true);
     MainMenu::lendKeys(*window);
     if (const QScreen *screen = window->screen()) {
-        // Centred on its own screen: that screen's origin counts.
-        const QRect area = screen->geometry();
-        window->setGeometry(area.x() + (area.width() - defaultWidth) / 2, area.y() + (area.height() - defaultHeight) / 2,
-                            defaultWidth, defaultHeight);
+        // Centred on its own screen, title bar and borders included.
+        WindowFrame::place(*window, WindowFrame::centred(screen->availableGeometry(), WindowFrame::margins(*window),
+                                                         QSize(defaultWidth, defaultHeight)));
         window->show();
     }
 

@@ -237,7 +237,10 @@ void ViewController::reloadFonts() {
     storage.resetCacheAttributes();
     NotesTextProcessor::resetCaches();
     const auto refill = [](EditTextView *view) {
-        if (view && view->editorViewController)
+        if (!view)
+            return;
+        view->noteFontChanged();
+        if (view->editorViewController)
             view->editorViewController->refillEditArea(true);
     };
     refill(editor);

@@ -30,17 +30,27 @@ std::optional<QUrl> publishingAddress(const QString &method) {
     return url;
 }
 
+bool hasPagesAddress() {
+    const QUrl base(UserDefaultsManagement::webPath(), QUrl::StrictMode);
+    return base.isValid() && !base.isRelative() && !base.host().isEmpty();
+}
+
 // The page's public address. The identifier comes from the network: it stays one path segment
 // below the public base address, so it can neither climb out of it nor name another site.
 std::optional<QUrl> pageAddress(const QString &id) {
-    const QString base = UserDefaultsManagement::webPath();
-    const QUrl baseUrl(base, QUrl::StrictMode);
-    if (!baseUrl.isValid() || baseUrl.isRelative() || baseUrl.host().isEmpty())
+    if (!hasPagesAddress())
         return std::nullopt;
+    const QString base = UserDefaultsManagement::webPath();
     const QUrl address(base + QString::fromLatin1(QUrl::toPercentEncoding(id)) + u'/', QUrl::StrictMode);
     if (!address.isValid())
         return std::nullopt;
     return address;
+}
+
+// A publish needs both addresses, an unpublish the service's; without them the deployment has
+// no publishing service.
+bool isServiceSetUp(bool publishing) {
+    return publishingAddress(QStringLiteral("create")) && (!publishing || hasPagesAddress());
 }
 
 void apply(const PublishingReply &reply, Note &note) {
@@ -78,6 +88,10 @@ void ViewController::sendToPublishing(const QString &method, const QString &boun
 void ViewController::createAPI(const std::shared_ptr<Note> &note, std::function<void(const QUrl &)> completion) {
     if (!note)
         return;
+    if (!isServiceSetUp(true)) {
+        showAlert(tr("No publishing service is set up"));
+        return;
+    }
     const std::optional<QUrl> page = PreviewPage::buildUploadPage(*note);
     if (!page)
         return;
@@ -128,6 +142,10 @@ void ViewController::createAPI(const std::shared_ptr<Note> &note, std::function<
 void ViewController::deleteAPI(const std::shared_ptr<Note> &note, std::function<void()> completion) {
     if (!note || !note->apiId())
         return;
+    if (!isServiceSetUp(false)) {
+        showAlert(tr("No publishing service is set up"));
+        return;
+    }
     const std::optional<QString> key = UserDefaultsManagement::uploadKey();
     if (!key)
         return;

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Helpers/FrameAutosave.h"
+#include "app/Helpers/WindowFrame.h"
 #include "app/View/EditTextView.h"
 #include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
@@ -292,9 +293,9 @@ void ViewController::cacheNotesAttributes(const QList<std::shared_ptr<Note>> &no
 void ViewController::viewDidAppear() {
     QWidget *window = m_view->window();
     if (UserDefaultsManagement::isFirstLaunch()) {
-        window->resize(1200, window->height());
         if (const QScreen *screen = window->screen())
-            window->move(screen->availableGeometry().center() - window->rect().center());
+            WindowFrame::place(*window, WindowFrame::centred(screen->availableGeometry(), WindowFrame::margins(*window),
+                                                             QSize(1200, window->height())));
         if (QLayout *layout = window->layout())
             layout->activate();
         setFirstPane(*sidebarSplitView, 200);
@@ -306,7 +307,7 @@ void ViewController::viewDidAppear() {
     const auto x = UserDefaultsManagement::lastScreenX();
     const auto y = UserDefaultsManagement::lastScreenY();
     if (x && y) {
-        window->move(*x, *y);
+        WindowFrame::place(*window, QRect(QPoint(*x, *y), WindowFrame::of(*window).size()));
         UserDefaultsManagement::setLastScreenX(std::nullopt);
         UserDefaultsManagement::setLastScreenY(std::nullopt);
     }

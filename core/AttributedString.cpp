@@ -557,6 +557,31 @@ void AttributedString::moveEditedAttributes(TextRange replaced, qsizetype insert
     normalize(m_editedAttributes);
 }
 
+void AttributedString::forgetEditsWhereUnchanged(TextRange range, const AttributedString &before) {
+    const TextRange r = clamped(range);
+    if (m_editedAttributes.isEmpty() || r.isEmpty() || before.length() != r.length)
+        return;
+    QList<TextRange> kept = rangesWithout(m_editedAttributes, r);
+    // Both run lists walked side by side: each step ends where either run does.
+    Place mine = placeAt(r.location);
+    Place theirs = before.isEmpty() ? before.endPlace() : before.placeAt(0);
+    qsizetype at = 0;
+    while (at < r.length && !isEnd(mine) && !before.isEnd(theirs)) {
+        const qsizetype mineEnd = mine.start + runAt(mine).length - r.location;
+        const qsizetype theirsEnd = theirs.start + before.runAt(theirs).length;
+        const qsizetype end = std::min({mineEnd, theirsEnd, r.length});
+        if (!sameAttributes(runAt(mine).attributes, before.runAt(theirs).attributes))
+            kept.append(TextRange(r.location + at, end - at));
+        at = end;
+        if (mineEnd == end)
+            advance(mine);
+        if (theirsEnd == end)
+            before.advance(theirs);
+    }
+    normalize(kept);
+    m_editedAttributes = kept;
+}
+
 QList<TextRange> AttributedString::takeEditedAttributesRanges() {
     QList<TextRange> edited = std::exchange(m_editedAttributes, {});
     QList<TextRange> result;

@@ -113,6 +113,10 @@ public:
     // order (many become their union), carried along by later character edits. A text storage
     // redraws only what a styling pass touched.
     QList<TextRange> takeEditedAttributesRanges();
+    // Of those ranges, forgets what lies in `range` where the attributes are again those of
+    // `before`, a copy of the range taken earlier: a restyle that ends as it began there leaves
+    // nothing to redraw.
+    void forgetEditsWhereUnchanged(TextRange range, const AttributedString &before);
 
     // Same text and same attributes on every character.
     friend bool operator==(const AttributedString &a, const AttributedString &b);

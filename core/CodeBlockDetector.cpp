@@ -36,13 +36,20 @@ QList<TextRange> CodeBlockDetector::findCodeBlocks(const QString &text, std::opt
 
 namespace {
 
-// Where an edit moves a block of the text before it; an empty result is a block the edit removed.
-TextRange afterEdit(TextRange range, qsizetype edit, qsizetype delta) {
-    if (range.location >= edit)
-        range.location += delta;
-    else if (edit < range.upperBound())
-        range.length = std::max<qsizetype>(range.length + delta, 0);
-    return range;
+// Where an edit (the range it inserted, the change in length) leaves a block of the text before
+// it: what is left of its characters and what was put in between; an empty result is a block the
+// edit removed.
+TextRange afterEdit(TextRange range, TextRange edited, qsizetype delta) {
+    // Old positions: the edit replaced edited.location up to removedEnd. Text put in at a block's
+    // start goes before it, text put in at its end after it.
+    const qsizetype removedEnd = edited.upperBound() - delta;
+    const qsizetype start = range.location < edited.location ? range.location
+                            : range.location >= removedEnd   ? range.location + delta
+                                                             : edited.location;
+    const qsizetype end = range.upperBound() <= edited.location ? range.upperBound()
+                          : range.upperBound() >= removedEnd    ? range.upperBound() + delta
+                                                                : edited.upperBound();
+    return TextRange(start, std::max<qsizetype>(end - start, 0));
 }
 
 } // namespace
@@ -52,7 +59,7 @@ QList<TextRange> CodeBlockDetector::adjustPreviousRanges(TextRange editedRange, 
     QList<TextRange> adjusted(m_previousRanges.size());
     TextRange *out = adjusted.data();
     for (const TextRange &range : m_previousRanges) {
-        *out = afterEdit(range, editedRange.location, delta);
+        *out = afterEdit(range, editedRange, delta);
         if (out->length > 0)
             ++out;
     }
@@ -64,7 +71,7 @@ bool CodeBlockDetector::previousRangesMatch(const QList<TextRange> &blocks, Text
                                             qsizetype delta) const {
     auto next = blocks.cbegin();
     for (const TextRange &previous : m_previousRanges) {
-        const TextRange range = afterEdit(previous, editedRange.location, delta);
+        const TextRange range = afterEdit(previous, editedRange, delta);
         if (range.length <= 0)
             continue;
         if (next == blocks.cend() || *next != range)
@@ -202,7 +209,20 @@ CodeBlockRanges CodeBlockDetector::codeBlocks(const AttributedString &textStorag
         unchanged ? QList<TextRange>()
                   : findCompletelyNewBlocks(blocks, adjusted) + findBlocksFromSplit(blocks, adjusted) +
                         findBlocksFromMerge(blocks, adjusted);
-    const QList<TextRange> expanded = unchanged ? QList<TextRange>() : findExpandedBlocks(blocks, adjusted, changed);
+    QList<TextRange> expanded = unchanged ? QList<TextRange>() : findExpandedBlocks(blocks, adjusted, changed);
+    // A block that shrank or moved within the text of old ones is no old block either: its
+    // fence lines and its language may be others now.
+    if (!unchanged) {
+        const RangeIndex old(adjusted);
+        for (const TextRange &block : blocks) {
+            if (changed.contains(block) || expanded.contains(block))
+                continue;
+            bool same = false;
+            old.forEachMeeting(block, [&](const TextRange &range) { same = same || range == block; });
+            if (!same)
+                expanded.append(block);
+        }
+    }
 
     // The blocks are in text order and disjoint: the ones that may hold the edit are found by
     // halving, from the first that ends at or after its start.

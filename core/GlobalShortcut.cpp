@@ -1,6 +1,9 @@
 #include "core/GlobalShortcut.h"
 
+#include "core/VirtualKeyTable.h"
+
 #include <QHash>
+#include <QKeySequence>
 
 namespace {
 
@@ -75,4 +78,20 @@ QString GlobalShortcut::displayString() const {
         text += QChar(0x2318);
     const QString name = keyName(keyCode);
     return text + (name.isEmpty() ? QStringLiteral("Key ") + QString::number(keyCode) : name);
+}
+
+QString GlobalShortcut::desktopDisplayString() const {
+    QString text;
+    const std::pair<quint64, const char *> modifiers[] = {{ModifierFlags::control, "Super"},
+                                                          {ModifierFlags::command, "Ctrl"},
+                                                          {ModifierFlags::option, "Alt"},
+                                                          {ModifierFlags::shift, "Shift"}};
+    for (const auto &[flag, name] : modifiers) {
+        if (modifierFlags & flag)
+            text += QString::fromLatin1(name) + u'+';
+    }
+    // Qt names the keys as the desktop does: "Return", "Esc", "PgUp", "Num+5".
+    if (const std::optional<QKeyCombination> key = VirtualKeyTable::qtKey(keyCode))
+        return text + QKeySequence(*key).toString(QKeySequence::PortableText);
+    return text + QStringLiteral("Key ") + QString::number(keyCode);
 }

@@ -24,6 +24,9 @@ public:
 
     // "⌃⌥⇧⌘" as far as set, then the key's name, or "Key " and the code for an unnamed key.
     QString displayString() const;
+    // As Linux desktops write a combination: "Super+Ctrl+Alt+Shift+N" as far as set (Control is
+    // Super here, Command Ctrl, Option Alt), then the key's name, or "Key " and the code.
+    QString desktopDisplayString() const;
     // The name of a key code; empty for a code the table lacks.
     static QString keyName(quint64 keyCode);
 

@@ -115,11 +115,23 @@ public:
 
     // Restyles whole paragraphs (no range: the whole text): removes what an earlier pass set
     // there, then styles every construct again. Front matter is always looked for at the start
-    // of the text. Never changes characters.
+    // of the text. The constructs that reach over lines (setext headers, reference definitions,
+    // quotes, inline links, code spans) do not reach into or over a code block, and inline links,
+    // code spans and reference definitions not over an empty line either, as Markdown renders
+    // them; so what an edit changes stays near it. Never changes characters.
     static void highlightMarkdown(AttributedString &attributedString,
                                   std::optional<TextRange> paragraphRange = std::nullopt,
                                   const std::optional<QList<TextRange>> &codeBlockRanges = std::nullopt,
                                   std::optional<TextRange> caretParagraph = std::nullopt);
+    // The paragraphs an edit's restyle covers so that the text ends up styled as a fresh load
+    // styles it: those of the edited range (in the text after the edit), the one it ends before
+    // (a typed line end splits it off), and those of the other stretches given (code that
+    // changed), widened over what may reach across them: a paragraph of Markdown whole when it
+    // holds the marks of quotes, setext headers, links, references or code spans, or when the
+    // edit replaced such marks; the empty lines after a quote; the line after an account label;
+    // the front matter whole. Code blocks end a paragraph; an edit inside one widens nothing.
+    static TextRange restyleRange(const AttributedString &attributedString, TextRange editedRange, QStringView replaced,
+                                  const QList<TextRange> &codeBlockRanges, const QList<TextRange> &alsoRestyled = {});
     // Adds the traits to every font run of the range.
     static void addFontTraits(FontTraits traits, TextRange range, AttributedString &attributedString);
     static void resetFont(AttributedString &attributedString, TextRange paragraphRange);

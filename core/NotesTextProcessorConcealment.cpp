@@ -159,9 +159,12 @@ bool NotesTextProcessor::refreshConcealedSyntax(TextStorage &textStorage, TextRa
         for (const qsizetype position : std::as_const(syntax)) {
             if (position < done)
                 continue;
-            // The whole run, even where it reaches past the range.
+            // The whole run, even where it reaches past the range, but not past a fence line's
+            // end: syntax in the same font right after it is no fence.
+            TextRange syntaxRun;
+            const QVariant font = styled.attribute(Key::concealedSyntaxFont, position, &syntaxRun);
             TextRange run;
-            const QVariant font = styled.attribute(Key::concealedSyntaxFont, position, &run);
+            styled.attribute(Key::collapsedCodeFence, position, &run, syntaxRun);
             decide(run, font.value<QFont>());
             done = run.upperBound();
         }

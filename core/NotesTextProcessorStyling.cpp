@@ -1,13 +1,14 @@
 #include "core/NotesTextProcessor.h"
 
 #include "core/Extensions/AttributedStringKey.h"
+#include "core/Extensions/AttributedStringTasks.h"
+#include "core/Extensions/LineRange.h"
 #include "core/Extensions/PercentEncoding.h"
 #include "core/Extensions/StringPredicates.h"
 #include "core/NamedColors.h"
 #include "core/QRParser.h"
 #include "core/UserDefaultsManagement.h"
 
-#include <QFontDatabase>
 #include <QUrl>
 
 #include <algorithm>
@@ -115,6 +116,46 @@ void setLinkFromText(AttributedString &attributed, const QString &linkText, Text
         attributed.addAttribute(Key::link, *encoded, range);
 }
 
+// The range outside code blocks, in whole lines: the constructs that reach over lines end where
+// a code block starts. The blocks are in text order and disjoint.
+QList<TextRange> outsideBlocks(const QString &text, TextRange range, const QList<TextRange> &blocks) {
+    QList<TextRange> segments;
+    qsizetype from = range.location;
+    auto block = std::upper_bound(blocks.begin(), blocks.end(), range.location,
+                                  [](qsizetype at, const TextRange &b) { return at < b.upperBound(); });
+    for (; block != blocks.end() && block->location < range.upperBound(); ++block) {
+        const TextRange lines = lineRange(text, *block);
+        if (lines.location > from)
+            segments.append(TextRange(from, lines.location - from));
+        from = std::max(from, lines.upperBound());
+    }
+    if (from < range.upperBound())
+        segments.append(TextRange(from, range.upperBound() - from));
+    return segments;
+}
+
+// The same, each cut where a paragraph starts after empty lines: inline links, code spans and
+// reference definitions stay inside their paragraph.
+QList<TextRange> cutAtEmptyLines(const QString &text, const QList<TextRange> &segments) {
+    QList<TextRange> paragraphs;
+    for (const TextRange &segment : segments) {
+        const QStringView view = QStringView(text).mid(segment.location, segment.length);
+        qsizetype from = 0;
+        for (qsizetype at = view.indexOf(u"\n\n"); at >= 0; at = view.indexOf(u"\n\n", at)) {
+            qsizetype next = at + 1;
+            while (next < view.size() && view.at(next) == u'\n')
+                ++next;
+            if (next >= view.size())
+                break;
+            paragraphs.append(TextRange(segment.location + from, next - from));
+            from = next;
+            at = next;
+        }
+        paragraphs.append(TextRange(segment.location + from, view.size() - from));
+    }
+    return paragraphs;
+}
+
 // Everything the pass reads once and uses throughout.
 struct Pass {
     AttributedString &attributed;
@@ -133,6 +174,9 @@ struct Pass {
     // stays as it is throughout, so the second one takes the matches the first one found.
     std::optional<QList<RegexMatch>> inlineLinkMatches;
     std::optional<QList<RegexMatch>> codeSpanMatches;
+    // Where the constructs reaching over lines are looked for (see outsideBlocks, cutAtEmptyLines).
+    const QList<TextRange> markdownSegments = outsideBlocks(text, range, blocks);
+    const QList<TextRange> paragraphSegments = cutAtEmptyLines(text, markdownSegments);
 
     void colour(TextRange r, const QColor &color) { attributed.addAttribute(Key::foregroundColor, color, r); }
     void markSyntax(TextRange r) { NotesTextProcessor::concealSyntax(attributed, r, caret); }
@@ -147,11 +191,19 @@ struct Pass {
     void matches(const MarklightRegex &regex, TextRange within, const MarklightRegex::Callback &callback) const {
         regex.matches(text, within, callback);
     }
-    void matchesInRange(const MarklightRegex &regex, std::optional<QList<RegexMatch>> &found,
-                        const MarklightRegex::Callback &callback) {
+    // Each segment that holds the needle: a pattern that needs it cannot match elsewhere.
+    void matchesIn(const MarklightRegex &regex, const QList<TextRange> &segments, QStringView needle,
+                   const MarklightRegex::Callback &callback) const {
+        for (const TextRange &segment : segments) {
+            if (QStringView(text).mid(segment.location, segment.length).contains(needle))
+                regex.matches(text, segment, callback);
+        }
+    }
+    void matchesInParagraphs(const MarklightRegex &regex, QStringView needle, std::optional<QList<RegexMatch>> &found,
+                             const MarklightRegex::Callback &callback) {
         if (!found) {
             found.emplace();
-            regex.matches(text, range, [&](const RegexMatch &match) { found->append(match); });
+            matchesIn(regex, paragraphSegments, needle, [&](const RegexMatch &match) { found->append(match); });
         }
         for (const RegexMatch &match : std::as_const(*found))
             callback(match);
@@ -180,8 +232,11 @@ void Pass::reset() {
     AttributedString::Attributes cleared;
     for (const QString &key : {Key::concealedSyntaxFont, Key::concealedSyntaxHidden, Key::collapsedCodeFence,
                                Key::ruleLine, Key::accountValue, Key::accountSecret, Key::kern, Key::strikethrough,
-                               Key::tag})
+                               Key::strikethroughColor, Key::tag, Key::yamlBlock})
         cleared.insert(key, QVariant());
+    // Code span backgrounds are the pass's own.
+    if (UserDefaultsManagement::codeBlockHighlight())
+        cleared.insert(Key::backgroundColor, QVariant());
     cleared.insert(Key::font, baseFont);
     cleared.insert(Key::foregroundColor, textColor);
     attributed.addAttributes(cleared, range);
@@ -194,8 +249,8 @@ void Pass::reset() {
 }
 
 void Pass::plainUrls() {
-    matchesInRange(NotesTextProcessor::anchorInlineGFMRegex(), inlineLinkMatches,
-                   [&](const RegexMatch &match) { linkRanges.append(match.range()); });
+    matchesInParagraphs(NotesTextProcessor::anchorInlineGFMRegex(), u"](", inlineLinkMatches,
+                        [&](const RegexMatch &match) { linkRanges.append(match.range()); });
 
     matches(NotesTextProcessor::autolinkRegex(), range, [&](const RegexMatch &match) {
         TextRange r = match.range();
@@ -250,7 +305,7 @@ void Pass::setextHeaders() {
     // A line of text over a line of "=".
     if (!rangeContains(u"\n=="))
         return;
-    matches(NotesTextProcessor::headersSetextRegex(), range, [&](const RegexMatch &match) {
+    matchesIn(NotesTextProcessor::headersSetextRegex(), markdownSegments, u"\n==", [&](const RegexMatch &match) {
         rewriteFonts(attributed, match.range(), [&](const QFont &font) { return boldAt(font, baseSize * 2); });
         matches(NotesTextProcessor::headersSetextUnderlineRegex(), match.range(),
                 [&](const RegexMatch &underline) { colour(underline.range(), syntaxColor); });
@@ -274,8 +329,8 @@ void Pass::atxHeaders() {
 }
 
 void Pass::referencesAndLists() {
-    matches(NotesTextProcessor::referenceLinkRegex(), range,
-            [&](const RegexMatch &match) { colour(match.range(), syntaxColor); });
+    matchesIn(NotesTextProcessor::referenceLinkRegex(), paragraphSegments, u"]:",
+              [&](const RegexMatch &match) { colour(match.range(), syntaxColor); });
     matches(NotesTextProcessor::listRegex(), range, [&](const RegexMatch &match) {
         matches(NotesTextProcessor::listOpeningRegex(), match.range(),
                 [&](const RegexMatch &opening) { colour(opening.range(), syntaxColor); });
@@ -292,7 +347,7 @@ void Pass::inlineLinks() {
         }
     };
 
-    matches(NotesTextProcessor::anchorInlineRegex(), range, [&](const RegexMatch &match) {
+    matchesIn(NotesTextProcessor::anchorInlineRegex(), paragraphSegments, u"](", [&](const RegexMatch &match) {
         const TextRange whole = match.range();
         attributed.addAttribute(Key::font, codeFont, whole);
         std::optional<QString> target;
@@ -314,7 +369,7 @@ void Pass::inlineLinks() {
         });
     });
 
-    matchesInRange(NotesTextProcessor::anchorInlineGFMRegex(), inlineLinkMatches, [&](const RegexMatch &match) {
+    matchesInParagraphs(NotesTextProcessor::anchorInlineGFMRegex(), u"](", inlineLinkMatches, [&](const RegexMatch &match) {
         const TextRange whole = match.range();
         attributed.addAttribute(Key::font, codeFont, whole);
         std::optional<QString> target;
@@ -358,13 +413,13 @@ void Pass::wikiLinks() {
 
 void Pass::quotes() {
     const QColor quote = NotesTextProcessor::quoteColor();
-    matches(NotesTextProcessor::blockQuoteRegex(), range, [&](const RegexMatch &match) {
+    matchesIn(NotesTextProcessor::blockQuoteRegex(), markdownSegments, u">", [&](const RegexMatch &match) {
         colour(match.range(), quote);
         matches(NotesTextProcessor::blockQuoteOpeningRegex(), match.range(),
                 [&](const RegexMatch &opening) { colour(opening.range(), syntaxColor); });
     });
-    matchesInRange(NotesTextProcessor::codeSpanRegex(), codeSpanMatches,
-                   [&](const RegexMatch &match) { codeSpans.append(match.range()); });
+    matchesInParagraphs(NotesTextProcessor::codeSpanRegex(), u"`", codeSpanMatches,
+                        [&](const RegexMatch &match) { codeSpans.append(match.range()); });
 }
 
 void Pass::emphasisMatches(const MarklightRegex &regex, QStringView marker, QStringView otherMarker,
@@ -472,23 +527,21 @@ void Pass::doneTasks() {
         if (attachment.location != i)
             continue;
         const QVariant todo = attributed.attribute(Key::todo, i);
-        if (todo.isValid())
-            attributed.addAttribute(Key::strikethrough, todo.toInt(), attributed.paragraphRange(attachment));
+        if (!todo.isValid())
+            continue;
+        // In the colour a load strikes a done task's line with.
+        const bool done = todo.toInt() == 1;
+        const AttributedString::Attributes strike{{Key::strikethrough, todo.toInt()},
+                                                  {Key::strikethroughColor, done ? doneTaskStrikeColor() : QVariant()}};
+        attributed.addAttributes(strike, attributed.paragraphRange(attachment));
     }
 }
 
 void Pass::codeSpansAndAccounts() {
     if (!UserDefaultsManagement::codeBlockHighlight())
         return;
-    attributed.enumerateAttribute(Key::backgroundColor, range, [&](const QVariant &value, TextRange run, bool &) {
-        if (!value.isValid())
-            return;
-        attributed.removeAttribute(Key::backgroundColor, run);
-        attributed.addAttribute(Key::font, baseFont, run);
-    });
-
     const QColor background = NotesTextProcessor::codeSpanBackground();
-    matchesInRange(NotesTextProcessor::codeSpanRegex(), codeSpanMatches, [&](const RegexMatch &match) {
+    matchesInParagraphs(NotesTextProcessor::codeSpanRegex(), u"`", codeSpanMatches, [&](const RegexMatch &match) {
         const TextRange whole = match.range();
         if (QStringView(text).mid(whole.location, whole.length).startsWith(u"```") || meetsBlock(whole))
             return;
@@ -555,25 +608,7 @@ void NotesTextProcessor::setCodeFont(const QFont &font) {
 }
 
 QFont NotesTextProcessor::codeFontOfSettings() {
-    const QString name = UserDefaultsManagement::codeFontName();
-    const int size = UserDefaultsManagement::codeFontSize() > 0 ? UserDefaultsManagement::codeFontSize()
-                                                                 : UserDefaultsManagement::DefaultFontSize;
-    // Asking the font database on every keystroke is needless: fonts rarely come and go.
-    static std::mutex lock;
-    static QString knownName;
-    static bool knownExists = false;
-    bool exists = false;
-    {
-        const std::lock_guard guard(lock);
-        if (knownName != name || knownName.isNull()) {
-            knownName = name;
-            knownExists = QFontDatabase::families().contains(name, Qt::CaseInsensitive);
-        }
-        exists = knownExists;
-    }
-    QFont font = exists ? QFont(name) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(size);
-    return font;
+    return UserDefaultsManagement::codeFont();
 }
 
 void NotesTextProcessor::highlightMarkdown(AttributedString &attributedString, std::optional<TextRange> paragraphRange,

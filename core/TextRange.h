@@ -38,6 +38,13 @@ struct TextRange {
     }
     constexpr bool intersects(const TextRange &other) const { return intersection(other).has_value(); }
 
+    // The part inside a text of that length: the location limited to the text, the end to
+    // between the location and the text's end.
+    constexpr TextRange clampedTo(qsizetype textLength) const {
+        const qsizetype start = std::clamp<qsizetype>(location, 0, textLength);
+        return TextRange(start, std::clamp<qsizetype>(upperBound(), start, textLength) - start);
+    }
+
     // Smallest range covering both.
     constexpr TextRange unionWith(const TextRange &other) const {
         const qsizetype start = std::min(location, other.location);
@@ -51,6 +58,23 @@ struct TextRange {
 // `range` overlaps at least one of `ranges`.
 inline bool intersectsAny(const TextRange &range, const QList<TextRange> &ranges) {
     return std::any_of(ranges.cbegin(), ranges.cend(), [&](const TextRange &other) { return range.intersects(other); });
+}
+
+// The ranges, in their order, with what lies in `removed` cut out of them.
+inline QList<TextRange> rangesWithout(const QList<TextRange> &ranges, TextRange removed) {
+    QList<TextRange> left;
+    left.reserve(ranges.size() + 1);
+    for (const TextRange &range : ranges) {
+        if (range.upperBound() <= removed.location || range.location >= removed.upperBound()) {
+            left.append(range);
+            continue;
+        }
+        if (range.location < removed.location)
+            left.append(TextRange(range.location, removed.location - range.location));
+        if (range.upperBound() > removed.upperBound())
+            left.append(TextRange(removed.upperBound(), range.upperBound() - removed.upperBound()));
+    }
+    return left;
 }
 
 // The ranges in text order, those that overlap or touch joined into one.

@@ -50,11 +50,6 @@ TextRange afterEdit(TextRange range, TextRange edit, qsizetype delta) {
     return TextRange(start, std::max(moved(range.upperBound()), start) - start);
 }
 
-TextRange clampedTo(TextRange range, qsizetype length) {
-    const qsizetype start = std::clamp<qsizetype>(range.location, 0, length);
-    return TextRange(start, std::clamp<qsizetype>(range.upperBound(), start, length) - start);
-}
-
 QTextCharFormat formatAt(const QTextDocument &document, qsizetype position) {
     const QTextBlock block = document.findBlock(int(position));
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -121,6 +116,7 @@ void TextStorage::setAttributedString(const AttributedString &text) {
     const qsizetype oldLength = m_mirror.length();
     m_mirror = text;
     m_mirror.takeEditedAttributesRanges();
+    m_replaced.clear();
     // A loaded text may carry marks anywhere; the next removal looks once.
     m_insertionMarked = true;
     {
@@ -151,7 +147,7 @@ void TextStorage::replaceCharacters(TextRange range, const QString &text) {
 }
 
 void TextStorage::replaceCharacters(TextRange range, const AttributedString &text) {
-    const TextRange replaced = clampedTo(range, m_mirror.length());
+    const TextRange replaced = range.clampedTo(m_mirror.length());
     if (replaced.isEmpty() && text.isEmpty())
         return;
     text.forEachRun(TextRange(0, text.length()), [this](const AttributedString::Attributes &attributes, TextRange) {
@@ -215,6 +211,7 @@ void TextStorage::followDocument(int position, int removed) {
             m_willReplaceHandler(m_pendingRange);
         const bool recording = isRecording();
         const AttributedString before = recording ? TextObjectFormat::contentOf(m_mirror, m_pendingRange) : AttributedString();
+        m_replaced += QStringView(m_mirror.string()).mid(m_pendingRange.location, m_pendingRange.length);
         m_mirror.replaceCharacters(m_pendingRange, *pending);
         if (recording)
             recordEdit(m_pendingRange.location, before, TextObjectFormat::contentOf(*pending, TextRange(0, pending->length())));
@@ -264,6 +261,7 @@ void TextStorage::followDocument(int position, int removed) {
     }
     const bool recording = isRecording();
     const AttributedString before = recording ? TextObjectFormat::contentOf(m_mirror, replaced) : AttributedString();
+    m_replaced += QStringView(m_mirror.string()).mid(replaced.location, replaced.length);
     m_mirror.replaceCharacters(replaced, inserted);
     if (recording)
         recordEdit(replaced.location, before, TextObjectFormat::contentOf(inserted, TextRange(0, inserted.length())));
@@ -451,13 +449,15 @@ void TextStorage::processEditing() {
     }
     if (m_editedMask) {
         const EditActions mask = std::exchange(m_editedMask, EditActions());
-        const TextRange range = clampedTo(std::exchange(m_editedRange, std::nullopt).value_or(TextRange()), length());
+        const TextRange range = std::exchange(m_editedRange, std::nullopt).value_or(TextRange()).clampedTo(length());
         const qsizetype delta = std::exchange(m_changeInLength, 0);
         if (m_delegate) {
             ++m_reportingDepth;
             m_delegate->textStorageDidProcessEditing(*this, mask, range, delta);
             --m_reportingDepth;
         }
+        if (m_reportingDepth == 0)
+            m_replaced.clear();
     }
     if (m_reportingDepth > 0)
         return;
@@ -512,7 +512,7 @@ void TextStorage::drawPending() {
 }
 
 std::pair<QTextBlock, QTextBlock> TextStorage::blocksOf(TextRange range) const {
-    const TextRange r = clampedTo(range, length());
+    const TextRange r = range.clampedTo(length());
     return {m_document->findBlock(int(r.location)), m_document->findBlock(int(std::max(r.location, r.upperBound() - 1)))};
 }
 
@@ -523,7 +523,7 @@ void TextStorage::redraw(TextRange range) {
 }
 
 void TextStorage::updateAttachments(TextRange range) {
-    const TextRange r = clampedTo(range, length());
+    const TextRange r = range.clampedTo(length());
     const QString &text = m_mirror.string();
     const FormatWrite write(*this);
     for (qsizetype i = text.indexOf(QChar::ObjectReplacementCharacter, r.location); i >= 0 && i < r.upperBound();
@@ -540,7 +540,7 @@ void TextStorage::updateAttachments(TextRange range) {
 // A paragraph's style is that of its first character. Written quietly: the highlighter and the
 // mirror have nothing to follow, and the layout hears of it at once.
 void TextStorage::writeBlockFormats(TextRange range, const QList<QTextBlock> *styledNewBlocks) {
-    const TextRange r = clampedTo(range, length());
+    const TextRange r = range.clampedTo(length());
     const FormatWrite write(*this);
     const QSignalBlocker quiet(m_document.get());
     std::optional<QTextCursor> cursor;

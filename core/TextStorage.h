@@ -73,6 +73,9 @@ public:
 
     Delegate *delegate() const { return m_delegate; }
     void setDelegate(Delegate *delegate) { m_delegate = delegate; }
+    // While the delegate hears of a character edit: the characters it replaced (of all the edits
+    // reported together, one after the other). Empty for a load.
+    const QString &replacedCharacters() const { return m_replaced; }
 
     // What typed or inserted plain text gets; never an attachment's or a task's content keys.
     const AttributedString::Attributes &typingAttributes() const { return m_typingAttributes; }
@@ -228,6 +231,7 @@ private:
     bool m_inRestyledEditHandler = false;
 
     int m_editingDepth = 0;
+    QString m_replaced;
     EditActions m_editedMask;
     std::optional<TextRange> m_editedRange;
     qsizetype m_changeInLength = 0;

@@ -14,11 +14,6 @@ namespace {
 constexpr RegularExpression::MatchingOptions asInTheWholeText =
     RegularExpression::MatchingOption::withTransparentBounds | RegularExpression::MatchingOption::withoutAnchoringBounds;
 
-TextRange clampedTo(TextRange range, qsizetype length) {
-    const qsizetype start = std::clamp<qsizetype>(range.location, 0, length);
-    return TextRange(start, std::clamp<qsizetype>(range.upperBound(), start, length) - start);
-}
-
 } // namespace
 
 void TextStorageProcessor::textStorageDidProcessEditing(TextStorage &textStorage, TextStorage::EditActions editedMask,
@@ -129,30 +124,33 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
     }
 
     AttributedString &styled = textStorage.mutableAttributedString();
-    const TextRange paragraph = styled.paragraphRange(editedRange);
-    NotesTextProcessor::highlightMarkdown(styled, paragraph, blocks);
     const CodeBlockRanges ranges = m_detector.codeBlocks(styled, editedRange, delta, blocks);
-    QList<TextRange> code = ranges.code.value_or(QList<TextRange>());
-    if (!ranges.edited) {
-        // The blocks are in text order: those meeting the paragraph follow the first that ends
-        // after its start.
-        for (auto block = std::partition_point(blocks.cbegin(), blocks.cend(),
-                                               [&](const TextRange &b) { return b.upperBound() <= paragraph.location; });
-             block != blocks.cend() && block->location < paragraph.upperBound(); ++block) {
-            if (block->intersects(paragraph))
-                code.append(*block);
-        }
-    }
-    for (const TextRange &block : std::as_const(code))
+    // Blocks that changed whole, and stretches that stopped being code, are restyled with the
+    // edited paragraphs, as far as what reaches over lines needs.
+    const QList<TextRange> changedCode = ranges.code.value_or(QList<TextRange>());
+    const TextRange restyled = NotesTextProcessor::restyleRange(
+        styled, editedRange, textStorage.replacedCharacters(), blocks, changedCode + ranges.md.value_or(QList<TextRange>()));
+    // What the restyle leaves as it was is not drawn again: the restyle reaches far for what may
+    // change, and mostly little does.
+    TextRange touched = restyled;
+    const auto meeting = std::partition_point(blocks.cbegin(), blocks.cend(),
+                                              [&](const TextRange &b) { return b.upperBound() <= restyled.location; });
+    for (auto block = meeting; block != blocks.cend() && block->location < restyled.upperBound(); ++block)
+        touched = touched.unionWith(*block);
+    const AttributedString before = styled.attributedSubstring(touched);
+    NotesTextProcessor::highlightMarkdown(styled, restyled, blocks);
+    // The code the restyle went over is highlighted again, whole: what a key typed into a block
+    // means can depend on lines around it (strings and comments over lines, patterns that look
+    // ahead or behind over a line end), so one line alone is not highlighted as the block is.
+    for (const TextRange &block : changedCode)
         NotesTextProcessor::highlightCodeBlock(styled, block);
-    if (ranges.edited && ranges.editedParagraph)
-        NotesTextProcessor::highlightCodeBlock(styled, *ranges.edited, *ranges.editedParagraph);
-    for (const TextRange &stretch : ranges.md.value_or(QList<TextRange>())) {
-        const TextRange clamped = clampedTo(stretch, styled.length());
-        styled.addAttribute(AttributedStringKey::font, UserDefaultsManagement::noteFont(), clamped);
-        NotesTextProcessor::highlightMarkdown(styled, clamped);
+    // The blocks are in text order: those meeting the restyle follow the first that ends after its start.
+    for (auto block = meeting; block != blocks.cend() && block->location < restyled.upperBound(); ++block) {
+        if (block->intersects(restyled) && !changedCode.contains(*block))
+            NotesTextProcessor::highlightCodeBlock(styled, *block);
     }
     loadImages(textStorage, editedRange);
-    textStorage.updateParagraphStyle(editedRange);
+    textStorage.updateParagraphStyle(restyled);
+    styled.forgetEditsWhereUnchanged(touched, before);
     textStorage.endEditing();
 }

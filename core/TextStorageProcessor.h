@@ -18,8 +18,9 @@ class OperationQueue;
 
 // Keeps a text storage styled while it is typed into: the delegate of one storage, run after
 // each of its edits. A load is styled whole, or not at all when the note's styled copy is the
-// text; any other edit restyles its paragraphs as Markdown and hands the code blocks whose
-// extent changed (or the edited line of the block it is in) to the code highlighter. Then the
+// text; any other edit restyles its paragraphs as Markdown, as far as the constructs that reach
+// over lines need (see NotesTextProcessor::restyleRange), and hands the code blocks that changed
+// or that the restyle met to the code highlighter, whole: the text ends as a load styles it. Then the
 // pictures of the attachments around the edit are loaded off the main thread: pending bytes are
 // stored in the note's folder first, and a finished picture is put into its attachment on the
 // main thread, redrawing only its block.

@@ -17,8 +17,9 @@
 namespace {
 std::atomic<bool> g_skipNoteCacheOnce{false};
 QMutex g_pathsMutex;
-QString g_apiPath;
-QString g_webPath;
+// As the build was configured; tests point them elsewhere.
+QString g_apiPath = QStringLiteral(QUIRNEL_PUBLISHING_API_PATH);
+QString g_webPath = QStringLiteral(QUIRNEL_PUBLISHING_WEB_PATH);
 
 // Whole numbers are kept as int; a stored number outside that range is another kind.
 std::optional<int> asInt(std::optional<qint64> value) {

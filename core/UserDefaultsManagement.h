@@ -38,7 +38,8 @@ public:
     static constexpr int DefaultFontSize = 14;
     static constexpr int DefaultSnapshotsInterval = 1;
     static constexpr int DefaultSnapshotsIntervalMinutes = 5;
-    // Addresses of the publishing service: deployment configuration, empty until set.
+    // Addresses of the publishing service: deployment configuration (the build's
+    // QUIRNEL_PUBLISHING_API_PATH and QUIRNEL_PUBLISHING_WEB_PATH), empty unless configured.
     static QString apiPath();
     static void setApiPath(const QString &value);
     static QString webPath();
@@ -112,10 +113,12 @@ public:
     static void setAutomaticTextReplacement(bool value);
     static bool automaticDashSubstitution();
     static void setAutomaticDashSubstitution(bool value);
-    // The code font: "codeFont" at "codeFontSize" points, else the system font at that size.
+    // The code font: "codeFont" at "codeFontSize" points, else the desktop's fixed-width font at
+    // that size. Setting the font that stands in keeps the family named and stores the size.
     static QFont codeFont();
     static void setCodeFont(const QFont &font);
-    // The note font: "font" (a full name) at "fontsize" points, else the system font.
+    // The note font: "font" (a full name) at "fontsize" points, else the system font, which
+    // setting again stores the size of only.
     static QFont noteFont();
     static void setNoteFont(const QFont &font);
 

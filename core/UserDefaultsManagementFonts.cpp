@@ -65,8 +65,8 @@ int usableSize(int size) {
     return size > 0 ? size : UserDefaultsManagement::DefaultFontSize;
 }
 
-QFont systemFont(int size) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+QFont systemFont(int size, QFontDatabase::SystemFont kind = QFontDatabase::GeneralFont) {
+    QFont font = QFontDatabase::systemFont(kind);
     font.setPointSize(usableSize(size));
     return font;
 }
@@ -92,29 +92,43 @@ QFont UserDefaultsManagement::codeFont() {
     const int size = codeFontSize();
     const QString name = codeFontName();
     const auto face = faceForFullName(name);
+    // Code stays in a fixed-width font when the named family is not on this machine.
     if (!face || !face->style.isEmpty())
-        return systemFont(size);
+        return systemFont(size, QFontDatabase::FixedFont);
     return fontFor(*face, size);
 }
 
 void UserDefaultsManagement::setCodeFont(const QFont &font) {
     const QString family = font.family();
-    setCodeFontName(family.isEmpty() ? QStringLiteral("Source Code Pro") : family);
+    // The fixed-width font stands in for a family this machine lacks: the setting goes on naming
+    // that one, and only the size changes.
+    const bool standIn = family == codeFont().family() && family.compare(codeFontName(), Qt::CaseInsensitive) != 0;
+    if (!standIn)
+        setCodeFontName(family.isEmpty() ? QStringLiteral("Source Code Pro") : family);
     if (const auto size = truncatedPointSize(font))
         setCodeFontSize(*size);
 }
 
+namespace {
+// The note font the settings name, when this machine has it; otherwise the system font stands in.
+std::optional<FontFace> namedNoteFace() {
+    const auto name = UserDefaultsManagement::fontName();
+    if (!name || name->startsWith(QLatin1Char('.')))
+        return std::nullopt;
+    return faceForFullName(*name);
+}
+}
+
 QFont UserDefaultsManagement::noteFont() {
     const int size = fontSize();
-    const auto name = fontName();
-    if (!name || name->startsWith(QLatin1Char('.')))
-        return systemFont(size);
-    const auto face = faceForFullName(*name);
+    const auto face = namedNoteFace();
     return face ? fontFor(*face, size) : systemFont(size);
 }
 
 void UserDefaultsManagement::setNoteFont(const QFont &font) {
-    setFontName(fullName(font));
+    // As for code: the system font standing in is not written as the note font's name.
+    if (namedNoteFace() || fullName(font) != fullName(noteFont()))
+        setFontName(fullName(font));
     if (const auto size = truncatedPointSize(font))
         setFontSize(*size);
 }

@@ -76,15 +76,16 @@ const QHash<quint32, quint16> &codesByKey() {
     return table;
 }
 
-const QHash<quint64, quint32> &keysymsByCode() {
-    static const QHash<quint64, quint32> table = [] {
-        QHash<quint64, quint32> keysyms;
+const QHash<quint64, const Entry *> &entriesByCode() {
+    static const QHash<quint64, const Entry *> table = [] {
+        QHash<quint64, const Entry *> byCode;
         for (const Entry &entry : entries)
-            keysyms.insert(entry.keyCode, entry.keysym);
-        return keysyms;
+            byCode.insert(entry.keyCode, &entry);
+        return byCode;
     }();
     return table;
 }
+
 
 // X modifier masks.
 constexpr quint16 shiftMask = 1 << 0;
@@ -107,12 +108,18 @@ std::optional<quint16> keyCode(int qtKey, bool keypad) {
     return std::nullopt;
 }
 
-std::optional<quint32> keysym(quint64 keyCode) {
-    const auto &keysyms = keysymsByCode();
-    const auto found = keysyms.constFind(keyCode);
-    if (found == keysyms.constEnd())
+std::optional<QKeyCombination> qtKey(quint64 keyCode) {
+    const Entry *entry = entriesByCode().value(keyCode);
+    if (!entry)
         return std::nullopt;
-    return *found;
+    return QKeyCombination(entry->keypad ? Qt::KeypadModifier : Qt::NoModifier, Qt::Key(entry->qtKey));
+}
+
+std::optional<quint32> keysym(quint64 keyCode) {
+    const Entry *entry = entriesByCode().value(keyCode);
+    if (!entry)
+        return std::nullopt;
+    return entry->keysym;
 }
 
 quint64 modifierFlags(Qt::KeyboardModifiers modifiers) {

@@ -13,6 +13,8 @@ namespace VirtualKeyTable {
 // The code of a Qt key; `keypad` tells a keypad key from its main-block twin. Nullopt for keys
 // without a code (modifier keys, media keys, letters outside the Latin alphabet).
 std::optional<quint16> keyCode(int qtKey, bool keypad);
+// The Qt key of a code, keypad keys with the keypad modifier; nullopt for codes the table lacks.
+std::optional<QKeyCombination> qtKey(quint64 keyCode);
 // The X key symbol of a code; nullopt for codes the table lacks.
 std::optional<quint32> keysym(quint64 keyCode);
 

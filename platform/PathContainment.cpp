@@ -31,4 +31,12 @@ bool isFileInside(const QString &file, const QString &folder) {
     return real.startsWith(base.endsWith(u'/') ? base : base + u'/');
 }
 
+bool leadsOutThroughLink(const QString &file, const QString &folder) {
+    const QString written = QDir::cleanPath(QDir::current().absoluteFilePath(file));
+    const QString base = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    if (!written.startsWith(base + u'/'))
+        return false;
+    return !isFileInside(file, folder);
+}
+
 }

@@ -13,4 +13,8 @@ bool isSameOrInside(const QString &inner, const QString &outer);
 // `folder` (links resolved there too). A dangling link, a loop or a link that leads out is not:
 // what a note's folder links to elsewhere (a key, another user's file) is never read for it.
 bool isFileInside(const QString &file, const QString &folder);
+// `file`, written as a path inside `folder`, reaches something else through a link: a file
+// outside the folder, or nothing (a dangling link, a loop). A path written outside the folder
+// is the user's own choice and does not count.
+bool leadsOutThroughLink(const QString &file, const QString &folder);
 }

@@ -1,5 +1,6 @@
 #include "app/Helpers/FrameAutosave.h"
 
+#include "app/Helpers/WindowFrame.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/KeyValueStore.h"
 
@@ -27,14 +28,17 @@ QString splitViewKey(const QString &name) {
 }
 
 bool restore(QWidget &window, const QString &name) {
-    const auto saved = UserDefaultsManagement::shared().data(windowKey(name));
-    return saved && window.restoreGeometry(*saved);
+    const std::optional<QJsonValue> saved = UserDefaultsManagement::shared().value(windowKey(name));
+    const std::optional<QRect> frame = saved ? WindowFrame::fromJson(*saved, windowKey(name)) : std::nullopt;
+    if (frame)
+        WindowFrame::place(window, *frame);
+    return frame.has_value();
 }
 
 void save(const QWidget &window, const QString &name) {
     if (!savingEnabled)
         return;
-    UserDefaultsManagement::shared().setData(windowKey(name), window.saveGeometry());
+    UserDefaultsManagement::shared().setValue(windowKey(name), WindowFrame::toJson(WindowFrame::of(window)));
 }
 
 bool restore(QSplitter &splitView, const QString &name) {

@@ -5,13 +5,13 @@
 class QSplitter;
 class QWidget;
 
-// Window frames and split-view dividers kept in the user defaults under the names the original
-// frame autosaving used ("NSWindow Frame <name>", "NSSplitView Subview Frames <name>"), so the
-// next start shows them as they were left.
+// Window frames (WindowFrame) and split-view dividers kept in the user defaults under the names
+// "NSWindow Frame <name>" and "NSSplitView Subview Frames <name>", so the next start shows them as
+// they were left.
 namespace FrameAutosave {
 QString windowKey(const QString &name);
 QString splitViewKey(const QString &name);
-// False when nothing usable was saved.
+// False when nothing usable was saved; the window is then left as it is.
 bool restore(QWidget &window, const QString &name);
 void save(const QWidget &window, const QString &name);
 bool restore(QSplitter &splitView, const QString &name);

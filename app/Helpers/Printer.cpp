@@ -1,5 +1,6 @@
 #include "app/Helpers/Printer.h"
 
+#include "app/Helpers/PageRelayPrinter.h"
 #include "app/View/MPreviewPage.h"
 #include "app/View/PreviewBridge.h"
 
@@ -54,7 +55,10 @@ Printer::Printer(const QUrl &url, QWidget *window)
         if (ok)
             m_page->runJavaScript(QStringLiteral("quirnelCheckIfComplete()"), MPreviewPage::world);
     });
-    connect(m_webView, &QWebEngineView::printFinished, this, [this](bool ok) { end(ok); });
+    connect(m_webView, &QWebEngineView::printFinished, this, [this](bool ok) {
+        const bool relayed = m_relay && m_relay->finish();
+        end(ok && relayed);
+    });
 }
 
 Printer::~Printer() = default;
@@ -73,10 +77,12 @@ void Printer::contentLoaded() {
         dialogInUse()(*m_pop, m_window.data(), [self = QPointer<Printer>(this)](bool print) {
             if (!self)
                 return;
-            if (print)
-                self->m_webView->print(self->m_pop.get());
-            else
+            if (print) {
+                self->m_relay = std::make_unique<PageRelayPrinter>(*self->m_pop);
+                self->m_webView->print(self->m_relay.get());
+            } else {
                 self->end(false);
+            }
         });
     });
 }

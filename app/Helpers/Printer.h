@@ -8,6 +8,7 @@
 #include <memory>
 
 class MPreviewPage;
+class PageRelayPrinter;
 class QPrinter;
 class QWebEngineView;
 class QWidget;
@@ -43,5 +44,7 @@ private:
     QWebEngineView *m_webView;
     MPreviewPage *m_page;
     std::unique_ptr<QPrinter> m_pop;
+    // Between the web view and m_pop while printing.
+    std::unique_ptr<PageRelayPrinter> m_relay;
     bool m_started = false;
 };

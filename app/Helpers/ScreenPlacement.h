@@ -3,10 +3,12 @@
 #include <QList>
 #include <QRect>
 
-// Where a saved window frame goes on the screens of now.
+// Where a window's outer frame (title bar and borders included) goes on the screens of now.
 namespace ScreenPlacement {
-// The frame as it is when it touches a screen's available area; else moved (and shrunk when
-// larger) into the available area of the nearest screen. Unchanged without screens.
+// The frame as it is while it lies wholly on the screens' available areas; else moved, and shrunk
+// when it is larger, into the available area it overlaps most, or the nearest one when it
+// overlaps none. Unchanged without screens.
 QRect onScreen(const QRect &frame, const QList<QRect> &availableAreas);
-QRect onScreen(const QRect &frame);
+// The available areas of the screens of now.
+QList<QRect> availableAreas();
 }

@@ -1,5 +1,6 @@
 #include "app/Helpers/WindowSizeHelper.h"
 
+#include "app/Helpers/WindowFrame.h"
 #include "platform/DesktopPortalSettings.h"
 
 #include <QGuiApplication>
@@ -47,7 +48,8 @@ void maximizeWindow(QWidget *window) {
         return;
     }
     const QRect before = window->geometry();
-    window->setGeometry(screen->availableGeometry());
+    // The title bar and borders the desktop draws fit on the screen too.
+    window->setGeometry(screen->availableGeometry() - WindowFrame::margins(*window));
     window->setProperty(lastWindowSize, before);
 }
 

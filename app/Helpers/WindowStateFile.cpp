@@ -1,5 +1,6 @@
 #include "app/Helpers/WindowStateFile.h"
 
+#include "app/Helpers/WindowFrame.h"
 #include "platform/AtomicFile.h"
 #include "platform/StandardFolders.h"
 
@@ -10,49 +11,27 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cmath>
 #include <exception>
 #include <optional>
 
 namespace {
-
-std::optional<int> whole(const QJsonValue &value) {
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::abs(number) > 1e6)
-        return std::nullopt;
-    return static_cast<int>(number);
-}
-
-std::optional<QRect> frameOf(const QJsonValue &value) {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject frame = value.toObject();
-    const auto x = whole(frame.value(QLatin1String("x")));
-    const auto y = whole(frame.value(QLatin1String("y")));
-    const auto width = whole(frame.value(QLatin1String("width")));
-    const auto height = whole(frame.value(QLatin1String("height")));
-    if (!x || !y || !width || !height || *width <= 0 || *height <= 0)
-        return std::nullopt;
-    return QRect(*x, *y, *width, *height);
-}
 
 std::optional<WindowStateFile::Entry> entryOf(const QJsonValue &value) {
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
     const QJsonValue url = object.value(QLatin1String("url"));
-    const std::optional<QRect> frame = frameOf(object.value(QLatin1String("frame")));
+    const QJsonValue frame = object.value(QLatin1String("frame"));
     const QJsonValue main = object.value(QLatin1String("main"));
     const QJsonValue key = object.value(QLatin1String("key"));
     const QJsonValue preview = object.value(QLatin1String("preview"));
-    if (!url.isString() || !frame || !main.isBool() || !key.isBool() || !preview.isBool())
+    if (!url.isString() || !frame.isObject() || !main.isBool() || !key.isBool() || !preview.isBool())
         return std::nullopt;
     const QUrl parsed(url.toString(), QUrl::StrictMode);
     if (!parsed.isValid() || !parsed.isLocalFile())
         return std::nullopt;
-    return WindowStateFile::Entry{parsed, *frame, main.toBool(), key.toBool(), preview.toBool()};
+    return WindowStateFile::Entry{parsed, WindowFrame::fromJson(frame, QStringLiteral("editors.settings")), main.toBool(),
+                                  key.toBool(), preview.toBool()};
 }
 
 }
@@ -81,12 +60,8 @@ QList<Entry> read(const QString &path) {
 bool write(const QString &path, const QList<Entry> &entries) {
     QJsonArray array;
     for (const Entry &entry : entries) {
-        const QJsonObject frame{{QStringLiteral("x"), entry.frame.x()},
-                                {QStringLiteral("y"), entry.frame.y()},
-                                {QStringLiteral("width"), entry.frame.width()},
-                                {QStringLiteral("height"), entry.frame.height()}};
         array.append(QJsonObject{{QStringLiteral("url"), entry.url.toString(QUrl::FullyEncoded)},
-                                 {QStringLiteral("frame"), frame},
+                                 {QStringLiteral("frame"), WindowFrame::toJson(entry.frame.value_or(QRect()))},
                                  {QStringLiteral("main"), entry.main},
                                  {QStringLiteral("key"), entry.key},
                                  {QStringLiteral("preview"), entry.preview}});

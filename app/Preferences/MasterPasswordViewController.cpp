@@ -38,17 +38,19 @@ MasterPasswordViewController::MasterPasswordViewController(QWidget *window) : m_
     newPassword = passwordField();
     repeatedPassword = passwordField();
 
-    auto *form = new QFormLayout;
-    form->addRow(tr("Current password:"), currentPassword);
-    form->addRow(tr("New password:"), newPassword);
-    form->addRow(tr("Repeat the new password:"), repeatedPassword);
-    form->addRow(tr("Hint:"), hint);
-    auto *buttons = new QDialogButtonBox;
+    m_form = new QFormLayout;
+    m_form->addRow(tr("Current password:"), currentPassword);
+    m_form->addRow(tr("New password:"), newPassword);
+    m_form->addRow(tr("Repeat the new password:"), repeatedPassword);
+    m_form->addRow(tr("Hint:"), hint);
+    // In the sheet before the default is set: a button outside a dialog cannot be its default,
+    // and Return would then press the first button, Cancel.
+    auto *buttons = new QDialogButtonBox(m_sheet);
     closeButton = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     changeButton = buttons->addButton(tr("Change"), QDialogButtonBox::AcceptRole);
     changeButton->setDefault(true);
     auto *layout = new QVBoxLayout(m_sheet);
-    layout->addLayout(form);
+    layout->addLayout(m_form);
     layout->addWidget(buttons);
     m_sheet->setFixedWidth(420);
 
@@ -72,6 +74,17 @@ void MasterPasswordViewController::present() {
 
 void MasterPasswordViewController::viewDidAppear() {
     hint->setText(UserDefaultsManagement::masterPasswordHint());
+    // Without a kept password the current one is not asked for; a store that cannot be read
+    // keeps the field, as the change then refuses.
+    bool kept = true;
+    try {
+        kept = !masterPasswordItem().readPassword().isEmpty();
+    } catch (const KeychainError &error) {
+        kept = error.kind() != KeychainError::Kind::noPassword;
+    }
+    m_form->setRowVisible(currentPassword, kept);
+    m_sheet->adjustSize();
+    (kept ? currentPassword : newPassword)->setFocus(Qt::OtherFocusReason);
 }
 
 void MasterPasswordViewController::change() {

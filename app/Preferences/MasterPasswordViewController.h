@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QDialog;
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -27,7 +28,8 @@ public:
     QPointer<QPushButton> changeButton;
     QPointer<QPushButton> closeButton;
 
-    // Opens the sheet; it shows the stored hint.
+    // Opens the sheet; it shows the stored hint, and asks for the current password only when
+    // one is kept.
     void present();
     // Checks the fields in order, stores the password and the hint, and closes the sheet; on a
     // failure an alert says why and the sheet stays open as it is.
@@ -43,4 +45,5 @@ private:
     void viewDidAppear();
 
     QPointer<QDialog> m_sheet;
+    QFormLayout *m_form = nullptr;
 };

@@ -19,7 +19,8 @@ public:
     PrefsViewController *contentViewController() const { return m_content.get(); }
 
     void windowDidLoad();
-    // Shows the window, raised and active.
+    // Shows the window, raised and active; when it appears, centred over the main window and
+    // wholly on screen.
     void showWindow();
 
     // For changes that take effect at launch: the app quits cleanly and starts again.
@@ -28,7 +29,13 @@ public:
 signals:
     void restartRequested();
 
+protected:
+    // Each pane's size keeps the window's top and middle where they were, and the window on screen.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void placeOverMainWindow();
+
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<PrefsViewController> m_content;
 };

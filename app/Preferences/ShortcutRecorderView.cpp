@@ -100,5 +100,5 @@ void ShortcutRecorderView::updateTitle() {
     if (m_isRecording)
         m_button->setText(tr("Type Shortcut"));
     else
-        m_button->setText(m_shortcutValue ? m_shortcutValue->displayString() : tr("Record Shortcut"));
+        m_button->setText(m_shortcutValue ? m_shortcutValue->desktopDisplayString() : tr("Record Shortcut"));
 }

@@ -19,11 +19,13 @@
 #include <QAction>
 #include <QEvent>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace Key = AttributedStringKey;
 
@@ -50,6 +52,10 @@ EditTextView::EditTextView(QWidget *parent)
     viewport()->setMouseTracking(true);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
+    for (QObject *child : children()) {
+        if (child->inherits("QWidgetTextControl"))
+            connect(child, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintCaretArea()));
+    }
 }
 
 EditTextView::~EditTextView() {
@@ -109,6 +115,19 @@ void EditTextView::initTextStorage() {
     m_previousSelection = selectedRange();
 }
 
+void EditTextView::repaintCaretArea() {
+    // Measuring may lay a block out, which asks for a repaint again.
+    if (!m_layoutManager || m_repaintingCaretArea)
+        return;
+    const QScopedValueRollback repainting(m_repaintingCaretArea, true);
+    const QRectF now = m_layoutManager->caretRect(textCursor().position());
+    const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    for (const QRectF &area : {std::exchange(m_caretArea, now), now}) {
+        if (!area.isEmpty())
+            viewport()->update(area.toAlignedRect().translated(-scrolled).adjusted(-1, -1, 1, 1));
+    }
+}
+
 void EditTextView::installLayout() {
     m_layoutManager = LayoutManager::install(*m_textStorage);
     m_layoutManager->setProcessor(textStorageProcessor.get());
@@ -147,6 +166,12 @@ void EditTextView::applyTextDefaults() {
     typing.insert(Key::paragraphStyle, QVariant::fromValue(m_defaultParagraphStyle));
     typing.insert(Key::font, font);
     m_textStorage->setTypingAttributes(typing);
+}
+
+void EditTextView::noteFontChanged() {
+    applyTextDefaults();
+    if (m_layoutManager)
+        m_layoutManager->refreshLayoutSoftly();
 }
 
 void EditTextView::invalidateLayout() {

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QTextEdit>
 #include <QUrl>
 #include <QUuid>
@@ -116,6 +117,8 @@ public:
     void configure();
     // Lays out the whole text again.
     void invalidateLayout();
+    // The note font changed: typed text takes it, and the layout measures lines with it.
+    void noteFontChanged();
     // Whether the layout may leave blocks out of sight unlaid; never in a note window.
     bool allowsNonContiguousLayout() const { return m_allowsNonContiguousLayout; }
     const ParagraphStyle &defaultParagraphStyle() const { return m_defaultParagraphStyle; }
@@ -389,6 +392,17 @@ private:
     bool m_completionQueued = false;
     // Attachment files replaced by edits, looked at once the edit is processed.
     QList<std::pair<std::weak_ptr<Note>, QUrl>> m_replacedAttachments;
+
+private slots:
+    // The text control repaints a blinking or moved caret over its text line's height; the layout
+    // draws it over the line fragment's, which line spacing makes taller. The whole caret is
+    // repainted with it, where it stands now and where it stood.
+    void repaintCaretArea();
+
+private:
+    // Where the caret was last drawn, in the document's coordinates.
+    QRectF m_caretArea;
+    bool m_repaintingCaretArea = false;
 
 public:
 

@@ -9,6 +9,8 @@
 #include "core/TextStorage.h"
 #include "core/UserDefaultsManagement.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +42,13 @@ bool EditTextView::shouldChangeText(TextRange range, const QString &) {
 void EditTextView::didChangeText() {
     if (std::exchange(suppressCompletion, false))
         return;
-    if (m_completionQueued || detectCompletionContext().kind == CompletionContext::Kind::none)
+    if (detectCompletionContext().kind == CompletionContext::Kind::none) {
+        // What ended the context (a space after a tag's "#", a line end) closes the list offered for it.
+        if (m_completer && !isSystemCompletionSession)
+            m_completer->popup()->hide();
+        return;
+    }
+    if (m_completionQueued)
         return;
     m_completionQueued = true;
     QMetaObject::invokeMethod(this, [this] {

@@ -15,6 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSet>
@@ -24,11 +25,15 @@
 
 namespace {
 
-// Only Return on a row inserts; Tab and a click close the list and leave the text as typed.
+// Only Return on a row inserts; Tab and a click close the list and leave the text as typed. A
+// list that offers nothing for the row (nothing is completed at the caret any more, or the tag is
+// typed out) takes no Return: the editor gets it.
 class CompletionKeys : public QObject {
 public:
-    CompletionKeys(QAbstractItemView *popup, std::function<void(const QString &)> choose, std::function<void()> hidden)
-        : QObject(popup), m_popup(popup), m_choose(std::move(choose)), m_hidden(std::move(hidden)) {
+    CompletionKeys(QAbstractItemView *popup, QWidget *editor, std::function<bool(const QString &)> offers,
+                   std::function<void(const QString &)> choose, std::function<void()> hidden)
+        : QObject(popup), m_popup(popup), m_editor(editor), m_offers(std::move(offers)), m_choose(std::move(choose)),
+          m_hidden(std::move(hidden)) {
         popup->installEventFilter(this);
     }
 
@@ -45,9 +50,13 @@ protected:
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             const QModelIndex current = m_popup->currentIndex();
+            if (!current.isValid() || !m_offers(current.data().toString())) {
+                m_popup->hide();
+                QCoreApplication::sendEvent(m_editor, event);
+                return true;
+            }
             // Chosen before the list hides: hiding ends a word session.
-            if (current.isValid())
-                m_choose(current.data().toString());
+            m_choose(current.data().toString());
             m_popup->hide();
             return true;
         }
@@ -60,6 +69,8 @@ protected:
 
 private:
     QAbstractItemView *m_popup;
+    QWidget *m_editor;
+    std::function<bool(const QString &)> m_offers;
     std::function<void(const QString &)> m_choose;
     std::function<void()> m_hidden;
 };
@@ -208,7 +219,15 @@ void EditTextView::complete() {
         m_completer->setMaxVisibleItems(10);
         m_completer->setWidget(this);
         new CompletionKeys(
-            m_completer->popup(),
+            m_completer->popup(), this,
+            [this](const QString &candidate) {
+                if (isSystemCompletionSession)
+                    return true;
+                const CompletionContext context = detectCompletionContext();
+                if (context.kind == CompletionContext::Kind::tag)
+                    return safeSubstring(m_textStorage->string(), context.range(selectedRange().location)) != candidate;
+                return context.kind != CompletionContext::Kind::none;
+            },
             [this](const QString &word) {
                 insertCompletion(word, rangeForUserCompletion(), Qt::Key_Return, true);
             },

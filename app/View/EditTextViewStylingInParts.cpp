@@ -59,23 +59,6 @@ TextRange wholeParts(const QString &text, const QList<TextRange> &blocks, TextRa
     return TextRange(start, end - start);
 }
 
-// The pending ranges less the styled one.
-QList<TextRange> without(const QList<TextRange> &pending, TextRange styled) {
-    QList<TextRange> left;
-    left.reserve(pending.size() + 1);
-    for (const TextRange &range : pending) {
-        if (range.upperBound() <= styled.location || range.location >= styled.upperBound()) {
-            left.append(range);
-            continue;
-        }
-        if (range.location < styled.location)
-            left.append(TextRange(range.location, styled.location - range.location));
-        if (range.upperBound() > styled.upperBound())
-            left.append(TextRange(styled.upperBound(), range.upperBound() - styled.upperBound()));
-    }
-    return left;
-}
-
 } // namespace
 
 // Tells the processor to put the load in unstyled; true when this load may be styled in parts.
@@ -164,7 +147,7 @@ void EditTextView::styleUnstyledIn(TextRange wanted) {
                 NotesTextProcessor::highlightCodeBlock(styled, block);
         }
         m_textStorage->updateParagraphStyle(part);
-        m_unstyled = without(m_unstyled, part);
+        m_unstyled = rangesWithout(m_unstyled, part);
     }
     m_textStorage->endEditing();
 }

@@ -119,7 +119,11 @@ void MPreviewFindPanel::show() {
         m_opacity->setOpacity(0);
     }
     setVisible(true);
-    animate(panelHeight, 1, [this] { searchField->setFocus(Qt::OtherFocusReason); });
+    // The text from the last search is selected, so what is typed replaces it.
+    animate(panelHeight, 1, [this] {
+        searchField->setFocus(Qt::OtherFocusReason);
+        searchField->selectAll();
+    });
 }
 
 void MPreviewFindPanel::hide() {

@@ -103,6 +103,31 @@ QSize NoteCellView::sizeHint(const QStyleOptionViewItem &, const QModelIndex &in
 }
 
 void NoteCellView::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    const qreal slid = m_table->swipeOffset(index.row());
+    if (slid <= 0) {
+        paintRow(painter, option, index);
+        return;
+    }
+    // A swiped row: its action behind, the row moved left by the distance.
+    const QRectF action = m_table->rowSwipe().actionRect(option.rect);
+    painter->save();
+    // The desktop's destructive red.
+    painter->fillRect(action, QColor(0xe0, 0x1b, 0x24));
+    painter->setClipRect(action);
+    QFont font = option.font;
+    font.setBold(true);
+    painter->setFont(font);
+    painter->setPen(Qt::white);
+    // The title stays in the trailing action's width while the row slides on past it.
+    const qreal width = std::min(action.width(), RowSwipe::actionWidth);
+    painter->drawText(QRectF(action.right() - width, action.top(), width, action.height()), Qt::AlignCenter, tr("Delete"));
+    painter->restore();
+    QStyleOptionViewItem moved(option);
+    moved.rect.translate(-qRound(slid), 0);
+    paintRow(painter, moved, index);
+}
+
+void NoteCellView::paintRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const NoteListModel &model = m_table->noteListModel();
     const std::shared_ptr<Note> note = model.noteAt(index.row());
     if (!note)

@@ -43,6 +43,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
+    void paintRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void drawBadge(QPainter &painter, const Note &note, qreal ratio, const QColor &color) const;
     // Up to three thumbnails of the note's images, once the row's load has made them.
     void drawThumbnails(QPainter &painter, int row, const std::shared_ptr<Note> &note,

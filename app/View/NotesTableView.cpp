@@ -53,6 +53,7 @@ NotesTableView::NotesTableView(QWidget *parent) : QListView(parent) {
     m_remeasure.setInterval(50);
     connect(&m_remeasure, &QTimer::timeout, this, &NotesTableView::remeasureLoaded);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &NotesTableView::tableViewSelectionDidChange);
+    configureSwipe();
 }
 
 NotesTableView::~NotesTableView() {
@@ -80,6 +81,8 @@ void NotesTableView::setNoteList(const QList<std::shared_ptr<Note>> &notes) {
     m_measured.clear();
     m_thumbnails->clearAll();
     m_listedPaths.reset();
+    if (m_swipe.note() && !notes.contains(m_swipe.note()))
+        closeSwipe();
     m_model.setNotes(notes);
 }
 

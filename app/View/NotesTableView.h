@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/View/NoteListModel.h"
+#include "app/View/RowSwipe.h"
 #include "app/View/RowThumbnails.h"
 #include "core/Business/NavigationHistory.h"
 #include "core/OperationQueue.h"
@@ -108,8 +109,15 @@ public:
     // Before the menu opens: a clicked row (>= 0) becomes the selection alone; with a selection
     // the main window's rules decide each item and the Move submenu is rebuilt.
     void willOpenMenu(QMenu &menu, int clickedRow);
-    // The Move submenu is the main window's to fill; an empty hook until that exists.
+    // The Move submenu anew for the selected note: the File menu's folders.
     void loadMoveMenu(QMenu &move);
+
+    // --- The trailing swipe of a row (NotesTableViewSwipe.cpp) ---
+    const RowSwipe &rowSwipe() const { return m_swipe; }
+    // How far the row is slid open; 0 for every row but the swiped one.
+    qreal swipeOffset(int row) const;
+    // The swiped row's "Delete": that note alone goes to the trash, whatever is selected.
+    void deleteSwipedNote();
 
     // --- Row refreshes ---
     // Any thread: the note's title, preview and images are read again on a worker, then set
@@ -149,6 +157,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     friend class NoteCellView;
@@ -175,6 +186,24 @@ private:
     void selectAlone(int row);
     void rightMouseDown(QMouseEvent *event, const QModelIndex &index);
     QMenu *m_contextMenu = nullptr;
+
+    void configureSwipe();
+    // True when the event moved a row's swipe, and nothing else is to be done with it.
+    bool swipeWheel(const QWheelEvent &event);
+    bool swipePress(const QMouseEvent &event);
+    bool swipeTouchMove(const QMouseEvent &event);
+    void endSwipe();
+    void closeSwipe();
+    RowSwipe m_swipe;
+    QTimer m_swipeEnd;
+    // A finger down on a row, which may yet swipe it.
+    struct TouchDown {
+        QPoint start;
+        QPoint last;
+        std::shared_ptr<Note> note;
+        qreal width = 0;
+    };
+    std::optional<TouchDown> m_touchDown;
 
     NoteListModel m_model;
     NoteCellView *m_cellView = nullptr;

@@ -68,7 +68,9 @@ QMenu *NotesTableView::contextMenu() {
     add("Copy", QStringLiteral("copy"), QKeySequence::Copy, [this] { copy(); });
     m_contextMenu->addSeparator();
     QMenu *move = m_contextMenu->addMenu(tr("Move"));
+    // Its item follows the File rules for "Move"; the list is filled as the File menu's is.
     move->setObjectName(QStringLiteral("popup.move"));
+    move->menuAction()->setObjectName(QStringLiteral("popup.move"));
     m_contextMenu->addSeparator();
     add("Move to Trash", QStringLiteral("delete"), QKeySequence(Qt::Key_Delete), [this] { deleteNotes(); });
     add("Delete Immediately", QStringLiteral("forceDelete"), QKeySequence(Qt::SHIFT | Qt::Key_Delete),
@@ -86,13 +88,16 @@ void NotesTableView::willOpenMenu(QMenu &menu, int clickedRow) {
     if (!selectionModel() || selectionModel()->selectedRows().isEmpty())
         return;
     const MenuContext context = MenuContext::current();
+    QMenu *move = nullptr;
     for (QAction *item : menu.actions()) {
         if (item->isSeparator())
             continue;
         item->setEnabled(main->processFileMenuItems(item, menu.objectName(), context)
                          || main->processShareMenuItems(item, menu.objectName(), context));
+        if (item->menu() && item->objectName() == menu.objectName() + QStringLiteral(".move"))
+            move = item->menu();
     }
-    if (QMenu *move = menu.findChild<QMenu *>(QStringLiteral("popup.move")))
+    if (move)
         loadMoveMenu(*move);
 }
 

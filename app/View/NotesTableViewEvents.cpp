@@ -75,6 +75,10 @@ void NotesTableView::mousePressEvent(QMouseEvent *event) {
         event->ignore();
         return;
     }
+    if (swipePress(*event)) {
+        event->accept();
+        return;
+    }
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::RightButton) {
         rightMouseDown(event, index);

@@ -2,6 +2,7 @@
 // note completes the typed text.
 #include "app/View/SearchTextField.h"
 
+#include "app/Helpers/ImageAsset.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchCompletion.h"
@@ -11,13 +12,24 @@
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QTimer>
 
 SearchTextField::SearchTextField(QWidget *parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("search"));
     setPlaceholderText(tr("Search or create"));
     setClearButtonEnabled(true);
+    // The magnifier at the leading edge opens the recent searches.
+    m_searchButton = addAction(QIcon::fromTheme(QStringLiteral("edit-find"), ImageAsset::icon(QStringLiteral("magnifyingglass"))),
+                               QLineEdit::LeadingPosition);
+    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    m_searchButton->setToolTip(tr("Recent Searches"));
+    connect(m_searchButton, &QAction::triggered, this, [this] {
+        if (ViewController *controller = vcDelegate)
+            controller->openRecentPopup();
+    });
     // The user's edits only: the window empties the field with clear(), which starts nothing.
     connect(this, &QLineEdit::textEdited, this, &SearchTextField::controlTextDidChange);
 }
@@ -33,6 +45,8 @@ void SearchTextField::setSearchesMenu(QMenu *menu) {
 }
 
 void SearchTextField::controlTextDidChange() {
+    // A Return typed before this edit was for another text.
+    m_waitingReturn.reset();
     search();
     if (text().isEmpty())
         lastSearchQuery.clear();
@@ -59,16 +73,29 @@ void SearchTextField::search() {
         lastSearchQuery = *typed;
 
     filterQueue.cancelAllOperations();
+    const quint64 serial = ++m_searchSerial;
+    m_searchPending = true;
     // The controller waits for this queue before it goes, so the operation may use it.
-    const std::function<void()> completion = [self = QPointer<SearchTextField>(this)] {
+    const std::function<void()> completion = [self = QPointer<SearchTextField>(this), serial] {
         if (self)
-            self->searchResult();
+            self->searchResult(serial);
     };
     filterQueue.addOperation([controller, completion] { controller->updateTable(completion); });
 }
 
-void SearchTextField::searchResult() {
-    const auto handled = qScopeGuard([this] { emit searchResultHandled(); });
+void SearchTextField::searchResult(quint64 serial) {
+    const auto handled = qScopeGuard([this, serial] {
+        if (serial == m_searchSerial) {
+            m_searchPending = false;
+            // After the selection this result asked for, which lands on the next turn.
+            if (m_waitingReturn && isSearchSettled())
+                QTimer::singleShot(0, this, [this] {
+                    if (const std::optional<QString> selector = std::exchange(m_waitingReturn, std::nullopt))
+                        doCommandBy(*selector);
+                });
+        }
+        emit searchResultHandled();
+    });
     ViewController *controller = vcDelegate;
     NotesTableView *list = controller ? controller->notesTableView.data() : nullptr;
     if (!list)

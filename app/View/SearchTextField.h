@@ -46,6 +46,9 @@ public:
     // The typed part of the newest search; older results that differ from it are dropped.
     QString lastSearchQuery;
 
+    // The magnifier at the field's leading edge; it opens the recent searches.
+    QAction *searchButton() const { return m_searchButton; }
+
     // The recent searches; a new menu replaces the old one, which goes once it is closed.
     QMenu *searchesMenu() const { return m_searchesMenu; }
     void setSearchesMenu(QMenu *menu);
@@ -93,11 +96,22 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    // Once the list is rebuilt for a search: selects, completes or clears the editor.
-    void searchResult();
+    // Once the list is rebuilt for search number `serial`: selects, completes or clears the editor.
+    void searchResult(quint64 serial);
+    // Return takes the note the list shows for the typed text: while the library is still coming
+    // in, or the list is still being rebuilt for the text, it waits for that list.
+    bool isSearchSettled() const;
+    void returnOnceSettled(const QString &selector);
     void setFieldSelection(const TextRange &range);
     // Escape and the delete commands: no completion until the text grows, no waiting rebuild.
     void stopCompletion();
 
     QPointer<QMenu> m_searchesMenu;
+    QAction *m_searchButton = nullptr;
+    // The newest search, and whether its list has been handled.
+    quint64 m_searchSerial = 0;
+    bool m_searchPending = false;
+    // A Return waiting for the newest search's list; dropped by the user's next edit or Escape.
+    std::optional<QString> m_waitingReturn;
+    QMetaObject::Connection m_firstListWait;
 };

@@ -96,6 +96,10 @@ bool SearchTextField::doCommandBy(const QString &selector, const std::optional<K
         return true;
     }
     if (selector == u"insertNewline:" || selector == u"insertNewlineIgnoringFieldEditor:") {
+        if (!isSearchSettled()) {
+            returnOnceSettled(selector);
+            return true;
+        }
         std::optional<SearchCompletion::NoteNames> names;
         if (const std::shared_ptr<Note> selected = editor ? editor->getSelectedNote() : nullptr)
             names = SearchCompletion::NoteNames{selected->title(), selected->fileName()};
@@ -149,7 +153,31 @@ bool SearchTextField::doCommandBy(const QString &selector, const std::optional<K
     return false;
 }
 
+bool SearchTextField::isSearchSettled() const {
+    const ViewController *controller = vcDelegate;
+    return !controller || (controller->isFirstListShown && !m_searchPending);
+}
+
+void SearchTextField::returnOnceSettled(const QString &selector) {
+    m_waitingReturn = selector;
+    ViewController *controller = vcDelegate;
+    if (controller->isFirstListShown) {
+        // Searched again: a rebuild that Escape dropped would never answer.
+        search();
+        return;
+    }
+    if (m_firstListWait)
+        return;
+    // The lists of the start were built over part of the library: the text is searched again.
+    m_firstListWait = connect(controller, &ViewController::firstListApplied, this, [this] {
+        disconnect(std::exchange(m_firstListWait, {}));
+        if (m_waitingReturn)
+            search();
+    });
+}
+
 void SearchTextField::stopCompletion() {
+    m_waitingReturn.reset();
     skipAutocomplete = true;
     lastQuery.clear();
     filterQueue.cancelAllOperations();

@@ -12,6 +12,7 @@
 #include "core/UserDataService.h"
 
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -52,14 +53,23 @@ void SidebarOutlineView::insert(const std::shared_ptr<Project> &project) {
     const std::optional<int> separator = getProjectsSeparatorPosition();
     if (!separator)
         return;
+    // The rows below a new one move, the selected among them stay selected: no selection change.
+    const QScopedValueRollback quiet(m_reloading, true);
     if (const auto parent = rowParent(*project, storage.findParent(project->url))) {
         const auto &shown = m_model.folderChildren(*parent);
         const bool known = std::any_of(shown.cbegin(), shown.cend(), [&](const auto &child) { return child->url == project->url; });
         if (!known)
             m_model.insertFolderChild(parent, 0, project);
         m_model.reloadFolder(*parent);
-    } else {
-        m_model.insertTopLevel(*separator + countProjects() + 1, project);
+    } else if (const auto &items = sidebarItems()) {
+        // In sidebar order among the folder rows below the separator, as a fresh sidebar has them.
+        int row = *separator + 1;
+        for (; row < items->size(); ++row) {
+            const auto *shown = std::get_if<std::shared_ptr<Project>>(&items->at(row));
+            if (!shown || Storage::isBeforeInSidebar(*project, **shown))
+                break;
+        }
+        m_model.insertTopLevel(row, project);
     }
     if (controller->fsManager)
         controller->fsManager->reloadObservedFolders();

@@ -127,7 +127,8 @@ void FileSystemEventManager::route(const FileWatcherEvent &event) {
     // holds is let go of whatever its name.
     if (!Storage::isValidNote(url) && !m_storage.getBy(url))
         return;
-    if (event.removed() && isItem(event)) {
+    // A file back at its place by the time the event is handled, as after a move back, stays.
+    if (event.removed() && isItem(event) && !existsAt(event.path)) {
         const auto note = m_storage.getBy(url);
         if (!note)
             return;
@@ -178,6 +179,9 @@ void FileSystemEventManager::handleDirEvents(const FileWatcherEvent &event) {
     Storage *storage = &m_storage;
     const auto addFolder = [this, storage, folderUrl] {
         post(m_delegate, [storage, folderUrl](FileEventViews &views) {
+            // Made and removed again before this ran: the removal found no folder to take away.
+            if (!existsAt(folderUrl.toLocalFile()))
+                return;
             if (const auto added = storage->insert(folderUrl, false, false))
                 views.insertRows(*added);
         });

@@ -12,6 +12,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "platform/FileMove.h"
 #include "platform/Log.h"
+#include "platform/PathContainment.h"
 #include "platform/PosixError.h"
 #include "platform/PrivateTempFolder.h"
 
@@ -44,13 +45,15 @@ QString freeName(const QUrl &folder, const QString &ext) {
     }
 }
 
-// The files the text links, each once, in text order.
-QList<AttachmentDetails> distinctAttachments(const AttributedString &text) {
+// The files the text links, each once, in text order. A file that a link in the note's folder
+// leads out to is left where it is: its bytes never go into the note's bundle.
+QList<AttachmentDetails> distinctAttachments(const Note &note, const AttributedString &text) {
     QList<AttachmentDetails> result;
     QSet<QString> seen;
+    const QString folder = note.project()->url.toLocalFile();
     for (const AttachmentDetails &attachment : getImagesAndFiles(text)) {
         const QString path = standardized(attachment.url).path();
-        if (seen.contains(path))
+        if (seen.contains(path) || PathContainment::leadsOutThroughLink(attachment.url.toLocalFile(), folder))
             continue;
         seen.insert(path);
         result.append(attachment);
@@ -62,7 +65,7 @@ QList<AttachmentDetails> distinctAttachments(const AttributedString &text) {
 
 void Note::convertContainer(NoteContainer to) {
     if (to == NoteContainer::textBundleV2) {
-        const QList<AttachmentDetails> attachments = distinctAttachments(content());
+        const QList<AttachmentDetails> attachments = distinctAttachments(*this, content());
         if (const std::optional<QUrl> bundle = convertFlatToTextBundle()) {
             const QUrl destination = NameHelper::getUniqueFileName(lastPathComponentWithoutExtension(url()), 1,
                                                                    *project(), QStringLiteral("textbundle"));
@@ -114,7 +117,7 @@ std::optional<QUrl> Note::convertFlatToTextBundle() {
     bundleNote->setCreationDate(std::optional<QDateTime>(creationDate()));
     const QUrl bundleUrl = bundleNote->url();
 
-    const QList<AttachmentDetails> attachments = distinctAttachments(content());
+    const QList<AttachmentDetails> attachments = distinctAttachments(*this, content());
     QString markdown = unloadAttachments(content()).string();
     if (!bundleNote->write(AttributedString(markdown))) {
         try {
@@ -191,7 +194,7 @@ void Note::convertTextBundleToFlat(const QString &name) {
 bool Note::moveFilesAssetsToFlat(const QUrl &src, const std::shared_ptr<Project> &project) {
     QString markdown = unloadAttachments(content()).string();
     bool everythingOut = true;
-    for (const AttachmentDetails &attachment : distinctAttachments(content())) {
+    for (const AttachmentDetails &attachment : distinctAttachments(*this, content())) {
         const QString name = lastPathComponent(attachment.url);
         const QString subfolder =
             mimeType(attachment.url).startsWith(QLatin1String("image/")) ? QStringLiteral("i/") : QStringLiteral("files/");

@@ -15,6 +15,7 @@
 #include "platform/FileMove.h"
 #include "platform/Log.h"
 #include "platform/PasswordEnvelope.h"
+#include "platform/PathContainment.h"
 #include "platform/PosixError.h"
 #include "platform/ZipArchive.h"
 #include "platform/ZipArchiveError.h"
@@ -181,8 +182,10 @@ bool Note::encrypt(const QString &password, QString *failure) {
             if (isDownloaded(oldUrl) && !isLoaded())
                 throw EncryptionFailure("The note's text could not be read.");
             for (const AttachmentDetails &attachment : getImagesAndFiles(content())) {
+                // A link that leads out of the folder is neither packed nor removed.
                 if (QFileInfo(attachment.url.toLocalFile()).isFile() && !ownAttachments.contains(attachment.url) &&
-                    isInOwnAttachmentFolder(*this, attachment.url) && !isLinkedByAnotherNote(*this, attachment.url))
+                    isInOwnAttachmentFolder(*this, attachment.url) && !isLinkedByAnotherNote(*this, attachment.url) &&
+                    !PathContainment::leadsOutThroughLink(attachment.url.toLocalFile(), project()->url.toLocalFile()))
                     ownAttachments.append(attachment.url);
             }
             const std::optional<QUrl> copy = convertFlatToTextBundle();

@@ -32,7 +32,9 @@ void Project::cacheHistory(GitProgress *progress) {
         Log::line(error.associatedValue());
     }
     if (walked) {
-        if (const auto cache = getCommitsDiffsCache()) {
+        // Its folder may not exist yet in a fresh home.
+        const auto cache = getCommitsDiffsCache();
+        if (cache && StandardFolders::ensure(StandardFolders::applicationSupport())) {
             try {
                 commitsCache.write(cache->toLocalFile());
             } catch (const PosixError &error) {

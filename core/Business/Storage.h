@@ -104,8 +104,10 @@ public:
     // The folders that are neither the default folder nor a trash and show in the sidebar,
     // in registry order.
     QList<std::shared_ptr<Project>> getAvailableProjects() const;
-    // Bookmarked roots and children of the default folder, by priority, then lower-cased label.
+    // Bookmarked roots and children of the default folder, in sidebar order.
     QList<std::shared_ptr<Project>> getSidebarProjects() const;
+    // The sidebar order of top-level folders: by priority, then by lower-cased label.
+    static bool isBeforeInSidebar(const Project &first, const Project &second);
     // By URL path, ascending.
     QList<std::shared_ptr<Project>> getSortedProjects() const;
     // The paths the file watcher observes.

@@ -247,24 +247,20 @@ QList<std::shared_ptr<Project>> Storage::getAvailableProjects() const {
 }
 
 QList<std::shared_ptr<Project>> Storage::getSidebarProjects() const {
-    struct Keyed {
-        int priority;
-        QString label;
-        std::shared_ptr<Project> project;
-    };
-    std::vector<Keyed> keyed;
+    QList<std::shared_ptr<Project>> result;
     for (const auto &project : getProjects()) {
         const std::shared_ptr<Project> parent = project->parent;
         if (project->isBookmark || (parent && parent->isDefault))
-            keyed.push_back({project->settings.priority, project->label.toLower(), project});
+            result.append(project);
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        return a.priority != b.priority ? a.priority < b.priority : a.label < b.label;
-    });
-    QList<std::shared_ptr<Project>> result;
-    for (auto &item : keyed)
-        result.append(std::move(item.project));
+    std::stable_sort(result.begin(), result.end(), [](const auto &a, const auto &b) { return isBeforeInSidebar(*a, *b); });
     return result;
+}
+
+bool Storage::isBeforeInSidebar(const Project &first, const Project &second) {
+    if (first.settings.priority != second.settings.priority)
+        return first.settings.priority < second.settings.priority;
+    return first.label.toLower() < second.label.toLower();
 }
 
 QList<std::shared_ptr<Project>> Storage::getSortedProjects() const {

@@ -27,6 +27,10 @@ int markerAt(const QString &text, qsizetype index) {
 
 }
 
+QColor doneTaskStrikeColor() {
+    return UserDataService::instance().isDark() ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 void loadTasks(AttributedString &text) {
     const QString &original = text.string();
     struct Marker {
@@ -56,9 +60,8 @@ void loadTasks(AttributedString &text) {
         if (struck.isEmpty() || struck.last() != paragraph)
             struck.append(paragraph);
     }
-    const QColor color = UserDataService::instance().isDark() ? QColor(Qt::white) : QColor(Qt::black);
     const AttributedString::Attributes strike{
-        {AttributedStringKey::strikethroughColor, color},
+        {AttributedStringKey::strikethroughColor, doneTaskStrikeColor()},
         {AttributedStringKey::strikethrough, 1},
     };
     // Asked with rising locations only.

@@ -32,12 +32,6 @@ bool isProtectingScope(const QString &scope) {
     return scope == u"comment" || scope == u"string" || scope == u"comment.doc" || scope == u"subst";
 }
 
-TextRange clampedToText(TextRange range, qsizetype textLength) {
-    const qsizetype start = std::clamp<qsizetype>(range.location, 0, textLength);
-    const qsizetype end = std::clamp<qsizetype>(range.upperBound(), start, textLength);
-    return TextRange(start, end - start);
-}
-
 bool isFenceWordTrimmed(QChar c) {
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
@@ -47,7 +41,7 @@ bool isFenceWordTrimmed(QChar c) {
 template <typename Found>
 void searchMode(const Mode &mode, const QString &text, TextRange searchRange, const ProtectedRanges &protectedRanges,
                 const UnitPairs *pieces, Found found) {
-    const TextRange range = clampedToText(searchRange, text.size());
+    const TextRange range = searchRange.clampedTo(text.size());
     qsizetype pos = range.location;
     const qsizetype hi = range.upperBound();
     const RegularExpression *begin = mode.beginRegex();
@@ -170,7 +164,7 @@ AttributedString CodeHighlighter::highlight(const QString &code, const QString &
 void CodeHighlighter::highlight(AttributedString &text, TextRange fullRange,
                                 std::optional<TextRange> editedRange) const {
     const qsizetype textLength = text.length();
-    const TextRange block = clampedToText(fullRange, textLength);
+    const TextRange block = fullRange.clampedTo(textLength);
 
     std::shared_ptr<const LanguageDefinition> table;
     qsizetype fenceLength = 0;
@@ -178,12 +172,12 @@ void CodeHighlighter::highlight(AttributedString &text, TextRange fullRange,
         table = getLanguage(*word);
         fenceLength = 3 + word->size();
     }
-    const TextRange code = clampedToText(
-        TextRange(block.location + fenceLength, std::max<qsizetype>(0, block.length - fenceLength - 3)), textLength);
+    const TextRange code =
+        TextRange(block.location + fenceLength, std::max<qsizetype>(0, block.length - fenceLength - 3)).clampedTo(textLength);
 
     TextRange target = code;
     if (editedRange && editedRange->location != block.location) {
-        const TextRange edited = clampedToText(*editedRange, textLength);
+        const TextRange edited = editedRange->clampedTo(textLength);
         target = expandRangeForMultilineConstructs(text, edited, code, table.get()).value_or(edited);
     }
 
@@ -284,11 +278,11 @@ std::optional<TextRange> CodeHighlighter::expandRangeForMultilineConstructs(cons
                                                                             const LanguageDefinition *language) const {
     if (!language)
         return std::nullopt;
-    return m_constructs->widen(text.string(), editedRange, clampedToText(codeRange, text.length()), *language);
+    return m_constructs->widen(text.string(), editedRange, codeRange.clampedTo(text.length()), *language);
 }
 
 void CodeHighlighter::highlightCodeBlockDelimiters(AttributedString &text, TextRange range) const {
-    const TextRange block = clampedToText(range, text.length());
+    const TextRange block = range.clampedTo(text.length());
     if (block.isEmpty())
         return;
     const qsizetype fence = std::min<qsizetype>(3, block.length);

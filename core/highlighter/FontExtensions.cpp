@@ -43,7 +43,7 @@ QFont fontNamed(const QString &name, int pointSize) {
             font.setPointSize(pointSize);
         return font;
     }
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (pointSize > 0)
         font.setPointSize(pointSize);
     return font;

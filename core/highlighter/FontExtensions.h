@@ -10,6 +10,6 @@
 // itself.
 QFont withTraits(const QFont &font, FontTraits traits);
 
-// The font of that family at that size; the system font at that size when no family of
-// that name is installed.
+// The font of that family at that size; when no family of that name is installed, the desktop's
+// fixed-width font at that size, since the fonts named here are code fonts.
 QFont fontNamed(const QString &name, int pointSize);

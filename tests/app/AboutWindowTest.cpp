@@ -105,7 +105,7 @@ TEST(AboutWindow, IsMadeOnceAndShownAgain) {
     // As a release shows it, with a version and a build.
     AboutWindowController released({QStringLiteral("0.1.0"), QStringLiteral("57")});
     released.showWindow();
-    AppTestSupport::settle(100);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(released.window()));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(released.window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/about-window.png")));
 }

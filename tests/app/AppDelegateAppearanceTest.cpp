@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <memory>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -50,10 +49,9 @@ protected:
     static void SetUpTestSuite() {
         // The desktop's colours, before any test sets a palette.
         AppearancePalette::desktop();
-        bus = std::make_unique<PrivateBus>();
-        ASSERT_FALSE(bus->address().isEmpty()) << "dbus-daemon did not start";
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8().constData(), 1);
-        portal = std::make_unique<PortalSettingsStandIn>(bus->address());
+        const PrivateBus &bus = AppTestSupport::sessionBus();
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        portal = std::make_unique<PortalSettingsStandIn>(bus.address());
         ASSERT_TRUE(portal->isRunning());
         delegate = std::make_unique<AppDelegate>();
     }
@@ -61,16 +59,12 @@ protected:
     static void TearDownTestSuite() {
         delegate.reset();
         portal.reset();
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        bus.reset();
     }
 
-    static std::unique_ptr<PrivateBus> bus;
     static std::unique_ptr<PortalSettingsStandIn> portal;
     static std::unique_ptr<AppDelegate> delegate;
 };
 
-std::unique_ptr<PrivateBus> Appearance::bus;
 std::unique_ptr<PortalSettingsStandIn> Appearance::portal;
 std::unique_ptr<AppDelegate> Appearance::delegate;
 
@@ -117,7 +111,7 @@ TEST_F(Appearance, WhileItFollowsTheDesktopAPortalChangeAppliesAtOnce) {
     ASSERT_FALSE(UserDataService::instance().isDark());
 
     portal->set(appearance, colorScheme, prefersDark, true);
-    ASSERT_TRUE(waitUntil([] { return UserDataService::instance().isDark(); }, 5000));
+    ASSERT_TRUE(waitUntil([] { return UserDataService::instance().isDark(); }));
     EXPECT_EQ(windowColor(), AppearancePalette::dark().color(QPalette::Window));
     // Open windows follow, once their palette change events are delivered.
     EXPECT_TRUE(waitUntil(
@@ -126,14 +120,14 @@ TEST_F(Appearance, WhileItFollowsTheDesktopAPortalChangeAppliesAtOnce) {
 
     // Another key of the portal changes nothing.
     portal->set(appearance, QStringLiteral("accent-color"), prefersLight, true);
-    settle(300);
+    AppTestSupport::idleFor(300);
     EXPECT_TRUE(UserDataService::instance().isDark());
 
     // A forced appearance stays.
     store(appearanceKey, 1);
     delegate->applyAppearance();
     portal->set(appearance, colorScheme, prefersDark, true);
-    settle(300);
+    AppTestSupport::idleFor(300);
     EXPECT_FALSE(UserDataService::instance().isDark());
     EXPECT_EQ(windowColor(), AppearancePalette::light().color(QPalette::Window));
 }
@@ -145,7 +139,10 @@ TEST_F(Appearance, WithoutAPortalTheDesktopsOwnColoursDecide) {
     delegate->applyAppearance();
     EXPECT_EQ(windowColor(), AppearancePalette::desktop().color(QPalette::Window));
     EXPECT_EQ(UserDataService::instance().isDark(), isDark(AppearancePalette::desktop()));
-    portal = std::make_unique<PortalSettingsStandIn>(bus->address());
+    // The old one first: both would share one named connection, which the old one's end closes.
+    portal.reset();
+    portal = std::make_unique<PortalSettingsStandIn>(AppTestSupport::sessionBus().address());
+    ASSERT_TRUE(portal->isRunning());
 }
 
 TEST_F(Appearance, OnlyDockIconOneGivesTheClassicIcon) {

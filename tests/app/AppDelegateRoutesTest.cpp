@@ -16,10 +16,12 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
+#include <memory>
+
 using AppTestSupport::waitUntil;
 using NoteTestSupport::readAll;
 using NoteTestSupport::writeFile;
@@ -55,8 +57,38 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(controller(), nullptr);
-        controller()->cleanSearchAndEditArea(false, {});
-        settle(300);
+        ASSERT_TRUE(AppTestSupport::searchCleared(*controller()));
+        savesFinished();
+        m_library = libraryFiles();
+    }
+    // The library as the test found it: what it made goes, what it changed is written back.
+    void TearDown() override {
+        ASSERT_TRUE(AppTestSupport::searchCleared(*controller()));
+        savesFinished();
+        const QMap<QString, QByteArray> now = libraryFiles();
+        for (auto file = now.cbegin(); file != now.cend(); ++file) {
+            if (m_library.value(file.key()) == file.value())
+                continue;
+            const auto note = Storage::shared().getBy(QUrl::fromLocalFile(file.key()), false);
+            if (!m_library.contains(file.key())) {
+                if (note)
+                    Storage::shared().removeBy(note);
+                QFile::remove(file.key());
+            } else if (note) {
+                note->setContent(AttributedString(QString::fromUtf8(m_library.value(file.key()))));
+                note->save();
+            } else {
+                writeFile(file.key(), m_library.value(file.key()));
+            }
+        }
+        savesFinished();
+        EXPECT_EQ(libraryFiles(), m_library);
+    }
+
+    // Every save asked for so far is on disk.
+    static void savesFinished() {
+        Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
+        Storage::shared().ciphertextWriter.waitUntilAllOperationsAreFinished();
     }
 
     static ViewController *controller() { return ViewController::shared(); }
@@ -68,6 +100,7 @@ protected:
     }
 
     static std::unique_ptr<AppDelegate> s_delegate;
+    QMap<QString, QByteArray> m_library;
 };
 
 std::unique_ptr<AppDelegate> Routes::s_delegate;
@@ -94,8 +127,7 @@ TEST_F(Routes, FindOpensANamedNoteOrSearchesForTheText) {
 
     // A path word equal to a title apart from case selects it; "nv" with any other host searches
     // for the host as written.
-    controller()->cleanSearchAndEditArea(false, {});
-    settle(300);
+    ASSERT_TRUE(AppTestSupport::searchCleared(*controller()));
     open(QStringLiteral("quirnel://find/pear"));
     ASSERT_TRUE(waitUntil([] { return selected() && selected()->title() == QStringLiteral("Pear"); }));
     EXPECT_EQ(controller()->search->text(), QStringLiteral("pear"));
@@ -131,7 +163,7 @@ TEST_F(Routes, NewAndMakeCreateNotesFromTheirItems) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address);
         controller()->sidebarOutlineView->selectSidebar(SidebarItemType::All);
-        settle(100);
+        ASSERT_TRUE(AppTestSupport::listRebuilt(*controller()));
         open(QString::fromUtf8(c.address));
         const QString path = root() + QString::fromUtf8(c.file);
         EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path); }));
@@ -158,16 +190,18 @@ TEST_F(Routes, OpenAppendsToANoteOrSelectsATag) {
 
     // "tag" wins over "title".
     writeFile(root() + QStringLiteral("/Tagged note.md"), "# Tagged note\n\n#garden\n");
-    ASSERT_TRUE(waitUntil([] { return Storage::shared().getByTitleOrName(QStringLiteral("Tagged note")) != nullptr; }));
+    ASSERT_TRUE(waitUntil([] {
+        const auto tagged = Storage::shared().getByTitleOrName(QStringLiteral("Tagged note"));
+        return tagged && tagged->tags().contains(QStringLiteral("garden"));
+    }));
     controller()->sidebarOutlineView->loadAllTags();
-    settle(500);
     const QByteArray pear = readAll(root() + QStringLiteral("/Pear.md"));
     open(QStringLiteral("quirnel://open?tag=garden&title=Pear&txt=never"));
     EXPECT_TRUE(waitUntil([] {
         const auto tags = controller()->sidebarOutlineView->getSidebarTags();
         return tags && *tags == QStringList{QStringLiteral("garden")};
     }));
-    settle(300);
+    savesFinished();
     EXPECT_EQ(readAll(root() + QStringLiteral("/Pear.md")), pear);
 }
 
@@ -177,17 +211,17 @@ TEST_F(Routes, OpenLeavesALockedNoteAsItIs) {
     const auto secret = Storage::shared().getByTitleOrName(QStringLiteral("Secret"));
     ASSERT_TRUE(secret->encrypt(QStringLiteral("horse")));
     ASSERT_TRUE(secret->isEncryptedAndLocked());
-    settle(1500);
+    savesFinished();
     const QByteArray pack = readAll(secret->url().toLocalFile());
     open(QStringLiteral("quirnel://open?title=Secret&txt=plain"));
     ASSERT_TRUE(waitUntil([&] { return selected() == secret; }));
-    settle(1500);
+    savesFinished();
     EXPECT_EQ(readAll(secret->url().toLocalFile()), pack);
     EXPECT_TRUE(secret->isEncryptedAndLocked());
 }
 
 TEST_F(Routes, BadAddressesChangeNothing) {
-    settle(1200);
+    savesFinished();
     const auto before = libraryFiles();
     const char *addresses[] = {
         "Quirnel://new?title=Upper",  "quirnel://New?title=Upper", "quirnel://make?title=Other",
@@ -196,7 +230,7 @@ TEST_F(Routes, BadAddressesChangeNothing) {
     };
     for (const char *address : addresses)
         open(QString::fromUtf8(address));
-    settle(1200);
+    savesFinished();
     EXPECT_EQ(libraryFiles().keys(), before.keys());
     EXPECT_TRUE(libraryFiles() == before);
     EXPECT_FALSE(s_delegate->hasParkedRequests());
@@ -212,7 +246,7 @@ TEST_F(Routes, FilesAreSelectedOrCopiedIn) {
     // Two outside files are both copied; the taken name gets a copy name. A folder and a PDF
     // are passed over.
     controller()->sidebarOutlineView->selectSidebar(SidebarItemType::All);
-    settle(300);
+    ASSERT_TRUE(AppTestSupport::listRebuilt(*controller()));
     const QString outside = QDir::homePath() + QStringLiteral("/Downloads");
     writeFile(outside + QStringLiteral("/Pear.md"), "# Pear\n\nOutside.\n");
     writeFile(outside + QStringLiteral("/Plum.txt"), "Plum\n");

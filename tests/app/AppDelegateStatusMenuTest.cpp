@@ -33,18 +33,25 @@ protected:
         delegate->applicationWillFinishLaunching();
         ASSERT_TRUE(delegate->applicationDidFinishLaunching());
         bool finished = false;
-        QObject::connect(ViewController::shared(), &ViewController::backgroundStagesFinished, [&] { finished = true; });
-        waitUntil([&] { return finished; });
+        const QObject context;
+        QObject::connect(ViewController::shared(), &ViewController::backgroundStagesFinished, &context, [&] { finished = true; });
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
     }
 
     static void TearDownTestSuite() { delegate.reset(); }
 
     // Each test starts with the app in front.
     void SetUp() override {
+        // What the last test's windows still have on their way comes first.
+        ASSERT_TRUE(AppTestSupport::nextTurnsRan());
         ApplicationVisibility::unhide();
         main()->showNormal();
         main()->activateWindow();
-        ASSERT_TRUE(waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+        // Also after a closed window of the last test, which leaves none active here.
+        QApplication::setActiveWindow(main());
+        ASSERT_TRUE(waitUntil([] {
+            return QGuiApplication::applicationState() == Qt::ApplicationActive && QApplication::activeWindow() == main();
+        }));
     }
 
     static MainWindow *main() { return MainWindowController::shared(); }
@@ -90,7 +97,7 @@ TEST_F(StatusMenu, TheMenuIsMadeForEachContextClickAndALeftClickTogglesAfterItCl
     click(QSystemTrayIcon::Context);
     QPointer<QMenu> menu = delegate->statusMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return menu && menu->isVisible(); }));
 
     struct Item {
         const char *title;
@@ -137,9 +144,9 @@ TEST_F(StatusMenu, SearchAndCreateWhileHiddenShowsTheWindowWithTheSearchFieldFoc
     ASSERT_FALSE(main()->isVisible());
 
     click(QSystemTrayIcon::Context);
-    QMenu *menu = delegate->statusMenu();
+    const QPointer<QMenu> menu = delegate->statusMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return menu && menu->isVisible(); }));
     menu->actions().at(3)->trigger();
     menu->hide();
 

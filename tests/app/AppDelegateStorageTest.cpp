@@ -40,6 +40,8 @@ void spoilDocuments() {
 
 TEST(AppDelegateStorage, WithoutAStorageFolderThePromptDecidesAndNoWindowIsMade) {
     spoilDocuments();
+    // No folder chosen before, also when this runs again in the same process.
+    UserDefaultsManagement::setCustomStoragePath(std::nullopt);
     ASSERT_FALSE(UserDefaultsManagement::storagePath());
 
     // The prompt ends without a folder: nothing is stored and the run ends.

@@ -1,15 +1,23 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "app/EditorViewController.h"
 #include "app/ViewController.h"
+#include "core/MainQueue.h"
+#include "tests/support/PrivateBus.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace AppTestSupport {
 
@@ -35,11 +43,78 @@ inline void idleFor(int milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// Waits until what was left for the next turns of the event loop has run (queued calls, zero
+// timers, window events): a marker goes round the loop a few times, in turn as a queued call and
+// as a zero timer. Work set for later stays.
+inline bool nextTurnsRan(int turns = 3) {
+    const auto left = std::make_shared<int>(2 * turns);
+    const auto step = std::make_shared<std::function<void()>>();
+    *step = [left, weak = std::weak_ptr<std::function<void()>>(step)] {
+        if (--*left <= 0)
+            return;
+        const auto next = [weak] {
+            if (const auto again = weak.lock())
+                (*again)();
+        };
+        if (*left % 2)
+            QTimer::singleShot(0, qApp, next);
+        else
+            MainQueue::async(next);
+    };
+    (*step)();
+    return waitUntil([left] { return *left <= 0; });
+}
+
+// Waits until the work queued on the main thread so far has run: a marker queued last runs after it.
+inline bool queuedWorkRan() {
+    const auto ran = std::make_shared<bool>(false);
+    MainQueue::async([ran] { *ran = true; });
+    return waitUntil([ran] { return *ran; });
+}
+
+// Waits until the list is rebuilt for what the sidebar and the search ask now: after the work
+// queued so far on the main thread, a rebuild of its own, which takes over any still on its way.
+inline bool listRebuilt(ViewController &controller) {
+    const auto rebuilt = std::make_shared<bool>(false);
+    MainQueue::async([controller = QPointer<ViewController>(&controller), rebuilt] {
+        if (controller)
+            controller->updateTable([rebuilt] { *rebuilt = true; });
+    });
+    return waitUntil([rebuilt] { return *rebuilt; });
+}
+
+// Empties the search and the editor as the reset does, and waits until the list is rebuilt for
+// that.
+inline bool searchCleared(ViewController &controller) {
+    const auto cleaned = std::make_shared<bool>(false);
+    controller.cleanSearchAndEditArea(false, [cleaned] { *cleaned = true; });
+    return waitUntil([cleaned] { return *cleaned; });
+}
+
+// Every note window is closed: a closed one leaves the list at once, a deleted one leaves a null.
+inline bool noteWindowsClosed() {
+    return std::all_of(AppDelegate::noteWindows.cbegin(), AppDelegate::noteWindows.cend(),
+                       [](const QPointer<EditorViewController> &window) {
+                           return !window || !window->view() || !window->view()->window()->isVisible();
+                       });
+}
+
 // Lets queued work on the main thread run for a while.
 inline void settle(int milliseconds = 200) {
     const QDeadlineTimer deadline(milliseconds);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The private session bus of this test process, started on first use and kept until the process
+// ends, as the session bus: GLib ends a process whose session bus goes away, and Qt stays with
+// the first one it reached. Empty address when dbus-daemon did not start.
+inline const PrivateBus &sessionBus() {
+    static const PrivateBus bus;
+    static const bool announced =
+        !bus.address().isEmpty() && ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8().constData(), 1) == 0;
+    static_cast<void>(announced);
+    return bus;
 }
 
 // Starts the app as main() does, with the termination steps on quit, and waits until the

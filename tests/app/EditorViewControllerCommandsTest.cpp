@@ -21,9 +21,9 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
+#include "tests/support/FileManagerStandIn.h"
 #include "tests/support/ModalAnswerers.h"
 #include "tests/support/NotificationsStandIn.h"
-#include "tests/support/SessionFileManager.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -40,7 +40,8 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
+#include <memory>
+
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -55,7 +56,7 @@ class NoteCommands : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         UserDefaultsManagement::setShowWelcome(false);
-        s_session = new SessionFileManager;
+        s_fileManager = std::make_unique<FileManagerStandIn>(AppTestSupport::sessionBus().address());
         SelectionLibrary::write();
         QImage picture(8, 8, QImage::Format_RGB32);
         picture.fill(Qt::red);
@@ -73,21 +74,22 @@ protected:
     static void TearDownTestSuite() {
         delete s_window;
         s_window = nullptr;
-        delete s_session;
-        s_session = nullptr;
+        s_fileManager.reset();
     }
     void SetUp() override {
         UserDefaultsManagement::setNaming(SettingsFilesNaming::autoRename);
         UserDefaultsManagement::setAutoInsertHeader(false);
+        ASSERT_TRUE(AppTestSupport::searchCleared(controller()));
         choose({});
         activate(mainWindow());
     }
     void TearDown() override {
-        for (const QPointer<EditorViewController> &window : AppDelegate::noteWindows) {
+        // A copy: a closed window leaves the list at once.
+        for (const QPointer<EditorViewController> &window : QList(AppDelegate::noteWindows)) {
             if (window && window->view())
                 window->view()->window()->close();
         }
-        settle(50);
+        EXPECT_TRUE(waitUntil(AppTestSupport::noteWindowsClosed));
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
@@ -96,8 +98,10 @@ protected:
     static NotesTableView &list() { return *controller().notesTableView; }
 
     static void activate(QWidget *window) {
+        // A closed sheet's deactivation still on its way would undo the activation.
+        EXPECT_TRUE(AppTestSupport::nextTurnsRan());
         QApplication::setActiveWindow(window);
-        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
     }
     static void choose(const QStringList &labels) { SelectionLibrary::choose(outline(), labels); }
     // The notes selected in the main list, which has the focus.
@@ -107,22 +111,17 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             return std::all_of(notes.begin(), notes.end(), [](const auto &note) { return list().getIndex(note).has_value(); });
         }));
-        // A rebuild still on its way selects its own row: select again until the choice holds.
+        // A rebuild still on its way would select its own row.
+        ASSERT_TRUE(AppTestSupport::listRebuilt(controller()));
         const auto chosen = [&] {
             return controller().getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size() == notes.size();
         };
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            QList<int> rows;
-            for (const auto &note : notes)
-                rows.append(list().getIndex(note).value_or(-1));
-            QApplication::setActiveWindow(mainWindow());
-            list().selectRowIndexes(rows, false);
-            list().setFocus(Qt::OtherFocusReason);
-            settle(100);
-            if (chosen())
-                break;
-        }
-        ASSERT_TRUE(chosen()) << controller().getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size() << " of "
+        QList<int> rows;
+        for (const auto &note : notes)
+            rows.append(list().getIndex(note).value_or(-1));
+        list().selectRowIndexes(rows, false);
+        list().setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(waitUntil(chosen)) << controller().getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size() << " of "
                               << notes.size() << " active " << (QApplication::activeWindow() == mainWindow()) << " rows "
                               << list().selectionModel()->selectedRows().size();
     }
@@ -143,11 +142,11 @@ protected:
     }
 
     static MainWindowController *s_window;
-    static SessionFileManager *s_session;
+    // What the app reveals is recorded; no real file manager starts.
+    static inline std::unique_ptr<FileManagerStandIn> s_fileManager;
 };
 
 MainWindowController *NoteCommands::s_window = nullptr;
-SessionFileManager *NoteCommands::s_session = nullptr;
 
 TEST_F(NoteCommands, CopiesTheLinkAndTheTitle) {
     const auto cafe = note(QStringLiteral("/Titles/Caf\u00e9 au-lait list.md"));
@@ -174,13 +173,13 @@ TEST_F(NoteCommands, CopiesTheLinkAndTheTitle) {
 }
 
 TEST_F(NoteCommands, CopyUrlPostsADesktopNotification) {
-    NotificationsStandIn daemon(s_session->busAddress());
+    NotificationsStandIn daemon(AppTestSupport::sessionBus().address());
     ASSERT_TRUE(daemon.isRunning());
     const auto cafe = note(QStringLiteral("/Titles/Caf\u00e9 au-lait list.md"));
     ASSERT_TRUE(cafe);
     select({cafe});
     controller().copyURL();
-    ASSERT_TRUE(waitUntil([&] { return !daemon.posted().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !daemon.posted().isEmpty(); }));
     EXPECT_EQ(daemon.posted().first().first, QStringLiteral("URL has been copied to clipboard"));
     EXPECT_EQ(daemon.posted().first().second, QStringLiteral("quirnel://find?id=Caf\u00e9%20au%2Dlait%20list"));
 }
@@ -202,7 +201,7 @@ TEST_F(NoteCommands, DuplicatesGetNumberedCopyNames) {
         const auto copy = Storage::shared().getBy(QUrl::fromLocalFile(pathOf(QString::fromUtf8(c.copy))));
         ASSERT_TRUE(copy) << QDir(pathOf("/")).entryList().join(u' ').toStdString();
         EXPECT_EQ(NoteTestSupport::readAll(copy->url().toLocalFile()), "Plain text");
-        EXPECT_TRUE(waitUntil([&] { return list().getIndex(copy).has_value(); }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return list().getIndex(copy).has_value(); }));
     }
 }
 
@@ -357,8 +356,9 @@ TEST_F(NoteCommands, CreatesAFolderFromTheNameSheet) {
                   QStringLiteral("Please enter project name:"));
         EXPECT_TRUE(button(sheet, QStringLiteral("Add")) && button(sheet, QStringLiteral("Cancel")));
         QTest::keyClicks(sheet->field(), name);
+        const QPointer<LineSheet> open(sheet);
         QTest::mouseClick(button(sheet, pressed), Qt::LeftButton);
-        settle(100);
+        EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
     };
     const QStringList before = QDir(pathOf("/Books")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     answer(QString(), QStringLiteral("Add"));
@@ -380,29 +380,29 @@ TEST_F(NoteCommands, CreatesAFolderFromTheNameSheet) {
     activate(mainWindow());
     list().setFocus(Qt::OtherFocusReason);
     QTest::keyClick(mainWindow()->windowHandle(), Qt::Key_N, Qt::ShiftModifier | Qt::AltModifier);
-    ASSERT_TRUE(waitUntil([] { return qobject_cast<LineSheet *>(controller().alert.data()) != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<LineSheet *>(controller().alert.data()) != nullptr; }));
     controller().alert->reject();
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return !controller().alert || !controller().alert->isVisible(); }));
 
     // The attach item asks for an outside folder instead.
     FolderPanelAnswerer panel(std::nullopt);
     QAction attach;
     attach.setObjectName(QStringLiteral("fileMenu.attach"));
     controller().createFolder(&attach);
-    EXPECT_TRUE(waitUntil([&] { return panel.startFolders.size() == 1; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return panel.startFolders.size() == 1; }));
     EXPECT_TRUE(controller().alert.isNull());
 }
 
 TEST_F(NoteCommands, RevealFollowsTheFocus) {
-    if (!s_session->isRunning())
+    if (!s_fileManager->isRunning())
         GTEST_SKIP() << "no private session bus";
     const auto reading = note(QStringLiteral("/Books/Reading list.md"));
     const auto shopping = note(QStringLiteral("/Shopping.md"));
     select({reading, shopping});
-    const qsizetype calls = s_session->fileManager().shown().size();
+    const qsizetype calls = s_fileManager->shown().size();
     controller().qrRevealItem(nullptr);
-    ASSERT_TRUE(waitUntil([&] { return s_session->fileManager().shown().size() > calls; }));
-    QStringList shown = s_session->fileManager().shown().last();
+    ASSERT_TRUE(waitUntil([&] { return s_fileManager->shown().size() > calls; }));
+    QStringList shown = s_fileManager->shown().last();
     shown.sort();
     QStringList wanted{reading->url().toString(QUrl::FullyEncoded), shopping->url().toString(QUrl::FullyEncoded)};
     wanted.sort();
@@ -414,18 +414,18 @@ TEST_F(NoteCommands, RevealFollowsTheFocus) {
     ASSERT_TRUE(window);
     activate(window->window());
     window->qrRevealItem(nullptr);
-    ASSERT_TRUE(waitUntil([&] { return s_session->fileManager().shown().size() > calls + 1; }));
-    EXPECT_EQ(s_session->fileManager().shown().last(), QStringList{reading->url().toString(QUrl::FullyEncoded)});
+    ASSERT_TRUE(waitUntil([&] { return s_fileManager->shown().size() > calls + 1; }));
+    EXPECT_EQ(s_fileManager->shown().last(), QStringList{reading->url().toString(QUrl::FullyEncoded)});
     window->window()->close();
-    settle(50);
+    ASSERT_TRUE(waitUntil(AppTestSupport::noteWindowsClosed));
 
     // With the sidebar focused its folder.
     activate(mainWindow());
     choose({QStringLiteral("Books")});
     outline().setFocus(Qt::OtherFocusReason);
     controller().qrRevealItem(nullptr);
-    ASSERT_TRUE(waitUntil([&] { return s_session->fileManager().shown().size() > calls + 2; }));
-    EXPECT_TRUE(s_session->fileManager().shown().last().join(u' ').contains(QStringLiteral("/Books")));
+    ASSERT_TRUE(waitUntil([&] { return s_fileManager->shown().size() > calls + 2; }));
+    EXPECT_TRUE(s_fileManager->shown().last().join(u' ').contains(QStringLiteral("/Books")));
 }
 
 TEST_F(NoteCommands, RenameFromTheSidebarEditsTheFolderRow) {
@@ -450,7 +450,7 @@ TEST_F(NoteCommands, RenameFromTheListStartsTheTitleEdit) {
     controller().qrRenameItem(&rename);
     TitleTextField *title = controller().titleLabel;
     ASSERT_TRUE(title);
-    EXPECT_TRUE(waitUntil([&] { return title->isEditing(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return title->isEditing(); }));
     title->editModeOff();
 }
 
@@ -497,7 +497,7 @@ TEST_F(NoteCommands, ImportsEachChosenFile) {
         AlertAnswerer ok;
         controller().importFiles({QUrl::fromLocalFile(outside + QStringLiteral("/Missing.md")),
                                   QUrl::fromLocalFile(outside + QStringLiteral("/Third.md"))});
-        EXPECT_TRUE(AppTestSupport::waitUntil([&] { return ok.texts.size() == 1; }, 5000));
+        EXPECT_TRUE(AppTestSupport::waitUntil([&] { return ok.texts.size() == 1; }));
     }
     EXPECT_EQ(NoteTestSupport::readAll(pathOf("/Third.md")), "third");
     EXPECT_FALSE(QFileInfo::exists(pathOf("/Missing.md")));
@@ -535,8 +535,7 @@ TEST_F(NoteCommands, BackLinksSearchForTheWikiLink) {
     controller().showBackLinks();
     EXPECT_EQ(controller().editor->note, nullptr);
     EXPECT_TRUE(waitUntil([] { return controller().search->text() == QStringLiteral("[[Garden]]"); }));
-    controller().search->clear();
-    settle(100);
+    EXPECT_TRUE(AppTestSupport::searchCleared(controller()));
 }
 
 TEST_F(NoteCommands, HistoryPopsUpTheRevisionsBesideTheRow) {
@@ -546,7 +545,7 @@ TEST_F(NoteCommands, HistoryPopsUpTheRevisionsBesideTheRow) {
     const auto popup = [] { return QApplication::activePopupWidget(); };
     // No commits: nothing.
     controller().historyMenu();
-    settle(50);
+    AppTestSupport::idleFor(50);
     EXPECT_EQ(popup(), nullptr);
 
     const auto root = Storage::shared().getDefault();
@@ -560,7 +559,7 @@ TEST_F(NoteCommands, HistoryPopsUpTheRevisionsBesideTheRow) {
     // Not without a selected row.
     list().clearSelection();
     controller().historyMenu();
-    settle(50);
+    AppTestSupport::idleFor(50);
     EXPECT_EQ(popup(), nullptr);
 
     select({roadmap});
@@ -568,7 +567,7 @@ TEST_F(NoteCommands, HistoryPopsUpTheRevisionsBesideTheRow) {
     EXPECT_EQ(controller().popupLocation(),
               list().viewport()->mapToGlobal(QPoint(controller().splitView->widget(0)->width() + 5, row.y() + 8)));
     controller().historyMenu();
-    ASSERT_TRUE(waitUntil([&] { return popup() != nullptr; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return popup() != nullptr; }));
     auto *menu = qobject_cast<QMenu *>(popup());
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->objectName(), QStringLiteral("fileMenu.history"));
@@ -576,7 +575,7 @@ TEST_F(NoteCommands, HistoryPopsUpTheRevisionsBesideTheRow) {
     for (std::size_t at = 0; at < commits.size(); ++at)
         EXPECT_EQ(menu->actions().at(static_cast<qsizetype>(at))->text(), commits[at].getDate());
     menu->close();
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
 
     // In a note window: beside the window's right edge, near its bottom.
     controller().openInNewWindow(roadmap, std::nullopt, false);
@@ -592,14 +591,14 @@ TEST_F(NoteCommands, WithoutSelectedNotesTheCommandsDoNothing) {
     ASSERT_TRUE(waitUntil([] { return list().model()->rowCount() > 0; }));
     list().clearSelection();
     list().setFocus(Qt::OtherFocusReason);
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return controller().editor->note == nullptr; }));
     const QStringList before = QDir(pathOf("/Books")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     controller().duplicate();
     controller().toggleContainer();
     controller().changeCreationDate();
     controller().historyMenu();
     controller().openWindow();
-    settle(50);
+    AppTestSupport::idleFor(50);
     EXPECT_EQ(QDir(pathOf("/Books")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     EXPECT_TRUE(controller().alert.isNull());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -615,12 +614,12 @@ TEST_F(NoteCommands, MoveMenuPopsUpTheMoveSubmenu) {
     // Not without a selected row.
     list().clearSelection();
     controller().moveMenu();
-    settle(50);
+    AppTestSupport::idleFor(50);
     EXPECT_EQ(popup(), nullptr);
 
     select({roadmap});
     controller().moveMenu();
-    ASSERT_TRUE(waitUntil([&] { return popup() != nullptr; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return popup() != nullptr; }));
     QMenu *menu = popup();
     EXPECT_EQ(menu->objectName(), QStringLiteral("fileMenu.move"));
     // The one in the main menu, refilled for this note: the trash first, then the other folders.
@@ -640,7 +639,7 @@ TEST_F(NoteCommands, MoveMenuPopsUpTheMoveSubmenu) {
     EXPECT_FALSE(targets.contains(plans->getNestedLabel()));
     EXPECT_TRUE(menu->isVisible());
     menu->close();
-    settle(50);
+    EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
 }
 
 } // namespace

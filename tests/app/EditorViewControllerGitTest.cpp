@@ -15,10 +15,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QUuid>
 
+#include <algorithm>
 #include <csignal>
 
-using AppTestSupport::settle;
 
 namespace {
 
@@ -51,6 +52,8 @@ protected:
         UserDefaultsManagement::setGitStorage(QUrl::fromLocalFile(TestEnvironment::makeTempDir(QStringLiteral("Repositories"))));
         UserDefaultsManagement::setSeparateRepo(false);
         UserDefaultsManagement::setBackupManually(true);
+        // No welcome note, whose selection a moment after the start would take the editor.
+        UserDefaultsManagement::setShowWelcome(false);
         SelectionLibrary::write();
         s_main = SelectionLibrary::start().release();
     }
@@ -64,7 +67,7 @@ protected:
         drain();
         for (QMessageBox *alert : window()->findChildren<QMessageBox *>())
             alert->close();
-        settle(20);
+        EXPECT_TRUE(AppTestSupport::waitUntil(alertsClosed));
         GitBackupSchedule::setClock({});
         ViewController::prevCommit.reset();
         UserDefaultsManagement::setAskCommitMessage(false);
@@ -74,9 +77,14 @@ protected:
     static QWidget *window() { return controller()->view()->window(); }
     static std::shared_ptr<Project> root() { return Storage::shared().getDefault(); }
     static QString rootPath() { return root()->url.toLocalFile(); }
+    // The git work asked for so far has run, and so has what it left for the main thread.
     static void drain() {
         ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
-        settle(100);
+        EXPECT_TRUE(AppTestSupport::queuedWorkRan());
+    }
+    static bool alertsClosed() {
+        const QList<QMessageBox *> alerts = window()->findChildren<QMessageBox *>();
+        return std::none_of(alerts.begin(), alerts.end(), [](const QMessageBox *alert) { return alert->isVisible(); });
     }
     // The default folder with a repository and a remote holding its first commit.
     static QString versionRoot() {
@@ -110,6 +118,8 @@ protected:
 };
 
 TEST_F(EditorGit, aRevisionWithoutRepositoryAlertsAndWithThePromptTakesTheTypedMessage) {
+    // Whatever ran before.
+    root()->removeRepository(nullptr);
     ASSERT_FALSE(root()->hasRepository());
     controller()->saveRevision();
     QMessageBox *missing = shownAlert();
@@ -117,7 +127,7 @@ TEST_F(EditorGit, aRevisionWithoutRepositoryAlertsAndWithThePromptTakesTheTypedM
     EXPECT_EQ(missing->text(), QStringLiteral("Repository not found"));
     EXPECT_EQ(missing->informativeText(), QStringLiteral("Please init git repository before (Preferences -> Git -> Init/commit)"));
     missing->close();
-    settle(20);
+    ASSERT_TRUE(AppTestSupport::waitUntil(alertsClosed));
 
     versionRoot();
     UserDefaultsManagement::setAskCommitMessage(true);
@@ -205,6 +215,9 @@ TEST_F(EditorGit, aFailedAutoSaveLeavesTheFileAlone) {
     versionRoot();
     const auto note = SelectionLibrary::note("/Ideas/Garden.md");
     ASSERT_TRUE(note);
+    // A text of its own, so that there is something to commit whatever ran before.
+    writeFile(rootPath(), QStringLiteral("Ideas/Garden.md"),
+              "# Garden\n\nCommitted " + QUuid::createUuid().toByteArray() + "\n");
     root()->commit(QStringLiteral("garden"));
     const auto old = head();
     const QString file = rootPath() + QStringLiteral("/Ideas/Garden.md");
@@ -311,7 +324,8 @@ TEST_F(EditorGit, aQueueRestartLeavesTheHungFolderToItsAbandonedPull) {
     const auto abandoned = ViewController::gitQueue();
     controller()->pull();
     ASSERT_TRUE(AppTestSupport::waitUntil([] { return ViewController::gitQueueOperationDate().has_value(); }));
-    settle(500);
+    // It hangs on the stopped server.
+    AppTestSupport::idleFor(200);
     ASSERT_EQ(abandoned->operationCount(), 1);
 
     StandardOutputCapture output;
@@ -326,7 +340,7 @@ TEST_F(EditorGit, aQueueRestartLeavesTheHungFolderToItsAbandonedPull) {
 
     ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGCONT), 0);
     abandoned->waitUntilAllOperationsAreFinished();
-    settle(100);
+    ASSERT_TRUE(AppTestSupport::queuedWorkRan());
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/theirs.md")));
     EXPECT_TRUE(hung->gitStatus.value_or(QString()).endsWith(QStringLiteral("The git work was abandoned")))
         << hung->gitStatus.value_or(QString()).toStdString();

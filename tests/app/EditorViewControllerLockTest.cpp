@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,7 +59,8 @@ protected:
         const QModelIndex locks = SelectionLibrary::row(outline().sidebarModel(), QStringLiteral("Locks"));
         ASSERT_TRUE(locks.isValid());
         outline().selectRowIndexes({locks}, false);
-        settle(150);
+        ASSERT_TRUE(AppTestSupport::listRebuilt(controller()));
+        m_notesBefore = Storage::shared().getNotesBy(*SelectionLibrary::folder("/Locks"));
     }
     void TearDown() override {
         if (QWidget *modal = QApplication::activeModalWidget())
@@ -67,7 +69,17 @@ protected:
             if (window && window->view())
                 window->view()->window()->close();
         }
-        settle(50);
+        EXPECT_TRUE(waitUntil([] { return AppTestSupport::noteWindowsClosed() && !QApplication::activeModalWidget(); }));
+        // The notes the test made go with it, so that a run again in this process makes them anew.
+        Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
+        Storage::shared().ciphertextWriter.waitUntilAllOperationsAreFinished();
+        for (const auto &note : Storage::shared().getNotesBy(*SelectionLibrary::folder("/Locks"))) {
+            if (m_notesBefore.contains(note))
+                continue;
+            const QString file = note->url().toLocalFile();
+            Storage::shared().removeBy(note);
+            QFile::remove(file);
+        }
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
@@ -80,29 +92,29 @@ protected:
         EXPECT_TRUE(waitUntil([window] { return QApplication::activeWindow() == window; }));
     }
 
-    // A plain note of the Locks folder, listed.
+    // A plain note of the Locks folder, listed, and selected as a new note is a moment later.
     static std::shared_ptr<Note> plain(const QString &name, const QString &text = {}) {
         const auto note = controller().createNote(name, text.isEmpty() ? QStringLiteral("Body of ") + name : text);
         EXPECT_NE(note, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return list().getIndex(note).has_value(); }));
+        EXPECT_TRUE(waitUntil([&] { return list().getIndex(note).has_value() && list().getSelectedNote() == note; }));
         return note;
     }
     // An encrypted note, locked unless `unlocked`.
     static std::shared_ptr<Note> pack(const QString &name, const QString &password, bool unlocked = false,
                                       const QString &text = {}) {
         const auto note = plain(name, text);
+        // Encrypted behind the editor's back: shown again by the next selection, as it is then.
+        list().deselectNotes();
+        EXPECT_TRUE(waitUntil([] { return controller().editor->note == nullptr; }));
         EXPECT_TRUE(note->encrypt(password));
         if (unlocked) {
             EXPECT_TRUE(note->unLock(password));
         }
-        settle(100);
         EXPECT_TRUE(waitUntil([&] { return list().getIndex(note).has_value(); }));
         return note;
     }
     // Selects the notes in the list, in the list's order; the first one named must be first.
     static void select(const Notes &notes) {
-        // A new note's own selection comes a moment after it is listed.
-        settle(200);
         activate(s_window->window());
         QList<int> rows;
         for (const auto &note : notes) {
@@ -112,7 +124,7 @@ protected:
         }
         list().setFocus(Qt::OtherFocusReason);
         list().selectRowIndexes(rows, false);
-        settle(150);
+        ASSERT_TRUE(waitUntil([&] { return controller().getSelectedNotes().value_or(Notes()).size() == notes.size(); }));
         const auto selected = controller().getSelectedNotes();
         ASSERT_TRUE(selected.has_value());
         ASSERT_EQ(selected->size(), notes.size());
@@ -124,11 +136,12 @@ protected:
         waitUntil([&found] {
             found = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             return found && found->objectName() == QLatin1String("masterPasswordPrompt");
-        }, 5000);
+        });
         return found && found->objectName() == QLatin1String("masterPasswordPrompt") ? found : nullptr;
     }
+    // No prompt stays open, nor comes: prompts open on the next turn of the event loop.
     static bool noPrompt() {
-        settle(150);
+        AppTestSupport::idleFor(50);
         return QApplication::activeModalWidget() == nullptr;
     }
     static QLineEdit *field(QDialog *sheet, const char *name) {
@@ -158,7 +171,7 @@ protected:
                     return true;
             }
             return false;
-        }, 2000);
+        });
         return found;
     }
     static void dismiss(QMessageBox *alert) {
@@ -173,11 +186,14 @@ protected:
         controller().openInNewWindow(note, std::nullopt, false);
         auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
         EXPECT_NE(window, nullptr);
-        settle(150);
+        // Its editor takes the focus a moment after the window opens.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window->window()));
+        EXPECT_TRUE(waitUntil([window] { return window->window()->focusWidget() == window->editor.data(); }));
         return *window;
     }
 
     static MainWindowController *s_window;
+    Notes m_notesBefore;
 };
 
 MainWindowController *Locking::s_window = nullptr;
@@ -339,7 +355,7 @@ TEST_F(Locking, TheEncryptionPromptWantsTheSamePasswordTwice) {
         EXPECT_EQ(alert->text(), QString::fromUtf8(attempt.message));
         EXPECT_EQ(alert->informativeText(), QStringLiteral("Please try again"));
         dismiss(alert);
-        settle(50);
+        AppTestSupport::idleFor(50);
         EXPECT_TRUE(sheet->isVisible());
         EXPECT_FALSE(note->isEncrypted());
     }
@@ -505,7 +521,7 @@ TEST_F(Locking, ScreenshotOfTheEncryptionPromptOverANoteWindow) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->parentWidget(), window.window());
     QTest::keyClicks(field(sheet, "password"), QStringLiteral("secret"));
-    settle(100);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
     // A sheet hangs from the top of its window.
     QPixmap shot = window.window()->grab();
     QPainter painter(&shot);

@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -85,6 +84,9 @@ TEST_F(NoteLifecycle, NewNoteTextFollowsSettingsAndSidebar) {
         SCOPED_TRACE(c.what);
         UserDefaultsManagement::setNaming(c.naming);
         UserDefaultsManagement::setAutoInsertHeader(c.header);
+        // The folder first, as a user picks it: its tags are listed then.
+        if (c.sidebar.size() > 1)
+            choose({c.sidebar.first()});
         choose(c.sidebar);
         const auto note = controller().createNote(c.name, c.content);
         ASSERT_NE(note, nullptr);
@@ -105,7 +107,7 @@ TEST_F(NoteLifecycle, NewNoteFolderAndSelection) {
 
     // Nothing selected: the default folder; the new row is selected and the editor takes it.
     // (The sidebar first shows the named folder it was asked for.)
-    settle(150);
+    ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     choose({});
     controller().search->setText(QStringLiteral("zzz"));
     const auto note = controller().createNote(QStringLiteral("Selected"), QStringLiteral("Shown"));
@@ -148,7 +150,8 @@ TEST_F(NoteLifecycle, DeleteSelectsNextRowAndUndoes) {
     QList<std::shared_ptr<Note>> notes;
     for (const QString &name : names)
         notes.append(made(name));
-    settle(200);
+    // The newest note's own selection comes a moment after it is listed.
+    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == notes.last(); }));
     QUndoStack &undo = s_window->notesListUndoManager;
     undo.clear();
 
@@ -157,7 +160,7 @@ TEST_F(NoteLifecycle, DeleteSelectsNextRowAndUndoes) {
     const int row = *list().getIndex(shown);
     // Deleted as a user does: the selected row.
     list().selectRow(row);
-    settle(50);
+    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == shown; }));
     const QString path = shown->url().toLocalFile();
     bool triggered = false;
     QObject guard;

@@ -286,7 +286,7 @@ TEST_F(EditorViewControllerPreviewTest, EditHereSelectsTheClickedWord) {
             return c.selected.isEmpty() ? range.location == lineStart && range.length == 0
                                         : text.mid(range.location, range.length) == c.selected && range.location > lineStart;
         })) << editor().selectedRange().location << "+" << editor().selectedRange().length;
-        EXPECT_TRUE(waitUntil([&] { return indicated = indicated || !editor().extraSelections().isEmpty(); }, 500))
+        EXPECT_TRUE(waitUntil([&] { return indicated = indicated || !editor().extraSelections().isEmpty(); }))
             << "no find indicator";
         EXPECT_TRUE(waitUntil([&] { return editor().extraSelections().isEmpty(); }, 3000)) << "the indicator stays";
     }

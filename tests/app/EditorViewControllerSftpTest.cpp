@@ -27,7 +27,6 @@
 
 #include <sys/stat.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -52,7 +51,7 @@ QString takeAlert(int milliseconds = 15000) {
     const QString text = box->text();
     EXPECT_EQ(box->informativeText(), QStringLiteral("Upload error"));
     box->close();
-    settle(50);
+    EXPECT_TRUE(waitUntil([] { return uploadAlert() == nullptr; }));
     return text;
 }
 
@@ -92,7 +91,8 @@ protected:
     }
     void TearDown() override {
         EditorViewController::sshQueue().waitUntilAllOperationsAreFinished();
-        settle(100);
+        // And what the uploads left for the main thread.
+        EXPECT_TRUE(AppTestSupport::queuedWorkRan());
         UserDefaultsManagement::setCustomWebServer(false);
     }
 

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QTest>
@@ -24,7 +25,6 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -50,7 +50,10 @@ protected:
         s_window = nullptr;
         SecretStore::setShared(nullptr);
     }
-    void SetUp() override { UserDefaultsManagement::setApiPath(service.apiPath()); }
+    void SetUp() override {
+        UserDefaultsManagement::setApiPath(service.apiPath());
+        UserDefaultsManagement::setWebPath(QStringLiteral("https://pages.example/"));
+    }
     void TearDown() override {
         if (QMenu *menu = openMenu())
             menu->close();
@@ -71,6 +74,22 @@ protected:
             if (menu->isVisible())
                 return menu;
         return nullptr;
+    }
+
+    // The service's answer to a publish, refused so that its handling shows: an alert. Waited
+    // for, so that no answer is still on its way when the service goes with the test.
+    static inline const ScriptedReply refusal{200, R"({"error":"Refused"})"};
+    static void refusalHandled() {
+        QMessageBox *shown = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QMessageBox *box : s_window->window()->findChildren<QMessageBox *>()) {
+                if (box->isVisible())
+                    shown = box;
+            }
+            return shown != nullptr;
+        }, 10000));
+        EXPECT_EQ(shown->informativeText(), QStringLiteral("Refused"));
+        shown->close();
     }
 
     PublishingServiceStandIn service;
@@ -111,12 +130,12 @@ TEST_F(Sharing, TheShareButtonOffersWebAndBothCopiesAndWebPublishes) {
     controller().editor->clear();
     QTest::mousePress(controller().shareButton, Qt::LeftButton);
     QTest::mouseRelease(controller().shareButton, Qt::LeftButton);
-    settle(50);
+    AppTestSupport::idleFor(50);
     EXPECT_EQ(openMenu(), nullptr);
 
     show("/Tasks.md");
     QTest::mousePress(controller().shareButton, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([] { return openMenu() != nullptr; }, 2000));
+    ASSERT_TRUE(waitUntil([] { return openMenu() != nullptr; }));
     QTest::mouseRelease(controller().shareButton, Qt::LeftButton);
     QMenu *menu = openMenu();
     ASSERT_NE(menu, nullptr);
@@ -140,12 +159,13 @@ TEST_F(Sharing, TheShareButtonOffersWebAndBothCopiesAndWebPublishes) {
     EXPECT_TRUE(shot.save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/share-menu.png")));
 
     // "Web" publishes the editor's note.
+    service.replies = {refusal};
     menu->actions().at(0)->trigger();
     menu->close();
     ASSERT_TRUE(waitUntil([&] { return !service.requests.isEmpty(); }, 10000));
     EXPECT_EQ(service.requests.first().target, "/api/?method=create");
     EXPECT_TRUE(service.requests.first().body.contains("filename=\"Tasks.zip\""));
-    settle(150);
+    refusalHandled();
 }
 
 // A second editor (a note window's) publishes its own note, not the main editor's.
@@ -160,9 +180,10 @@ TEST_F(Sharing, WebFromAnotherEditorPublishesThatEditorsNote) {
     QMenu menu;
     const QList<QAction *> services = other.sharingServicePicker(&menu);
     ASSERT_EQ(services.size(), 3);
+    service.replies = {refusal};
     services.first()->trigger();
     ASSERT_TRUE(waitUntil([&] { return !service.requests.isEmpty(); }, 10000));
     EXPECT_TRUE(service.requests.first().body.contains("filename=\"Other.zip\""));
     EXPECT_FALSE(service.requests.first().body.contains("filename=\"Tasks.zip\""));
-    settle(150);
+    refusalHandled();
 }

@@ -29,7 +29,6 @@
 #include <atomic>
 
 namespace Key = AttributedStringKey;
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using EditorTestSupport::folder;
 using EditorTestSupport::noteWith;
@@ -43,9 +42,10 @@ protected:
             if (auto *window = qobject_cast<NoteViewController *>(controller.data()))
                 window->window()->close();
         }
-        settle(50);
-        ASSERT_TRUE(AppDelegate::noteWindows.isEmpty());
+        ASSERT_TRUE(waitUntil([] { return AppDelegate::noteWindows.isEmpty(); }));
         Storage::shared().setWriterPause({});
+        // Row updates still waiting for their timer go now, not into the next test.
+        controller().updateTableViews();
         MainWindowFixture::TearDown();
     }
 
@@ -54,7 +54,8 @@ protected:
         controller().openInNewWindow(note, std::nullopt, preview);
         auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
         EXPECT_NE(window, nullptr);
-        settle(150);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window->window()));
+        EXPECT_TRUE(waitUntil([window] { return window->window()->focusWidget() == window->editor.data(); }));
         return *window;
     }
     static void activate(QWidget *window) {
@@ -73,6 +74,8 @@ protected:
 struct WriteCounter {
     std::atomic<int> writes = 0;
     WriteCounter() {
+        // Writes asked for before are not this count's.
+        settled();
         Storage::shared().setWriterPause([this] { ++writes; });
     }
     ~WriteCounter() { Storage::shared().setWriterPause({}); }
@@ -321,8 +324,7 @@ TEST_F(EditorViewControllerTest, EveryEditorOfANoteIsRefilledOrClosedTogether) {
     shared->setContainer(NoteContainer::none);
 
     controller().closeAllOpenedWindows(shared);
-    settle(50);
-    EXPECT_EQ(AppDelegate::noteWindows.size(), 1);
+    ASSERT_TRUE(waitUntil([] { return AppDelegate::noteWindows.size() == 1; }));
     EXPECT_EQ(AppDelegate::noteWindows.first().data(), &unrelated);
     EXPECT_TRUE(EditorTestSupport::MainWindowFixture::window().window()->isVisible());
 }
@@ -335,7 +337,7 @@ TEST_F(EditorViewControllerTest, TheMainTitleBarHasTheLockOfItsNote) {
     const auto hover = [&] {
         QTest::mouseMove(&editor(), QPoint(40, 40));
         QTest::mouseMove(controller().titleBarView, QPoint(20, controller().titleBarView->height() / 2));
-        settle(20);
+        AppTestSupport::nextTurnsRan();
     };
 
     // Without a note there is nothing to lock.
@@ -363,7 +365,7 @@ TEST_F(EditorViewControllerTest, TheMainTitleBarHasTheLockOfItsNote) {
     ASSERT_TRUE(waitUntil([] { return controller().alert && controller().alert->isVisible(); }, 3000));
     EXPECT_EQ(controller().alert->objectName(), QStringLiteral("masterPasswordPrompt"));
     controller().alert->reject();
-    settle(50);
+    AppTestSupport::idleFor(50);
     EXPECT_FALSE(listed->isEncrypted());
 
     controller().notesTableView->selectRowIndexes({}, false);
@@ -375,8 +377,7 @@ TEST_F(EditorViewControllerTest, ClosingOneWindowOfANoteLeavesTheOtherListed) {
     NoteViewController &older = open(note);
     NoteViewController &newer = open(note);
     newer.window()->close();
-    settle(50);
-    ASSERT_EQ(AppDelegate::noteWindows.size(), 1);
+    ASSERT_TRUE(waitUntil([] { return AppDelegate::noteWindows.size() == 1; }));
     EXPECT_EQ(AppDelegate::noteWindows.first().data(), &older);
     note->setContent(AttributedString(QStringLiteral("second\n")));
     controller().reloadAllOpenedWindows(note);
@@ -411,7 +412,10 @@ TEST_F(EditorViewControllerTest, AResizeKeepsTheMarginsAndRendersOnlyAShownPage)
     UserDefaultsManagement::setLineWidth(500);
     NoteViewController &window = open(noteWith(QStringLiteral("Resized.md"), "text\n"));
     window.window()->resize(1000, 600);
-    settle(50);
+    ASSERT_TRUE(waitUntil([&] {
+        return window.editor->layoutManager()->textContainerInset().width() == window.editor->getInsetWidth() &&
+               window.editor->getInsetWidth() == (window.editor->width() - 500) / 2.0;
+    }));
     EXPECT_EQ(window.editor->layoutManager()->textContainerInset().width(), window.editor->getInsetWidth());
     EXPECT_EQ(window.editor->getInsetWidth(), (window.editor->width() - 500) / 2.0);
     EXPECT_FALSE(window.previewResizeTimer.isActive()) << "text shown";
@@ -534,6 +538,6 @@ TEST_F(EditorViewControllerTest, Screenshot) {
                                "> Good bread takes time.\n");
     NoteViewController &window = open(note);
     window.editor->setSelectedRange(TextRange(20, 0));
-    settle(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.window()));
     EditorTestSupport::shoot(*window.window(), QStringLiteral("note-window"));
 }

@@ -3,6 +3,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,14 +70,20 @@ TEST(Launch, ALaterLaunchHandsItsArgumentsToTheRunningOneAndEnds) {
     ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
     copy.close();
 
+    // Whatever an app before it left there.
+    const QFileInfo settingsBefore(settingsFile());
+    const QDateTime settingsWritten = settingsBefore.exists() ? settingsBefore.lastModified() : QDateTime();
+
     const QString folder = TestEnvironment::makeTempDir(QStringLiteral("cwd"));
     auto later = launch({QStringLiteral("notes/Plan.md"), QStringLiteral("quirnel://find?id=Plan")}, folder);
     ASSERT_TRUE(finished(*later));
     EXPECT_EQ(later->exitCode(), 0) << later->readAll().toStdString();
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.first(), (QStringList{folder + QStringLiteral("/notes/Plan.md"), QStringLiteral("quirnel://find?id=Plan")}));
-    // It read no setting, made no library of its own and cleaned nothing up.
-    EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+    // It wrote no setting, made no library of its own and cleaned nothing up.
+    const QFileInfo settingsAfter(settingsFile());
+    EXPECT_EQ(settingsAfter.exists(), settingsBefore.exists());
+    EXPECT_EQ(settingsAfter.exists() ? settingsAfter.lastModified() : QDateTime(), settingsWritten);
     EXPECT_TRUE(QFileInfo::exists(unlocked));
 }
 

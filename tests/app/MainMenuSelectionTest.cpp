@@ -1,4 +1,5 @@
 #include "app/MenuValidation.h"
+#include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "core/Git/Commit.h"
 #include "tests/app/SelectionLibrary.h"
@@ -8,16 +9,20 @@
 #include <QContextMenuEvent>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
-using AppTestSupport::settle;
+#include <algorithm>
+
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -85,11 +90,12 @@ protected:
             s_timersAtFirstList = controller->pullTimer.isActive() || controller->snapshotsTimer.isActive();
         });
         bool finished = false;
-        QObject::connect(controller, &ViewController::backgroundStagesFinished, [&] { finished = true; });
+        const QObject context;
+        QObject::connect(controller, &ViewController::backgroundStagesFinished, &context, [&] { finished = true; });
         s_main->window()->resize(1100, 700);
         s_main->showWindow();
         EXPECT_TRUE(waitUntil([&] { return finished; }));
-        settle(150);
+        EXPECT_TRUE(AppTestSupport::listRebuilt(*controller));
         s_log = s_output->text();
         delete s_output;
         s_output = nullptr;
@@ -114,11 +120,17 @@ protected:
         controller()->sidebarOutlineView->selectSidebar(SidebarItemType::All);
         ASSERT_TRUE(waitUntil([&] { return controller()->notesTableView->getIndex(note).has_value(); }));
         // The list from the sidebar's selection may still be on its way.
-        settle(300);
+        ASSERT_TRUE(AppTestSupport::listRebuilt(*controller()));
         controller()->notesTableView->select(note);
         controller()->notesTableView->setFocus();
-        ASSERT_TRUE(waitUntil([note] { return controller()->notesTableView->getSelectedNote() == note; }));
-        settle(50);
+        ASSERT_TRUE(waitUntil([note] {
+            return controller()->notesTableView->getSelectedNote() == note && controller()->editor->note == note;
+        }));
+    }
+    // Every read of revisions for the History submenu has come back and been handled.
+    static bool revisionsRead() {
+        const QList<QFutureWatcherBase *> reads = controller()->findChildren<QFutureWatcherBase *>();
+        return std::all_of(reads.begin(), reads.end(), [](const QFutureWatcherBase *read) { return read->isFinished(); });
     }
     static QAction *historyItem() {
         for (QAction *action : controller()->noteMenu->actions()) {
@@ -191,7 +203,7 @@ TEST_F(MainMenuSelection, TheMenusFollowTheSelectionAndTheFocus) {
 
     // No note: a disabled item's shortcut does nothing.
     controller()->notesTableView->deselectNotes();
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return controller()->editor->note == nullptr; }));
     QAction *print = item("fileMenu.print");
     const QSignalSpy printed(print, &QAction::triggered);
     QTest::keyClick(controller()->notesTableView, Qt::Key_P, Qt::ControlModifier);
@@ -242,7 +254,7 @@ TEST_F(MainMenuSelection, TheMoveSubmenuListsEveryOtherFolder) {
 
     // Nothing selected: nothing changes.
     controller()->notesTableView->deselectNotes();
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return controller()->editor->note == nullptr; }));
     const QList<QAction *> before = noteMenu->actions();
     controller()->loadMoveMenu();
     EXPECT_EQ(noteMenu->actions(), before);
@@ -257,6 +269,11 @@ TEST_F(MainMenuSelection, TheMoveSubmenuListsEveryOtherFolder) {
         }
         return trashedNote != nullptr;
     }));
+    // Back where it was, for the other tests.
+    const auto restore = qScopeGuard([&] {
+        ASSERT_TRUE(QFile::rename(trashedNote->url().toLocalFile(), SelectionLibrary::root() + QStringLiteral("/Work/Budget.md")));
+        ASSERT_TRUE(waitUntil([] { return SelectionLibrary::note("/Work/Budget.md") != nullptr; }));
+    });
     controller()->notesTableView->setNoteList({trashedNote});
     controller()->notesTableView->select(trashedNote);
     ASSERT_TRUE(waitUntil([&] { return controller()->notesTableView->getSelectedNote() == trashedNote; }));
@@ -289,8 +306,7 @@ TEST_F(MainMenuSelection, HistoryListsTheNotesRevisionsAndRestoresOne) {
     // A second refill at once: the first one's revisions are dropped, none is listed twice.
     controller()->loadHistory();
     controller()->loadHistory();
-    ASSERT_TRUE(waitUntil([&] { return history->isEnabled(); }));
-    settle(200);
+    ASSERT_TRUE(waitUntil([&] { return history->isEnabled() && revisionsRead(); }));
     EXPECT_EQ(titles(*history->menu()), expected);
 
     // Two notes: disabled and empty.
@@ -302,7 +318,7 @@ TEST_F(MainMenuSelection, HistoryListsTheNotesRevisionsAndRestoresOne) {
     EXPECT_FALSE(history->isEnabled());
     EXPECT_TRUE(history->menu()->isEmpty());
     // Nor do revisions read for the single note before arrive late.
-    settle(300);
+    ASSERT_TRUE(waitUntil(revisionsRead));
     EXPECT_TRUE(history->menu()->isEmpty());
 
     // A folder without a commits cache hides it.
@@ -330,8 +346,7 @@ TEST_F(MainMenuSelection, ScreenshotOfTheFileMenuWithMove) {
     ASSERT_EQ(move->text(), QStringLiteral("Move"));
     file->setActiveAction(move);
     move->menu()->popup(file->mapToGlobal(file->actionGeometry(move).topRight()));
-    ASSERT_TRUE(waitUntil([&] { return move->menu()->isVisible(); }));
-    settle(100);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(move->menu()));
     const QPixmap left = file->grab();
     const QPixmap right = move->menu()->grab();
     QPixmap shot(left.width() + right.width(), std::max(left.height(), file->actionGeometry(move).top() + right.height()));

@@ -22,7 +22,6 @@
 
 #include <functional>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using Verdict = EditorMenuRules::Verdict;
 

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 // On a real X server with one 1440 x 900 screen.
@@ -25,7 +24,7 @@ void closeAll() {
         if (auto *window = qobject_cast<NoteViewController *>(controller.data()))
             window->window()->close();
     }
-    settle(50);
+    EXPECT_TRUE(waitUntil(AppTestSupport::noteWindowsClosed));
 }
 
 } // namespace
@@ -36,20 +35,20 @@ TEST(NoteWindowOnScreen, ANewWindowIsCentredARestoredOneTakesItsFrameLater) {
 
     NoteViewController *fresh = openWindow(opener, std::nullopt);
     ASSERT_NE(fresh, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return fresh->window()->geometry() == QRect(320, 150, 800, 600); }, 3000))
+    EXPECT_TRUE(waitUntil([&] { return fresh->window()->geometry() == QRect(320, 150, 800, 600); }))
         << fresh->window()->geometry().x() << "," << fresh->window()->geometry().y();
-    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == fresh->editor; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == fresh->editor; }));
 
     const QRect saved(100, 80, 640, 480);
     NoteViewController *restored = openWindow(opener, saved);
     EXPECT_EQ(restored->window()->geometry(), QRect(320, 150, 800, 600)) << "centred first";
-    EXPECT_TRUE(waitUntil([&] { return restored->window()->geometry() == saved; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return restored->window()->geometry() == saved; }));
 
     // A frame saved on a screen that is gone comes back in the nearest corner of this one.
     NoteViewController *lost = openWindow(opener, QRect(5000, 4000, 640, 480));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect corner(available.right() + 1 - 640, available.bottom() + 1 - 480, 640, 480);
-    EXPECT_TRUE(waitUntil([&] { return lost->window()->geometry() == corner; }, 3000))
+    EXPECT_TRUE(waitUntil([&] { return lost->window()->geometry() == corner; }))
         << lost->window()->geometry().x() << "," << lost->window()->geometry().y();
     closeAll();
 }

@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -63,7 +62,7 @@ protected:
     static void closeNoteWindows() {
         for (NoteViewController *window : noteWindows())
             window->window()->close();
-        settle(50);
+        EXPECT_TRUE(waitUntil(AppTestSupport::noteWindowsClosed));
     }
     static QJsonArray written() {
         QFile file(WindowStateFile::path());
@@ -109,7 +108,8 @@ TEST_F(RestoredWindows, NoteWindowsAreWrittenBackmostFirstThenTheMainWindow) {
     // The mode alone: a page needs a real screen.
     b->editor->changePreviewState(true);
     NoteViewController *c = open("C");
-    settle(200);
+    for (NoteViewController *window : {a, b, c})
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->window()));
     for (NoteViewController *window : {c, b, a})
         ASSERT_NO_FATAL_FAILURE(activate(window->window()));
 
@@ -130,7 +130,7 @@ TEST_F(RestoredWindows, NoteWindowsAreWrittenBackmostFirstThenTheMainWindow) {
 
     // With the main editor empty, only the note windows.
     c->window()->close();
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return noteWindows().size() == 2; }));
     controller().editor->clear();
     delegate->saveWindowsState();
     const QJsonArray two = written();
@@ -139,7 +139,7 @@ TEST_F(RestoredWindows, NoteWindowsAreWrittenBackmostFirstThenTheMainWindow) {
         EXPECT_FALSE(value[QLatin1String("main")].toBool());
 }
 
-TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsFrontmostFirst) {
+TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsBackmostFirst) {
     controller().notesTableView->deselectNotes();
     controller().editor->clear();
     controller().editor->changePreviewState(true);
@@ -159,14 +159,25 @@ TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsFrontmostFirst)
     writeFixture(entries);
 
     controller().restoreOpenedWindows();
-    // Frames are applied once the windows are up.
-    settle(300);
+    // Frames are applied once the windows are up; each is found by its note, the order is checked below.
+    ASSERT_TRUE(waitUntil([] {
+        const QList<NoteViewController *> windows = noteWindows();
+        const auto frameOf = [&](const char *name) {
+            for (const NoteViewController *window : windows) {
+                if (window->editor->note == note(name))
+                    return window->window()->geometry();
+            }
+            return QRect();
+        };
+        return windows.size() == 2 && frameOf("A") == QRect(30, 40, 500, 360) && frameOf("B").size() == QSize(420, 300);
+    }));
 
     ASSERT_EQ(noteWindows().size(), 2);
-    EXPECT_EQ(noteWindows()[0]->editor->note, note("A")) << "A opened last";
-    EXPECT_EQ(noteWindows()[1]->editor->note, note("B"));
-    EXPECT_EQ(noteWindows()[0]->window()->geometry(), QRect(30, 40, 500, 360));
-    const QRect placed = noteWindows()[1]->window()->geometry();
+    // Each comes to the front as it opens: B, in front at the quit, opened last.
+    EXPECT_EQ(noteWindows()[0]->editor->note, note("B")) << "B opened last";
+    EXPECT_EQ(noteWindows()[1]->editor->note, note("A"));
+    EXPECT_EQ(noteWindows()[1]->window()->geometry(), QRect(30, 40, 500, 360));
+    const QRect placed = noteWindows()[0]->window()->geometry();
     EXPECT_TRUE(available.contains(placed)) << placed.x() << "," << placed.y();
     EXPECT_EQ(placed.size(), QSize(420, 300));
 
@@ -184,8 +195,8 @@ TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsFrontmostFirst)
     {
         QPainter painter(&shot);
         painter.drawPixmap(10, 10, controller().view()->window()->grab().scaled(880, 740, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        painter.drawPixmap(900, 10, noteWindows()[1]->window()->grab().scaled(510, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        painter.drawPixmap(900, 390, noteWindows()[0]->window()->grab().scaled(510, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        painter.drawPixmap(900, 10, noteWindows()[0]->window()->grab().scaled(510, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        painter.drawPixmap(900, 390, noteWindows()[1]->window()->grab().scaled(510, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(shot.save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/restored-windows.png")));
@@ -194,15 +205,14 @@ TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsFrontmostFirst)
 TEST_F(RestoredWindows, AMainEntryNotKeyActivatesNothingAndABadFileRestoresNothing) {
     writeFixture({entry("A", QRect(30, 40, 500, 360), false, true, false), entry("Main", QRect(0, 0, 1000, 700), true, false, false)});
     controller().restoreOpenedWindows();
-    settle(300);
-    ASSERT_EQ(noteWindows().size(), 1);
+    ASSERT_TRUE(waitUntil([] { return noteWindows().size() == 1 && QApplication::activeWindow() == noteWindows()[0]->window(); }));
     EXPECT_EQ(QApplication::activeWindow(), noteWindows()[0]->window());
     closeNoteWindows();
 
     for (const QByteArray &bad : {QByteArray("not json"), QByteArray(R"({"url": 1})"), QByteArray()}) {
         NoteTestSupport::writeFile(WindowStateFile::path(), bad);
         controller().restoreOpenedWindows();
-        settle(100);
+        AppTestSupport::idleFor(50);
         EXPECT_TRUE(noteWindows().isEmpty()) << bad.constData();
     }
 }

@@ -61,12 +61,18 @@ inline std::unique_ptr<MainWindowController> start() {
     auto window = std::make_unique<MainWindowController>();
     ViewController *controller = window->viewController();
     bool finished = false;
-    QObject::connect(controller, &ViewController::backgroundStagesFinished, [&] { finished = true; });
-    window->window()->resize(1100, 700);
+    const QObject context;
+    QObject::connect(controller, &ViewController::backgroundStagesFinished, &context, [&] { finished = true; });
     window->showWindow();
+    // Wider than the screen the tests have: the first start's frame keeps to that screen.
+    window->window()->resize(1100, 700);
+    // A first start's welcome note is selected a moment after the first list.
+    const std::shared_ptr<Note> welcome = Storage::shared().welcomeNote;
     EXPECT_TRUE(AppTestSupport::waitUntil([&] { return finished; }));
-    // The last rebuild of the start may still be waiting for its 0.1 s selection.
-    AppTestSupport::settle(150);
+    if (welcome) {
+        EXPECT_TRUE(AppTestSupport::waitUntil([&] { return controller->notesTableView->getSelectedNote() == welcome; }));
+    }
+    EXPECT_TRUE(AppTestSupport::listRebuilt(*controller));
     return window;
 }
 
@@ -92,7 +98,8 @@ inline void choose(SidebarOutlineView &outline, const QStringList &labels) {
         rows.append(index);
     }
     outline.selectRowIndexes(rows, false);
-    AppTestSupport::settle(150);
+    ViewController *controller = outline.viewDelegate;
+    EXPECT_TRUE(controller && AppTestSupport::listRebuilt(*controller));
 }
 
 inline std::shared_ptr<Project> folder(const char *relative) {

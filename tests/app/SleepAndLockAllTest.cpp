@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -85,7 +84,7 @@ protected:
             if (auto *noteWindow = qobject_cast<NoteViewController *>(window.data()))
                 noteWindow->window()->close();
         }
-        settle(50);
+        EXPECT_TRUE(waitUntil(AppTestSupport::noteWindowsClosed));
     }
 
     static std::unique_ptr<AppDelegate> delegate;
@@ -206,7 +205,7 @@ TEST_F(SleepAndLock, LockAllLocksNotesFoldersAndTheEditorsShowingThem) {
         return !sidebar.match(sidebar.index(0, 0), Qt::DisplayRole, QString::fromLatin1(tag), 1, Qt::MatchExactly | Qt::MatchRecursive)
                     .isEmpty();
     };
-    ASSERT_TRUE(waitUntil([&] { return hasRow("hidden") && hasRow("private"); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return hasRow("hidden") && hasRow("private"); }));
 
     ASSERT_NO_FATAL_FAILURE(show(shownInMain));
     controller().openInNewWindow(shownInWindow, std::nullopt, false);
@@ -231,13 +230,13 @@ TEST_F(SleepAndLock, LockAllLocksNotesFoldersAndTheEditorsShowingThem) {
     }
     EXPECT_TRUE(controller().counter->text().isEmpty()) << "no counts of a locked note";
     // Their tag rows go, and the rows no longer show what the notes say.
-    EXPECT_TRUE(waitUntil([&] { return !hasRow("hidden") && !hasRow("private"); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !hasRow("hidden") && !hasRow("private"); }));
     const NotesTableView &list = *controller().notesTableView;
     for (const std::shared_ptr<Note> &locked : {shownInMain, shownInWindow, note("/Vault/Inside.md")}) {
         const auto preview = [&] {
             return list.model()->data(list.model()->index(*list.getIndex(locked), 0), NoteListModel::PreviewRole).toString();
         };
-        EXPECT_TRUE(waitUntil([&] { return preview().isEmpty(); }, 3000)) << preview().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return preview().isEmpty(); })) << preview().toStdString();
     }
     EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == controller().notesTableView; }));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
@@ -247,15 +246,18 @@ TEST_F(SleepAndLock, LockAllLocksNotesFoldersAndTheEditorsShowingThem) {
 
 TEST_F(SleepAndLock, CallsInARowReloadTheSidebarOnceAfterTheLastAndANewPaletteAtOnce) {
     QSignalSpy resets(&controller().sidebarOutlineView->sidebarModel(), &QAbstractItemModel::modelReset);
+    // Closer together than the delay, and longer in all: a delay not started again by each call
+    // would end meanwhile.
     for (int call = 0; call < 3; ++call) {
         controller().reloadSideBar();
-        settle(500);
+        AppTestSupport::idleFor(500);
     }
     EXPECT_EQ(resets.size(), 0);
     EXPECT_TRUE(controller().sidebarTimer.isActive());
     EXPECT_EQ(controller().sidebarTimer.interval(), 1200);
-    EXPECT_TRUE(waitUntil([&] { return resets.size() > 0; }, 3000));
-    settle(1300);
+    EXPECT_TRUE(waitUntil([&] { return resets.size() > 0; }));
+    // No second one a delay later.
+    AppTestSupport::idleFor(1300);
     EXPECT_EQ(resets.size(), 1);
 
     // A new palette (light to dark, a new accent) rebuilds the rows at once.
@@ -264,6 +266,6 @@ TEST_F(SleepAndLock, CallsInARowReloadTheSidebarOnceAfterTheLastAndANewPaletteAt
     QPalette changed = before;
     changed.setColor(QPalette::Highlight, Qt::darkMagenta);
     QApplication::setPalette(changed);
-    EXPECT_TRUE(waitUntil([&] { return resets.size() > 0; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return resets.size() > 0; }));
     QApplication::setPalette(before);
 }

@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using SelectionLibrary::root;
 
@@ -58,12 +58,10 @@ const char *const uuidName = "0c8f4e4a-3b0e-4d3c-9f55-2b7d8f0e6a11";
 class MainWindowCommands : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_bus = new PrivateBus;
-        if (!s_bus->address().isEmpty()) {
-            // Before anything opens the session bus.
-            ::setenv("DBUS_SESSION_BUS_ADDRESS", s_bus->address().toUtf8().constData(), 1);
-            s_notifications = new NotificationsStandIn(s_bus->address());
-            s_portal = new PortalSettingsStandIn(s_bus->address());
+        // Before anything opens the session bus.
+        if (const PrivateBus &bus = AppTestSupport::sessionBus(); !bus.address().isEmpty()) {
+            s_notifications = new NotificationsStandIn(bus.address());
+            s_portal = new PortalSettingsStandIn(bus.address());
         }
         UserDefaultsManagement::setShowWelcome(false);
         UserDefaultsManagement::setShowSubfolderNotes(true);
@@ -73,11 +71,10 @@ protected:
         } notes[] = {
             {"/Alpha.md", "# Alpha\n"},     {"/Beta.md", "# Beta\n"},         {"/Gamma.md", "# Gamma\n"},
             {"/Delta.md", "# Delta\n"},     {"/Epsilon.md", "# Epsilon\n"},   {"/Work/Plan.md", "# Plan\n"},
-            {"/Work/Memo.md", "# Memo\n"},  {"/Work/Deep/Inner.md", "# Inner\n"}, {"/Work/Stay.md", "# Stay\n"},
+            {"/Work/Deep/Inner.md", "# Inner\n"}, {"/Work/Stay.md", "# Stay\n"},
             {"/Pack.textbundle/text.md", "# Pack\n"},
             {"/Pack.textbundle/info.json", R"({"version":2,"type":"net.daringfireball.markdown"})"},
-            {"/Pictured.md", "# Pictured\n\n![](i/pic.png)\n"}, {"/i/pic.png", "not really a picture"},
-            {"/Broken/Keep.md", "# Keep\n"}, {"/Trash/Old.md", "# Old\n"},
+            {"/Trash/Old.md", "# Old\n"},
         };
         // Distinct dates, so the sorted order has no ties.
         QDateTime date = QDateTime::currentDateTime().addDays(-1);
@@ -103,8 +100,6 @@ protected:
         delete s_window;
         delete s_portal;
         delete s_notifications;
-        delete s_bus;
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
     void SetUp() override { choose({}); }
 
@@ -127,13 +122,11 @@ protected:
     }
 
     static MainWindowController *s_window;
-    static PrivateBus *s_bus;
     static NotificationsStandIn *s_notifications;
     static PortalSettingsStandIn *s_portal;
 };
 
 MainWindowController *MainWindowCommands::s_window = nullptr;
-PrivateBus *MainWindowCommands::s_bus = nullptr;
 NotificationsStandIn *MainWindowCommands::s_notifications = nullptr;
 PortalSettingsStandIn *MainWindowCommands::s_portal = nullptr;
 
@@ -144,7 +137,8 @@ TEST_F(MainWindowCommands, TheNoteListAndTheSidebarHideAndComeBackAtTheirWidths)
     EXPECT_EQ(listWidth(), 0);
     EXPECT_TRUE(split.shouldHideDivider());
     EXPECT_EQ(UserDefaultsManagement::notesTableWidth(), 260);
-    settle(50);
+    // The hide's later step keeps it hidden.
+    AppTestSupport::idleFor(50);
     EXPECT_EQ(listWidth(), 0);
     controller().toggleNoteList();
     EXPECT_EQ(listWidth(), 260);
@@ -173,7 +167,7 @@ TEST_F(MainWindowCommands, TheNoteListAndTheSidebarHideAndComeBackAtTheirWidths)
     controller().toggleNoteList();
     EXPECT_EQ(split.sizes().value(0), 220);
     // The hide's second, later step does not undo a show that came first.
-    settle(50);
+    AppTestSupport::idleFor(50);
     EXPECT_EQ(split.sizes().value(0), 220);
     UserDefaultsManagement::setHorizontalOrientation(false);
     split.setOrientation(Qt::Horizontal);
@@ -188,16 +182,17 @@ TEST_F(MainWindowCommands, BackAndForwardWalkTheHistoryAndStopAtItsEnds) {
     history.history = {alpha->url(), QUrl::fromLocalFile(root() + QStringLiteral("/Gone.md")), beta->url()};
     history.historyPosition = 2;
     list().select(beta);
-    settle(50);
+    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == beta; }));
 
-    // The note in the middle is gone: the position moves, the selection stays.
+    // The note in the middle is gone: the position moves, the selection stays, also past the
+    // 0.1 s a selection of a row takes.
     controller().prevHistory();
     EXPECT_EQ(history.historyPosition, 1);
-    settle(100);
+    AppTestSupport::idleFor(150);
     EXPECT_EQ(list().getSelectedNote(), beta);
 
     controller().prevHistory();
-    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == alpha; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == alpha; }));
     // Back records the note it went to.
     EXPECT_EQ(history.history.last(), alpha->url());
     const qsizetype size = history.history.size();
@@ -208,7 +203,7 @@ TEST_F(MainWindowCommands, BackAndForwardWalkTheHistoryAndStopAtItsEnds) {
     history.historyPosition = 1;
     controller().nextHistory();
     EXPECT_EQ(history.historyPosition, 2);
-    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == beta; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == beta; }));
     EXPECT_EQ(history.history.size(), size);
     history.historyPosition = history.history.size() - 1;
     controller().nextHistory();
@@ -249,10 +244,10 @@ TEST_F(MainWindowCommands, DeletingForGoodAsksWithTheCountAndRemovesExactlyThose
     {
         AlertAnswerer cancel(QStringLiteral("Cancel"));
         controller().removeForever();
-        ASSERT_TRUE(waitUntil([&] { return !cancel.texts.isEmpty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !cancel.texts.isEmpty(); }));
         EXPECT_EQ(cancel.texts.first(), QStringLiteral("Are you sure you want to irretrievably delete 2 note(s)?\n"
                                                        "This action cannot be undone."));
-        settle(50);
+        AppTestSupport::idleFor(50);
     }
     EXPECT_TRUE(QFile::exists(gamma->url().toLocalFile()));
     EXPECT_TRUE(list().getIndex(gamma).has_value());
@@ -263,10 +258,10 @@ TEST_F(MainWindowCommands, DeletingForGoodAsksWithTheCountAndRemovesExactlyThose
     {
         AlertAnswerer remove(QStringLiteral("Remove note(s)"));
         controller().removeNotes({gamma}, true);
-        ASSERT_TRUE(waitUntil([&] { return !QFile::exists(path); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !QFile::exists(path); }));
         EXPECT_EQ(remove.texts.size(), 1);
     }
-    ASSERT_TRUE(waitUntil([&] { return !list().getIndex(gamma); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !list().getIndex(gamma); }));
     EXPECT_EQ(Storage::shared().getBy(QUrl::fromLocalFile(path)), nullptr);
     EXPECT_TRUE(QFile::exists(delta->url().toLocalFile()));
     EXPECT_FALSE(selectedRows().isEmpty());
@@ -278,21 +273,21 @@ TEST_F(MainWindowCommands, EmptyingTheTrashConfirmsThenRemovesFilesRowsAndRegist
     ASSERT_TRUE(old);
     ASSERT_EQ(Storage::shared().getAllTrash(), NoteList{old});
     choose({QStringLiteral("Trash")});
-    ASSERT_TRUE(waitUntil([&] { return list().getIndex(old).has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list().getIndex(old).has_value(); }));
     const QString question = QStringLiteral("Are you sure you want to irretrievably delete 1 note(s)?\n"
                                             "This action cannot be undone.");
     {
         AlertAnswerer cancel(QStringLiteral("Cancel"));
         controller().emptyTrash();
-        ASSERT_TRUE(waitUntil([&] { return !cancel.texts.isEmpty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !cancel.texts.isEmpty(); }));
         EXPECT_EQ(cancel.texts, QStringList{question});
-        settle(50);
+        AppTestSupport::idleFor(50);
     }
     EXPECT_TRUE(QFile::exists(trashed));
     {
         AlertAnswerer remove(QStringLiteral("Remove note(s)"));
         controller().emptyTrash();
-        ASSERT_TRUE(waitUntil([&] { return !QFile::exists(trashed); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !QFile::exists(trashed); }));
         EXPECT_EQ(remove.texts, QStringList{question});
     }
     EXPECT_FALSE(list().getIndex(old).has_value());
@@ -302,13 +297,34 @@ TEST_F(MainWindowCommands, EmptyingTheTrashConfirmsThenRemovesFilesRowsAndRegist
     // An empty trash asks nothing.
     AlertAnswerer none;
     controller().emptyTrash();
-    settle(100);
+    AppTestSupport::idleFor(100);
     EXPECT_TRUE(none.texts.isEmpty());
 }
 
 TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
+    // Notes and a folder of its own, so that the other tests find the library as it was; named
+    // anew for each run.
+    static int run = 0;
+    const QString tag = QStringLiteral(" %1").arg(++run);
+    const auto own = [&](const QString &relative, const QByteArray &text) {
+        NoteTestSupport::writeFile(root() + relative, text);
+        std::shared_ptr<Note> made;
+        EXPECT_TRUE(waitUntil([&] { return (made = note(relative)) != nullptr; })) << relative.toStdString();
+        return made;
+    };
+    // A link without blanks.
+    const QString picture = QStringLiteral("/i/moved%1.png").arg(run);
+    NoteTestSupport::writeFile(root() + picture, "not really a picture");
+    const auto beta = own(QStringLiteral("/Moved beta") + tag + QStringLiteral(".md"), "# Moved beta\n");
+    const auto plan = own(QStringLiteral("/Work/Moved plan") + tag + QStringLiteral(".md"), "# Moved plan\n");
+    const auto pictured = own(QStringLiteral("/Moved pictured") + tag + QStringLiteral(".md"),
+                              "# Moved pictured\n\n![](" + picture.mid(1).toUtf8() + ")\n");
+    const auto memo = own(QStringLiteral("/Work/Moved memo") + tag + QStringLiteral(".md"), "# Moved memo\n");
+    const QString broken = root() + QStringLiteral("/Broken") + tag;
+    NoteTestSupport::writeFile(broken + QStringLiteral("/Keep.md"), "# Keep\n");
+    ASSERT_TRUE(waitUntil([&] { return folder(("/Broken" + tag).toUtf8().constData()) != nullptr; }));
+
     // An encrypted note never goes into an encrypted folder.
-    const auto beta = note(QStringLiteral("/Beta.md"));
     ASSERT_TRUE(beta && beta->encrypt(QStringLiteral("pw")));
     bool called = false;
     {
@@ -318,12 +334,11 @@ TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
                                                        "encrypted directory. You must first decrypt the note and "
                                                        "repeat the steps.")});
     }
-    settle(50);
+    AppTestSupport::idleFor(50);
     EXPECT_FALSE(called);
-    EXPECT_TRUE(beta->url().toLocalFile().startsWith(root() + QStringLiteral("/Beta")));
+    EXPECT_TRUE(beta->url().toLocalFile().startsWith(root() + QStringLiteral("/Moved beta")));
 
     // A locked folder is unlocked with the password first; the note arrives encrypted.
-    const auto plan = note(QStringLiteral("/Work/Plan.md"));
     ASSERT_TRUE(plan);
     std::optional<bool> result;
     {
@@ -335,14 +350,12 @@ TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
     EXPECT_TRUE(plan->url().toLocalFile().startsWith(root() + QStringLiteral("/Safe/")));
     EXPECT_TRUE(plan->isEncrypted());
     EXPECT_TRUE(plan->isUnlocked());
-    EXPECT_FALSE(QFile::exists(root() + QStringLiteral("/Work/Plan.md")));
+    EXPECT_FALSE(QFile::exists(root() + QStringLiteral("/Work/Moved plan") + tag + QStringLiteral(".md")));
 
     // A move that fails leaves the note and its images where they were.
-    const auto pictured = note(QStringLiteral("/Pictured.md"));
     ASSERT_TRUE(pictured);
     // The folder has gone and a file took its name: the move cannot happen.
-    const QString broken = root() + QStringLiteral("/Broken");
-    const auto target = folder("/Broken");
+    const auto target = folder(("/Broken" + tag).toUtf8().constData());
     ASSERT_TRUE(target);
     ASSERT_TRUE(QDir(broken).removeRecursively());
     NoteTestSupport::writeFile(broken, "in the way");
@@ -356,27 +369,26 @@ TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
     }
     QFile::remove(broken);
     EXPECT_EQ(failed, std::optional<bool>(false));
-    EXPECT_EQ(pictured->url().toLocalFile(), root() + QStringLiteral("/Pictured.md"));
-    EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/i/pic.png")));
-    EXPECT_EQ(NoteTestSupport::readAll(root() + QStringLiteral("/i/pic.png")), "not really a picture");
+    EXPECT_EQ(pictured->url().toLocalFile(), root() + QStringLiteral("/Moved pictured") + tag + QStringLiteral(".md"));
+    EXPECT_TRUE(QFile::exists(root() + picture));
+    EXPECT_EQ(NoteTestSupport::readAll(root() + picture), "not really a picture");
     // Once the file has moved, its images follow.
     EXPECT_TRUE(controller().move({pictured}, folder("/Work")));
-    EXPECT_EQ(pictured->url().toLocalFile(), root() + QStringLiteral("/Work/Pictured.md"));
-    EXPECT_EQ(NoteTestSupport::readAll(root() + QStringLiteral("/Work/i/pic.png")), "not really a picture");
-    EXPECT_FALSE(QFile::exists(root() + QStringLiteral("/i/pic.png")));
+    EXPECT_EQ(pictured->url().toLocalFile(), root() + QStringLiteral("/Work/Moved pictured") + tag + QStringLiteral(".md"));
+    EXPECT_EQ(NoteTestSupport::readAll(root() + QStringLiteral("/Work") + picture), "not really a picture");
+    EXPECT_FALSE(QFile::exists(root() + picture));
 
     // Onto its own folder nothing happens; out of the shown folder its row goes, one stays selected.
     choose({QStringLiteral("Work")});
-    const auto memo = note(QStringLiteral("/Work/Memo.md"));
-    ASSERT_TRUE(waitUntil([&] { return list().getIndex(memo).has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list().getIndex(memo).has_value(); }));
     EXPECT_TRUE(controller().move({memo}, folder("/Work")));
-    EXPECT_EQ(memo->url().toLocalFile(), root() + QStringLiteral("/Work/Memo.md"));
+    EXPECT_EQ(memo->url().toLocalFile(), root() + QStringLiteral("/Work/Moved memo") + tag + QStringLiteral(".md"));
     list().selectRowIndexes({*list().getIndex(memo)}, false);
     EXPECT_TRUE(controller().move({memo}, Storage::shared().getDefault()));
-    EXPECT_EQ(memo->url().toLocalFile(), root() + QStringLiteral("/Memo.md"));
+    EXPECT_EQ(memo->url().toLocalFile(), root() + QStringLiteral("/Moved memo") + tag + QStringLiteral(".md"));
     EXPECT_FALSE(list().getIndex(memo).has_value());
     ASSERT_GT(list().countNotes(), 0);
-    EXPECT_TRUE(waitUntil([&] { return selectedRows().size() == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return selectedRows().size() == 1; }));
 }
 
 TEST_F(MainWindowCommands, CopiesTakeAFreeNameOrReportThatNoneCouldBeWritten) {
@@ -395,7 +407,7 @@ TEST_F(MainWindowCommands, CopiesTakeAFreeNameOrReportThatNoneCouldBeWritten) {
     AlertAnswerer ok;
     EXPECT_FALSE(controller().copy(work, QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Imports/None.md"))));
     // The alert is posted, not waited on: a drop calls this too.
-    EXPECT_TRUE(AppTestSupport::waitUntil([&] { return ok.texts.size() == 1; }, 5000));
+    EXPECT_TRUE(AppTestSupport::waitUntil([&] { return ok.texts.size() == 1; }));
 }
 
 TEST_F(MainWindowCommands, TheExternalEditorGetsThePathAsOneArgument) {
@@ -437,10 +449,10 @@ TEST_F(MainWindowCommands, TheSubfolderToggleAndItsMenuItemFollowTheSetting) {
     choose({QStringLiteral("Work")});
     const auto inner = note(QStringLiteral("/Work/Deep/Inner.md"));
     const auto stay = note(QStringLiteral("/Work/Stay.md"));
-    ASSERT_TRUE(waitUntil([&] { return list().getIndex(inner).has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list().getIndex(inner).has_value(); }));
     ASSERT_TRUE(stay);
     list().select(stay);
-    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == stay; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == stay; }));
     const auto selected = stay;
     QToolButton *toggle = controller().subfolderToggle;
     ASSERT_NE(toggle, nullptr);
@@ -450,14 +462,14 @@ TEST_F(MainWindowCommands, TheSubfolderToggleAndItsMenuItemFollowTheSetting) {
 
     toggle->click();
     EXPECT_FALSE(UserDefaultsManagement::showSubfolderNotes());
-    ASSERT_TRUE(waitUntil([&] { return !list().getIndex(inner).has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !list().getIndex(inner).has_value(); }));
     EXPECT_FALSE(item->isChecked());
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Showing only this folder's notes. Click to include subfolders (Ctrl+Alt+S)"));
-    EXPECT_TRUE(waitUntil([&] { return list().getSelectedNote() == selected; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return list().getSelectedNote() == selected; }));
     item->trigger();
     EXPECT_TRUE(UserDefaultsManagement::showSubfolderNotes());
-    ASSERT_TRUE(waitUntil([&] { return list().getIndex(inner).has_value(); }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return list().getSelectedNote() == selected; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list().getIndex(inner).has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return list().getSelectedNote() == selected; }));
 }
 
 TEST_F(MainWindowCommands, TheTitleEditsTheFileNameOrActsOnTheWindow) {
@@ -465,7 +477,7 @@ TEST_F(MainWindowCommands, TheTitleEditsTheFileNameOrActsOnTheWindow) {
     const auto titled = note(QStringLiteral("/") + QString::fromLatin1(uuidName) + QStringLiteral(".md"));
     ASSERT_TRUE(titled);
     list().select(titled);
-    ASSERT_TRUE(waitUntil([&] { return controller().editor->note == titled; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return controller().editor->note == titled; }));
     ASSERT_NE(controller().titleLabel, nullptr);
     TitleTextField &title = *controller().titleLabel;
     // A UUID file name is not shown, until the name is edited.
@@ -487,7 +499,8 @@ TEST_F(MainWindowCommands, TheTitleEditsTheFileNameOrActsOnTheWindow) {
     s_portal->set(QStringLiteral("org.gnome.desktop.wm.preferences"), QStringLiteral("action-double-click-titlebar"),
                   QVariant());
     QTest::mouseDClick(&title, Qt::LeftButton);
-    EXPECT_EQ(window->geometry(), window->screen()->availableGeometry());
+    // The screen's room, less the frame drawn around the window.
+    EXPECT_EQ(window->geometry(), window->screen()->availableGeometry() - window->windowHandle()->frameMargins());
     controller().switchTitleToEditMode();
     EXPECT_EQ(window->geometry(), frame);
 }
@@ -496,7 +509,7 @@ TEST_F(MainWindowCommands, HotKeysToggleTheWindowAndSaveTheClipboardWithABodiles
     ASSERT_TRUE(s_notifications && s_notifications->isRunning());
     QWidget *window = s_window->window();
     window->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
     controller().searchShortcut(false);
     EXPECT_FALSE(window->isVisible());
     controller().searchShortcut(false);
@@ -510,15 +523,16 @@ TEST_F(MainWindowCommands, HotKeysToggleTheWindowAndSaveTheClipboardWithABodiles
     EXPECT_EQ(Storage::shared().noteList().size(), notes);
     QApplication::clipboard()->setText(QStringLiteral("hunter2 is the password"));
     controller().makeNoteShortcut();
-    ASSERT_TRUE(waitUntil([&] { return s_notifications->posted().size() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return s_notifications->posted().size() == 1; }));
     EXPECT_EQ(s_notifications->posted().first(), std::make_pair(QStringLiteral("Clipboard successfully saved"), QString()));
     EXPECT_EQ(Storage::shared().noteList().size(), notes + 1);
 
     s_notifications->clear();
     controller().sendNotification();
-    settle(300);
+    // Not before its delay.
+    AppTestSupport::idleFor(300);
     EXPECT_TRUE(s_notifications->posted().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return s_notifications->posted().size() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return s_notifications->posted().size() == 1; }));
     EXPECT_EQ(s_notifications->posted().first().first, QStringLiteral("Upload over SSH done"));
 }
 
@@ -588,12 +602,12 @@ TEST_F(MainWindowCommands, ADoubleClickedRowOpensInAWindowOfItsOwn) {
     const qsizetype before = AppDelegate::noteWindows.size();
     const QPoint row = list().visualRect(list().model()->index(0, 0)).center();
     QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, row);
-    ASSERT_TRUE(waitUntil([&] { return AppDelegate::noteWindows.size() == before + 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return AppDelegate::noteWindows.size() == before + 1; }));
     EditorViewController *opened = AppDelegate::noteWindows.first();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->getCurrentNote(), list().getNote(0));
     opened->view()->window()->close();
-    EXPECT_TRUE(waitUntil([&] { return AppDelegate::noteWindows.size() == before; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return AppDelegate::noteWindows.size() == before; }));
 }
 
 TEST_F(MainWindowCommands, ReloadingFontsTakesTheCodeFontAnewAndDropsThePreviewPages) {
@@ -617,12 +631,13 @@ TEST_F(MainWindowCommands, Screenshot) {
     choose({QStringLiteral("Work")});
     if (controller().splitView->sizes().value(0) != 0)
         controller().toggleNoteList();
-    settle(200);
+    ASSERT_TRUE(waitUntil([] { return listWidth() == 0; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s_window->window()));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/main-window-commands.png")));
     // The list is hidden, so the toggle shows in a second picture with the list back.
     controller().toggleNoteList();
-    settle(200);
+    ASSERT_TRUE(waitUntil([] { return listWidth() > 0; }));
     EXPECT_TRUE(
         s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/main-window-commands-list.png")));
 }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,11 @@ TEST(ViewControllerFollow, FocusResetAndTheNotesCounter) {
     for (int number = 0; number < 7; ++number)
         notes.append(std::make_shared<Note>(appendingPathComponent(folder->url, QStringLiteral("Listed %1.md").arg(number)), folder));
     Storage::shared().add(notes);
+    // Gone with the test, so that a run again in this process lists only its own.
+    const auto forget = qScopeGuard([&] {
+        for (const auto &note : notes)
+            Storage::shared().removeBy(note);
+    });
     rebuild(controller, QStringLiteral("Listed"));
     ASSERT_EQ(table.countNotes(), 7);
 

@@ -13,7 +13,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
-#include "tests/support/SessionFileManager.h"
+#include "tests/support/FileManagerStandIn.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +23,8 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
+#include <memory>
+
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -31,7 +32,7 @@ namespace {
 class WindowKeys : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_session = new SessionFileManager;
+        s_fileManager = std::make_unique<FileManagerStandIn>(AppTestSupport::sessionBus().address());
         UserDefaultsManagement::setShowWelcome(false);
         SelectionLibrary::write();
         s_window = SelectionLibrary::start().release();
@@ -39,7 +40,7 @@ protected:
 
     static void TearDownTestSuite() {
         delete s_window;
-        delete s_session;
+        s_fileManager.reset();
     }
 
     void SetUp() override {
@@ -47,7 +48,7 @@ protected:
         UserDefaultsManagement::setShouldFocusSearchOnESCKeyDown(true);
         QWidget *window = s_window->window();
         window->activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
         controller().search->clear();
         chooseFolder("Work");
         ASSERT_TRUE(waitUntil([&] { return list().countNotes() == 3; }));
@@ -58,18 +59,19 @@ protected:
     static void chooseFolder(const char *label) {
         SidebarOutlineView &outline = *controller().sidebarOutlineView;
         outline.selectRowIndexes({SelectionLibrary::row(outline.sidebarModel(), QString::fromUtf8(label))}, false);
-        settle(50);
+        ASSERT_TRUE(AppTestSupport::listRebuilt(controller()));
     }
 
     // Through the window, so the key reaches whatever has the focus now, as typed keys do.
     static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(s_window->window()->windowHandle(), key, modifiers);
-        settle(20);
+        ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     }
 
     static void selectNote(int row) {
         list().selectRowIndexes({row}, false);
-        settle(50);
+        ASSERT_TRUE(waitUntil([row] { return SelectionLibrary::selectedRows(list()) == QList<int>{row}; }));
+        ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     }
 
     static QWidget *focus() { return QApplication::focusWidget(); }
@@ -79,11 +81,11 @@ protected:
     static EditTextView &editor() { return *controller().editor; }
 
     static MainWindowController *s_window;
-    static SessionFileManager *s_session;
+    // Nothing revealed starts a real file manager.
+    static inline std::unique_ptr<FileManagerStandIn> s_fileManager;
 };
 
 MainWindowController *WindowKeys::s_window = nullptr;
-SessionFileManager *WindowKeys::s_session = nullptr;
 
 } // namespace
 
@@ -158,11 +160,11 @@ TEST_F(WindowKeys, EscapeClosesTheOpenSheetFirst) {
     QDialog sheet(s_window->window());
     controller().alert = &sheet;
     sheet.open();
-    settle(50);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeModalWidget() == &sheet; }));
     selectNote(0);
     // The sheet has the keys while it is open.
     QTest::keyClick(sheet.windowHandle(), Qt::Key_Escape);
-    settle(20);
+    ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(controller().alert, nullptr);
     // The list kept its note: the reset did not run.
@@ -184,7 +186,7 @@ TEST_F(WindowKeys, LettersAndDigitsTypedInTheListGoToTheSearchField) {
     controller().search->clear();
     list().setFocus();
     QTest::sendKeyEvent(QTest::Click, s_window->window()->windowHandle(), Qt::Key_Eacute, QStringLiteral("é"), {});
-    settle(20);
+    ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     EXPECT_EQ(focus(), controller().search.data());
     EXPECT_EQ(controller().search->text(), QStringLiteral("é"));
 }
@@ -231,7 +233,7 @@ TEST_F(WindowKeys, AltArrowsGoBackAndForwardFromTheListTheEditorAndTheSidebar) {
     // Three notes opened in turn with the mouse.
     const auto click = [](int row) {
         QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, list().visualRect(list().model()->index(row, 0)).center());
-        settle(50);
+        ASSERT_TRUE(waitUntil([&] { return editor().note == list().getNote(row); }));
     };
     for (int row = 0; row < 3; ++row)
         click(row);

@@ -117,8 +117,9 @@ TEST(ViewControllerList, RebuildsWithinTheCallUpToTheLimitAndOnTheSearchQueueAbo
     EXPECT_EQ(names(table.getNoteList()), QStringList{QStringLiteral("Note 1999.md")});
 
     // An unchanged result leaves the list as it is.
-    controller.updateTable();
-    waitUntil([&] { return false; }, 300);
+    bool unchangedDone = false;
+    controller.updateTable([&] { unchangedDone = true; });
+    ASSERT_TRUE(waitUntil([&] { return unchangedDone; }));
     EXPECT_EQ(applied, QList<int>{1});
 }
 

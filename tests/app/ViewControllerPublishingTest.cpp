@@ -24,7 +24,8 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
+#include <algorithm>
+
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -95,12 +96,22 @@ protected:
         return note;
     }
 
-    // Runs the command and waits until the service saw one more request and its reply was handled.
-    void sendAndWait(const std::function<void()> &command) {
+    // Runs the command, waits until the service saw one more request, then until `handled` holds:
+    // the reply's effect. A reply meant to change nothing has no effect to wait for; then a while
+    // passes in which one would show.
+    void sendAndWait(const std::function<void()> &command, const std::function<bool()> &handled = {}) {
         const qsizetype before = service.requests.size();
         command();
         ASSERT_TRUE(waitUntil([&] { return service.requests.size() > before; }, 10000));
-        settle(150);
+        if (handled)
+            ASSERT_TRUE(waitUntil(handled, 10000));
+        else
+            AppTestSupport::idleFor(150);
+    }
+
+    static bool alertShown() {
+        const QList<QMessageBox *> boxes = s_window->window()->findChildren<QMessageBox *>();
+        return std::any_of(boxes.begin(), boxes.end(), [](const QMessageBox *box) { return box->isVisible(); });
     }
 
     // The window-modal alerts over the main window, as "text\ninformative", then closed.
@@ -164,7 +175,7 @@ TEST_F(WebPublishing, CreatesThenUpdatesThenDeletesThePage) {
 
     // A first publish creates, with the key alone, the attachments in text order, page and archive.
     service.replies = {{200, R"({"id":"n1"})"}};
-    sendAndWait([] { controller().uploadWebNote(); });
+    sendAndWait([] { controller().uploadWebNote(); }, [&] { return !opened.urls.isEmpty(); });
     const RecordedRequest &create = service.requests.last();
     EXPECT_EQ(create.method, "POST");
     EXPECT_EQ(create.target, "/api/?method=create");
@@ -190,7 +201,7 @@ TEST_F(WebPublishing, CreatesThenUpdatesThenDeletesThePage) {
 
     // The next publish updates that page.
     service.replies = {{200, R"({"id":"n1"})"}};
-    sendAndWait([] { controller().uploadWebNote(); });
+    sendAndWait([] { controller().uploadWebNote(); }, [&] { return opened.urls.size() == 2; });
     EXPECT_EQ(service.requests.last().target, "/api/?method=update");
     fields.clear();
     const QStringList update = partsOf(service.requests.last(), &fields);
@@ -201,7 +212,7 @@ TEST_F(WebPublishing, CreatesThenUpdatesThenDeletesThePage) {
     // Unpublishing sends the key and the identifier, no files, and clears it.
     redrawn.clear();
     service.replies = {{200, R"({"id":"n1"})"}};
-    sendAndWait([] { controller().removeWebNote(); });
+    sendAndWait([] { controller().removeWebNote(); }, [&] { return !note->apiId().has_value(); });
     EXPECT_EQ(service.requests.last().target, "/api/?method=delete");
     fields.clear();
     EXPECT_EQ(partsOf(service.requests.last(), &fields), (QStringList{QStringLiteral("key"), QStringLiteral("note_id")}));
@@ -214,7 +225,7 @@ TEST_F(WebPublishing, CreatesThenUpdatesThenDeletesThePage) {
     // Without an identifier there is nothing to unpublish.
     const qsizetype sent = service.requests.size();
     controller().removeWebNote();
-    settle(300);
+    AppTestSupport::idleFor(300);
     EXPECT_EQ(service.requests.size(), sent);
     EXPECT_TRUE(closeAlerts().isEmpty());
 }
@@ -271,9 +282,13 @@ TEST_F(WebPublishing, RepliesDecideTheAlertAndTheIdentifier) {
         opened.urls.clear();
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         service.replies = {row.reply};
-        sendAndWait([&] { row.unpublish ? controller().removeWebNote() : controller().uploadWebNote(); });
-        if (row.reply.silent)
-            settle(600);
+        // The alert, else the new identifier; a silent service's reply is its time running out.
+        std::function<bool()> handled;
+        if (row.alert)
+            handled = alertShown;
+        else if (row.idAfter != row.idBefore)
+            handled = [&] { return note->apiId() == row.idAfter; };
+        sendAndWait([&] { row.unpublish ? controller().removeWebNote() : controller().uploadWebNote(); }, handled);
         const QStringList alerts = closeAlerts();
         if (row.alert)
             EXPECT_EQ(alerts, QStringList{QStringLiteral("Web publishing error\n") + *row.alert});
@@ -289,28 +304,65 @@ TEST_F(WebPublishing, RepliesDecideTheAlertAndTheIdentifier) {
     // The service's identifier stays one path segment below the public address.
     note->setApiId(std::nullopt);
     service.replies = {{200, R"({"id":"x/../../evil?y"})"}};
-    sendAndWait([] { controller().uploadWebNote(); });
+    sendAndWait([] { controller().uploadWebNote(); }, [&] { return !opened.urls.isEmpty(); });
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://pages.example/x%2F..%2F..%2Fevil%3Fy/"));
     note->setApiId(std::nullopt);
 }
 
-TEST_F(WebPublishing, NothingIsSentWithoutAddressKeyOrReadableFiles) {
+TEST_F(WebPublishing, WithoutAServiceTheAlertSaysSo) {
+    const QStringList noService{QStringLiteral("Web publishing error\nNo publishing service is set up")};
+    const std::shared_ptr<Note> trip = show("/Trip.md");
+    const QString pages = UserDefaultsManagement::webPath();
+    const struct {
+        QString api, web;
+    } deployments[] = {
+        // What a build without configuration has.
+        {QString(), QString()},
+        {QString(), pages},
+        {QStringLiteral("api/"), pages},
+        {QStringLiteral("/api/"), pages},
+        {QStringLiteral("ftp://127.0.0.1/api/"), pages},
+        // The service without the address of its pages cannot give the page's address.
+        {service.apiPath(), QString()},
+    };
+    for (const auto &deployment : deployments) {
+        SCOPED_TRACE(deployment.api.toStdString() + " | " + deployment.web.toStdString());
+        UserDefaultsManagement::setApiPath(deployment.api);
+        UserDefaultsManagement::setWebPath(deployment.web);
+        trip->setApiId(std::nullopt);
+        controller().uploadWebNote();
+        ASSERT_TRUE(AppTestSupport::waitUntil([&] { return s_window->window()->findChild<QMessageBox *>() != nullptr; }));
+        if (deployment.api.isEmpty() && deployment.web.isEmpty()) {
+            QMessageBox *alert = s_window->window()->findChild<QMessageBox *>();
+            QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+            EXPECT_TRUE(alert->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/web-no-service.png")));
+        }
+        EXPECT_EQ(closeAlerts(), noService);
+        EXPECT_TRUE(service.requests.isEmpty());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    }
+    // A page published before cannot be taken down either; the note keeps its identifier.
+    UserDefaultsManagement::setApiPath(QString());
+    trip->setApiId(QStringLiteral("kept"));
+    controller().removeWebNote();
+    ASSERT_TRUE(AppTestSupport::waitUntil([&] { return s_window->window()->findChild<QMessageBox *>() != nullptr; }));
+    EXPECT_EQ(closeAlerts(), noService);
+    EXPECT_TRUE(service.requests.isEmpty());
+    EXPECT_EQ(trip->apiId(), QStringLiteral("kept"));
+    trip->setApiId(std::nullopt);
+    UserDefaultsManagement::setWebPath(pages);
+}
+
+TEST_F(WebPublishing, NothingIsSentWithoutKeyOrReadableFiles) {
     const std::shared_ptr<Note> trip = show("/Trip.md");
     trip->setApiId(std::nullopt);
-    for (const QString &path : {QString(), QStringLiteral("api/"), QStringLiteral("/api/"), QStringLiteral("ftp://127.0.0.1/api/")}) {
-        UserDefaultsManagement::setApiPath(path);
-        controller().uploadWebNote();
-        settle(100);
-        EXPECT_TRUE(service.requests.isEmpty()) << path.toStdString();
-    }
-    UserDefaultsManagement::setApiPath(service.apiPath());
 
     // Without the secret store there is no key to send; the store's failure is logged.
     {
         StandardOutputCapture output;
         SecretStore::setShared(std::make_shared<MissingSecretStore>());
         controller().uploadWebNote();
-        settle(200);
+        AppTestSupport::idleFor(200);
         SecretStore::setShared(std::make_shared<MemorySecretStore>());
         EXPECT_TRUE(service.requests.isEmpty());
         EXPECT_TRUE(output.text().contains(QStringLiteral("Upload key: "))) << output.text().toStdString();
@@ -321,7 +373,7 @@ TEST_F(WebPublishing, NothingIsSentWithoutAddressKeyOrReadableFiles) {
     ASSERT_EQ(getImagesAndFiles(gone->content()).size(), 1);
     ASSERT_TRUE(QFile::remove(SelectionLibrary::root() + QStringLiteral("/i/gone.png")));
     controller().uploadWebNote();
-    settle(300);
+    AppTestSupport::idleFor(300);
     EXPECT_TRUE(service.requests.isEmpty());
     EXPECT_EQ(gone->apiId(), std::nullopt);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));

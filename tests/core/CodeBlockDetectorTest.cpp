@@ -65,10 +65,12 @@ TEST(CodeBlockDetectorTest, AdjustsPreviousRangesAroundAnEdit) {
     EXPECT_EQ(detector.adjustPreviousRanges(TextRange(30, 5), 5), ranges({TextRange(0, 20), TextRange(35, 10)}));
     EXPECT_EQ(detector.adjustPreviousRanges(TextRange(10, 5), 5), ranges({TextRange(0, 25), TextRange(35, 10)}));
     EXPECT_EQ(detector.adjustPreviousRanges(TextRange(20, 5), 5), ranges({TextRange(0, 20), TextRange(35, 10)}));
-    // A deletion from inside the first block past its end drops it; one at a block's start shifts it.
-    EXPECT_EQ(detector.adjustPreviousRanges(TextRange(5, 0), -20), ranges({TextRange(10, 10)}));
+    // A deletion from inside the first block past its end leaves what came before it; one from a
+    // block's start shortens it there; a block the deletion takes whole is dropped.
+    EXPECT_EQ(detector.adjustPreviousRanges(TextRange(5, 0), -20), ranges({TextRange(0, 5), TextRange(10, 10)}));
     EXPECT_EQ(detector.adjustPreviousRanges(TextRange(5, 0), -14), ranges({TextRange(0, 6), TextRange(16, 10)}));
-    EXPECT_EQ(detector.adjustPreviousRanges(TextRange(30, 0), -3), ranges({TextRange(0, 20), TextRange(27, 10)}));
+    EXPECT_EQ(detector.adjustPreviousRanges(TextRange(30, 0), -3), ranges({TextRange(0, 20), TextRange(30, 7)}));
+    EXPECT_EQ(detector.adjustPreviousRanges(TextRange(0, 0), -22), ranges({TextRange(8, 10)}));
 
     // The check that skips building the moved list agrees with comparing it, dropped blocks included.
     const std::pair<TextRange, qsizetype> edits[] = {

@@ -35,6 +35,41 @@ TEST(GlobalShortcut, DisplayStringPutsTheModifiersInTheirFixedOrderBeforeTheKeyN
             << c.keyCode << " " << c.flags;
 }
 
+TEST(GlobalShortcut, DesktopDisplayStringWritesTheModifiersAndKeysAsLinuxDesktopsDo) {
+    const struct {
+        quint64 keyCode;
+        quint64 flags;
+        const char *expected;
+    } cases[] = {
+        // The stored Control bit is the Super key here, Command is Ctrl and Option is Alt.
+        {45, 0xe0000, "Super+Alt+Shift+N"}, // the four defaults
+        {40, 0xe0000, "Super+Alt+Shift+K"},
+        {45, 0x1a0000, "Ctrl+Alt+Shift+N"},
+        {0, 0x1e0000, "Super+Ctrl+Alt+Shift+A"},
+        {49, 0x100000, "Ctrl+Space"},
+        {36, 0x40000, "Super+Return"},
+        {76, 0, "Num+Enter"},
+        {83, 0x80000, "Alt+Num+1"},
+        {78, 0, "Num+-"},
+        {27, 0x100000, "Ctrl+-"},
+        {53, 0x80000, "Alt+Esc"},
+        {51, 0, "Backspace"},
+        {117, 0x20000, "Shift+Del"},
+        {114, 0, "Ins"},
+        {116, 0, "PgUp"},
+        {123, 0x100000, "Ctrl+Left"},
+        {126, 0, "Up"},
+        {122, 0x40000, "Super+F1"},
+        {42, 0, "\\"},
+        {50, 0, "`"},
+        {10, 0x100000, "Ctrl+Key 10"}, // a gap of the table
+        {1u << 20, 0x01000000, "Key 1048576"}, // unknown bits are ignored
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GlobalShortcut(c.keyCode, c.flags).desktopDisplayString(), QString::fromUtf8(c.expected))
+            << c.keyCode << " " << c.flags;
+}
+
 TEST(GlobalShortcut, NamesNinetySixKeysAndLeavesTheDocumentedGapsOut) {
     int named = 0;
     for (quint64 code = 0; code < 200; ++code)

@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,6 +32,7 @@
 #include <future>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,19 +222,34 @@ TEST_F(Pictures, DecodedOffTheMainThreadThreeAtATime) {
     }
     load(markdown);
     const QByteArray bytes = imageBytes(QSize(30, 20), "PNG");
-    int most = 0;
     QElapsedTimer clock;
     clock.start();
-    for (bool first = true; queue->operationCount() > 0 && clock.elapsed() < 20000; first = false) {
-        QThread::msleep(first ? 300 : 5);
-        // A pipe opens for writing only while a decoding waits on it; all found wait at once.
-        std::vector<int> waiting;
+    // A pipe opens for writing only while a decoding waits on it; a reader whose pipe is held
+    // open waits for its bytes, so all held wait at once.
+    std::vector<int> waiting;
+    QStringList held;
+    const auto holdWaiting = [&] {
         for (const QString &pipe : std::as_const(pipes)) {
+            if (held.contains(pipe))
+                continue;
             const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
+            if (fd >= 0) {
                 waiting.push_back(fd);
+                held.append(pipe);
+            }
         }
-        most = std::max(most, int(waiting.size()));
+    };
+    // Of the held pipes, those whose reader still waits: a reader that let go has left its
+    // pipe without one.
+    const auto waitingNow = [&] {
+        return int(std::count_if(waiting.begin(), waiting.end(), [](int fd) {
+            pollfd held{fd, 0, 0};
+            return ::poll(&held, 1, 0) >= 0 && !(held.revents & POLLERR);
+        }));
+    };
+    int most = 0;
+    const auto feed = [&] {
+        most = std::max(most, waitingNow());
         for (const int fd : waiting) {
             // A reader may close its end first (a second look at the same file): that write fails
             // with EPIPE rather than killing the test.
@@ -240,6 +257,23 @@ TEST_F(Pictures, DecodedOffTheMainThreadThreeAtATime) {
             EXPECT_TRUE(written == bytes.size() || errno == EPIPE) << std::strerror(errno);
             ::close(fd);
         }
+        waiting.clear();
+        held.clear();
+    };
+    // Three come to wait; a fourth must not join them meanwhile.
+    while (waitingNow() < 3 && clock.elapsed() < 20000) {
+        holdWaiting();
+        QThread::msleep(5);
+    }
+    for (const QDeadlineTimer quiet(100); !quiet.hasExpired(); QThread::msleep(5)) {
+        holdWaiting();
+        most = std::max(most, waitingNow());
+    }
+    feed();
+    while (queue->operationCount() > 0 && clock.elapsed() < 20000) {
+        QThread::msleep(5);
+        holdWaiting();
+        feed();
     }
     EXPECT_EQ(queue->operationCount(), 0);
     EXPECT_EQ(most, 3);

@@ -107,13 +107,17 @@ TEST_F(Pipeline, AttributeEditsProcessNothing) {
     EXPECT_EQ(storage.attributedString().attribute(Key::foregroundColor, 3).value<QColor>(), QColor(Qt::green));
 }
 
+// What the styling changed is reported, and no more: the typed character here.
 TEST_F(Pipeline, TypingRestylesItsParagraphOnly) {
     loadNote(fixture);
     storage.setAttributedString(note->content());
     const qsizetype at = storage.string().indexOf("paragraph");
     type(at, QStringLiteral("x"));
     const TextRange paragraph = storage.attributedString().paragraphRange(TextRange(at, 1));
-    EXPECT_EQ(forwarder.restyled(), QList<TextRange>({paragraph}));
+    const QList<TextRange> restyled = forwarder.restyled();
+    ASSERT_FALSE(restyled.isEmpty());
+    for (const TextRange &range : restyled)
+        EXPECT_TRUE(paragraph.contains(range));
     EXPECT_TRUE(fontAt(storage.string().indexOf("bold")).bold());
 }
 
@@ -166,16 +170,21 @@ TEST_F(Pipeline, FencesOpenAndCloseBlocks) {
     EXPECT_FALSE(storage.attributedString().attribute(Key::collapsedCodeFence, block.location).isValid());
 }
 
-TEST_F(Pipeline, TypingInABlockRestylesItsLine) {
+// A key typed into a block highlights the block again (what a line means may depend on the lines
+// around it), and no more: the paragraphs outside keep what they have.
+TEST_F(Pipeline, TypingInABlockHighlightsThatBlock) {
     loadNote(fixture);
     storage.setAttributedString(note->content());
-    // A colour no styling gives, on another line of the block.
+    // Colours no styling gives, on another line of the block and on a paragraph after it.
     const qsizetype def = storage.string().indexOf("def");
     storage.addAttribute(Key::foregroundColor, QColor(Qt::green), TextRange(def, 3));
+    const qsizetype after = storage.string().indexOf("After");
+    storage.addAttribute(Key::foregroundColor, QColor(Qt::green), TextRange(after, 5));
     const qsizetype at = storage.string().indexOf("return 1") + 8;
     type(at, QStringLiteral("2"));
     EXPECT_EQ(colorAt(storage.string().indexOf("return")), keywordColor());
-    EXPECT_EQ(colorAt(def), QColor(Qt::green));
+    EXPECT_EQ(colorAt(def), keywordColor());
+    EXPECT_EQ(colorAt(after + 1), QColor(Qt::green));
 }
 
 TEST_F(Pipeline, DeletingEverythingKeepsTheBlocks) {

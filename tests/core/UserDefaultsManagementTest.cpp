@@ -692,12 +692,19 @@ TEST_F(UserDefaultsManagementTest, FontsComeFromTheirNameAndSize) {
         GTEST_SKIP() << "no fonts installed";
     const QString family = families.first();
     const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 
-    // An unknown code font gives the system font at the code size.
+    // An unknown code font gives the fixed-width system font at the code size; setting that font
+    // again (a zoom does) stores its size, never its family.
     UDM::setCodeFontName(QStringLiteral("No Such Font Family"));
     UDM::setCodeFontSize(16);
-    EXPECT_EQ(UDM::codeFont().family(), system.family());
+    EXPECT_EQ(UDM::codeFont().family(), fixed.family());
     EXPECT_EQ(UDM::codeFont().pointSize(), 16);
+    QFont larger = UDM::codeFont();
+    larger.setPointSize(17);
+    UDM::setCodeFont(larger);
+    EXPECT_EQ(stored(QStringLiteral("codeFont")), QJsonValue(QStringLiteral("No Such Font Family")));
+    EXPECT_EQ(UDM::codeFont().pointSize(), 17);
     UDM::setCodeFontName(family);
     EXPECT_EQ(UDM::codeFont().family(), family);
 
@@ -707,9 +714,16 @@ TEST_F(UserDefaultsManagementTest, FontsComeFromTheirNameAndSize) {
     EXPECT_EQ(stored(QStringLiteral("codeFont")), QJsonValue(family));
     EXPECT_EQ(stored(QStringLiteral("codeFontSize")), QJsonValue(17));
 
-    // The note font: absent or starting with "." means the system font.
+    // The note font: absent or starting with "." means the system font, whose name is not
+    // stored when it is set again.
     UDM::setFontSize(13);
     EXPECT_EQ(UDM::noteFont().family(), system.family());
+    QFont note = UDM::noteFont();
+    note.setPointSize(14);
+    UDM::setNoteFont(note);
+    EXPECT_FALSE(stored(QStringLiteral("font")).has_value());
+    EXPECT_EQ(UDM::noteFont().pointSize(), 14);
+    UDM::setFontSize(13);
     UDM::setFontName(QStringLiteral(".SystemUIFont"));
     EXPECT_EQ(UDM::noteFont().family(), system.family());
     EXPECT_EQ(UDM::noteFont().pointSize(), 13);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Walks through the real app as a person uses it: starts `quirnel` on the X server it is given
-(run it under xvfb-run), types and clicks with xdotool, and checks the disk and the screen.
+(run it under xvfb-run) under a window manager (openbox), types and clicks with xdotool, and checks the disk and the screen.
 
     drive.py --app PATH --share PATH --source DIR --shots DIR [--keep]
 
@@ -43,6 +43,7 @@ def main():
     print("throwaway home:", session.home, flush=True)
     results = []
     try:
+        session.start_window_manager()
         session.start_bus()
         session.start_keyring()
         world = steps.World(session, args.source)

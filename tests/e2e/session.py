@@ -85,9 +85,9 @@ class Session:
 
     # --- processes ---------------------------------------------------------------------------
 
-    def spawn(self, name, argv, stdin=None, stdout=None):
+    def spawn(self, name, argv, stdin=None, stdout=None, env=None):
         log = open(self.log_path(name), "ab")
-        process = subprocess.Popen(argv, env=self.env, stdin=subprocess.PIPE if stdin is not None else subprocess.DEVNULL,
+        process = subprocess.Popen(argv, env=env or self.env, stdin=subprocess.PIPE if stdin is not None else subprocess.DEVNULL,
                                    stdout=stdout or log, stderr=log, cwd=self.home)
         if stdin is not None:
             process.stdin.write(stdin)
@@ -133,6 +133,24 @@ class Session:
 
         poll("the keyring on the private bus", owned, 15, 0.1)
 
+    def start_window_manager(self):
+        """Openbox with the walk's own settings, as a desktop frames and places windows; returns once it
+        manages the screen. Its home is apart from the app's."""
+        env = dict(self.env, HOME=os.path.join(self.root, "wm"))
+        for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+            env.pop(key, None)
+        os.makedirs(env["HOME"], exist_ok=True)
+        config = os.path.join(os.path.dirname(os.path.abspath(__file__)), "openbox-rc.xml")
+        manager = self.spawn("openbox", ["openbox", "--config-file", config], env=env)
+
+        def managing():
+            if manager.poll() is not None:
+                raise StepFailed("openbox exited with %d" % manager.returncode)
+            reply = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True)
+            return "window id #" in reply.stdout
+
+        poll("the window manager", managing, 15, 0.1)
+
     def close(self):
         for name, process, log in reversed(list(self.children)):
             self.stop(process, 5)
@@ -161,10 +179,17 @@ class Session:
         return self.xdotool("getwindowname", window)
 
     def window_geometry(self, window):
+        """The window's own area on the screen (X, Y, WIDTH, HEIGHT), without the frame the window
+        manager draws around it."""
+        result = self.run(["xwininfo", "-id", str(window)], timeout=20)
+        if result.returncode != 0:
+            raise StepFailed("xwininfo %s failed: %s" % (window, result.stderr.strip()))
+        names = {"Absolute upper-left X": "X", "Absolute upper-left Y": "Y", "Width": "WIDTH", "Height": "HEIGHT"}
         values = {}
-        for line in self.xdotool("getwindowgeometry", "--shell", window).splitlines():
-            key, _, value = line.partition("=")
-            values[key] = int(value)
+        for line in result.stdout.splitlines():
+            key, _, value = line.strip().partition(":")
+            if key in names:
+                values[names[key]] = int(value)
         return values
 
     def focus(self, window):

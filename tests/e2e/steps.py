@@ -386,6 +386,8 @@ def open_note(w):
     # Over whatever the field held before.
     w.session.keys("ctrl+a")
     w.session.type(w.title)
+    # As a person looks at the list before Return: the search result comes from another thread.
+    w.session.screen_settles()
     w.session.keys("Return")
     w.session.screen_settles()
 
@@ -565,6 +567,8 @@ import steps_bad_input  # noqa: E402
 import steps_git  # noqa: E402
 import steps_load  # noqa: E402
 import steps_saving  # noqa: E402
+import steps_typing  # noqa: E402
+import steps_windows  # noqa: E402
 
 ALL = [
     ("1", "first start with the welcome notes", first_start),
@@ -581,5 +585,8 @@ ALL = [
     ("paste", "a 5 MB paste", steps_bad_input.huge_paste),
     ("drop", "files with hostile names dropped on a folder", steps_bad_input.hostile_drop),
     ("11", "responsiveness with a big library", steps_load.big_library),
+    ("typing", "a whole note typed with real keys", steps_typing.typed_note),
     ("save", "quit with a note that cannot be saved", steps_saving.unsaved_quit),
+    ("win", "windows back where they were, on a 1440x900 screen", steps_windows.windows_across_quits),
+    ("small", "the first frame and the settings window on a 1024x768 screen", steps_windows.small_screen),
 ]

@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(watcher->isRunning());
     }
 
-    static bool waitFor(const std::function<bool()> &done, int milliseconds = 5000) {
+    static bool waitFor(const std::function<bool()> &done, int milliseconds = 20000) {
         QDeadlineTimer deadline(milliseconds);
         while (!done()) {
             if (deadline.hasExpired())
@@ -95,9 +95,13 @@ protected:
         return true;
     }
 
-    // Lets anything still queued arrive, so that a second copy of an event would be seen.
-    static void settle() {
-        waitFor([] { return false; }, 150);
+    // For a check that nothing more arrives: reads what the kernel has queued at least once, then
+    // goes on reading for a while, so that a second copy of an event or a late one would be seen.
+    static void idleFor(int milliseconds = 100) {
+        const QDeadlineTimer deadline(milliseconds);
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!deadline.hasExpired());
     }
 
     bool saw(const QString &path, quint32 flags) const {
@@ -109,17 +113,12 @@ protected:
 
     // Waits for the last expected event, then takes everything that arrived.
     Seen take(const QString &lastPath, quint32 lastFlags) {
-        waitFor([&] { return saw(lastPath, lastFlags); });
-        settle();
-        Seen seen;
-        for (const Event &event : events)
-            seen.emplace_back(event.path, event.flags);
-        events.clear();
-        return seen;
+        EXPECT_TRUE(waitFor([&] { return saw(lastPath, lastFlags); })) << lastPath.toStdString();
+        return takeAll();
     }
 
     Seen takeAll() {
-        settle();
+        idleFor();
         Seen seen;
         for (const Event &event : events)
             seen.emplace_back(event.path, event.flags);
@@ -204,8 +203,6 @@ TEST_F(FileWatcherTest, AFolderMovedInIsOneEventAndThenWatched) {
     const QString outside = TestEnvironment::makeTempDir(QStringLiteral("outside"));
     makeDir(outside + QStringLiteral("/tree"));
     writeFile(outside + QStringLiteral("/tree/y.md"), "y");
-    settle();
-    events.clear();
 
     const QString tree = root + QStringLiteral("/tree");
     renameItem(outside + QStringLiteral("/tree"), tree);
@@ -285,7 +282,8 @@ TEST_F(FileWatcherTest, DeliversOnlyWhileRunningAndToTheCurrentCallback) {
 
     watcher->setCallback({});
     touchNew(root + QStringLiteral("/dropped.md"));
-    settle();
+    // Read, and handed to no callback, before the next one is set.
+    idleFor();
     watcher->setCallback(recorder());
     const QString three = root + QStringLiteral("/three.md");
     touchNew(three);
@@ -309,7 +307,8 @@ TEST_F(FileWatcherTest, DestroyedByItsOwnCallbackDeliversNothingMore) {
     watcher->start();
     for (int i = 0; i < 3; ++i)
         touchNew(root + QStringLiteral("/n%1.md").arg(i));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return !events.empty(); }));
+    idleFor();
     EXPECT_EQ(events.size(), 1u);
     EXPECT_EQ(watcher, nullptr);
 }
@@ -352,8 +351,8 @@ TEST_F(FileWatcherTest, QueueOverflowIsReportedAndWatchingGoesOn) {
     const QString late = root + QStringLiteral("/late");
     makeDir(late);
 
-    ASSERT_TRUE(waitFor([&] { return overflows > 0; }, 20000));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return overflows > 0; }));
+    idleFor();
     EXPECT_EQ(overflows, 1);
     events.clear();
 

@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
-void settle(int milliseconds = 300) {
+bool waitFor(const std::function<bool()> &done, int milliseconds = 20000) {
     const QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired())
+    while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }
 
 class SleepLockEventsOnBus : public ::testing::Test {
@@ -41,6 +45,21 @@ protected:
     PrivateBus bus;
     std::unique_ptr<SleepLockStandIn> standIn;
     std::unique_ptr<SleepLockEvents> events;
+    // What was heard before a marker sent last, a sleep and a wake: signals from one sender arrive
+    // in their order, so everything sent before it has been handled once the marker is heard. The
+    // marker is left out, and the record starts again.
+    QStringList heardBeforeMarker() {
+        const QStringList marker{QStringLiteral("sleep"), QStringLiteral("wake")};
+        standIn->prepareForSleep(true);
+        standIn->prepareForSleep(false);
+        const auto endsWithMarker = [&](const QStringList &list) { return list.size() >= 2 && list.mid(list.size() - 2) == marker; };
+        EXPECT_TRUE(waitFor([&] { return endsWithMarker(heard); }));
+        QStringList before = std::exchange(heard, {});
+        if (endsWithMarker(before))
+            before.resize(before.size() - 2);
+        return before;
+    }
+
     QStringList heard;
 };
 
@@ -51,24 +70,21 @@ TEST_F(SleepLockEventsOnBus, EachSourceIsHeardAndOneLockCountsOnce) {
     standIn->screenSaverActive(true);
     standIn->sessionLock(true);
     standIn->prepareForSleep(true);
-    settle();
+    EXPECT_EQ(heardBeforeMarker(), (QStringList{"lock", "sleep"}));
     EXPECT_TRUE(events->isScreenLocked());
     standIn->prepareForSleep(false);
     standIn->sessionLock(false);
     standIn->screenSaverActive(false);
-    settle();
+    EXPECT_EQ(heardBeforeMarker(), (QStringList{"wake", "unlock"}));
     EXPECT_FALSE(events->isScreenLocked());
-    EXPECT_EQ(heard, (QStringList{"lock", "sleep", "wake", "unlock"}));
 
     // logind alone, then the switch away and back to this session.
-    heard.clear();
     standIn->sessionLock(true);
     standIn->sessionLock(false);
     standIn->sessionActive(true);
     standIn->sessionActive(false);
     standIn->sessionActive(true);
-    settle();
-    EXPECT_EQ(heard, (QStringList{"lock", "unlock", "active"}));
+    EXPECT_EQ(heardBeforeMarker(), (QStringList{"lock", "unlock", "active"}));
 }
 
 TEST_F(SleepLockEventsOnBus, SignalsWithOtherArgumentsAreIgnored) {
@@ -84,7 +100,7 @@ TEST_F(SleepLockEventsOnBus, SignalsWithOtherArgumentsAreIgnored) {
     // Another session's lock is not this one's.
     standIn->send(QStringLiteral("/org/freedesktop/login1/session/_32"), QStringLiteral("org.freedesktop.login1.Session"),
                   QStringLiteral("Lock"));
-    settle();
-    EXPECT_TRUE(heard.isEmpty()) << heard.join(u' ').toStdString();
+    const QStringList ignored = heardBeforeMarker();
+    EXPECT_TRUE(ignored.isEmpty()) << ignored.join(u' ').toStdString();
     EXPECT_FALSE(events->isScreenLocked());
 }

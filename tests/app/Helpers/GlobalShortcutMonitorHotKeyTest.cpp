@@ -17,7 +17,6 @@
 
 #include <xcb/xcb.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -47,6 +46,18 @@ protected:
         GlobalShortcutMonitor::shared().unregisterAllShortcuts();
     }
     void TearDown() override { GlobalShortcutMonitor::shared().unregisterAllShortcuts(); }
+
+    // Presses a combination of its own and waits for its run: X hands the key events over in
+    // order, so whatever the presses before it would run has run by then.
+    void afterThePressesSoFar() {
+        Runs sentinel;
+        const GlobalShortcut key(46, 0xe0000); // Super+Alt+Shift+M, which no test uses
+        ASSERT_TRUE(monitor.registerShortcut(key, sentinel.action()));
+        press("super+alt+shift+m");
+        EXPECT_TRUE(waitUntil([&] { return sentinel.count == 1; }));
+        monitor.unregisterShortcut(key);
+    }
+
     GlobalShortcutMonitor &monitor = GlobalShortcutMonitor::shared();
 };
 
@@ -99,14 +110,14 @@ TEST_F(HotKeys, ARegisteredCombinationRunsItsActionOnceOnTheMainThread) {
     ASSERT_TRUE(monitor.registerShortcut(GlobalShortcut(45, 0xe0000), runs.action())); // ⌃⌥⇧N: Super+Alt+Shift+N
     EXPECT_TRUE(monitor.isRegistered(GlobalShortcut(45, 0xe0000)));
     press("super+alt+shift+n");
-    ASSERT_TRUE(waitUntil([&] { return runs.count > 0; }, 5000));
-    settle(300);
+    ASSERT_TRUE(waitUntil([&] { return runs.count > 0; }));
+    afterThePressesSoFar();
     EXPECT_EQ(runs.count, 1);
     EXPECT_TRUE(runs.onMainThread);
     // Other modifiers, or none, do not match.
     press("alt+shift+n");
     press("n");
-    settle(300);
+    afterThePressesSoFar();
     EXPECT_EQ(runs.count, 1);
 }
 
@@ -116,8 +127,8 @@ TEST_F(HotKeys, ASecondRegistrationOfTheSameCombinationIsRefusedAndTheFirstActio
     ASSERT_TRUE(monitor.registerShortcut(GlobalShortcut(37, 0xe0000), first.action()));
     EXPECT_FALSE(monitor.registerShortcut(GlobalShortcut(37, 0xe0000), second.action()));
     press("super+alt+shift+l");
-    ASSERT_TRUE(waitUntil([&] { return first.count > 0; }, 5000));
-    settle(200);
+    ASSERT_TRUE(waitUntil([&] { return first.count > 0; }));
+    afterThePressesSoFar();
     EXPECT_EQ(first.count, 1);
     EXPECT_EQ(second.count, 0);
 }
@@ -126,17 +137,17 @@ TEST_F(HotKeys, AfterUnregisteringNothingRunsAndRegisteringAgainWorks) {
     Runs runs;
     ASSERT_TRUE(monitor.registerShortcut(GlobalShortcut(40, 0x120000), runs.action())); // ⇧⌘K: Shift+Ctrl+K
     press("ctrl+shift+k");
-    ASSERT_TRUE(waitUntil([&] { return runs.count == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return runs.count == 1; }));
     monitor.unregisterShortcut(GlobalShortcut(40, 0x120000));
     EXPECT_FALSE(monitor.isRegistered(GlobalShortcut(40, 0x120000)));
     press("ctrl+shift+k");
-    settle(300);
+    afterThePressesSoFar();
     EXPECT_EQ(runs.count, 1);
 
     Runs again;
     ASSERT_TRUE(monitor.registerShortcut(GlobalShortcut(40, 0x120000), again.action()));
     press("ctrl+shift+k");
-    ASSERT_TRUE(waitUntil([&] { return again.count == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return again.count == 1; }));
     EXPECT_EQ(runs.count, 1);
 }
 
@@ -146,7 +157,7 @@ TEST_F(HotKeys, TheCombinationStillWorksWithCapsLockOn) {
     press("Caps_Lock");
     press("alt+shift+o");
     press("Caps_Lock");
-    ASSERT_TRUE(waitUntil([&] { return runs.count == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return runs.count == 1; }));
 }
 
 TEST_F(HotKeys, ACombinationAnotherProgramHoldsIsRefused) {

@@ -5,8 +5,10 @@
 #include "platform/PrivateTempFolder.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/app/View/PreviewWebViewSupport.h"
+#include "tests/support/PdfPageImages.h"
 
 #include <QFileInfo>
+#include <QPainter>
 #include <QPrinter>
 #include <QVBoxLayout>
 
@@ -118,8 +120,58 @@ TEST_F(PrinterTest, PrintsTheEditorsNoteAsItsPrintPage) {
     EXPECT_TRUE(evaluate(page, QStringLiteral("document.querySelector('style').textContent.indexOf('border: 1px solid #c0c4ce') >= 0"))
                     .toBool());
     EXPECT_TRUE(waitFor(page, QStringLiteral("document.querySelector('img').naturalWidth === 40")));
-    pause(300);
+    ASSERT_TRUE(framesDrawn(page));
     EXPECT_TRUE(page.grab().toImage().save(screenshotsFolder() + QStringLiteral("/print-page.png")));
+}
+
+TEST_F(PrinterTest, EveryPageKeepsItsMarginsOnPaper) {
+    QByteArray text = "# Margins on both sides\n\n```\n" + QByteArray(160, 'x') + "\n```\n\n";
+    for (int line = 0; line < 90; ++line)
+        text += "Paragraph " + QByteArray::number(line)
+                + ", long enough to wrap at the right margin of the page as every paragraph of a printed note does.\n\n";
+    editor->fill(writeNote(folder, QStringLiteral("Wide.md"), text), false, true);
+    controller.printMarkdownPreview();
+    ASSERT_TRUE(printed());
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<PdfPageImages::Page> pages = PdfPageImages::read(file.readAll());
+    ASSERT_GE(pages.size(), 2);
+    // A4 with 20 pt on every side: the printable area.
+    const QRectF area(20, 20, 595.28 - 40, 841.89 - 40);
+    for (qsizetype at = 0; at < pages.size(); ++at) {
+        SCOPED_TRACE("page " + std::to_string(at + 1));
+        const PdfPageImages::Page &page = pages.at(at);
+        EXPECT_NEAR(page.size.width(), 595.28, 0.5);
+        EXPECT_NEAR(page.size.height(), 841.89, 0.5);
+        ASSERT_EQ(page.images.size(), 1);
+        const QRectF placed = page.images.first().rect;
+        EXPECT_NEAR(placed.left(), area.left(), 0.5);
+        EXPECT_NEAR(placed.top(), area.top(), 0.5);
+        EXPECT_NEAR(placed.right(), area.right(), 0.5);
+        EXPECT_NEAR(placed.bottom(), area.bottom(), 0.5);
+        const QRectF ink = PdfPageImages::ink(page.images.first());
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.left(), area.left() - 0.5);
+        EXPECT_LE(ink.right(), area.right() + 0.5);
+        EXPECT_GE(ink.top(), area.top() - 0.5);
+        EXPECT_LE(ink.bottom(), area.bottom() + 0.5);
+        if (at == 0) {
+            // The sheet as it comes out of the printer, the printable area outlined.
+            QImage sheet(QSize(596, 842) * 2, QImage::Format_RGB32);
+            sheet.fill(Qt::white);
+            QPainter painter(&sheet);
+            painter.scale(2, 2);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(placed, page.images.first().image);
+            painter.setPen(QPen(QColor(255, 0, 0, 120), 0.5, Qt::DashLine));
+            painter.drawRect(area);
+            painter.end();
+            EXPECT_TRUE(sheet.save(screenshotsFolder() + QStringLiteral("/print-sheet.png")));
+            // The heading's rule and the code box reach across to the right margin.
+            EXPECT_GE(ink.right(), area.right() - 10) << ink.right();
+            EXPECT_LE(ink.left(), area.left() + 10) << ink.left();
+        }
+    }
 }
 
 TEST_F(PrinterTest, NothingToPrint) {
@@ -128,7 +180,7 @@ TEST_F(PrinterTest, NothingToPrint) {
     // No selection: no main window here.
     editor->fill(writeNote(folder, QStringLiteral("Any.md"), "# Any\n"), false, true);
     controller.printNotes(nullptr);
-    pause(1000);
+    AppTestSupport::idleFor(1000);
     EXPECT_EQ(printerView(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
@@ -139,13 +191,13 @@ TEST_F(PrinterTest, WithSeveralSelectedTheEditorsNoteIsPrinted) {
     const std::unique_ptr<MainWindowController> main = SelectionLibrary::start();
     ViewController *list = main->viewController();
     list->notesTableView->selectRowIndexes({0, 1}, false);
-    AppTestSupport::settle(200);
+    ASSERT_TRUE(waitUntil([&] { return list->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size() == 2; }));
     ASSERT_EQ(list->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size(), 2);
 
     // Nothing in the editor: nothing printed.
     list->vcEditor->clear();
     list->printNotes(nullptr);
-    pause(1000);
+    AppTestSupport::idleFor(1000);
     EXPECT_FALSE(QFileInfo::exists(pdf));
 
     const std::shared_ptr<Note> shown = SelectionLibrary::note("/Ideas/Garden.md");
@@ -164,7 +216,7 @@ TEST_F(PrinterTest, APageThatNeverLoadsGoesWithItsWindow) {
     auto other = std::make_unique<QWidget>();
     QPointer<Printer> printer = new Printer(QUrl(QStringLiteral("quirnel-page://print/Print/missing.html")), other.get());
     printer->printWeb();
-    pause(1000);
+    AppTestSupport::idleFor(1000);
     EXPECT_TRUE(printer);
     other.reset();
     EXPECT_FALSE(printer);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,21 @@ const QString key = QStringLiteral("action-double-click-titlebar");
 class TitleBarDoubleClick : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // One bus for the whole run, kept when the suite is repeated: the process keeps the
+        // session bus it connected to first.
+        if (bus)
+            return;
         bus = std::make_unique<PrivateBus>();
+        qAddPostRoutine([] {
+            portal.reset();
+            bus.reset();
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        });
         if (bus->address().isEmpty())
             return;
         // Before anything opens the session bus.
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8().constData(), 1);
         portal = std::make_unique<PortalSettingsStandIn>(bus->address());
-    }
-    static void TearDownTestSuite() {
-        portal.reset();
-        bus.reset();
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
     void SetUp() override {
         if (!portal || !portal->isRunning())
@@ -41,6 +46,11 @@ protected:
         made->setGeometry(frame);
         made->show();
         return made;
+    }
+
+    // The screen's free room less the frame the desktop draws around the window.
+    static QRect maximised(const QWidget &window) {
+        return window.screen()->availableGeometry() - window.windowHandle()->frameMargins();
     }
 
     static std::unique_ptr<PrivateBus> bus;
@@ -63,14 +73,13 @@ TEST_F(TitleBarDoubleClick, TheDesktopSettingChoosesMinimiseNothingOrMaximise) {
         {"lower", false, true},
         {nullptr, false, true},
     };
-    const QRect available = QApplication::primaryScreen()->availableGeometry();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value ? c.value : "absent");
         portal->set(wm, key, c.value ? QVariant(QString::fromLatin1(c.value)) : QVariant());
         const auto shown = window(frame);
         WindowSizeHelper::handleTitleBarDoubleClick(shown.get());
         EXPECT_EQ(shown->isMinimized(), c.minimised);
-        EXPECT_EQ(shown->geometry() == available, c.maximised);
+        EXPECT_EQ(shown->geometry() == maximised(*shown), c.maximised);
         if (!c.maximised && !c.minimised) {
             EXPECT_EQ(shown->geometry(), frame);
         }
@@ -82,7 +91,7 @@ TEST_F(TitleBarDoubleClick, RestoringAWindowBringsBackItsOwnFrame) {
     const QRect firstFrame(10, 20, 300, 200), secondFrame(200, 150, 500, 350);
     const auto first = window(firstFrame);
     const auto second = window(secondFrame);
-    const QRect available = first->screen()->availableGeometry();
+    const QRect available = maximised(*first);
 
     WindowSizeHelper::handleTitleBarDoubleClick(first.get());
     EXPECT_EQ(first->geometry(), available);

@@ -29,8 +29,8 @@ TEST(WindowStateFile, BadEntriesAndBadFilesAreLeftOut) {
         {"url not a string", R"([{"url": 5, "frame": {"x": 0, "y": 0, "width": 1, "height": 1}, "main": true, "key": true, "preview": true}])", 0},
         {"not a file url", R"([{"url": "https://x/A.md", "frame": {"x": 0, "y": 0, "width": 1, "height": 1}, "main": true, "key": true, "preview": true}])", 0},
         {"frame not an object", R"([{"url": "file:///A.md", "frame": "0 0 1 1", "main": true, "key": true, "preview": true}])", 0},
-        {"frame lacks height", R"([{"url": "file:///A.md", "frame": {"x": 0, "y": 0, "width": 1}, "main": true, "key": true, "preview": true}])", 0},
-        {"empty frame", R"([{"url": "file:///A.md", "frame": {"x": 0, "y": 0, "width": 0, "height": 1}, "main": true, "key": true, "preview": true}])", 0},
+        {"frame lacks height, placed as a new window", R"([{"url": "file:///A.md", "frame": {"x": 0, "y": 0, "width": 1}, "main": true, "key": true, "preview": true}])", 1},
+        {"empty frame, placed as a new window", R"([{"url": "file:///A.md", "frame": {"x": 0, "y": 0, "width": 0, "height": 1}, "main": true, "key": true, "preview": true}])", 1},
         {"main a string", R"([{"url": "file:///A.md", "frame": {"x": 0, "y": 0, "width": 1, "height": 1}, "main": "true", "key": true, "preview": true}])", 0},
         {"no preview", R"([{"url": "file:///A.md", "frame": {"x": 0, "y": 0, "width": 1, "height": 1}, "main": true, "key": true}])", 0},
         {"one bad of three", "[" + good + R"(, 7, )" + good + "]", 2},
@@ -40,6 +40,8 @@ TEST(WindowStateFile, BadEntriesAndBadFilesAreLeftOut) {
         EXPECT_EQ(WindowStateFile::read(path).size(), entries) << what;
     }
     EXPECT_TRUE(WindowStateFile::read(folder.filePath(QStringLiteral("missing"))).isEmpty());
+    NoteTestSupport::writeFile(path, R"([{"url": "file:///A.md", "frame": {"x": "a", "y": 0, "width": 1, "height": 1}, "main": true, "key": true, "preview": true}])");
+    EXPECT_FALSE(WindowStateFile::read(path).constFirst().frame);
 
     NoteTestSupport::writeFile(path, "[" + good + "]");
     const WindowStateFile::Entry entry = WindowStateFile::read(path).constFirst();

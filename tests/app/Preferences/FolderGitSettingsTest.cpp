@@ -4,6 +4,7 @@
 #include "core/Git/GitProgress.h"
 #include "core/Git/ProgressDelegate.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/View/QueuedWork.h"
 #include "tests/core/Business/GitFolderFixture.h"
 #include "tests/support/SshServer.h"
 #include "tests/support/ModalAnswerers.h"
@@ -19,7 +20,7 @@
 #include <csignal>
 #include <sys/stat.h>
 
-using AppTestSupport::settle;
+using QueuedWork::queuedWorkDone;
 using AppTestSupport::waitUntil;
 using namespace GitFixture;
 
@@ -60,8 +61,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(sheet->sheet()));
     }
     void TearDown() override {
-        ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
-        settle(50);
+        drainGitQueue();
         sheet.reset();
         GitFolderTest::TearDown();
     }
@@ -73,7 +73,7 @@ protected:
     // The git queue has run dry and what it sent to the main thread has arrived.
     static void drainGitQueue() {
         ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
-        settle(100);
+        EXPECT_TRUE(queuedWorkDone());
     }
     void typeOrigin(const QString &text) {
         sheet->origin->setFocus();
@@ -262,8 +262,8 @@ TEST_F(FolderGitSettings, ACloneOverSshAndARemovalThatWaitsForTheRunningPull) {
 
     const QString gitDir = folder->getRepositoryUrl().toLocalFile();
     QTest::mouseClick(sheet->removeButton, Qt::LeftButton);
-    settle(300);
-    EXPECT_EQ(ViewController::gitQueue()->operationCount(), 2);
+    EXPECT_TRUE(waitUntil([] { return ViewController::gitQueue()->operationCount() == 2; }))
+        << ViewController::gitQueue()->operationCount();
     EXPECT_TRUE(QFileInfo::exists(gitDir));
     EXPECT_TRUE(sheet->isIndicatorSpinning());
     ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGCONT), 0);
@@ -288,8 +288,8 @@ TEST_F(FolderGitSettings, KeysAreChosenOneAtATimeAndResetWithoutThePassphrase) {
     const auto choose = [&](const QStringList &files) {
         FilePanelAnswerer panels(files);
         AlertAnswerer alerts;
+        // The panel and any alert after it are modal: both were answered when the click is back.
         QTest::mouseClick(sheet->privateKeyButton, Qt::LeftButton);
-        settle(50);
         EXPECT_EQ(panels.panels, 1);
         return alerts.texts;
     };

@@ -33,7 +33,6 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using namespace PrefsTestSupport;
 
@@ -87,7 +86,7 @@ TEST_F(EditorPane, ShowsTheStoredValuesAndTheDefaults) {
     EXPECT_FALSE(pane->boldAsterisk->isChecked());
     EXPECT_TRUE(pane->boldUnderscore->isChecked());
     EXPECT_EQ(prefs->window()->windowTitle(), QStringLiteral("Settings"));
-    QTest::qWait(50);
+    ASSERT_TRUE(EditorTestSupport::queuedWorkDone());
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(prefs->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/settings-editor.png")));
 
@@ -178,7 +177,7 @@ TEST_F(EditorPane, ColumnAndPictureStepsRefillOnlyWhatChanged) {
     EXPECT_DOUBLE_EQ(editor().layoutManager()->textContainerInset().width(), (editor().width() - 300) / 2.0);
     EXPECT_TRUE(waitUntil([&] { return attachment->bounds.size() == QSizeF(200, 100); }));
     EXPECT_EQ(editor().document()->revision(), revision);
-    settle(50);
+    ASSERT_TRUE(EditorTestSupport::queuedWorkDone());
     EXPECT_TRUE(s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/settings-narrow-column.png")));
 
     note->setContent(AttributedString(QStringLiteral("Changed behind the editor\n")));

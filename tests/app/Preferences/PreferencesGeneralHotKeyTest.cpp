@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 using namespace PrefsTestSupport;
@@ -32,9 +31,19 @@ void press(const char *keys) {
         << "xdotool is missing (scripts/install-deps installs it)";
 }
 
+// Each run starts from the default keys and leaves them so.
+class GeneralPaneHotKeys : public ::testing::Test {
+protected:
+    void SetUp() override { forgetHotKeys(); }
+    void TearDown() override {
+        GlobalShortcutMonitor::shared().unregisterAllShortcuts();
+        forgetHotKeys();
+    }
+};
+
 }
 
-TEST(GeneralPaneHotKeys, DeleteAndADuplicateReachTheRealGrabs) {
+TEST_F(GeneralPaneHotKeys, DeleteAndADuplicateReachTheRealGrabs) {
     ASSERT_TRUE(X11KeyGrabber::isAvailable());
     AppDelegate delegate;
     delegate.applicationWillFinishLaunching();
@@ -56,7 +65,7 @@ TEST(GeneralPaneHotKeys, DeleteAndADuplicateReachTheRealGrabs) {
     ASSERT_TRUE(monitor.registerShortcut(newNote, [&] { ++newNotes; }));
     ASSERT_TRUE(monitor.registerShortcut(activate, [&] { ++activations; }));
     press("super+alt+shift+n");
-    ASSERT_TRUE(waitUntil([&] { return newNotes == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return newNotes == 1; }));
 
     // Delete: the role has no hot key, and its old key is free again.
     record(pane->newNoteshortcutView, Qt::Key_Backspace, Qt::NoModifier);
@@ -64,7 +73,16 @@ TEST(GeneralPaneHotKeys, DeleteAndADuplicateReachTheRealGrabs) {
     EXPECT_EQ(UserDefaultsManagement::shared().value(QStringLiteral("newNoteKeyModifier")), QJsonValue(0));
     EXPECT_FALSE(monitor.isRegistered(newNote));
     press("super+alt+shift+n");
-    settle(300);
+    {
+        // A combination of its own, pressed after: X hands the events over in order, so a run of
+        // the freed key would have come before this one.
+        int after = 0;
+        const GlobalShortcut sentinel(46, 0xe0000); // Super+Alt+Shift+M
+        ASSERT_TRUE(monitor.registerShortcut(sentinel, [&] { ++after; }));
+        press("super+alt+shift+m");
+        EXPECT_TRUE(waitUntil([&] { return after == 1; }));
+        monitor.unregisterShortcut(sentinel);
+    }
     EXPECT_EQ(newNotes, 1);
 
     // The search role takes the combination of "activate": stored, refused, said so, and the
@@ -75,7 +93,7 @@ TEST(GeneralPaneHotKeys, DeleteAndADuplicateReachTheRealGrabs) {
     EXPECT_EQ(alerts.texts, QStringList{QStringLiteral("The shortcut cannot be used\nAnother role or another program already uses it.")});
     EXPECT_FALSE(monitor.isRegistered(GlobalShortcut(37, 0xe0000))); // the search role's old key
     press("super+alt+shift+k");
-    ASSERT_TRUE(waitUntil([&] { return activations == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return activations == 1; }));
 
     // A new key for the role works at once.
     record(pane->quickNote, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);

@@ -27,9 +27,16 @@ PreferencesGeneralViewController *generalPane(const PrefsWindowController &prefs
     return paneOf<PreferencesGeneralViewController>(prefs, PrefsViewController::generalTab);
 }
 
+// Each test starts from the default keys and leaves them so.
+class GeneralPaneShortcuts : public ::testing::Test {
+protected:
+    void SetUp() override { forgetHotKeys(); }
+    void TearDown() override { forgetHotKeys(); }
+};
+
 }
 
-TEST(GeneralPaneShortcuts, WithoutTheMainWindowTheRecordersShowNothingAndChangeNothing) {
+TEST_F(GeneralPaneShortcuts, WithoutTheMainWindowTheRecordersShowNothingAndChangeNothing) {
     const auto prefs = openSettings(PrefsViewController::generalTab);
     PreferencesGeneralViewController *pane = generalPane(*prefs);
     for (const HotKeyRole role : hotKeyRoles) {
@@ -40,7 +47,7 @@ TEST(GeneralPaneShortcuts, WithoutTheMainWindowTheRecordersShowNothingAndChangeN
     EXPECT_FALSE(UserDefaultsManagement::shared().contains(QStringLiteral("searchNoteKeyCode")));
 }
 
-TEST(GeneralPaneShortcuts, ARecordedKeyIsStoredAndARefusedOneSaysSo) {
+TEST_F(GeneralPaneShortcuts, ARecordedKeyIsStoredAndARefusedOneSaysSo) {
     AppDelegate delegate;
     delegate.applicationWillFinishLaunching();
     ASSERT_TRUE(delegate.applicationDidFinishLaunching());
@@ -49,7 +56,8 @@ TEST(GeneralPaneShortcuts, ARecordedKeyIsStoredAndARefusedOneSaysSo) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(prefs.window()));
     PreferencesGeneralViewController *pane = generalPane(prefs);
 
-    const char *defaults[] = {"⌃⌥⇧N", "⌃⌥⇧L", "⌃⌥⇧O", "⌃⌥⇧K"};
+    // Written as the desktop writes them; the settings keep the stored combinations.
+    const char *defaults[] = {"Super+Alt+Shift+N", "Super+Alt+Shift+L", "Super+Alt+Shift+O", "Super+Alt+Shift+K"};
     for (const HotKeyRole role : hotKeyRoles) {
         EXPECT_EQ(pane->recorder(role)->button()->text(), QString::fromUtf8(defaults[static_cast<int>(role)]));
         EXPECT_TRUE(pane->recorder(role)->shortcutValidator.allowAnyShortcutWithOptionModifier);
@@ -62,6 +70,7 @@ TEST(GeneralPaneShortcuts, ARecordedKeyIsStoredAndARefusedOneSaysSo) {
         record(pane->searchNotesShortcut, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
         EXPECT_EQ(stored("searchNoteKeyCode"), QJsonValue(38));
         EXPECT_EQ(stored("searchNoteKeyModifier"), QJsonValue(0x180000));
+        EXPECT_EQ(pane->searchNotesShortcut->button()->text(), QStringLiteral("Ctrl+Alt+J"));
         EXPECT_EQ(alerts.texts, QStringList{QStringLiteral("The shortcut cannot be used\nAnother role or another program already uses it.")});
         EXPECT_EQ(alerts.icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
     }

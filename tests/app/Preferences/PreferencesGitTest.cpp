@@ -24,10 +24,20 @@ class PreferencesGit : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         SecretStore::setShared(std::make_shared<MemorySecretStore>());
-        s_bus = new PrivateBus;
-        ASSERT_FALSE(s_bus->address().isEmpty()) << "dbus-daemon did not start";
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", s_bus->address().toUtf8().constData(), 1);
-        s_fileManager = new FileManagerStandIn(s_bus->address());
+        // One bus for the whole run, kept when the suite is repeated: the process keeps the
+        // session bus it connected to first.
+        if (!s_bus) {
+            s_bus = new PrivateBus;
+            qAddPostRoutine([] {
+                delete s_fileManager;
+                s_fileManager = nullptr;
+                delete s_bus;
+                s_bus = nullptr;
+            });
+            ASSERT_FALSE(s_bus->address().isEmpty()) << "dbus-daemon did not start";
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", s_bus->address().toUtf8().constData(), 1);
+            s_fileManager = new FileManagerStandIn(s_bus->address());
+        }
         SelectionLibrary::write();
         s_main = SelectionLibrary::start().release();
     }
@@ -35,8 +45,6 @@ protected:
         delete s_main;
         s_main = nullptr;
         SecretStore::setShared(nullptr);
-        delete s_fileManager;
-        delete s_bus;
     }
     void SetUp() override {
         UserDefaultsManagement::setBackupManually(false);
@@ -155,8 +163,9 @@ TEST_F(PreferencesGit, theBackupRadiosStopBothTimersOrStartBoth) {
 
 TEST_F(PreferencesGit, theRepositoriesFolderIsShownInTheFileManager) {
     ASSERT_TRUE(s_fileManager->isRunning());
+    const qsizetype before = s_fileManager->shown().size();
     QTest::mouseClick(pane->showFinderButton, Qt::LeftButton);
-    ASSERT_TRUE(AppTestSupport::waitUntil([] { return !s_fileManager->shown().isEmpty(); }, 5000));
+    ASSERT_TRUE(AppTestSupport::waitUntil([&] { return s_fileManager->shown().size() > before; }));
     EXPECT_EQ(s_fileManager->shown().last(), QStringList{UserDefaultsManagement::gitStorage()->toString()});
 }
 

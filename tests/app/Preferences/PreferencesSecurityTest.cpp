@@ -14,12 +14,16 @@
 #include "tests/support/PrivateKeyring.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -173,6 +177,52 @@ TEST_F(SecurityPane, TheSheetShowsTheHintAndCancelChangesNothing) {
     EXPECT_TRUE(pane->masterPasswordSheet()->newPassword->text().isEmpty());
 }
 
+TEST_F(SecurityPane, ReturnChangesEscapeCancelsAndTheCurrentPasswordIsAskedOnlyWhenOneIsKept) {
+    PreferencesSecurityViewController *pane = open();
+    const auto present = [&] {
+        QTest::mouseClick(pane->masterPassword, Qt::LeftButton);
+        MasterPasswordViewController *sheet = pane->masterPasswordSheet();
+        EXPECT_TRUE(sheet->changeButton->isDefault());
+        EXPECT_FALSE(sheet->closeButton->isDefault());
+        return sheet;
+    };
+
+    // Nothing kept: no current password to give; typing starts in the new one.
+    masterPassword().deleteItem();
+    MasterPasswordViewController *first = present();
+    EXPECT_FALSE(first->currentPassword->isVisible());
+    EXPECT_TRUE(first->newPassword->isVisible());
+    EXPECT_EQ(first->sheet()->focusWidget(), first->newPassword);
+    QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(first->sheet()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/master-password-sheet-first.png")));
+    QTest::keyClicks(first->newPassword, QStringLiteral("horse"));
+    QTest::keyClicks(first->repeatedPassword, QStringLiteral("horse"));
+    QTest::keyClick(first->repeatedPassword, Qt::Key_Return);
+    EXPECT_FALSE(first->sheet()->isVisible());
+    EXPECT_EQ(kept(), QStringLiteral("horse"));
+
+    // One kept: asked for first, and Return in any field changes it.
+    MasterPasswordViewController *second = present();
+    EXPECT_TRUE(second->currentPassword->isVisible());
+    EXPECT_EQ(second->sheet()->focusWidget(), second->currentPassword);
+    EXPECT_TRUE(second->sheet()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/master-password-sheet.png")));
+    QTest::keyClicks(second->currentPassword, QStringLiteral("horse"));
+    QTest::keyClicks(second->newPassword, QStringLiteral("staple"));
+    QTest::keyClicks(second->repeatedPassword, QStringLiteral("staple"));
+    QTest::keyClick(second->hint, Qt::Key_Return);
+    EXPECT_FALSE(second->sheet()->isVisible());
+    EXPECT_EQ(kept(), QStringLiteral("staple"));
+
+    // Escape leaves everything as it was.
+    MasterPasswordViewController *third = present();
+    QTest::keyClicks(third->currentPassword, QStringLiteral("staple"));
+    QTest::keyClicks(third->newPassword, QStringLiteral("battery"));
+    QTest::keyClicks(third->repeatedPassword, QStringLiteral("battery"));
+    QTest::keyClick(third->repeatedPassword, Qt::Key_Escape);
+    EXPECT_FALSE(third->sheet()->isVisible());
+    EXPECT_EQ(kept(), QStringLiteral("staple"));
+}
+
 TEST_F(SecurityPane, AStoreThatCannotBeReadOrWrittenStopsTheChangeWithItsError) {
     const struct {
         const char *name;
@@ -203,17 +253,27 @@ TEST_F(SecurityPane, AStoreThatCannotBeReadOrWrittenStopsTheChangeWithItsError) 
 // Once against the desktop's real keyring on a private session bus, also locked.
 class SecurityPaneKeyring : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setupError = keyring.start(); }
-    static void TearDownTestSuite() { keyring.stop(); }
+    // The keyring runs once a process, until the application goes: the secret service's bus
+    // connection ends the process when its bus goes away, and the keyring stays locked.
+    static void SetUpTestSuite() {
+        if (std::exchange(started, true))
+            return;
+        setupError = keyring.start();
+        qAddPostRoutine([] { keyring.stop(); });
+    }
     void SetUp() override {
         if (keyring.missing())
             GTEST_SKIP() << setupError;
         ASSERT_TRUE(setupError.empty()) << setupError;
+        if (std::exchange(ran, true))
+            GTEST_SKIP() << "the keyring was locked by the run before, and only the user unlocks it";
         SecretStore::setShared(nullptr); // the libsecret backend
     }
 
     static inline PrivateKeyring keyring;
     static inline std::string setupError;
+    static inline bool started = false;
+    static inline bool ran = false;
 };
 
 TEST_F(SecurityPaneKeyring, TheSheetKeepsThePasswordInTheKeyringAndALockedOneSaysSo) {

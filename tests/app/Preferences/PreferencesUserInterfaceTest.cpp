@@ -13,6 +13,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/Preferences/PrefsTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
+#include "tests/app/View/QueuedWork.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +25,6 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using namespace PrefsTestSupport;
 
@@ -73,8 +73,8 @@ TEST_F(InterfacePane, ShowsTheDefaults) {
     UserDefaultsManagement::setPreviewFontSize(11);
     prefs->window()->close();
     prefs->showWindow();
-
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(prefs->window()));
+    ASSERT_TRUE(QueuedWork::queuedWorkDone());
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(prefs->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/settings-interface.png")));
 }
@@ -144,7 +144,7 @@ TEST_F(InterfacePane, WindowIconOrTrayIconStaysOn) {
     }
     UserDefaultsManagement::setShowDockIcon(true);
     UserDefaultsManagement::setShowInMenuBar(true);
-    settle(20);
+    EXPECT_TRUE(QueuedWork::queuedWorkDone());
 }
 
 TEST_F(InterfacePane, HorizontalLayoutStoresAndRestartsCleanly) {

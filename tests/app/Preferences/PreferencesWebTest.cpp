@@ -3,6 +3,7 @@
 #include "platform/MemorySecretStore.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/Preferences/PrefsTestSupport.h"
+#include "tests/app/View/QueuedWork.h"
 #include "tests/support/ModalAnswerers.h"
 #include "tests/support/SshServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -35,12 +37,13 @@ QStringList takeAlert() {
                 box && box->isVisible() && box->objectName() == QStringLiteral("publishingAlert"))
                 found = box;
         return found != nullptr;
-    }, 3000);
+    });
     if (!found)
         return {};
     const QStringList texts{found->text(), found->informativeText()};
-    found->close();
-    AppTestSupport::settle(30);
+    const QPointer<QMessageBox> closing(found);
+    closing->close();
+    EXPECT_TRUE(AppTestSupport::waitUntil([&] { return !closing || !closing->isVisible(); }));
     return texts;
 }
 
@@ -92,7 +95,7 @@ TEST_F(PreferencesWeb, ShowsTheSettingsAndTheRouteEnablesTheServerControls) {
     pane->web->setText(QStringLiteral("https://notes.example.com/"));
     pane->username->setText(QStringLiteral("ann"));
     pane->rsaPath->setText(QStringLiteral("/home/ann/.ssh/id_ed25519"));
-    AppTestSupport::settle(50);
+    ASSERT_TRUE(QueuedWork::queuedWorkDone());
     EXPECT_TRUE(prefs->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/publishing-pane.png")));
 }
 

@@ -45,6 +45,13 @@ template <typename Pane> Pane *paneOf(const PrefsWindowController &prefs, const 
     return static_cast<Pane *>(prefs.contentViewController()->pane(tab));
 }
 
+// The hot keys back at their defaults: the stored combinations of every role gone.
+inline void forgetHotKeys() {
+    for (const char *key : {"newNoteKeyCode", "newNoteKeyModifier", "searchNoteKeyCode", "searchNoteKeyModifier",
+                            "quickNoteKey", "quickNoteKeyModifier", "activateKeyCode", "activateKeyModifier"})
+        UserDefaultsManagement::shared().remove(QString::fromLatin1(key));
+}
+
 // A click on the recorder, then the key.
 inline void record(ShortcutRecorderView *recorder, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QTest::mouseClick(recorder->button(), Qt::LeftButton);

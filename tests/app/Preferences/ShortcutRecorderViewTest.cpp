@@ -53,7 +53,8 @@ TEST(ShortcutRecorderView, TitlesFollowTheValueAndTheRecording) {
     ShortcutRecorderView recorder;
     EXPECT_EQ(recorder.button()->text(), QStringLiteral("Record Shortcut"));
     recorder.setShortcutValue(GlobalShortcut(40, 0xe0000));
-    EXPECT_EQ(recorder.button()->text(), QString::fromUtf8("⌃⌥⇧K"));
+    // As the desktop writes it; the stored Control bit is the Super key.
+    EXPECT_EQ(recorder.button()->text(), QStringLiteral("Super+Alt+Shift+K"));
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_FALSE(recorder.shortcutValidator.allowAnyShortcutWithOptionModifier);
 }
@@ -99,7 +100,7 @@ TEST(ShortcutRecorderView, EachKeyWhileRecordingEndsAsThePolicySays) {
         EXPECT_EQ(fixture.changes, c.changed ? 1 : 0);
         EXPECT_EQ(fixture.recorder->isRecording(), c.recording);
         EXPECT_EQ(fixture.recorder->hasFocus(), c.recording);
-        const QString idle = c.value ? c.value->displayString() : QStringLiteral("Record Shortcut");
+        const QString idle = c.value ? c.value->desktopDisplayString() : QStringLiteral("Record Shortcut");
         EXPECT_EQ(fixture.title(), c.recording ? QStringLiteral("Type Shortcut") : idle);
     }
 }
@@ -121,7 +122,7 @@ TEST(ShortcutRecorderView, AClickElsewhereEndsTheRecordingUnchanged) {
     QTest::mouseClick(fixture.other, Qt::LeftButton);
     EXPECT_TRUE(fixture.other->hasFocus());
     EXPECT_FALSE(fixture.recorder->isRecording());
-    EXPECT_EQ(fixture.title(), QString::fromUtf8("⌃⌥⇧N"));
+    EXPECT_EQ(fixture.title(), QStringLiteral("Super+Alt+Shift+N"));
     EXPECT_EQ(fixture.changes, 0);
     // Typed now, the key goes to the focused field and the value stays.
     QTest::keyClick(fixture.other, Qt::Key_N, Qt::MetaModifier | Qt::AltModifier);

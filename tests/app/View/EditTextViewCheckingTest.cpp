@@ -11,9 +11,9 @@
 #include <QMenu>
 #include <QTest>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using EditorTestSupport::noteWith;
+using EditorTestSupport::queuedWorkDone;
 using Kind = EditTextView::TextChecking;
 
 namespace {
@@ -39,7 +39,8 @@ protected:
         editor().fill(note, false, false);
         editor().setFocus(Qt::OtherFocusReason);
         editor().setSelectedRange(TextRange(text().length(), 0));
-        settle(20);
+        // The marks are set by a zero-time timer after the text changed.
+        EXPECT_TRUE(queuedWorkDone());
         return note;
     }
     static QStringList marked() {
@@ -50,7 +51,7 @@ protected:
     }
     static void type(const QString &keys) {
         QTest::keyClicks(&editor(), keys);
-        settle(20);
+        EXPECT_TRUE(queuedWorkDone());
     }
     static void undo() { QTest::keyClick(&editor(), Qt::Key_Z, Qt::ControlModifier); }
     static QPoint pointOf(qsizetype position) {
@@ -76,8 +77,7 @@ TEST_F(EditTextViewCheckingTest, MarksProseButNeverCodeAndNeverTheFileOrTheHisto
     EXPECT_EQ(note->contentString(), QStringLiteral("A teh paragraph.\n\nThe `teh` span and\n\n```\nteh block\n```\n"));
 
     editor().setTextCheckingEnabled(Kind::continuousSpellChecking, false);
-    settle(20);
-    EXPECT_TRUE(editor().extraSelections().isEmpty()) << "switched off";
+    EXPECT_TRUE(waitUntil([] { return editor().extraSelections().isEmpty(); })) << "switched off";
 }
 
 TEST_F(EditTextViewCheckingTest, AWordBeingTypedIsMarkedOnceItEnds) {
@@ -89,7 +89,10 @@ TEST_F(EditTextViewCheckingTest, AWordBeingTypedIsMarkedOnceItEnds) {
 }
 
 TEST_F(EditTextViewCheckingTest, TheMenuOffersSuggestionsAndLearningReplacingInOneStep) {
-    const auto note = show("Say teh word and blorptastic.\n");
+    // A word of its own each run: what a run learned stays learned.
+    static int runs = 0;
+    const QString unknown = QStringLiteral("blorptastic") + QString(runs++, u'q');
+    const auto note = show("Say teh word and " + unknown.toUtf8() + ".\n");
     QMenu menu;
     menu.addAction(QStringLiteral("Copy"));
     editor().addSpellingItems(menu, pointOf(5));
@@ -102,10 +105,10 @@ TEST_F(EditTextViewCheckingTest, TheMenuOffersSuggestionsAndLearningReplacingInO
     EXPECT_EQ(titles.mid(titles.size() - 4), QStringList({"Ignore Spelling", "Learn Spelling", "-", "Copy"}));
 
     menu.actions().constFirst()->trigger();
-    EXPECT_EQ(text().string(), QStringLiteral("Say the word and blorptastic.\n"));
+    EXPECT_EQ(text().string(), QStringLiteral("Say the word and ") + unknown + QStringLiteral(".\n"));
     EXPECT_EQ(note->undoManager().count(), 1);
     undo();
-    EXPECT_EQ(text().string(), QStringLiteral("Say teh word and blorptastic.\n"));
+    EXPECT_EQ(text().string(), QStringLiteral("Say teh word and ") + unknown + QStringLiteral(".\n"));
 
     QMenu learning;
     editor().addSpellingItems(learning, pointOf(20));
@@ -122,7 +125,7 @@ TEST_F(EditTextViewCheckingTest, TheMenuOffersSuggestionsAndLearningReplacingInO
 
     const SpellChecker restarted(QStringLiteral("/usr/share/hunspell"), QStringLiteral("en_US"),
                                  StandardFolders::applicationSupport() + QStringLiteral("/dictionary"));
-    EXPECT_TRUE(const_cast<SpellChecker &>(restarted).isCorrect(u"blorptastic")) << "learned for the next start";
+    EXPECT_TRUE(const_cast<SpellChecker &>(restarted).isCorrect(unknown)) << "learned for the next start";
 }
 
 TEST_F(EditTextViewCheckingTest, AutomaticCorrectionIsAStepOfItsOwn) {
@@ -197,8 +200,7 @@ TEST_F(EditTextViewCheckingTest, TheEditMenuSwitchesTheFocusedEditorAndStoresThe
     item->trigger();
     EXPECT_TRUE(UserDefaultsManagement::continuousSpellChecking());
     EXPECT_TRUE(editor().isTextCheckingEnabled(Kind::continuousSpellChecking));
-    settle(20);
-    EXPECT_EQ(marked(), QStringList({"teh"}));
+    EXPECT_TRUE(waitUntil([] { return marked() == QStringList({"teh"}); })) << marked().join(u',').toStdString();
     emit menu->aboutToShow();
     EXPECT_TRUE(item->isChecked());
     item->trigger();

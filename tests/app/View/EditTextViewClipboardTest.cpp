@@ -19,7 +19,6 @@
 #include <QTest>
 
 namespace Key = AttributedStringKey;
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using EditorTestSupport::noteWith;
 
@@ -203,6 +202,6 @@ TEST_F(EditTextViewClipboardTest, ScreenshotOfAPastedTable) {
     editor().setSelectedRange(TextRange(text().length(), 0));
     QTest::keyClick(&editor(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(text().string().endsWith(QStringLiteral("| beta | south | 0.87 |")));
-    settle(200);
+    ASSERT_TRUE(EditorTestSupport::queuedWorkDone());
     EditorTestSupport::shoot(*window().window(), QStringLiteral("paste-table"));
 }

@@ -25,7 +25,6 @@
 #include <QTextCursor>
 
 namespace Key = AttributedStringKey;
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using EditorTestSupport::noteWith;
 
@@ -40,6 +39,8 @@ public:
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                // A later socket may take the address of a deleted one: it starts with no request.
+                QObject::connect(socket, &QObject::destroyed, &m_server, [this, socket] { m_requests.remove(socket); });
             }
         });
     }
@@ -170,7 +171,8 @@ TEST_F(EditTextViewDropTest, DroppedNoteBecomesOneWikiLinkStep) {
     QMimeData unknown;
     unknown.setData(PasteboardType::note, PasteboardType::encodeUrls({QUrl::fromLocalFile(QStringLiteral("/nowhere/x.md"))}));
     drop(unknown, 0);
-    settle(50);
+    // A link would go in on the zero-time step after the drop.
+    AppTestSupport::idleFor(50);
     EXPECT_EQ(text().string(), QStringLiteral("see [[Target]] here"));
 }
 
@@ -231,7 +233,7 @@ TEST_F(EditTextViewDropTest, DroppedAndChosenFilesAreCopiedIntoTheNotesFolder) {
         QApplication::setActiveWindow(window().window());
         ASSERT_TRUE(waitUntil([&] { return attachments() == files; })) << files;
         EXPECT_EQ(text().string(), files == 3 ? QStringLiteral("\uFFFC\n\n\n\uFFFC\n\n\n\uFFFC\n\n\n") : QStringLiteral("\uFFFC\n\n"));
-        settle(50);
+        ASSERT_TRUE(waitUntil([] { return QApplication::activeWindow() == window().window(); }));
     }
 }
 

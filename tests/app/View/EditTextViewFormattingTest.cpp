@@ -14,7 +14,6 @@
 #include <QTest>
 
 namespace Key = AttributedStringKey;
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using EditorTestSupport::noteWith;
 
@@ -64,7 +63,7 @@ TEST_F(EditTextViewFormattingTest, MenuCommandsAreOneUndoStepEachAndSaved) {
     const QByteArray expected = "## Plan\n- milk\n- eggs\n1. first\n2. second\n- [ ] call\n> wise words\n";
     EXPECT_EQ(boxes(0), 1) << "the task shows as a checkbox";
     EXPECT_TRUE(waitUntil([&] { return onDisk(*note) == expected; })) << onDisk(*note).toStdString();
-    settle(100);
+    ASSERT_TRUE(EditorTestSupport::queuedWorkDone());
     EditorTestSupport::shoot(*window().window(), QStringLiteral("formatting"));
 
     // One undo takes back the quote alone.

@@ -4,7 +4,7 @@
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/TextStorage.h"
 #include "tests/app/View/EditorTestSupport.h"
-#include "tests/support/SessionFileManager.h"
+#include "tests/app/View/RunSessionBus.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -18,7 +18,7 @@
 #include <QTest>
 
 namespace Key = AttributedStringKey;
-using AppTestSupport::settle;
+using EditorTestSupport::queuedWorkDone;
 using AppTestSupport::waitUntil;
 
 // What reaches the desktop: every URL of the schemes it is asked for.
@@ -40,7 +40,7 @@ class EditTextViewMouseTest : public EditorTestSupport::MainWindowFixture {
 protected:
     static void SetUpTestSuite() {
         // Before anything connects to the session bus, so reveals reach the stand-in.
-        s_files = new SessionFileManager;
+        s_files = &RunSessionBus::fileManager();
         MainWindowFixture::SetUpTestSuite();
         s_recorder = new UrlRecorder;
         for (const QString &scheme : recordedSchemes)
@@ -51,10 +51,10 @@ protected:
             QDesktopServices::unsetUrlHandler(scheme);
         delete s_recorder;
         MainWindowFixture::TearDownTestSuite();
-        delete s_files;
     }
     void SetUp() override {
         s_recorder->opened.clear();
+        m_revealsBefore = s_files->fileManager().shown().size();
         UserDefaultsManagement::setClickableLinks(false);
     }
     void TearDown() override {
@@ -73,7 +73,8 @@ protected:
         editor().setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
         editor().setSelectedRange(TextRange(0, 0));
-        settle();
+        // The glyphs stand where they are drawn once the margins follow the window.
+        ASSERT_TRUE(queuedWorkDone());
     }
     static QPoint onScreen(const QPointF &document) {
         return (document - QPointF(editor().horizontalScrollBar()->value(), editor().verticalScrollBar()->value()))
@@ -83,14 +84,17 @@ protected:
     static QPoint glyph(qsizetype index) { return onScreen(layout().boundingRect(TextRange(index, 1)).center()); }
     static void click(const QPoint &point, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::mouseClick(editor().viewport(), Qt::LeftButton, modifiers, point);
-        settle(50);
+        // What the click queued for itself has run.
+        ASSERT_TRUE(queuedWorkDone());
     }
-    static QStringList revealed() {
+    // What this test had the file manager show.
+    QStringList revealed() const {
         QStringList all;
-        for (const QStringList &call : s_files->fileManager().shown())
+        for (const QStringList &call : s_files->fileManager().shown().mid(m_revealsBefore))
             all += call;
         return all;
     }
+    qsizetype m_revealsBefore = 0;
 
     static inline SessionFileManager *s_files = nullptr;
     static inline UrlRecorder *s_recorder = nullptr;
@@ -102,20 +106,20 @@ TEST_F(EditTextViewMouseTest, ALockedNoteKeepsItsPlaceholderAndTheCaret) {
     auto note = EditorTestSupport::noteWith(QStringLiteral("Secret.md"), "hidden words\n");
     note->setContainer(NoteContainer::encryptedTextPack);
     editor().fill(note, false, false);
-    settle();
+    ASSERT_TRUE(queuedWorkDone());
     const TextRange before = editor().selectedRange();
     click(QPoint(60, 20));
     EXPECT_EQ(editor().selectedRange(), before);
     ASSERT_TRUE(editor().editorViewController && editor().editorViewController->vcNonSelectedLabel);
     EXPECT_TRUE(editor().editorViewController->vcNonSelectedLabel->isVisible());
     // The click asks for the note's password.
-    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
     if (auto *prompt = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
         prompt->reject();
     // Offscreen, a closed sheet leaves no window active.
     QWidget *window = editor().window();
     window->activateWindow();
-    ASSERT_TRUE(waitUntil([window] { return QApplication::activeWindow() == window; }, 2000));
+    ASSERT_TRUE(waitUntil([window] { return QApplication::activeWindow() == window; }));
 }
 
 TEST_F(EditTextViewMouseTest, ACopyButtonCopiesAndASecretLeavesTheClipboardLater) {
@@ -240,7 +244,7 @@ TEST_F(EditTextViewMouseTest, LinksFollowTheirRules) {
     click(glyph(linkAt(QStringLiteral("desk"))));
     if (!s_files->isRunning())
         GTEST_SKIP() << "no private session bus for the file manager stand-in";
-    ASSERT_TRUE(waitUntil([] { return revealed().size() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return revealed().size() >= 2; }));
     EXPECT_TRUE(revealed().contains(QUrl::fromLocalFile(base + QStringLiteral("/files/report.pdf")).toString()));
     EXPECT_TRUE(revealed().contains(QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Desktop/a.txt")).toString()));
     EXPECT_TRUE(s_recorder->opened.isEmpty()) << "files are revealed, never opened";
@@ -256,7 +260,7 @@ TEST_F(EditTextViewMouseTest, DraggingFromALinkSelectsAndAClickFollowsIt) {
     QTest::mouseMove(editor().viewport(), press + QPoint(10, 0));
     QTest::mouseMove(editor().viewport(), glyph(to) + QPoint(3, 0));
     QTest::mouseRelease(editor().viewport(), Qt::LeftButton, Qt::NoModifier, glyph(to) + QPoint(3, 0));
-    settle(50);
+    ASSERT_TRUE(queuedWorkDone());
     EXPECT_EQ(editor().selectedRange().location, from);
     EXPECT_EQ(editor().selectedRange().upperBound(), to + 1);
     EXPECT_TRUE(s_recorder->opened.isEmpty());
@@ -298,7 +302,7 @@ TEST_F(EditTextViewMouseTest, AttachmentsOpenRevealAndTakeANewTitle) {
     QTest::mousePress(editor().viewport(), Qt::LeftButton, Qt::NoModifier, start);
     QTest::mouseMove(editor().viewport(), start + QPoint(0, 40));
     QTest::mouseRelease(editor().viewport(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 40));
-    settle(50);
+    ASSERT_TRUE(queuedWorkDone());
     EXPECT_TRUE(s_recorder->opened.isEmpty());
 
     EditorViewController *controller = editor().editorViewController;
@@ -362,7 +366,7 @@ TEST_F(EditTextViewMouseTest, ThePointerShowsWhatAClickDoes) {
         EXPECT_EQ(shapeAt(c.point, c.modifiers), c.shape) << c.name;
 
     editor().clear();
-    settle();
+    ASSERT_TRUE(queuedWorkDone());
     EXPECT_EQ(shapeAt(QPoint(100, 100)), Qt::ArrowCursor) << "the placeholder";
 }
 

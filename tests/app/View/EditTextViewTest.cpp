@@ -22,9 +22,10 @@
 #include <QTest>
 
 namespace Key = AttributedStringKey;
-using AppTestSupport::settle;
+using AppTestSupport::idleFor;
 using AppTestSupport::waitUntil;
 using EditorTestSupport::noteWith;
+using EditorTestSupport::queuedWorkDone;
 
 namespace {
 
@@ -64,18 +65,24 @@ protected:
     static bool repaintsWholeView(const std::function<void()> &action) {
         struct Watcher : QObject {
             QRect whole;
+            bool painted = false;
             bool sawWhole = false;
             bool eventFilter(QObject *, QEvent *event) override {
-                if (event->type() == QEvent::Paint && static_cast<QPaintEvent *>(event)->rect() == whole)
+                if (event->type() != QEvent::Paint)
+                    return false;
+                painted = true;
+                if (static_cast<QPaintEvent *>(event)->rect() == whole)
                     sawWhole = true;
                 return false;
             }
         } watcher;
-        settle(50);
+        // What waits to be drawn is drawn now, before the watch: the action's updates come in one
+        // paint of their own.
+        editor().viewport()->repaint();
         watcher.whole = editor().viewport()->rect();
         editor().viewport()->installEventFilter(&watcher);
         action();
-        settle(50);
+        EXPECT_TRUE(waitUntil([&] { return watcher.painted; })) << "the caret's move draws something";
         editor().viewport()->removeEventFilter(&watcher);
         return watcher.sawWhole;
     }
@@ -151,7 +158,7 @@ TEST_F(EditTextViewTest, AnUnreadableNoteIsShownEmptyAndCannotBeTypedInto) {
 
     focusEditor(Qt::TabFocusReason);
     QTest::keyClicks(&editor(), QStringLiteral("typed"));
-    settle(300);
+    idleFor(100);
     EXPECT_TRUE(text().isEmpty());
     EXPECT_EQ(QDir(bundle).entryList(QDir::Files), QStringList{QStringLiteral("info.json")});
 }
@@ -277,7 +284,7 @@ TEST_F(EditTextViewTest, CountersScreenshot) {
     focusEditor(Qt::OtherFocusReason);
     editor().setSelectedRange(TextRange(16, 24));
     ASSERT_TRUE(waitUntil([&] { return main.counter->text() == QStringLiteral("W: 4 | C: 24"); })) << main.counter->text().toStdString();
-    settle(100);
+    ASSERT_TRUE(waitUntil([&] { return main.notesTableView->getSelectedNote() == notes.at(1); }));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(main.view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/counters.png")));
 }
@@ -319,7 +326,7 @@ TEST_F(EditTextViewTest, FocusByKeyboardBringsBackTheSavedSelectionAClickKeepsIt
         focusEditor(Qt::TabFocusReason);
     EXPECT_EQ(editor().selectedRange(), TextRange(far, 4));
     EXPECT_EQ(editor().verticalScrollBar()->value(), 0) << "not yet";
-    ASSERT_TRUE(waitUntil([] { return editor().verticalScrollBar()->value() > 0; }, 2000));
+    ASSERT_TRUE(waitUntil([] { return editor().verticalScrollBar()->value() > 0; }));
     const QRect caret = editor().cursorRect();
     EXPECT_TRUE(editor().viewport()->rect().contains(caret.center()));
 
@@ -330,7 +337,8 @@ TEST_F(EditTextViewTest, FocusByKeyboardBringsBackTheSavedSelectionAClickKeepsIt
     QTest::mouseClick(editor().viewport(), Qt::LeftButton, {}, second);
     ASSERT_EQ(QApplication::focusWidget(), &editor());
     EXPECT_LT(editor().selectedRange().location, 80);
-    settle(200);
+    // Longer than the editor's delay before it scrolls to the caret.
+    idleFor(150);
     EXPECT_EQ(editor().verticalScrollBar()->value(), 0);
     // The note keeps the caret moved in the focused editor.
     const TextRange clicked = editor().selectedRange();
@@ -342,7 +350,7 @@ TEST_F(EditTextViewTest, FocusByKeyboardBringsBackTheSavedSelectionAClickKeepsIt
     editor().preserveScrollPositionOnNextFocus = true;
     focusEditor(Qt::TabFocusReason);
     EXPECT_EQ(editor().selectedRange(), clicked);
-    settle(200);
+    idleFor(150);
     EXPECT_EQ(editor().verticalScrollBar()->value(), 30);
     EXPECT_FALSE(editor().preserveScrollPositionOnNextFocus);
 }
@@ -367,13 +375,13 @@ TEST_F(EditTextViewTest, EveryFocusRemovesTheSearchHighlightALockedNoteTakesNone
     QTest::mouseClick(editor().viewport(), Qt::LeftButton, {}, QPoint(40, 20));
     EXPECT_NE(QApplication::focusWidget(), &editor());
     // The click asks for the note's password; the prompt goes again unanswered.
-    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
     if (auto *prompt = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
         prompt->reject();
     // Offscreen, a closed sheet leaves no window active.
     QWidget *window = editor().window();
     window->activateWindow();
-    ASSERT_TRUE(waitUntil([window] { return QApplication::activeWindow() == window; }, 2000));
+    ASSERT_TRUE(waitUntil([window] { return QApplication::activeWindow() == window; }));
 }
 
 TEST_F(EditTextViewTest, HiddenSyntaxFollowsTheCaretAndTheFocus) {
@@ -430,7 +438,8 @@ TEST_F(EditTextViewTest, EmptyLinesUnderTheCaretAreLaidOutAgain) {
     editor().fill(noteWith(QStringLiteral("Gaps.md"), "top\n\n\n\nend\n"), false, false);
     focusEditor(Qt::TabFocusReason);
     placeCaret(0);
-    settle(50);
+    // The editor lays the note out again once its margins follow the window.
+    ASSERT_TRUE(queuedWorkDone());
     const QTextBlock blank = editor().document()->findBlockByNumber(2);
     const auto height = [&] { return editor().document()->documentLayout()->blockBoundingRect(blank).height(); };
     const qreal collapsed = height();
@@ -530,7 +539,7 @@ TEST_F(EditTextViewTest, Screenshot) {
     ASSERT_TRUE(waitUntil([&] { return editor().note == note; }));
     focusEditor(Qt::TabFocusReason);
     placeCaret(20);
-    settle(200);
+    ASSERT_TRUE(waitUntil([] { return editor().viewport()->rect().contains(editor().cursorRect()); }));
     EditorTestSupport::shoot(*window().window(), QStringLiteral("editor"));
 
     controller().notesTableView->selectRowIndexes({}, false);

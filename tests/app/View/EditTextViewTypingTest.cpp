@@ -13,6 +13,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
+#include "tests/app/View/EditorTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -26,13 +27,15 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace Key = AttributedStringKey;
-using AppTestSupport::settle;
+using AppTestSupport::idleFor;
 using AppTestSupport::waitUntil;
+using EditorTestSupport::queuedWorkDone;
 using SelectionLibrary::root;
 
 // Receives what the editor hands to the desktop.
@@ -46,17 +49,9 @@ public slots:
 
 namespace {
 
-void writeLibrary() {
+// The notes with pictures and the pictures, as the library starts with them.
+void writePictures() {
     SelectionLibrary::writeNotes({
-        {"/Planning.md", "# Planning\n\nThe plan. #Work\n"},
-        {"/Meeting notes.md", "# Meeting notes\n\nAgenda. #world\n"},
-        {"/Meet.md", "# Meet\n\nShort.\n"},
-        {"/Somewhere.md", "# Somewhere\n\nFar. #other\n"},
-        {"/Typing/Scratch.md", "Scratch\n"},
-        {"/Typing/Second.md", "Second\n"},
-        {"/Typing/Renamed.md", "Renamed\n"},
-        {"/Typing/Tasks.md", "- [ ] #idea\n"},
-        {"/Typing/Window.md", "Window\n"},
         {"/Pictures/Photo.md", "look ![](i/dot.png) here\n"},
         {"/Pictures/Shared.md", "one ![](i/shared.png)\n"},
         {"/Pictures/Other.md", "two ![](i/shared.png)\n"},
@@ -66,6 +61,20 @@ void writeLibrary() {
     image.fill(Qt::red);
     image.save(root() + QStringLiteral("/Pictures/i/dot.png"));
     image.save(root() + QStringLiteral("/Pictures/i/shared.png"));
+}
+
+void writeLibrary() {
+    SelectionLibrary::writeNotes({
+        {"/Planning.md", "# Planning\n\nThe plan. #Work\n"},
+        {"/Meeting notes.md", "# Meeting notes\n\nAgenda. #world\n"},
+        {"/Meet.md", "# Meet\n\nShort.\n"},
+        {"/Somewhere.md", "# Somewhere\n\nFar. #other\n"},
+        {"/Typing/Scratch.md", "Scratch\n"},
+        {"/Typing/Second.md", "Second\n"},
+        {"/Typing/Tasks.md", "- [ ] #idea\n"},
+        {"/Typing/Window.md", "Window\n"},
+    });
+    writePictures();
 }
 
 class EditTextViewTyping : public ::testing::Test {
@@ -89,13 +98,21 @@ protected:
         UserDefaultsManagement::setAutocloseBrackets(true);
         UserDefaultsManagement::setInlineTags(true);
         UserDefaultsManagement::setIndentUsing(0);
+        UserDefaultsManagement::setNaming(SettingsFilesNaming::uuid);
+        UserDefaultsManagement::setFirstLineAsTitle(false);
         editor().tagsScanInterval = 60;
         s_opened->urls.clear();
+        ++s_runs;
     }
     void TearDown() override {
         if (QCompleter *completer = editor().completer())
             completer->popup()->hide();
         editor().clear();
+        UserDefaultsManagement::setNaming(SettingsFilesNaming::uuid);
+        UserDefaultsManagement::setFirstLineAsTitle(false);
+        // A note window that closed may have kept the activation.
+        QApplication::setActiveWindow(s_window->window());
+        EXPECT_TRUE(waitUntil([] { return QApplication::activeWindow() == s_window->window(); }));
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
@@ -104,8 +121,11 @@ protected:
     static QString string() { return text().string(); }
 
     static std::shared_ptr<Note> show(const char *relative, const QByteArray &content = {}) {
-        const std::shared_ptr<Note> note = SelectionLibrary::note(relative);
-        EXPECT_TRUE(note) << relative;
+        return show(QString::fromUtf8(relative), content);
+    }
+    static std::shared_ptr<Note> show(const QString &relative, const QByteArray &content = {}) {
+        const std::shared_ptr<Note> note = Storage::shared().getBy(QUrl::fromLocalFile(root() + relative));
+        EXPECT_TRUE(note) << relative.toStdString();
         if (!note)
             return nullptr;
         editor().fill(note, false, false);
@@ -142,9 +162,12 @@ protected:
         return false;
     }
     static QStringList sidebarTags() { return controller().sidebarOutlineView->getAllTags(); }
+    // A tag of this test's run alone: the notes keep what earlier runs typed.
+    static QString runTag(const char *name) { return QString::fromUtf8(name) + QString::number(s_runs); }
 
     static inline MainWindowController *s_window = nullptr;
     static inline OpenedUrls *s_opened = nullptr;
+    static inline int s_runs = 0;
 };
 
 } // namespace
@@ -236,7 +259,7 @@ TEST_F(EditTextViewTyping, TypedTaskMarkerBecomesItsCheckbox) {
     for (const auto &c : cases) {
         show("/Typing/Scratch.md", c.content);
         caret(c.content.startsWith("```") ? 4 : text().length());
-        settle(50);
+        ASSERT_TRUE(queuedWorkDone());
         QTest::keyClicks(&editor(), c.typed);
         EXPECT_EQ(string(), c.expected) << c.name;
     }
@@ -248,7 +271,7 @@ TEST_F(EditTextViewTyping, TypedTaskMarkerBecomesItsCheckbox) {
         QFile file(root() + QStringLiteral("/Typing/Scratch.md"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    EXPECT_TRUE(waitUntil([&] { return saved() == QStringLiteral("Scratch\n- [ ] milk"); }, 3000)) << saved().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return saved() == QStringLiteral("Scratch\n- [ ] milk"); })) << saved().toStdString();
 }
 
 TEST_F(EditTextViewTyping, KeysWithoutANoteAndShiftedArrows) {
@@ -307,9 +330,9 @@ TEST_F(EditTextViewTyping, CtrlOOpensOnlyWhatAClickWould) {
         caret(c.caret < 0 ? text().length() : c.caret);
         QTest::keyClick(&editor(), Qt::Key_O, Qt::ControlModifier);
         if (!c.opened.isEmpty())
-            EXPECT_TRUE(waitUntil([] { return !s_opened->urls.isEmpty(); }, 3000)) << c.name;
+            EXPECT_TRUE(waitUntil([] { return !s_opened->urls.isEmpty(); })) << c.name;
         else
-            settle(100);
+            idleFor(50);
         EXPECT_EQ(s_opened->urls.isEmpty() ? QString() : s_opened->urls.first().toString(), c.opened) << c.name;
         EXPECT_EQ(shortcutRuns, c.viaShortcut ? 1 : 0) << c.name;
         EXPECT_EQ(string(), QString::fromUtf8(c.content)) << c.name;
@@ -318,6 +341,16 @@ TEST_F(EditTextViewTyping, CtrlOOpensOnlyWhatAClickWould) {
 }
 
 TEST_F(EditTextViewTyping, ReplacedImageFileGoesOnlyWhenNothingLinksIt) {
+    // The notes read again as first written: an earlier run emptied one of them. The watcher's
+    // later look at the writes finds nothing newer.
+    writePictures();
+    for (const char *relative : {"/Pictures/Photo.md", "/Pictures/Shared.md", "/Pictures/Other.md"}) {
+        const auto pictured = SelectionLibrary::note(relative);
+        ASSERT_TRUE(pictured) << relative;
+        pictured->forceReload();
+        if (const auto modified = pictured->getFileModifiedDate())
+            pictured->setModifiedLocalAt(*modified);
+    }
     const QString dot = root() + QStringLiteral("/Pictures/i/dot.png");
     QFile original(dot);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
@@ -330,23 +363,24 @@ TEST_F(EditTextViewTyping, ReplacedImageFileGoesOnlyWhenNothingLinksIt) {
     ASSERT_TRUE(waitUntil([&] { return image() >= 0; }));
     editor().setSelectedRange(TextRange(0, 4));
     editor().insertList();
-    settle(100);
+    // A file that goes, goes on the zero-time step after the edit.
+    idleFor(50);
     EXPECT_TRUE(QFileInfo::exists(dot));
     const qsizetype at = image();
     editor().insertText(makeAttachmentString(QUrl::fromLocalFile(dot), QString(), QStringLiteral("i/dot.png")), TextRange(at, 1));
-    settle(100);
+    idleFor(50);
     EXPECT_TRUE(QFileInfo::exists(dot));
     editor().setSelectedRange(TextRange(image(), 0));
     editor().moveSelectedLinesDown();
-    settle(100);
+    idleFor(50);
     EXPECT_TRUE(QFileInfo::exists(dot));
 
     // Deleted, it goes; undo writes it back from the bytes the deleted text kept.
     editor().selectAll();
     QTest::keyClick(&editor(), Qt::Key_Backspace);
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(dot); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(dot); }));
     QTest::keyClick(&editor(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(dot); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(dot); }));
     QFile back(dot);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), bytes);
@@ -356,7 +390,7 @@ TEST_F(EditTextViewTyping, ReplacedImageFileGoesOnlyWhenNothingLinksIt) {
     ASSERT_TRUE(waitUntil([&] { return image() >= 0; }));
     editor().selectAll();
     QTest::keyClick(&editor(), Qt::Key_Backspace);
-    settle(150);
+    idleFor(50);
     EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("/Pictures/i/shared.png")));
 }
 
@@ -378,7 +412,7 @@ TEST_F(EditTextViewTyping, CompletesWikiLinksFromNoteTitles) {
     show("/Typing/Scratch.md", "Scratch\n");
     caret(text().length());
     QTest::keyClicks(&editor(), QStringLiteral("[["));
-    ASSERT_TRUE(waitUntil([] { return popup() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return popup() != nullptr; }));
     const QStringList all = offered();
     EXPECT_TRUE(all.contains(QStringLiteral("Planning")) && all.contains(QStringLiteral("Meet"))) << all.join(u',').toStdString();
     EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
@@ -396,8 +430,8 @@ TEST_F(EditTextViewTyping, CompletesWikiLinksFromNoteTitles) {
     }
 
     QTest::keyClicks(&editor(), QStringLiteral("Meet"));
-    settle(50);
-    EXPECT_EQ(offered(), QStringList{QStringLiteral("Meeting notes")});
+    EXPECT_TRUE(waitUntil([] { return offered() == QStringList{QStringLiteral("Meeting notes")}; }))
+        << offered().join(u',').toStdString();
 
     // Escape and a click leave the typed text as it is; Escape only closes the list.
     QTest::keyClick(popup(), Qt::Key_Escape);
@@ -406,14 +440,14 @@ TEST_F(EditTextViewTyping, CompletesWikiLinksFromNoteTitles) {
     editor().complete();
     ASSERT_NE(popup(), nullptr);
     QTest::mouseClick(popup()->viewport(), Qt::LeftButton, {}, popup()->visualRect(popup()->model()->index(0, 0)).center());
-    settle(50);
+    idleFor(50);
     EXPECT_EQ(string(), QStringLiteral("Scratch\n[[Meet]]"));
 
     // Before an existing "]]" the choice leaves one pair and the caret after it.
     show("/Typing/Scratch.md", "[[]] tail");
     caret(2);
     QTest::keyClicks(&editor(), QStringLiteral("Plan"));
-    ASSERT_TRUE(waitUntil([] { return popup() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return popup() != nullptr; }));
     ASSERT_TRUE(choose(QStringLiteral("Planning")));
     EXPECT_EQ(string(), QStringLiteral("[[Planning]] tail"));
     EXPECT_EQ(editor().selectedRange(), TextRange(12, 0));
@@ -422,19 +456,20 @@ TEST_F(EditTextViewTyping, CompletesWikiLinksFromNoteTitles) {
     show("/Typing/Scratch.md", "x ");
     caret(2);
     editor().wikiLinks();
-    EXPECT_TRUE(waitUntil([] { return popup() != nullptr; }, 3000));
+    EXPECT_TRUE(waitUntil([] { return popup() != nullptr; }));
 }
 
 TEST_F(EditTextViewTyping, CompletesTagsAndCodeLanguages) {
     show("/Typing/Scratch.md", "Scratch\n");
     caret(text().length());
     QTest::keyClicks(&editor(), QStringLiteral("#wo"));
-    ASSERT_TRUE(waitUntil([] { return popup() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return popup() != nullptr; }));
     EXPECT_EQ(offered(), (QStringList{QStringLiteral("Work"), QStringLiteral("world")}));
     ASSERT_TRUE(choose(QStringLiteral("world")));
     EXPECT_EQ(string(), QStringLiteral("Scratch\n#world "));
     QTest::keyClicks(&editor(), QStringLiteral("a#wo"));
-    settle(50);
+    // The list would open on the step queued after the change.
+    idleFor(50);
     EXPECT_EQ(popup(), nullptr);
 
     // Ids beginning with the letters come first.
@@ -464,7 +499,7 @@ TEST_F(EditTextViewTyping, CompletesTagsAndCodeLanguages) {
         show("/Typing/Scratch.md", c.content);
         caret(2);
         QTest::keyClicks(&editor(), QStringLiteral("`"));
-        ASSERT_TRUE(waitUntil([] { return popup() != nullptr; }, 3000)) << c.name;
+        ASSERT_TRUE(waitUntil([] { return popup() != nullptr; })) << c.name;
         EXPECT_EQ(offered().value(0), QString()) << c.name;
         ASSERT_TRUE(choose(QStringLiteral("python"))) << c.name;
         EXPECT_EQ(string(), c.expected) << c.name;
@@ -481,59 +516,74 @@ TEST_F(EditTextViewTyping, AltEscapeOffersTheNotesWordsOnce) {
     ASSERT_TRUE(choose(QStringLiteral("alphabet")));
     EXPECT_EQ(string(), QStringLiteral("alpha alphabet alphabet"));
     QTest::keyClicks(&editor(), QStringLiteral(" [["));
-    ASSERT_TRUE(waitUntil([] { return popup() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return popup() != nullptr; }));
     EXPECT_TRUE(offered().contains(QStringLiteral("Planning")));
 }
 
 TEST_F(EditTextViewTyping, TagScanAfterThePauseAndAutomaticRenaming) {
-    show("/Typing/Second.md", "Second\n");
+    // Notes of this run's own: one leaves the library, the other is renamed.
+    const QString run = QString::number(s_runs);
+    const QString secondPath = QStringLiteral("/Typing/Second ") + run + QStringLiteral(".md");
+    const QString renamedTitle = QStringLiteral("Renamed ") + run;
+    const QString renamedPath = QStringLiteral("/Typing/") + renamedTitle + QStringLiteral(".md");
+    NoteTestSupport::writeFile(root() + secondPath, "Second\n");
+    NoteTestSupport::writeFile(root() + renamedPath, renamedTitle.toUtf8() + '\n');
+    ASSERT_TRUE(waitUntil([&] {
+        return Storage::shared().getBy(QUrl::fromLocalFile(root() + secondPath))
+            && Storage::shared().getBy(QUrl::fromLocalFile(root() + renamedPath));
+    }));
+
+    const QString ponder = runTag("ponder");
+    show(secondPath, "Second\n");
     caret(text().length());
-    QTest::keyClicks(&editor(), QStringLiteral("#ponder "));
-    EXPECT_FALSE(sidebarTags().contains(QStringLiteral("ponder")));
-    EXPECT_TRUE(waitUntil([&] { return sidebarTags().contains(QStringLiteral("ponder")); }, 3000));
+    QTest::keyClicks(&editor(), u'#' + ponder + u' ');
+    EXPECT_FALSE(sidebarTags().contains(ponder));
+    EXPECT_TRUE(waitUntil([&] { return sidebarTags().contains(ponder); }));
     EXPECT_TRUE(controller().tagsScannerQueue.isEmpty());
 
     editor().selectAll();
     QTest::keyClicks(&editor(), QStringLiteral("Second"));
     QTest::keyClick(&editor(), Qt::Key_Return);
-    EXPECT_TRUE(waitUntil([&] { return !sidebarTags().contains(QStringLiteral("ponder")); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !sidebarTags().contains(ponder); }));
 
     // Without a sidebar the notes wait for a later scan.
     const QPointer<SidebarOutlineView> sidebar = controller().sidebarOutlineView;
+    const auto restore = qScopeGuard([&] { controller().sidebarOutlineView = sidebar; });
     controller().sidebarOutlineView = nullptr;
-    QTest::keyClicks(&editor(), QStringLiteral("#later "));
-    settle(200);
-    const auto second = SelectionLibrary::note("/Typing/Second.md");
+    const QString later = runTag("later");
+    QTest::keyClicks(&editor(), u'#' + later + u' ');
+    ASSERT_TRUE(waitUntil([] { return editor().tagsTimer && !editor().tagsTimer->isActive(); }));
+    const auto second = Storage::shared().getBy(QUrl::fromLocalFile(root() + secondPath));
     EXPECT_TRUE(controller().tagsScannerQueue.contains(second));
     controller().sidebarOutlineView = sidebar;
     QTest::keyClicks(&editor(), QStringLiteral("x"));
-    EXPECT_TRUE(waitUntil([&] { return sidebarTags().contains(QStringLiteral("later")); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return sidebarTags().contains(later); }));
 
     // A note that left the library meanwhile is skipped.
-    QTest::keyClicks(&editor(), QStringLiteral(" #gone "));
+    const QString gone = runTag("gone");
+    QTest::keyClicks(&editor(), QStringLiteral(" #") + gone + u' ');
     Storage::shared().removeNotes({second});
-    settle(250);
-    EXPECT_FALSE(sidebarTags().contains(QStringLiteral("gone")));
+    EXPECT_TRUE(waitUntil([] { return !editor().tagsTimer->isActive() && controller().tagsScannerQueue.isEmpty(); }));
+    EXPECT_FALSE(sidebarTags().contains(gone));
     EXPECT_TRUE(controller().tagsScannerQueue.isEmpty());
 
     // With automatic renaming the file follows the first line, once the list took the new title.
     UserDefaultsManagement::setNaming(SettingsFilesNaming::autoRename);
     UserDefaultsManagement::setFirstLineAsTitle(true);
-    const auto renamed = show("/Typing/Renamed.md", "Renamed\n");
+    const auto renamed = show(renamedPath, renamedTitle.toUtf8() + '\n');
+    ASSERT_TRUE(renamed);
     caret(0);
     QTest::keyClicks(&editor(), QStringLiteral("Fresh "));
-    ASSERT_TRUE(waitUntil([&] { return renamed->title() == QStringLiteral("Fresh Renamed"); }, 5000));
+    const QString freshTitle = QStringLiteral("Fresh ") + renamedTitle;
+    ASSERT_TRUE(waitUntil([&] { return renamed->title() == freshTitle; }));
     caret(text().length());
     QTest::keyClicks(&editor(), QStringLiteral("x"));
-    const QString fresh = root() + QStringLiteral("/Typing/Fresh Renamed.md");
-    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(fresh); }, 5000));
+    const QString fresh = root() + QStringLiteral("/Typing/") + freshTitle + QStringLiteral(".md");
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(fresh); }));
     EXPECT_EQ(renamed->url().toLocalFile(), fresh);
     // The title field shows the note's folders before its title.
     ASSERT_TRUE(controller().vcTitleLabel);
-    EXPECT_TRUE(controller().vcTitleLabel->text().endsWith(QStringLiteral("Fresh Renamed")))
-        << controller().vcTitleLabel->text().toStdString();
-    UserDefaultsManagement::setNaming(SettingsFilesNaming::uuid);
-    UserDefaultsManagement::setFirstLineAsTitle(false);
+    EXPECT_TRUE(controller().vcTitleLabel->text().endsWith(freshTitle)) << controller().vcTitleLabel->text().toStdString();
 }
 
 TEST_F(EditTextViewTyping, TheLaterTimerScansTheNotesOfBothEditors) {
@@ -544,16 +594,19 @@ TEST_F(EditTextViewTyping, TheLaterTimerScansTheNotesOfBothEditors) {
     EditTextView &other = *window->vcEditor;
     other.tagsScanInterval = 60 * 60 * 1000;
     other.setSelectedRange(TextRange(other.textStorage()->length(), 0));
-    QTest::keyClicks(&other, QStringLiteral(" #first "));
+    const QString first = runTag("first");
+    const QString second = runTag("second");
+    QTest::keyClicks(&other, QStringLiteral(" #") + first + u' ');
 
     show("/Typing/Scratch.md");
     caret(text().length());
-    QTest::keyClicks(&editor(), QStringLiteral(" #second "));
-    EXPECT_TRUE(waitUntil([] { return sidebarTags().contains(QStringLiteral("second")); }, 3000));
-    EXPECT_TRUE(sidebarTags().contains(QStringLiteral("first")));
+    QTest::keyClicks(&editor(), QStringLiteral(" #") + second + u' ');
+    EXPECT_TRUE(waitUntil([&] { return sidebarTags().contains(second); }));
+    EXPECT_TRUE(sidebarTags().contains(first));
     EXPECT_TRUE(controller().tagsScannerQueue.isEmpty());
-    window->window()->close();
-    settle(50);
+    const QPointer<QWidget> shown = window->window();
+    shown->close();
+    EXPECT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }));
 }
 
 #include "EditTextViewTypingTest.moc"

@@ -12,7 +12,6 @@
 #include <QTextCursor>
 
 namespace Key = AttributedStringKey;
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using EditorTestSupport::noteWith;
 
@@ -40,7 +39,9 @@ protected:
         ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
         // Away from the code block and the account lines.
         editor().setSelectedRange(TextRange(2, 0));
-        settle();
+        // Laid out with the margins that follow the window, the fences collapsed behind the caret.
+        ASSERT_TRUE(EditorTestSupport::queuedWorkDone());
+        ASSERT_TRUE(waitUntil([] { return layout().lineFragmentRect(indexOf(QStringLiteral("```"))).height() <= 1; }));
     }
     void TearDown() override {
         UserDefaultsManagement::setInlineTags(true);
@@ -117,13 +118,13 @@ TEST_F(EditorDrawingTest, ACodeBlockHasItsBackgroundUnlessTheSelectionTouchesIt)
     EXPECT_EQ(countNear(page, QRect(edge - 1, int(fenceLine.top()) - 3, 2, 2), stroke, 40), 0);
 
     editor().setSelectedRange(TextRange(code + 1, 0));
-    settle();
+    ASSERT_TRUE(waitUntil([] { return layout().lineFragmentRect(indexOf(QStringLiteral("```"))).height() > 1; }));
     page = render();
     EXPECT_EQ(countNear(page, border, stroke, 40), 0) << "no background while the caret is in the block";
     // The caret's block shows its fences, and its background would now hold them.
     EXPECT_GT(layout().lineFragmentRect(indexOf(QStringLiteral("```"))).height(), 1);
     editor().setSelectedRange(TextRange(2, 0));
-    settle();
+    EXPECT_TRUE(waitUntil([] { return layout().lineFragmentRect(indexOf(QStringLiteral("```"))).height() <= 1; }));
     const QRectF shownFence = layout().lineFragmentRect(indexOf(QStringLiteral("```")));
     EXPECT_LE(shownFence.height(), 1) << "collapsed again behind the caret";
 }
@@ -135,7 +136,7 @@ TEST_F(EditorDrawingTest, BackgroundColoursStayOffCodeBlocksButTheSelectionShows
     text().addAttribute(Key::backgroundColor, QColor(Qt::red), TextRange(code, 6));
     text().addAttribute(Key::backgroundColor, QColor(Qt::red), TextRange(plain, 7));
     text().endEditing();
-    settle();
+    ASSERT_TRUE(EditorTestSupport::queuedWorkDone());
     const QRect inCode = layout().boundingRect(TextRange(code, 6)).toAlignedRect().adjusted(1, 1, -1, -1);
     const QRect inPlain = layout().boundingRect(TextRange(plain, 7)).toAlignedRect().adjusted(1, 1, -1, -1);
     const QImage page = render();
@@ -212,7 +213,7 @@ TEST_F(EditorDrawingTest, TagsArePillsOnePerLineAndNoneWithInlineTagsOff) {
     const qsizetype end = text().length();
     const QString longTag = QStringLiteral("\n#") + QString(400, u'w');
     editor().insertText(AttributedString(longTag), TextRange(end, 0));
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return layout().lineRects(TextRange(end + 1, longTag.length() - 1)).size() >= 2; }));
     const TextRange tag(end + 1, longTag.length() - 1);
     const QList<QRectF> lines = layout().lineRects(tag);
     ASSERT_GE(lines.size(), 2);
@@ -256,6 +257,6 @@ TEST_F(EditorDrawingTest, TheCaretIsTwoPointsWideInItsColourAndAtTheEndAsHighAsT
 
 TEST_F(EditorDrawingTest, Screenshot) {
     editor().setSelectedRange(TextRange(text().length(), 0));
-    settle(300);
+    ASSERT_TRUE(waitUntil([] { return editor().viewport()->rect().contains(editor().cursorRect()); }));
     EditorTestSupport::shoot(*window().window(), QStringLiteral("editor-decorations"));
 }

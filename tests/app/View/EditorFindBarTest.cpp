@@ -26,7 +26,8 @@
 #include <QTest>
 #include <QToolButton>
 
-using AppTestSupport::settle;
+#include <algorithm>
+
 using AppTestSupport::waitUntil;
 using EditorTestSupport::noteWith;
 
@@ -43,7 +44,13 @@ protected:
         for (const QPointer<EditorViewController> &controller : QList(AppDelegate::noteWindows))
             if (auto *window = qobject_cast<NoteViewController *>(controller.data()))
                 window->window()->close();
-        settle(50);
+        EXPECT_TRUE(waitUntil([] {
+            return std::none_of(AppDelegate::noteWindows.cbegin(), AppDelegate::noteWindows.cend(),
+                                [](const QPointer<EditorViewController> &open) {
+                                    auto *window = qobject_cast<NoteViewController *>(open.data());
+                                    return window && window->window()->isVisible();
+                                });
+        }));
         QApplication::setActiveWindow(window().window());
         EXPECT_TRUE(waitUntil([] { return QApplication::activeWindow() == window().window(); }));
         MainWindowFixture::TearDown();
@@ -77,7 +84,7 @@ protected:
         auto *note = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
         if (!note)
             return nullptr;
-        settle(150);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(note->window()));
         QApplication::setActiveWindow(note->window());
         EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == note->window(); }));
         return note;
@@ -272,7 +279,10 @@ TEST_F(EditorFindBarTest, SwitchingToDarkRestylesTheShownNote) {
     ASSERT_TRUE(QDir(page).exists());
 
     QApplication::setPalette(AppearancePalette::dark());
-    settle(50);
+    EXPECT_TRUE(waitUntil([&] {
+        return UserDataService::instance().isDark()
+            && text().attributedString().attribute(AttributedStringKey::foregroundColor, at) != light;
+    }));
     EXPECT_TRUE(UserDataService::instance().isDark());
     EXPECT_FALSE(QDir(page).exists()) << "the next page is built anew";
     const QVariant dark = text().attributedString().attribute(AttributedStringKey::foregroundColor, at);
@@ -280,7 +290,10 @@ TEST_F(EditorFindBarTest, SwitchingToDarkRestylesTheShownNote) {
     EditorTestSupport::shoot(*window().window(), QStringLiteral("editor-dark"));
 
     QApplication::setPalette(AppearancePalette::light());
-    settle(50);
+    EXPECT_TRUE(waitUntil([&] {
+        return !UserDataService::instance().isDark()
+            && text().attributedString().attribute(AttributedStringKey::foregroundColor, at) == light;
+    }));
     EXPECT_FALSE(UserDataService::instance().isDark());
     EXPECT_EQ(text().attributedString().attribute(AttributedStringKey::foregroundColor, at), light);
 }
@@ -322,7 +335,6 @@ TEST_F(EditorFindBarTest, Screenshot) {
     QTest::keyClicks(bar().searchField, QStringLiteral("apple"));
     trigger(QStringLiteral("findMenu.next"));
     trigger(QStringLiteral("findMenu.next"));
-    settle(50);
-    EXPECT_EQ(status(), QStringLiteral("2 of 15"));
+    EXPECT_TRUE(waitUntil([] { return status() == QStringLiteral("2 of 15"); })) << status().toStdString();
     EditorTestSupport::shoot(*window().window(), QStringLiteral("editor-find"));
 }

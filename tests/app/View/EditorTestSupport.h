@@ -11,6 +11,7 @@
 #include "core/Extensions/UrlPaths.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/View/QueuedWork.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -26,6 +27,8 @@
 #include <memory>
 
 namespace EditorTestSupport {
+
+using QueuedWork::queuedWorkDone;
 
 // A fixture with one real main window for the test suite: loaded, its start-up stages done,
 // active, showing no note between tests.
@@ -45,6 +48,9 @@ protected:
     void TearDown() override {
         editor().clear();
         editor().changePreviewState(false);
+        // A sheet, menu or other window a test opened may have kept the activation.
+        QApplication::setActiveWindow(s_window->window());
+        EXPECT_TRUE(AppTestSupport::waitUntil([] { return QApplication::activeWindow() == s_window->window(); }));
     }
 
     static MainWindowController &window() { return *s_window; }
@@ -61,6 +67,9 @@ protected:
 
     // Shows the note in the main window's editor and gives the editor the focus.
     static void show(const std::shared_ptr<Note> &note) {
+        // A sheet that closed meanwhile may have taken the window's activation with it.
+        QApplication::setActiveWindow(window().window());
+        ASSERT_TRUE(AppTestSupport::waitUntil([] { return QApplication::activeWindow() == window().window(); }));
         editor().fill(note, false, false);
         editor().setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(AppTestSupport::waitUntil([] { return QApplication::focusWidget() == &editor(); }));

@@ -2,7 +2,9 @@
 #include "app/View/MPreviewFindPanel.h"
 #include "app/View/MPreviewView.h"
 #include "core/UserDataService.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/View/PreviewWebViewSupport.h"
+#include "tests/support/StandardOutputCapture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QToolButton>
 
 using namespace PreviewWebViewSupport;
+using AppTestSupport::idleFor;
 
 namespace {
 
@@ -138,7 +141,7 @@ TEST_F(MPreviewContainerViewTest, CountersAndTheBar) {
     step([&] { QTest::mouseClick(panel.previousButton, Qt::LeftButton); }, QStringLiteral("3 of 3"));
     step([&] { box->findPrevious(); }, QStringLiteral("2 of 3"));
     QTest::keyClick(panel.searchField, Qt::Key_Tab);
-    pause(300);
+    idleFor(300);
     EXPECT_EQ(status(*box), QStringLiteral("2 of 3"));
     EXPECT_EQ(current(*box), QStringLiteral("1"));
 
@@ -156,7 +159,7 @@ TEST_F(MPreviewContainerViewTest, CountersAndTheBar) {
     EXPECT_TRUE(panel.isVisible());
     // No matches, no move.
     box->findNext();
-    pause(200);
+    idleFor(200);
     EXPECT_EQ(box->currentMatchIndex, 0);
 
     // Done hides the bar, removes the marks and zeroes the counters.
@@ -199,7 +202,7 @@ TEST_F(MPreviewContainerViewTest, FindCommandsByTag) {
     QObject plain;
     box->performTextFinderAction(&plain);
     box->performTextFinderAction(nullptr);
-    pause(300);
+    idleFor(300);
     EXPECT_EQ(box->currentMatchIndex, 1);
     EXPECT_EQ(box->totalMatches, 3);
     EXPECT_TRUE(box->isFindPanelVisible);
@@ -223,11 +226,12 @@ TEST_F(MPreviewContainerViewTest, BrokenScriptsKeepTheCounters) {
     // Our world's own walker throws; the page's world is untouched.
     evaluate(box->previewView(), QStringLiteral("document.createTreeWalker = function () { throw new Error('walker gone'); }; true"),
              MPreviewPage::world);
-    testing::internal::CaptureStdout();
-    box->performSearch(QStringLiteral("first"));
-    pause(500);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Search error: Error: walker gone"), std::string::npos) << out;
+    {
+        StandardOutputCapture output;
+        box->performSearch(QStringLiteral("first"));
+        EXPECT_TRUE(waitUntil([&] { return output.text().contains(QStringLiteral("Search error: Error: walker gone")); }))
+            << output.text().toStdString();
+    }
     EXPECT_EQ(box->totalMatches, 3);
     EXPECT_EQ(box->currentMatchIndex, 1);
 
@@ -300,7 +304,7 @@ TEST_F(MPreviewContainerViewTest, Screenshot) {
     QTest::keyClicks(box->findPanel->searchField, QStringLiteral("apple"));
     ASSERT_TRUE(waitUntil([&] { return status(*box) == u"1 of 3"; }));
     ASSERT_TRUE(waitUntil([&] { return box->findPanel->height() == MPreviewFindPanel::panelHeight; }));
-    pause(600);
+    ASSERT_TRUE(framesDrawn(box->previewView()));
     EXPECT_TRUE(box->grab().save(screenshotsFolder() + QStringLiteral("/preview-find.png")));
 }
 

@@ -5,9 +5,10 @@
 #include "app/View/PreviewBridge.h"
 #include "core/UserDataService.h"
 #include "platform/PrivateTempFolder.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/View/PreviewWebViewSupport.h"
 #include "tests/support/OpenedUrls.h"
-#include "tests/support/SessionFileManager.h"
+#include "tests/app/View/RunSessionBus.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 using namespace PreviewWebViewSupport;
+using AppTestSupport::idleFor;
 
 namespace {
 
@@ -49,10 +51,9 @@ const QByteArray tasksNote = "# Tasks\n\n```\n- [ ] fenced mark\n```\n\n- [ ] fi
 class MPreviewViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_session = new SessionFileManager;
+        s_session = &RunSessionBus::fileManager();
         ASSERT_TRUE(s_session->isRunning()) << "no private bus with the file manager stand-in";
     }
-    static void TearDownTestSuite() { delete s_session; }
 
     void SetUp() override {
         ASSERT_TRUE(PreviewPage::resourceFolder());
@@ -108,7 +109,8 @@ TEST_F(MPreviewViewTest, RoutesAndReloads) {
     // The same note again loads nothing; forced, the page is built anew.
     QSignalSpy requested(shown.get(), &MPreviewView::pageRequested);
     shown->load(plain, false);
-    pause(300);
+    // Past the delay before a page is rendered.
+    idleFor(300);
     EXPECT_EQ(requested.count(), 0);
     evaluate(*shown, QStringLiteral("window.marker = 1"));
     shown->load(plain, true);
@@ -143,7 +145,7 @@ TEST_F(MPreviewViewTest, RoutesAndReloads) {
     const int requestsBefore = requested.count();
     shown->load(plain, true);
     QThreadPool::globalInstance()->waitForDone();
-    pause(300);
+    idleFor(300);
     PreviewPage::setResourceFolder(std::nullopt);
     EXPECT_EQ(requested.count(), requestsBefore);
     EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("Big"));
@@ -165,7 +167,7 @@ TEST_F(MPreviewViewTest, ASlowRenderKeepsThePageAndOnlyTheNewestIsShown) {
     shown->load(slow, false);
     auto *rendering = shown->findChild<QLabel *>(QStringLiteral("rendering"));
     ASSERT_NE(rendering, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return rendering->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return rendering->isVisible(); }));
     EXPECT_EQ(requested.count(), 0) << "the render was not slow enough to see";
     EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("First"));
 
@@ -175,7 +177,7 @@ TEST_F(MPreviewViewTest, ASlowRenderKeepsThePageAndOnlyTheNewestIsShown) {
     EXPECT_FALSE(rendering->isVisible());
     // The slow one ends later and is dropped.
     QThreadPool::globalInstance()->waitForDone();
-    pause(300);
+    idleFor(300);
     EXPECT_EQ(requested.count(), 1);
     EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("Last"));
 }
@@ -193,7 +195,7 @@ TEST_F(MPreviewViewTest, PageScriptsReachNeitherTheBridgeNorLocalFiles) {
     auto shown = view(hostile);
     ASSERT_TRUE(waitFor(*shown, QStringLiteral("window.quirnelPreview"), MPreviewPage::world));
     EXPECT_TRUE(waitFor(*shown, QStringLiteral("typeof hljs === 'object'"))) << "the page's own scripts did not run";
-    pause(1500); // past the refresh
+    idleFor(1500); // past the refresh
     EXPECT_EQ(evaluate(*shown, QStringLiteral("String(window.outsideScript)")).toString(), QStringLiteral("undefined"));
     EXPECT_EQ(evaluate(*shown, QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"));
     EXPECT_EQ(evaluate(*shown, QStringLiteral("typeof qt"), MPreviewPage::world).toString(), QStringLiteral("object"));
@@ -216,7 +218,7 @@ TEST_F(MPreviewViewTest, ClickedLinksScrollOrLeaveThePage) {
     ASSERT_TRUE(clickAt(*shown, QStringLiteral("a[href^=\"https\"]")));
     ASSERT_TRUE(waitUntil([&] { return !browser.urls.isEmpty(); }));
     EXPECT_EQ(browser.urls.value(0), QUrl(QStringLiteral("https://example.com/page")));
-    pause(300);
+    idleFor(300);
     EXPECT_EQ(shown->url().scheme(), QStringLiteral("quirnel-page"));
 
     evaluate(*shown, QStringLiteral("window.scrollTo(0, 0)"));
@@ -281,7 +283,7 @@ TEST_F(MPreviewViewTest, MessagesOfThePage) {
     bridge.post(QStringLiteral("open"), QVariantList{QStringLiteral("./i/red.png")});
     bridge.post(QStringLiteral("open"), QStringLiteral("quirnel-page://p1/wkPreview/p1/index.html#top"));
     bridge.post(QStringLiteral("newSelectionDetected"), 5);
-    pause(300);
+    idleFor(100);
     EXPECT_EQ(pictured->contentOffsetWeb(), QPointF(0, 350));
     EXPECT_EQ(onDisk(*pictured), before);
     EXPECT_EQ(s_session->fileManager().shown().size(), revealsBefore + 1);
@@ -322,7 +324,7 @@ TEST_F(MPreviewViewTest, KeysClicksAndMenu) {
     // Ctrl+Shift+C is not ours.
     QGuiApplication::clipboard()->setText(QStringLiteral("marker"));
     QTest::keyClick(one->focusProxy(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    pause(300);
+    idleFor(300);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("marker"));
 
     // Return goes back to the editor, on the next turn. (Xvfb has no window manager to make
@@ -400,7 +402,7 @@ TEST_F(MPreviewViewTest, LeavingThroughDisablePreview) {
     shown = enter(full);
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(clickAt(*shown, QStringLiteral("h1")));
-    pause(300);
+    idleFor(300);
     EXPECT_TRUE(editor->isPreviewEnabled());
     controller.togglePreview(nullptr);
 
@@ -423,7 +425,7 @@ TEST_F(MPreviewViewTest, Screenshot) {
     ASSERT_TRUE(waitFor(*shown, QStringLiteral("window.MathJax && MathJax.Hub && MathJax.Hub.queue.pending === 0 && "
                                                "document.querySelectorAll('.MathJax_CHTML').length === 2")));
     ASSERT_TRUE(waitFor(*shown, QStringLiteral("document.querySelector('img.quirnel-preview').complete")));
-    pause(500);
+    ASSERT_TRUE(framesDrawn(*shown));
     EXPECT_TRUE(shown->grab().toImage().save(screenshotsFolder() + QStringLiteral("/preview.png")));
 }
 

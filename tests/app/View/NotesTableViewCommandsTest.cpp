@@ -12,17 +12,20 @@
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -38,21 +41,34 @@ protected:
         delete s_window;
         s_window = nullptr;
     }
-    void SetUp() override { choose({"Work"}); }
+    void SetUp() override {
+        // A menu or a note's window a test showed may have kept the activation.
+        QApplication::setActiveWindow(s_window->window());
+        ASSERT_TRUE(waitUntil([] { return QApplication::activeWindow() == s_window->window(); }));
+        choose({"Work"});
+    }
 
     static ViewController &controller() { return *s_window->viewController(); }
     static NotesTableView &list() { return *controller().notesTableView; }
     static void choose(const QStringList &labels) { SelectionLibrary::choose(*controller().sidebarOutlineView, labels); }
 
+    // Each name with a number of its own: a name taken by an earlier run would get a number
+    // that the note's text does not show.
     static QList<std::shared_ptr<Note>> made(const QStringList &names) {
+        static int madeNotes = 0;
         QList<std::shared_ptr<Note>> notes;
-        for (const QString &name : names) {
+        for (const QString &given : names) {
+            const QString name = given + u' ' + QString::number(++madeNotes);
             const auto note = controller().createNote(name, QStringLiteral("Body of ") + name);
             EXPECT_NE(note, nullptr);
             EXPECT_TRUE(waitUntil([&] { return list().getIndex(note).has_value(); }));
             notes.append(note);
         }
-        settle(200);
+        // The last one is written and selected, as a new note is once its list is built.
+        EXPECT_TRUE(waitUntil([&] {
+            return std::all_of(notes.cbegin(), notes.cend(), [](const auto &note) { return note && onDisk(note->url()); })
+                && !notes.isEmpty() && list().getSelectedNote() == notes.last();
+        }));
         return notes;
     }
 
@@ -100,6 +116,11 @@ TEST_F(ListCommands, TextBundleDragsItsTextFileAndTheBundle) {
     const QString bundle = SelectionLibrary::root() + QStringLiteral("/Work/Bundled.textbundle");
     NoteTestSupport::writeFile(bundle + QStringLiteral("/text.md"), "# Bundled\n");
     NoteTestSupport::writeFile(bundle + QStringLiteral("/info.json"), "{}");
+    // The bundle leaves the folder with its test: the other tests' rows are the folder's notes.
+    const auto bundleGoes = qScopeGuard([&] {
+        QDir(bundle).removeRecursively();
+        EXPECT_TRUE(waitUntil([&] { return !Storage::shared().getBy(QUrl::fromLocalFile(bundle)); }));
+    });
     std::shared_ptr<Note> note;
     ASSERT_TRUE(waitUntil([&] {
         note = Storage::shared().getBy(QUrl::fromLocalFile(bundle));
@@ -148,38 +169,53 @@ TEST_F(ListCommands, DeleteUndoRedoMovesTheFiles) {
     undo.clear();
 }
 
-// Every row shows its own note: title and preview are found in that note's file.
-void expectRowsShowTheirOwnNotes(const NotesTableView &list, const char *step) {
+// The rows that do not show their own note: title and preview not found in that note's file.
+QStringList rowsNotShowingTheirOwnNotes(const NotesTableView &list) {
+    QStringList wrong;
     const QAbstractItemModel &rows = *list.model();
     for (int at = 0; at < rows.rowCount(); ++at) {
         const auto note = list.getNote(at);
-        ASSERT_NE(note, nullptr);
+        if (!note) {
+            wrong.append(QStringLiteral("row %1 has no note").arg(at));
+            continue;
+        }
         const QString text =
             QString::fromUtf8(NoteTestSupport::readAll(note->getContentFileURL()->toLocalFile())).simplified();
         const QString title = rows.index(at, 0).data().toString().simplified();
         const QString preview = rows.index(at, 0).data(NoteListModel::PreviewRole).toString().simplified();
-        EXPECT_TRUE(text.contains(title) && text.contains(preview))
-            << step << ": row " << at << " of " << note->url().fileName().toStdString() << " shows \""
-            << title.toStdString() << "\" / \"" << preview.toStdString() << "\" over \"" << text.toStdString() << '"';
+        if (!text.contains(title) || !text.contains(preview))
+            wrong.append(QStringLiteral("row %1 of %2 shows \"%3\" / \"%4\" over \"%5\"")
+                             .arg(at).arg(note->url().fileName(), title, preview, text));
     }
+    return wrong;
+}
+
+bool lists(const NotesTableView &list, const QUrl &url) {
+    const auto notes = list.getNoteList();
+    return std::any_of(notes.cbegin(), notes.cend(), [&](const auto &note) { return note->url() == url; });
+}
+
+// Waits until the list holds the note's file or not, as asked, with every row showing its own note.
+void expectRowsShowTheirOwnNotes(const NotesTableView &list, const QUrl &url, bool listed, const char *step) {
+    EXPECT_TRUE(waitUntil([&] { return lists(list, url) == listed && rowsNotShowingTheirOwnNotes(list).isEmpty(); }))
+        << step << ": " << (lists(list, url) == listed ? "" : "the deleted note's row is wrong; ")
+        << rowsNotShowingTheirOwnNotes(list).join(u'\n').toStdString();
 }
 
 TEST_F(ListCommands, RowsShowTheirOwnNotesThroughUndoAndRedo) {
     const auto notes = made({QStringLiteral("Row alpha"), QStringLiteral("Row beta"), QStringLiteral("Row gamma")});
     QUndoStack &undo = s_window->notesListUndoManager;
     undo.clear();
-    expectRowsShowTheirOwnNotes(list(), "before");
+    const QUrl deleted = notes.at(1)->url();
+    expectRowsShowTheirOwnNotes(list(), deleted, true, "before");
     selectOnly({notes.at(1)});
     list().deleteNotes();
-    settle(300);
-    expectRowsShowTheirOwnNotes(list(), "deleted");
+    expectRowsShowTheirOwnNotes(list(), deleted, false, "deleted");
     for (int round = 0; round < 2; ++round) {
         undo.undo();
-        settle(300);
-        expectRowsShowTheirOwnNotes(list(), "undone");
+        expectRowsShowTheirOwnNotes(list(), deleted, true, "undone");
         undo.redo();
-        settle(300);
-        expectRowsShowTheirOwnNotes(list(), "redone");
+        expectRowsShowTheirOwnNotes(list(), deleted, false, "redone");
     }
     undo.clear();
 }
@@ -192,9 +228,14 @@ TEST_F(ListCommands, UndeleteSkipsWhatCannotComeBack) {
     const QHash<QUrl, QUrl> moved = controller().removeNotes(notes, false, std::nullopt, false);
     ASSERT_EQ(moved.size(), 3);
 
-    // One trashed file removed, another's old place taken by a new file.
+    // One trashed file removed, another's old place taken by a new file. The newcomer, named
+    // as another note, goes again at the end: the other tests' rows show their own notes.
     ASSERT_TRUE(QFile::remove(moved.value(former[0]).toLocalFile()));
     NoteTestSupport::writeFile(former[1].toLocalFile(), "# Newcomer\n");
+    const auto newcomerGoes = qScopeGuard([&] {
+        QFile::remove(former[1].toLocalFile());
+        EXPECT_TRUE(waitUntil([&] { return !Storage::shared().getBy(former[1]) && !lists(list(), former[1]); }));
+    });
 
     const QList<QUrl> restored = list().unDelete(moved);
     EXPECT_EQ(restored, QList<QUrl>{former[2]});
@@ -208,6 +249,9 @@ TEST_F(ListCommands, UndeleteSkipsWhatCannotComeBack) {
 
 TEST_F(ListCommands, ContextMenuSelectsTheClickedRowAndShows) {
     ASSERT_GE(list().countNotes(), 2);
+    // The list has the focus, as after the right click that opens its menu.
+    list().setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == &list(); }));
     QMenu &menu = *list().contextMenu();
     EXPECT_EQ(menu.objectName(), QStringLiteral("popup"));
 
@@ -220,7 +264,7 @@ TEST_F(ListCommands, ContextMenuSelectsTheClickedRowAndShows) {
     EXPECT_FALSE(trash->isEnabled());
 
     list().willOpenMenu(menu, 1);
-    EXPECT_TRUE(waitUntil([&] { return list().selectionModel()->isRowSelected(1, {}); }));
+    EXPECT_TRUE(list().selectionModel()->isRowSelected(1, {}));
     EXPECT_EQ(list().selectionModel()->selectedRows().size(), 1);
     EXPECT_TRUE(trash->isEnabled());
     QAction *copy = menu.findChild<QAction *>(QStringLiteral("popup.copy"));
@@ -230,7 +274,7 @@ TEST_F(ListCommands, ContextMenuSelectsTheClickedRowAndShows) {
     const QRect row = list().visualRect(list().model()->index(1, 0));
     menu.popup(list().viewport()->mapToGlobal(row.center()));
     ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
-    settle(100);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     QWidget &window = *list().window();
     QPixmap shot = window.grab();
     {
@@ -240,6 +284,70 @@ TEST_F(ListCommands, ContextMenuSelectsTheClickedRowAndShows) {
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(shot.save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/list-context-menu.png")));
     menu.hide();
+}
+
+TEST_F(ListCommands, ContextMenuMoveFollowsTheFileMenu) {
+    const std::shared_ptr<Note> budget = SelectionLibrary::note("/Work/Budget.md");
+    ASSERT_TRUE(budget && list().getIndex(budget));
+    const QRect row = list().visualRect(list().model()->index(*list().getIndex(budget), 0));
+    QTest::mouseClick(list().viewport(), Qt::RightButton, Qt::NoModifier, row.center());
+    QMenu &menu = *list().contextMenu();
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+    ASSERT_EQ(list().getSelectedNote(), budget);
+
+    // The File menu's Move for the same selection, rebuilt as that menu opens.
+    QMenu &file = *controller().noteMenu;
+    emit file.aboutToShow();
+    QAction *fileMove = file.findChild<QMenu *>(QStringLiteral("fileMenu.move"))->menuAction();
+    const auto titles = [](const QMenu &submenu) {
+        QStringList shown;
+        for (const QAction *item : submenu.actions())
+            shown.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+        return shown;
+    };
+    QAction *popupMove = menu.findChild<QAction *>(QStringLiteral("popup.move"));
+    ASSERT_NE(popupMove, nullptr);
+    EXPECT_TRUE(fileMove->isEnabled());
+    EXPECT_TRUE(popupMove->isEnabled());
+    EXPECT_EQ(popupMove->text(), QStringLiteral("Move"));
+    ASSERT_NE(popupMove->menu(), nullptr);
+    const QStringList folders = titles(*popupMove->menu());
+    EXPECT_EQ(folders, titles(*fileMove->menu()));
+    EXPECT_EQ(folders.mid(0, 2), (QStringList{QStringLiteral("Trash"), QStringLiteral("-")}));
+    // Nested labels below the storage root's; the note's own folder is not offered.
+    const QString work = QStringLiteral("Quirnel › Work");
+    const QString ideas = QStringLiteral("Quirnel › Ideas");
+    EXPECT_FALSE(folders.contains(work));
+    EXPECT_TRUE(folders.contains(ideas));
+    menu.hide();
+
+    // Another row's menu lists that row's folders: Ideas' own note does not offer Ideas.
+    const std::shared_ptr<Note> garden = SelectionLibrary::note("/Ideas/Garden.md");
+    choose({"Ideas"});
+    ASSERT_TRUE(list().getIndex(garden));
+    QTest::mouseClick(list().viewport(), Qt::RightButton, Qt::NoModifier,
+                      list().visualRect(list().model()->index(*list().getIndex(garden), 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+    const QStringList gardens = titles(*popupMove->menu());
+    EXPECT_FALSE(gardens.contains(ideas));
+    EXPECT_TRUE(gardens.contains(work));
+
+    // A folder of the submenu moves the note there.
+    QAction *toWork = nullptr;
+    for (QAction *item : popupMove->menu()->actions())
+        if (item->text() == work)
+            toWork = item;
+    ASSERT_NE(toWork, nullptr);
+    EXPECT_TRUE(toWork->isEnabled());
+    menu.hide();
+    QWidget *window = list().window();
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
+    toWork->trigger();
+    EXPECT_TRUE(waitUntil([&] { return onDisk(QUrl::fromLocalFile(SelectionLibrary::root() + "/Work/Garden.md")); }));
+    EXPECT_FALSE(onDisk(QUrl::fromLocalFile(SelectionLibrary::root() + "/Ideas/Garden.md")));
+    controller().moveReq({garden}, SelectionLibrary::folder("/Ideas"));
+    EXPECT_TRUE(waitUntil([&] { return onDisk(QUrl::fromLocalFile(SelectionLibrary::root() + "/Ideas/Garden.md")); }));
 }
 
 } // namespace

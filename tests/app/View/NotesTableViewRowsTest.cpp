@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
 using NoteList = QList<std::shared_ptr<Note>>;
 
 namespace {
@@ -130,7 +129,7 @@ TEST_F(NoteListRows, RemovalKeepsTheOtherSelectedNotesSelected) {
 TEST_F(NoteListRows, VisualChangesRemoveThenInsertThenRefreshAlsoWithTheListCollapsed) {
     const QList<int> sizes = controller().splitView->sizes();
     controller().splitView->setSizes({0, sizes.value(0) + sizes.value(1)});
-    settle(20);
+    ASSERT_TRUE(AppTestSupport::waitUntil([] { return !ViewController::isVisibleNoteList(); }));
 
     const std::shared_ptr<Note> budget = list().getNote(0);
     const std::shared_ptr<Note> roadmap = list().getNote(1);
@@ -139,7 +138,10 @@ TEST_F(NoteListRows, VisualChangesRemoveThenInsertThenRefreshAlsoWithTheListColl
     const std::shared_ptr<Note> again = unsaved("/Work/Plans/Roadmap.md", "/Work/Plans");
     list().doVisualChanges({{roadmap}, {again, unsaved("/Work/Apple.md")}, {budget}});
     ASSERT_TRUE(AppTestSupport::waitUntil([&] { return list().countNotes() == 4; }));
-    settle(20);
+    // The modified row's data is read again after the rows came and went.
+    EXPECT_TRUE(AppTestSupport::waitUntil([] {
+        return list().model()->index(1, 0).data(NoteListModel::PreviewRole).toString() == QStringLiteral("Budget Ten lines.");
+    }));
 
     EXPECT_EQ(titles(), QStringList({"Apple", "Budget", "Roadmap", "Someday"}));
     EXPECT_EQ(list().getIndex(again), 2);

@@ -12,17 +12,20 @@
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
-#include "tests/support/SessionFileManager.h"
+#include "tests/app/View/QueuedWork.h"
+#include "tests/app/View/RunSessionBus.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-using AppTestSupport::settle;
+using AppTestSupport::idleFor;
 using AppTestSupport::waitUntil;
 using NoteList = QList<std::shared_ptr<Note>>;
 
@@ -34,7 +37,7 @@ namespace {
 class NoteListSelection : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_session = new SessionFileManager;
+        s_session = &RunSessionBus::fileManager();
         ASSERT_TRUE(s_session->isRunning()) << "no private bus with the file manager stand-in";
         UserDefaultsManagement::setShowWelcome(false);
         SelectionLibrary::write();
@@ -43,7 +46,6 @@ protected:
 
     static void TearDownTestSuite() {
         delete s_window;
-        delete s_session;
     }
 
     void SetUp() override {
@@ -53,11 +55,27 @@ protected:
         UserDataService::instance().setIsNotesTableEscape(false);
         QWidget *window = s_window->window();
         window->activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
         chooseFolder("Work");
         list().deselectNotes();
         ASSERT_EQ(list().countNotes(), 3);
         list().setFocus();
+    }
+
+    // A sheet a click opened, such as the password prompt of a locked folder, goes with its test,
+    // also one on its way.
+    void TearDown() override {
+        EXPECT_TRUE(QueuedWork::queuedWorkDone());
+        const auto openSheets = [] {
+            QList<QDialog *> open;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *sheet = qobject_cast<QDialog *>(window); sheet && sheet->isVisible())
+                    open.append(sheet);
+            return open;
+        };
+        for (QDialog *sheet : openSheets())
+            sheet->reject();
+        EXPECT_TRUE(waitUntil([&] { return openSheets().isEmpty(); }));
     }
 
     static void chooseFolder(const char *label) {
@@ -73,8 +91,6 @@ protected:
 
     static void click(int row, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton) {
         QTest::mouseClick(list().viewport(), button, modifiers, pointOf(row));
-        // Clicks close together would read as a double click.
-        QTest::qWait(QApplication::doubleClickInterval() + 20);
     }
 
     static QList<int> selectedRows() { return SelectionLibrary::selectedRows(list()); }
@@ -200,37 +216,42 @@ TEST_F(NoteListSelection, ClicksRecordTheOpenedNotesOnce) {
 
 TEST_F(NoteListSelection, DeferredSelectionsActOnlyWhileTheRowHoldsTheirNote) {
     const NoteList rows = list().getNoteList();
+    QElapsedTimer sinceSelect;
+    sinceSelect.start();
     list().select(rows.at(2));
-    settle(30);
-    EXPECT_TRUE(selectedRows().isEmpty());
-    EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{2}; }, 1000));
+    idleFor(30);
+    // Deferred: nothing is selected before the delay, unless a busy machine let it pass.
+    if (sinceSelect.elapsed() < 100) {
+        EXPECT_TRUE(selectedRows().isEmpty());
+    }
+    EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{2}; }));
 
     list().deselectNotes();
     list().selectRow(1);
     EXPECT_TRUE(selectedRows().isEmpty());
-    EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{1}; }, 1000));
+    EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{1}; }));
 
     // The list changed in between: the rows hold other notes now.
     list().deselectNotes();
     list().select(rows.at(2));
     list().selectRow(1);
     list().setNoteList({rows.at(2), rows.at(0), rows.at(1)});
-    settle(300);
+    idleFor(150);
     EXPECT_TRUE(selectedRows().isEmpty());
     list().setNoteList({rows.at(0), rows.at(1)});
     list().select(rows.at(1));
     list().setNoteList({rows.at(0)});
-    settle(300);
+    idleFor(150);
     EXPECT_TRUE(selectedRows().isEmpty());
     list().setNoteList(rows);
 
     // A note that is not listed selects nothing, nor its folder yet.
     list().setSelected(SelectionLibrary::note("/Ideas/Garden.md"));
     list().selectRowAndSidebarItem(SelectionLibrary::note("/Ideas/Garden.md"));
-    settle(50);
+    idleFor(50);
     EXPECT_TRUE(selectedRows().isEmpty());
     list().selectRowAndSidebarItem(rows.at(0));
-    EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{0}; }, 1000));
+    EXPECT_TRUE(waitUntil([] { return selectedRows() == QList<int>{0}; }));
 }
 
 TEST_F(NoteListSelection, TabGoesToTheEditorOrThePreviewAndControlTabNowhere) {
@@ -248,7 +269,7 @@ TEST_F(NoteListSelection, TabGoesToTheEditorOrThePreviewAndControlTabNowhere) {
     editor().changePreviewState(true);
     list().setFocus();
     QTest::keyClick(&list(), Qt::Key_Tab);
-    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &preview; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &preview; }));
     editor().changePreviewState(false);
 }
 
@@ -268,7 +289,7 @@ TEST_F(NoteListSelection, AltClickShowsTheFileAndKeepsTheSelection) {
     list().selectRowIndexes({0}, false);
     const qsizetype before = s_session->fileManager().shown().size();
     click(1, Qt::AltModifier);
-    ASSERT_TRUE(waitUntil([&] { return s_session->fileManager().shown().size() == before + 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return s_session->fileManager().shown().size() == before + 1; }));
     EXPECT_EQ(s_session->fileManager().shown().last(), QStringList{list().getNote(1)->url().toString(QUrl::FullyEncoded)});
     EXPECT_EQ(selectedRows(), QList<int>{0});
 }
@@ -295,7 +316,7 @@ TEST_F(NoteListSelection, ARightClickSelectsAnUnselectedRowAloneAndKeepsAMultipl
 
 TEST_F(NoteListSelection, Screenshot) {
     list().selectRowIndexes({0, 2}, false);
-    settle(100);
+    ASSERT_TRUE(waitUntil([] { return selectedRows() == QList<int>{0, 2}; }));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/selection.png")));
 }

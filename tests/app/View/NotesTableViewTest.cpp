@@ -93,7 +93,7 @@ TEST_F(NotesTableViewTest, QueriesOnAnEmptyListAndByIdentity) {
     list.reloadDate(stray);
     list.reloadRow(stray);
     ASSERT_TRUE(waitUntil([&] { return stray->isParsed(); }));
-    AppTestSupport::settle(50);
+    AppTestSupport::idleFor(50);
     EXPECT_EQ(changed.count(), 0);
     // A row past the end: the spacing and the title's band.
     EXPECT_EQ(list.cellView().rowHeight(nullptr), UserDefaultsManagement::cellSpacing() + 21);
@@ -217,7 +217,7 @@ TEST_F(NotesTableViewTest, ReloadRowRedrawsOnlyThatRowWithItsNewTitleAndHeight) 
     // thread sets the new in one step.
     EXPECT_EQ(edited->title(), QStringLiteral("Row 2"));
     ASSERT_TRUE(waitUntil([&] { return changed.count() > 0; }));
-    AppTestSupport::settle(50);
+    AppTestSupport::idleFor(50);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 2);
     EXPECT_EQ(changed.at(0).at(1).value<QModelIndex>().row(), 2);
@@ -231,7 +231,7 @@ TEST_F(NotesTableViewTest, ReloadRowRedrawsOnlyThatRowWithItsNewTitleAndHeight) 
     unlisted->setContent(AttributedString(QStringLiteral("Moved on\n")));
     list.reloadRow(unlisted);
     ASSERT_TRUE(waitUntil([&] { return unlisted->title() == QStringLiteral("Moved on"); }));
-    AppTestSupport::settle(50);
+    AppTestSupport::idleFor(50);
     EXPECT_EQ(changed.count(), 1);
 
     // The date alone, of that row alone.

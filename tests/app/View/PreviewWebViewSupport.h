@@ -62,6 +62,13 @@ inline bool waitFor(QWebEngineView &view, const QString &expression, quint32 wor
     return waitUntil([&] { return evaluate(view, QStringLiteral("!!(") + expression + u')', world).toBool(); });
 }
 
+// Two animation frames of the page have passed: what it laid out before is drawn.
+inline bool framesDrawn(QWebEngineView &view) {
+    evaluate(view, QStringLiteral("window.testFramesDrawn = false; requestAnimationFrame(function () {"
+                                  " requestAnimationFrame(function () { window.testFramesDrawn = true; }); }); true"));
+    return waitFor(view, QStringLiteral("window.testFramesDrawn === true"));
+}
+
 // A real click at the centre of the first element the selector finds, scrolled into view.
 inline bool clickAt(QWebEngineView &view, const QString &selector) {
     const QVariantList rect = evaluate(view, QStringLiteral("(function () { var e = document.querySelector('%1');"
@@ -72,7 +79,9 @@ inline bool clickAt(QWebEngineView &view, const QString &selector) {
                                   .toList();
     if (rect.size() != 2 || !view.focusProxy())
         return false;
-    pause(100);
+    // The click lands where the scrolled page is drawn.
+    if (!framesDrawn(view))
+        return false;
     const QPoint at(qRound(rect[0].toDouble()), qRound(rect[1].toDouble()));
     QTest::mouseClick(view.focusProxy(), Qt::LeftButton, Qt::NoModifier, at);
     return true;

@@ -163,7 +163,8 @@ TEST_F(RowThumbnailsTest, ARowBoundToAnotherNoteDuringASlowLoadDropsTheOldResult
     release.release();
     rows.waitForLoads();
     ASSERT_TRUE(waitUntil([&] { return !rows.row(0)->images.isEmpty(); }));
-    AppTestSupport::settle(20);
+    // The first load's result, had it been posted, would come in on the same round.
+    AppTestSupport::idleFor(20);
     const QList<QImage> images = rows.images(0, second, blue);
     ASSERT_EQ(images.size(), 1);
     EXPECT_TRUE(near(centre(images.at(0)).rgb(), Qt::blue));
@@ -198,7 +199,7 @@ TEST_F(RowThumbnailsTest, OnlyRegularLocalFilesInsideTheLibraryAreRead) {
                             QUrl::fromLocalFile(pathIn(folder, QStringLiteral("i/missing.png")))})
         EXPECT_FALSE(cache.thumbnail({url, library, false})) << url.toString().toStdString();
     EXPECT_LT(clock.elapsed(), 2000);
-    AppTestSupport::settle(50);
+    AppTestSupport::idleFor(50);
     EXPECT_EQ(requests, 0);
     EXPECT_EQ(cacheFiles().size(), 0);
     // The unreadable and the missing file say so; the others are simply not taken.

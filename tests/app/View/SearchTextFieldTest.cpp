@@ -20,7 +20,9 @@
 #include <QJsonValue>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QPainter>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +99,7 @@ protected:
         s_window->window()->resize(1100, 700);
         s_window->showWindow();
         ASSERT_TRUE(waitUntil([&] { return finished; }));
-        AppTestSupport::settle(150);
+        ASSERT_TRUE(waitUntil([] { return s_window->viewController()->notesTableView->countNotes() == generatedNotes + 5; }));
         // A title of its own, so that only its file name can complete "zeb".
         noteNamed(QStringLiteral("Zebra facts"))->setTitle(QStringLiteral("Animals"));
     }
@@ -109,9 +111,9 @@ protected:
         UserDefaultsManagement::setRecentSearches(std::nullopt);
         QWidget *window = s_window->window();
         window->activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
         field().setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(waitUntil([&] { return field().hasFocus(); }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return field().hasFocus(); }));
         if (!field().text().isEmpty()) {
             field().selectAll();
             QTest::keyClick(&field(), Qt::Key_Backspace);
@@ -327,6 +329,69 @@ TEST_F(SearchField, ReturnOnOtherTextMakesANote) {
     EXPECT_EQ(editor().note, nullptr);
 }
 
+TEST_F(SearchField, ReturnWaitsForTheListOfTheTypedText) {
+    const std::shared_ptr<Note> budget = noteNamed(QStringLiteral("Budget"));
+    const int notes = list().countNotes();
+    // No note is made: only the library's own files carry these names.
+    const auto madeNone = [] {
+        return QDir(root()).entryList({QStringLiteral("Budget*"), QStringLiteral("Walrus*")}, QDir::Files)
+               == QStringList{QStringLiteral("Budget.md")};
+    };
+    field().filterQueue.setMaxConcurrentOperationCount(1);
+    {
+        // The list is not rebuilt for the text yet when Return comes.
+        Blocker blocker;
+        blocker.hold(field().filterQueue);
+        QTest::keyClicks(&field(), QStringLiteral("Budget"));
+        QTest::keyClick(&field(), Qt::Key_Return);
+        AppTestSupport::idleFor(300);
+        EXPECT_EQ(list().countNotes(), notes);
+        EXPECT_TRUE(madeNone());
+        EXPECT_EQ(field().text(), QStringLiteral("Budget"));
+        blocker.release();
+        // Once it is, Return opens the note of that name.
+        EXPECT_TRUE(waitUntil([&] { return editor().note == budget && editor().hasFocus(); }));
+    }
+    EXPECT_EQ(list().getSelectedNote(), budget);
+    EXPECT_TRUE(madeNone());
+    EXPECT_EQ(UserDefaultsManagement::recentSearches(), QStringList{QStringLiteral("Budget")});
+
+    // Escape, or a further edit, drops the waiting Return.
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_S}) {
+        SCOPED_TRACE(int(key));
+        SetUp();
+        UserDefaultsManagement::setShouldFocusSearchOnESCKeyDown(false);
+        Blocker blocker;
+        blocker.hold(field().filterQueue);
+        QTest::keyClicks(&field(), QStringLiteral("Walrus"));
+        QTest::keyClick(&field(), Qt::Key_Return);
+        QTest::keyClick(&field(), key);
+        blocker.release();
+        ASSERT_TRUE(waitUntil([&] { return field().filterQueue.operationCount() == 0; }));
+        AppTestSupport::idleFor(300);
+        EXPECT_TRUE(field().hasFocus());
+        EXPECT_TRUE(madeNone());
+        UserDefaultsManagement::setShouldFocusSearchOnESCKeyDown(true);
+    }
+
+    // A rebuild that Escape dropped leaves no Return waiting forever: it searches again.
+    SetUp();
+    UserDefaultsManagement::setShouldFocusSearchOnESCKeyDown(false);
+    {
+        Blocker blocker;
+        blocker.hold(field().filterQueue);
+        QTest::keyClicks(&field(), QStringLiteral("Budget"));
+        QTest::keyClick(&field(), Qt::Key_Escape);
+        blocker.release();
+        ASSERT_TRUE(waitUntil([&] { return field().filterQueue.operationCount() == 0; }));
+    }
+    UserDefaultsManagement::setShouldFocusSearchOnESCKeyDown(true);
+    QTest::keyClick(&field(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return editor().note == budget && editor().hasFocus(); }));
+    EXPECT_TRUE(madeNone());
+    field().filterQueue.setMaxConcurrentOperationCount(OperationQueue::defaultMaxConcurrentOperationCount);
+}
+
 TEST_F(SearchField, RecentSearchesAreKeptAndOffered) {
     const auto recorded = [](const QStringList &queries) {
         UserDefaultsManagement::setRecentSearches(std::nullopt);
@@ -376,6 +441,48 @@ TEST_F(SearchField, RecentSearchesAreKeptAndOffered) {
     field().searchesMenu()->actions().last()->trigger();
     EXPECT_FALSE(UserDefaultsManagement::shared().value(QStringLiteral("recentSearches")));
     EXPECT_EQ(items(field().searchesMenu()).size(), 1);
+}
+
+TEST_F(SearchField, SearchButtonOpensTheRecentSearches) {
+    field().addRecent(QStringLiteral("zeb"));
+    field().addRecent(QStringLiteral("sho"));
+    QToolButton *button = nullptr;
+    for (QToolButton *each : field().findChildren<QToolButton *>())
+        if (each->defaultAction() == field().searchButton())
+            button = each;
+    ASSERT_NE(button, nullptr);
+    // At the leading edge, before the text.
+    EXPECT_LT(button->geometry().center().x(), field().width() / 4);
+    EXPECT_FALSE(button->icon().isNull());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = field().searchesMenu();
+        return menu && menu->isVisible();
+    }));
+    QStringList titles;
+    for (const QAction *item : menu->actions())
+        titles.append(item->text());
+    EXPECT_EQ(titles, (QStringList{"Recents Search", "sho", "zeb", "", "Clear"}));
+    // Below the field, near its leading edge.
+    const QPoint under = field().mapToGlobal(QPoint(5, field().height() + 7));
+    EXPECT_LE(std::abs(menu->pos().x() - under.x()), 1);
+    EXPECT_GE(menu->pos().y(), under.y() - 1);
+
+    QPixmap shot = s_window->window()->grab();
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(s_window->window()->mapFromGlobal(menu->pos()), menu->grab());
+    }
+    QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(shot.save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/search-recents.png")));
+
+    // An entry runs its search.
+    menu->actions().at(2)->trigger();
+    menu->hide();
+    EXPECT_EQ(field().text(), QStringLiteral("zeb"));
+    EXPECT_TRUE(waitUntil([] { return list().countNotes() == 1; }));
 }
 
 TEST_F(SearchField, Screenshot) {

@@ -25,7 +25,6 @@
 
 #include <memory>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -69,7 +68,10 @@ protected:
         SelectionLibrary::choose(outline(), {"Work"});
         const auto note = controller().createNote(name, QStringLiteral("Body of ") + name);
         EXPECT_NE(note, nullptr);
-        settle(100);
+        if (!note)
+            return note;
+        // Written, listed and selected as a new note is.
+        EXPECT_TRUE(waitUntil([&] { return QFile::exists(note->url().toLocalFile()) && list().getSelectedNote() == note; }));
         return note;
     }
 
@@ -171,6 +173,15 @@ TEST_F(SidebarDrops, OutsideItemsAreCopiedIn) {
     NoteTestSupport::writeFile(folder + QStringLiteral("/Inner.md"), "# Inner\n");
     const QString work = SelectionLibrary::root() + QStringLiteral("/Work");
     const QModelIndex workRow = row("Work");
+    // What an earlier run copied in goes first, from the disk and from the library.
+    const QDir workDir(work);
+    for (const QString &copied : workDir.entryList({QStringLiteral("Outside*.md")}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(workDir.filePath(copied)));
+    QDir(work + QStringLiteral("/Bundle of notes")).removeRecursively();
+    ASSERT_TRUE(waitUntil([&] {
+        return !Storage::shared().getBy(QUrl::fromLocalFile(work + QStringLiteral("/Outside.md")))
+            && !SelectionLibrary::folder("/Work/Bundle of notes");
+    }));
 
     ASSERT_TRUE(model().dropMimeData(outside({file, folder}).get(), Qt::CopyAction, -1, 0, workRow));
     EXPECT_EQ(NoteTestSupport::readAll(work + QStringLiteral("/Outside.md")), QByteArray("# Outside\n"));
@@ -194,11 +205,11 @@ TEST_F(SidebarDrops, OutsideItemsAreCopiedIn) {
 }
 
 TEST_F(SidebarDrops, FolderRowDraggedUpKeepsItsPlaceAfterARebuild) {
+    // The last folder row, whichever an earlier run left there.
     const QStringList before = folderRows();
     ASSERT_GE(before.size(), 3);
-    ASSERT_EQ(before.last(), QStringLiteral("Work"));
-    const QModelIndex work = row("Work");
-    const std::unique_ptr<QMimeData> data(model().mimeData({work}));
+    const QModelIndex last = row(before.last().toUtf8().constData());
+    const std::unique_ptr<QMimeData> data(model().mimeData({last}));
     ASSERT_NE(data, nullptr);
 
     // Onto the first folder's row itself: a folder is only dropped between rows.
@@ -222,7 +233,6 @@ TEST_F(SidebarDrops, FolderRowDraggedUpKeepsItsPlaceAfterARebuild) {
         EXPECT_EQ(std::make_shared<Project>(folder->url)->settings.priority, at) << expected.at(at).toStdString();
     }
     outline().reloadSidebar();
-    settle(100);
     EXPECT_EQ(folderRows(), expected);
 
     QImage shot(outline().viewport()->size(), QImage::Format_ARGB32);
@@ -236,28 +246,48 @@ TEST_F(SidebarDrops, FolderRowDraggedUpKeepsItsPlaceAfterARebuild) {
 }
 
 TEST_F(SidebarDrops, NestedFolderMovesAmongItsParentsChildrenOnly) {
-    QDir().mkpath(SelectionLibrary::root() + QStringLiteral("/Work/Archive"));
-    outline().expand(row("Work"));
-    const auto children = [] {
+    // A parent of its own each run, with two folders that each hold one.
+    static int runs = 0;
+    const QString name = QStringLiteral("Shelf %1").arg(++runs);
+    const QString shelf = SelectionLibrary::root() + u'/' + name;
+    const auto parentRow = [&] { return SelectionLibrary::row(model(), name); };
+    const auto childRow = [&](const QString &label) {
+        for (int at = 0; at < model().rowCount(parentRow()); ++at) {
+            const QModelIndex index = model().index(at, 0, parentRow());
+            if (index.data().toString() == label)
+                return index;
+        }
+        return QModelIndex();
+    };
+    const auto children = [&] {
         QStringList labels;
-        for (int at = 0; at < model().rowCount(row("Work")); ++at)
-            labels.append(model().index(at, 0, row("Work")).data().toString());
+        for (int at = 0; at < model().rowCount(parentRow()); ++at)
+            labels.append(model().index(at, 0, parentRow()).data().toString());
         return labels;
     };
-    ASSERT_TRUE(waitUntil([&] { return children().contains(QStringLiteral("Archive")); }));
-    const auto parent = model().project(row("Work"));
+    for (const char *folder : {"/Archive/Old", "/Plans/Later"})
+        ASSERT_TRUE(QDir().mkpath(shelf + QString::fromUtf8(folder)));
+    ASSERT_TRUE(waitUntil([&] {
+        const QModelIndex archive = childRow(QStringLiteral("Archive"));
+        const QModelIndex plans = childRow(QStringLiteral("Plans"));
+        return archive.isValid() && plans.isValid() && model().rowCount(archive) == 1 && model().rowCount(plans) == 1;
+    }));
+    outline().expand(parentRow());
+    const auto parent = model().project(parentRow());
     QStringList expected = children();
-    ASSERT_GE(expected.indexOf(QStringLiteral("Plans")), 1);
-    const std::unique_ptr<QMimeData> data(model().mimeData({row("Plans")}));
+    ASSERT_EQ(expected.size(), 2);
+    // The second goes first.
+    const QString moved = expected.at(1);
+    const std::unique_ptr<QMimeData> data(model().mimeData({childRow(moved)}));
     ASSERT_NE(data, nullptr);
 
-    // Only among Work's children, and only between them.
+    // Only among its parent's children, and only between them.
     EXPECT_FALSE(model().canDropMimeData(data.get(), Qt::MoveAction, 0, 0, {}));
     EXPECT_FALSE(model().canDropMimeData(data.get(), Qt::MoveAction, 0, 0, row("Books")));
-    EXPECT_FALSE(model().canDropMimeData(data.get(), Qt::MoveAction, -1, 0, row("Work")));
-    ASSERT_TRUE(model().dropMimeData(data.get(), Qt::MoveAction, 0, 0, row("Work")));
+    EXPECT_FALSE(model().canDropMimeData(data.get(), Qt::MoveAction, -1, 0, parentRow()));
+    ASSERT_TRUE(model().dropMimeData(data.get(), Qt::MoveAction, 0, 0, parentRow()));
 
-    expected.move(expected.indexOf(QStringLiteral("Plans")), 0);
+    expected.move(1, 0);
     EXPECT_EQ(children(), expected);
     QStringList linked;
     {
@@ -267,10 +297,10 @@ TEST_F(SidebarDrops, NestedFolderMovesAmongItsParentsChildrenOnly) {
     }
     EXPECT_EQ(linked, expected);
     for (int at = 0; at < expected.size(); ++at)
-        EXPECT_EQ(std::make_shared<Project>(model().project(row(expected.at(at).toUtf8().constData()))->url)->settings.priority, at)
+        EXPECT_EQ(std::make_shared<Project>(model().project(childRow(expected.at(at)))->url)->settings.priority, at)
             << expected.at(at).toStdString();
     // The moved row keeps its own children.
-    EXPECT_EQ(model().rowCount(row("Plans")), 1);
+    EXPECT_EQ(model().rowCount(childRow(moved)), 1);
 }
 
 } // namespace

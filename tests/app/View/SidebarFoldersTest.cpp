@@ -17,7 +17,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/support/ModalAnswerers.h"
-#include "tests/support/SessionFileManager.h"
+#include "tests/app/View/RunSessionBus.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -33,7 +34,7 @@
 
 #include <memory>
 
-using AppTestSupport::settle;
+using AppTestSupport::idleFor;
 using AppTestSupport::waitUntil;
 using NoteTestSupport::writeFile;
 using SelectionLibrary::folder;
@@ -71,25 +72,33 @@ protected:
         writeFile(root() + QStringLiteral("/Empty/.encrypt"));
         QDir().mkpath(outside("Roots/Sub"));
         QDir().mkpath(outside("Roots2"));
-        s_session = new SessionFileManager;
+        s_session = &RunSessionBus::fileManager();
         s_window = SelectionLibrary::start().release();
     }
 
     static void TearDownTestSuite() {
         delete s_window;
         s_window = nullptr;
-        delete s_session;
-        s_session = nullptr;
     }
 
     void SetUp() override {
+        ++s_runs;
         outline().isFirstLaunch = false;
         m_tester = std::make_unique<QAbstractItemModelTester>(&model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
     void TearDown() override {
         m_tester.reset();
-        settle(50);
+        // A sheet left open is a failure of its test, and goes before the next one.
+        EXPECT_TRUE(waitUntil([] { return !QApplication::activeModalWidget(); })) << [] {
+            QWidget *open = QApplication::activeModalWidget();
+            const auto *box = qobject_cast<QMessageBox *>(open);
+            return open ? open->metaObject()->className() + (box ? ": " + box->text().toStdString() : std::string()) : std::string();
+        }();
+        for (int sheets = 0; sheets < 5; ++sheets) {
+            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                open->reject();
+        }
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
@@ -120,9 +129,13 @@ protected:
         const QModelIndex index = row(label);
         ASSERT_TRUE(index.isValid()) << label.toStdString();
         outline().selectRowIndexes(QModelIndexList{index}, false);
-        settle(50);
+        ASSERT_TRUE(waitUntil([&] { return outline().selectedRowsInOrder() == QModelIndexList{row(label)}; })) << label.toStdString();
     }
 
+    // A folder name of this run's own: the folders a run makes stay in the library.
+    static QString ofRun(const char *name) { return QString::fromUtf8(name) + u' ' + QString::number(s_runs); }
+
+    static inline int s_runs = 0;
     static MainWindowController *s_window;
     static SessionFileManager *s_session;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
@@ -134,22 +147,29 @@ SessionFileManager *SidebarFolders::s_session = nullptr;
 } // namespace
 
 TEST_F(SidebarFolders, RowsFollowFoldersMadeAndRemovedOnDisk) {
+    // The folder removed below, back if an earlier run removed it.
+    for (const char *note : {"/Trip/Day.md", "/Trip/Rome/Sights.md", "/Trip/Rome/Old/Forum.md"})
+        writeFile(root() + QString::fromUtf8(note), "# " + QFileInfo(QString::fromUtf8(note)).baseName().toUtf8() + '\n');
+    ASSERT_TRUE(waitUntil([] { return folder("/Trip/Rome/Old") && row(QStringLiteral("Old")).isValid(); }));
+
     // Made in the root: the last folder row, right before the "tags" separator.
-    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/Zeta")));
-    ASSERT_TRUE(waitUntil([] { return row(QStringLiteral("Zeta")).isValid(); }));
-    const QModelIndex zeta = row(QStringLiteral("Zeta"));
+    const QString zetaName = ofRun("Zeta");
+    ASSERT_TRUE(QDir().mkpath(root() + u'/' + zetaName));
+    ASSERT_TRUE(waitUntil([&] { return row(zetaName).isValid(); }));
+    const QModelIndex zeta = row(zetaName);
     EXPECT_FALSE(zeta.parent().isValid());
     EXPECT_EQ(zeta.row(), *outline().getTagsSeparatorPosition() - 1);
     EXPECT_EQ(outline().countProjects(), zeta.row() - *outline().getProjectsSeparatorPosition());
 
     // Made inside a folder: its first child row.
     outline().expand(row(QStringLiteral("Books")));
-    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/Books/Poetry")));
-    ASSERT_TRUE(waitUntil([] { return row(QStringLiteral("Poetry")).isValid(); }));
-    EXPECT_EQ(childLabels(row(QStringLiteral("Books"))).first(), QStringLiteral("Poetry"));
+    const QString poetry = ofRun("Poetry");
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/Books/") + poetry));
+    ASSERT_TRUE(waitUntil([&] { return row(poetry).isValid(); }));
+    EXPECT_EQ(childLabels(row(QStringLiteral("Books"))).first(), poetry);
     // A folder the rows know already adds no second row.
-    outline().insertRows({folder("/Books/Poetry")});
-    EXPECT_EQ(childLabels(row(QStringLiteral("Books"))).count(QStringLiteral("Poetry")), 1);
+    outline().insertRows({folder(("/Books/" + poetry).toUtf8().constData())});
+    EXPECT_EQ(childLabels(row(QStringLiteral("Books"))).count(poetry), 1);
 
     // Removing a folder with two levels below, while it is the one selected: three rows and
     // their notes go, the search and the editor empty and the first row is selected.
@@ -160,7 +180,7 @@ TEST_F(SidebarFolders, RowsFollowFoldersMadeAndRemovedOnDisk) {
     controller().search->setText(QStringLiteral("o"));
     ASSERT_TRUE(QDir(root() + QStringLiteral("/Trip")).removeRecursively());
     ASSERT_TRUE(waitUntil([] { return !row(QStringLiteral("Trip")).isValid(); }));
-    settle(150);
+    EXPECT_TRUE(waitUntil([] { return !listShows("Forum") && !listShows("Day") && outline().selectedRow().row() == 0; }));
     EXPECT_FALSE(row(QStringLiteral("Rome")).isValid());
     EXPECT_FALSE(row(QStringLiteral("Old")).isValid());
     EXPECT_FALSE(folder("/Trip/Rome/Old"));
@@ -176,15 +196,16 @@ TEST_F(SidebarFolders, WithTheSidebarHiddenRowsComeBackAtTheNextReload) {
     const QList<int> sizes = split.sizes();
     split.setSizes({0, sizes.at(0) + sizes.at(1)});
     ASSERT_FALSE(ViewController::isVisibleSidebar());
-    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/Hidden sidebar")));
-    ASSERT_TRUE(waitUntil([] { return folder("/Hidden sidebar") != nullptr; }));
-    settle(50);
-    EXPECT_FALSE(row(QStringLiteral("Hidden sidebar")).isValid());
+    const QString hidden = ofRun("Hidden sidebar");
+    ASSERT_TRUE(QDir().mkpath(root() + u'/' + hidden));
+    ASSERT_TRUE(waitUntil([&] { return folder(('/' + hidden).toUtf8().constData()) != nullptr; }));
+    idleFor(50);
+    EXPECT_FALSE(row(hidden).isValid());
 
     split.setSizes(sizes);
     ASSERT_TRUE(ViewController::isVisibleSidebar());
     outline().reloadSidebar();
-    EXPECT_TRUE(row(QStringLiteral("Hidden sidebar")).isValid());
+    EXPECT_TRUE(row(hidden).isValid());
 }
 
 TEST_F(SidebarFolders, SelectingANoteBringsItsFolderIntoView) {
@@ -214,14 +235,15 @@ TEST_F(SidebarFolders, SelectingANoteBringsItsFolderIntoView) {
 
 TEST_F(SidebarFolders, RevealShowsTheSelectedFoldersInOneCall) {
     ASSERT_TRUE(s_session->isRunning());
+    const qsizetype before = s_session->fileManager().shown().size();
     selectAlone(QStringLiteral("Inbox"));
     outline().revealInFileManager(nullptr);
-    ASSERT_TRUE(waitUntil([] { return s_session->fileManager().shown().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return s_session->fileManager().shown().size() == before + 1; }));
     EXPECT_EQ(s_session->fileManager().shown().last(), QStringList{Storage::shared().getDefault()->url.toString()});
 
     outline().selectRowIndexes({row(QStringLiteral("Books")), row(QStringLiteral("Work"))}, false);
     outline().revealInFileManager(nullptr);
-    ASSERT_TRUE(waitUntil([] { return s_session->fileManager().shown().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return s_session->fileManager().shown().size() == before + 2; }));
     EXPECT_EQ(s_session->fileManager().shown().last(),
               (QStringList{folder("/Books")->url.toString(), folder("/Work")->url.toString()}));
 }
@@ -241,7 +263,7 @@ TEST_F(SidebarFolders, DeletingAFolderAsksThenRemovesItFromDiskAndRows) {
         EXPECT_EQ(cancel.texts.first(), QStringLiteral("Are you sure you want to remove project \"Doomed\" and all "
                                                        "files inside?\nThis action cannot be undone."));
     }
-    settle(50);
+    idleFor(50);
     EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("/Doomed/Gone.md")));
     EXPECT_TRUE(row(QStringLiteral("Doomed")).isValid());
     // Forgotten whatever the answer.
@@ -265,7 +287,8 @@ TEST_F(SidebarFolders, RootsAreAddedOnceAndUnlinkedWithoutTheirNeighbours) {
     for (const char *name : {"Roots", "Roots2"}) {
         FolderPanelAnswerer panel(outside(name));
         outline().addRoot();
-        ASSERT_TRUE(waitUntil([&] { return row(QString::fromUtf8(name)).isValid(); })) << name;
+        ASSERT_TRUE(waitUntil([&] { return !panel.startFolders.isEmpty() && row(QString::fromUtf8(name)).isValid(); }))
+            << name;
     }
     EXPECT_TRUE(SandboxBookmark::sharedInstance().bookmarks.contains(QUrl::fromLocalFile(outside("Roots"))));
     // A folder the library knows adds nothing.
@@ -275,7 +298,7 @@ TEST_F(SidebarFolders, RootsAreAddedOnceAndUnlinkedWithoutTheirNeighbours) {
         outline().addRoot();
         ASSERT_TRUE(waitUntil([&] { return !panel.startFolders.isEmpty(); }));
     }
-    settle(50);
+    idleFor(50);
     EXPECT_EQ(model().rowCount(), rows);
 
     // A root inside a folder of the library is a top-level row only.
@@ -283,7 +306,7 @@ TEST_F(SidebarFolders, RootsAreAddedOnceAndUnlinkedWithoutTheirNeighbours) {
     {
         FolderPanelAnswerer panel(root() + QStringLiteral("/Books/.private"));
         outline().addRoot();
-        ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral(".private")).isValid(); }));
+        ASSERT_TRUE(waitUntil([&] { return !panel.startFolders.isEmpty() && row(QStringLiteral(".private")).isValid(); }));
     }
     EXPECT_FALSE(row(QStringLiteral(".private")).parent().isValid());
     outline().expand(row(QStringLiteral("Books")));
@@ -294,8 +317,7 @@ TEST_F(SidebarFolders, RootsAreAddedOnceAndUnlinkedWithoutTheirNeighbours) {
     ASSERT_TRUE(row(QStringLiteral("Sub")).isValid());
     selectAlone(QStringLiteral("Roots"));
     outline().deleteSelected(nullptr);
-    settle(50);
-    EXPECT_FALSE(row(QStringLiteral("Roots")).isValid());
+    EXPECT_TRUE(waitUntil([] { return !row(QStringLiteral("Roots")).isValid(); }));
     EXPECT_FALSE(row(QStringLiteral("Sub")).isValid());
     EXPECT_TRUE(row(QStringLiteral("Roots2")).isValid());
     EXPECT_TRUE(QFileInfo::exists(outside("Roots/Sub")));
@@ -307,22 +329,24 @@ TEST_F(SidebarFolders, RootsAreAddedOnceAndUnlinkedWithoutTheirNeighbours) {
 }
 
 TEST_F(SidebarFolders, CreatingAFolderRefusesNamesThatLeaveTheParent) {
-    const auto made = outline().createProject(nullptr, QStringLiteral("Fresh"));
+    const QString fresh = ofRun("Fresh");
+    const QString inner = ofRun("Inner");
+    const auto made = outline().createProject(nullptr, fresh);
     ASSERT_TRUE(made);
-    EXPECT_FALSE(row(QStringLiteral("Fresh")).isValid()); // after the queued step only
-    ASSERT_TRUE(waitUntil([] { return row(QStringLiteral("Fresh")).isValid(); }));
+    EXPECT_FALSE(row(fresh).isValid()); // after the queued step only
+    ASSERT_TRUE(waitUntil([&] { return row(fresh).isValid(); }));
     EXPECT_EQ(model().project(outline().selectedRow()), made);
 
     // Inside a folder, and an existing name: the system's error and nothing made.
-    ASSERT_TRUE(outline().createProject(folder("/Work"), QStringLiteral("Inner")));
+    ASSERT_TRUE(outline().createProject(folder("/Work"), inner));
     {
         AlertAnswerer alert;
-        EXPECT_FALSE(outline().createProject(nullptr, QStringLiteral("Fresh")));
+        EXPECT_FALSE(outline().createProject(nullptr, fresh));
         ASSERT_TRUE(waitUntil([&] { return !alert.texts.isEmpty(); }));
         EXPECT_EQ(alert.texts.first(), QStringLiteral("File exists\n"));
     }
-    ASSERT_TRUE(waitUntil([] { return row(QStringLiteral("Inner")).isValid(); }));
-    EXPECT_EQ(model().project(row(QStringLiteral("Inner")).parent()), folder("/Work"));
+    ASSERT_TRUE(waitUntil([&] { return row(inner).isValid(); }));
+    EXPECT_EQ(model().project(row(inner).parent()), folder("/Work"));
 
     for (const char *name : {"../Escaped", "a/b", ".hidden", "..", "."}) {
         AlertAnswerer alert;
@@ -414,7 +438,7 @@ TEST_F(SidebarFolders, AnEmptyLockedFolderAsksForThePasswordTwice) {
         ASSERT_TRUE(waitUntil([&] { return !answer.confirmations.isEmpty(); }));
         EXPECT_EQ(answer.confirmations, QList<bool>{true});
     }
-    settle(50);
+    idleFor(50);
     EXPECT_TRUE(folder("/Empty")->isLocked());
     {
         PasswordAnswerer answer(QStringLiteral("twice"));
@@ -422,6 +446,9 @@ TEST_F(SidebarFolders, AnEmptyLockedFolderAsksForThePasswordTwice) {
         ASSERT_TRUE(waitUntil([] { return !folder("/Empty")->isLocked(); }));
     }
     EXPECT_EQ(folder("/Empty")->password, QStringLiteral("twice"));
+    // Locked again, as the next run finds it.
+    outline().lock({folder("/Empty")});
+    EXPECT_TRUE(folder("/Empty")->isLocked());
 }
 
 TEST_F(SidebarFolders, TheLockedLabelAsksAndUnlocksOnlySelectedFolders) {
@@ -437,21 +464,26 @@ TEST_F(SidebarFolders, TheLockedLabelAsksAndUnlocksOnlySelectedFolders) {
 }
 
 TEST_F(SidebarFolders, Screenshot) {
-    ASSERT_TRUE(outline().createProject(nullptr, QStringLiteral("New folder")));
-    ASSERT_TRUE(waitUntil([] { return row(QStringLiteral("New folder")).isValid(); }));
-    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/Vault")));
-    writeFile(root() + QStringLiteral("/Vault/Key.md"), "# Key\n");
-    ASSERT_TRUE(waitUntil([] { return folder("/Vault") && !folder("/Vault")->getNotes().isEmpty(); }));
+    const QString made = ofRun("New folder");
+    const QString vaultName = ofRun("Vault");
+    const QByteArray vaultPath = ('/' + vaultName).toUtf8();
+    ASSERT_TRUE(outline().createProject(nullptr, made));
+    ASSERT_TRUE(waitUntil([&] { return row(made).isValid(); }));
+    ASSERT_TRUE(QDir().mkpath(root() + u'/' + vaultName));
+    writeFile(root() + u'/' + vaultName + QStringLiteral("/Key.md"), "# Key\n");
+    const auto vault = [&] { return folder(vaultPath.constData()); };
+    ASSERT_TRUE(waitUntil([&] { return vault() && !vault()->getNotes().isEmpty(); }));
     selectAlone(QStringLiteral("Second"));
-    folder("/Second")->encrypt(QStringLiteral("pw"));
+    if (!folder("/Second")->isEncrypted)
+        folder("/Second")->encrypt(QStringLiteral("pw"));
     folder("/Second")->unlock(QStringLiteral("pw"));
-    selectAlone(QStringLiteral("Vault"));
+    selectAlone(vaultName);
     {
         PasswordAnswerer answer(QStringLiteral("pw"));
         outline().toggleFolderLock(nullptr);
         ASSERT_TRUE(waitUntil([] { return controller().lockedFolder->isVisible(); }));
     }
-    settle(150);
+    ASSERT_TRUE(waitUntil([&] { return vault()->isEncrypted && !QApplication::activeModalWidget(); }));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/folders.png")));
 }

@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QSplitterHandle>
 #include <QTest>
 
@@ -38,7 +39,6 @@
 
 #include <cstring>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using Type = SidebarItemType;
 
@@ -118,14 +118,22 @@ protected:
             project->isExpanded = false;
         QFile::remove(expansionFile());
         showFixture();
+        // Rows a test before opened stay open in the view over the same rows.
+        outline().collapseAll();
     }
 
     void TearDown() override {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QMenu *>(widget) || qobject_cast<QMessageBox *>(widget))
-                widget->close();
-        }
-        settle(50);
+        const auto popups = [] {
+            QList<QWidget *> open;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if ((qobject_cast<QMenu *>(widget) || qobject_cast<QMessageBox *>(widget)) && widget->isVisible())
+                    open.append(widget);
+            }
+            return open;
+        };
+        for (QWidget *widget : popups())
+            widget->close();
+        EXPECT_TRUE(waitUntil([&] { return popups().isEmpty(); }));
         activate();
         m_tester.reset();
         qInstallMessageHandler(g_previousHandler);
@@ -196,7 +204,7 @@ protected:
     static void activate() {
         QWidget *window = s_window->window();
         window->activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
     }
 
     static MainWindowController *s_window;
@@ -492,12 +500,23 @@ TEST_F(SidebarOutline, FoldersTheLibraryGainsShowInPlaceWithoutARebuild) {
     outline().expand(row(QStringLiteral("Work")));
     QDir().mkpath(rootPath() + QStringLiteral("/Later/Inside"));
     const auto added = Storage::shared().insert(QUrl::fromLocalFile(rootPath() + QStringLiteral("/Later")), false, false);
+    // The library and the disk lose the folders again; the next rows are built without them.
+    const auto forget = qScopeGuard([&] {
+        for (const auto &folder : added.value_or(QList<std::shared_ptr<Project>>()))
+            Storage::shared().removeBy(folder);
+        QDir(rootPath() + QStringLiteral("/Later")).removeRecursively();
+    });
     ASSERT_TRUE(added && added->size() == 2);
     outline().insertRows(*added);
     EXPECT_EQ(reset.count(), 0);
     const QModelIndex later = row(QStringLiteral("Later"));
     EXPECT_FALSE(later.parent().isValid());
-    EXPECT_EQ(later.row(), *outline().getProjectsSeparatorPosition() + outline().countProjects());
+    // In sidebar order among the folders, as a rebuilt sidebar has it.
+    const QList<std::shared_ptr<Project>> sorted = Storage::shared().getSidebarProjects();
+    const auto inOrder = std::find_if(sorted.cbegin(), sorted.cend(), [](const auto &folder) { return folder->label == u"Later"; });
+    ASSERT_NE(inOrder, sorted.cend());
+    EXPECT_NE(inOrder, sorted.cend() - 1) << "not simply the last one";
+    EXPECT_EQ(later.row(), *outline().getProjectsSeparatorPosition() + 1 + int(inOrder - sorted.cbegin()));
     EXPECT_EQ(labels(later), QStringList{"Inside"});
     EXPECT_TRUE(outline().isExpanded(row(QStringLiteral("Work"))));
 }
@@ -513,7 +532,7 @@ TEST_F(SidebarOutline, EditingAFolderLabelRenamesTheFolderInItsParentOrSaysWhyNo
             return;
         editor->setText(typed);
         QTest::keyClick(editor, Qt::Key_Return);
-        settle(20);
+        EXPECT_TRUE(waitUntil([] { return openEditor() == nullptr; }));
     };
     const auto alert = [] { return s_window->window()->findChild<QMessageBox *>(QStringLiteral("folderRenameAlert")); };
 
@@ -568,7 +587,7 @@ TEST_F(SidebarOutline, Screenshot) {
     outline().expand(row(QStringLiteral("alpha"), tag));
     outline().selectionModel()->select(row(QStringLiteral("Plans"), row(QStringLiteral("Work"))),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return selectedLabels() == QStringList{"Plans"}; }));
 
     // The divider beside the sidebar is drawn in its named colour.
     SidebarSplitView &split = *controller().sidebarSplitView;

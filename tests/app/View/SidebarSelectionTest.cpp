@@ -25,7 +25,7 @@
 #include <algorithm>
 #include <functional>
 
-using AppTestSupport::settle;
+using AppTestSupport::idleFor;
 using AppTestSupport::waitUntil;
 using SelectionLibrary::folder;
 using Type = SidebarItemType;
@@ -173,8 +173,6 @@ TEST_F(SidebarSelection, TagRowsReplaceTagsAndKeepTheRestWhateverSelectsThem) {
         ASSERT_EQ(selectedLabels(), c.before) << c.name;
         c.act();
         EXPECT_EQ(selectedLabels(), c.after) << c.name;
-        // Clicks close together would read as a double click.
-        QTest::qWait(QApplication::doubleClickInterval() + 20);
     }
 }
 
@@ -281,7 +279,6 @@ TEST_F(SidebarSelection, ASelectionChangeRemembersItsRowAndRebuildsTheList) {
         EXPECT_EQ(UserDefaultsManagement::lastProjectURL(),
                   r.folder ? std::optional(folder(r.folder)->url) : std::nullopt)
             << r.label;
-        QTest::qWait(QApplication::doubleClickInterval() + 20);
     }
 
     // A change whose last row is the remembered folder, tags alike: nothing is rebuilt, the
@@ -341,13 +338,14 @@ TEST_F(SidebarSelection, AQueuedNoteIsSelectedOnceAfterTheRebuild) {
     choose({"Ideas"});
     EXPECT_EQ(outline().selectNote, nullptr);
     EXPECT_FALSE(list.getSelectedNotes());
-    ASSERT_TRUE(waitUntil([&] { return list.getSelectedNote() == seeds; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return list.getSelectedNote() == seeds; }));
 
     // Once: the next rebuild over the same notes selects nothing again.
     list.deselectNotes();
     choose({"Books"});
     choose({"Ideas"});
-    settle(300);
+    // Longer than the list's delay before it selects a note.
+    idleFor(150);
     EXPECT_FALSE(list.getSelectedNotes());
 }
 

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,7 +33,6 @@
 #include <functional>
 #include <thread>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using SelectionLibrary::folder;
 using SelectionLibrary::note;
@@ -82,10 +82,14 @@ protected:
     void SetUp() override {
         UserDefaultsManagement::setSidebarVisibilityNotes(true);
         UserDefaultsManagement::setShowSubfolderNotes(true);
+        // The notes the tests write start empty again, so no test sees another's tags.
+        for (const char *written : {"/Edit/Tagged.md", "/Edit/Plain.md", "/Rename/Tree.md", "/Rename/Case.md",
+                                    "/Prune/One.md", "/Prune/Two.md"})
+            setText(written, "\n");
         controller().editor->clear();
         controller().restoreSidebar();
         outline().deselectAllRows();
-        settle(50);
+        ASSERT_TRUE(waitUntil([] { return outline().selectedRowsInOrder().isEmpty(); }));
         m_tester = std::make_unique<QAbstractItemModelTester>(&model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
@@ -93,7 +97,7 @@ protected:
         m_tester.reset();
         if (controller().alert)
             controller().alert->reject();
-        settle(50);
+        EXPECT_TRUE(waitUntil([] { return !controller().alert; }));
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
@@ -108,8 +112,9 @@ protected:
         written->forceReload();
         written->cacheCodeBlocks();
         written->scanContentTags();
-        // The watcher's own look at the write comes and goes first.
-        settle(100);
+        // The watcher's later look at the write finds nothing newer than what was read here.
+        if (const auto modified = written->getFileModifiedDate())
+            written->setModifiedLocalAt(*modified);
     }
 
     static QModelIndex row(const QString &label) {
@@ -124,7 +129,7 @@ protected:
         for (const QString &label : labels)
             rows.append(row(label));
         outline().selectRowIndexes(rows, false);
-        settle(50);
+        ASSERT_TRUE(waitUntil([&] { return outline().selectedRowsInOrder().size() == labels.size(); }));
     }
 
     static QModelIndex tagRow(const QString &path) {
@@ -186,8 +191,9 @@ protected:
     static void press(QDialog *sheet, const QString &text) {
         for (QAbstractButton *button : sheet->findChildren<QAbstractButton *>()) {
             if (button->text() == text) {
+                const QPointer<QDialog> open(sheet);
                 QTest::mouseClick(button, Qt::LeftButton);
-                settle(50);
+                ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
                 return;
             }
         }
@@ -316,13 +322,11 @@ TEST_F(SidebarTags, PruningKeepsWhatNotesInScopeUse) {
     std::thread([&] { outline().hideTags({one}); }).join();
     EXPECT_TRUE(one->tags().isEmpty());
     EXPECT_EQ(tree(), (QStringList{"a", "b"})) << "the tree waits for the main thread";
-    settle(50);
-    EXPECT_EQ(tree(), QStringList{"a"});
+    EXPECT_TRUE(waitUntil([] { return tree() == QStringList{"a"}; })) << tree().join(u',').toStdString();
 
     std::thread([&] { outline().showTags({one}); }).join();
     EXPECT_EQ(one->tags(), (QStringList{"a", "b"}));
-    settle(50);
-    EXPECT_EQ(tree(), (QStringList{"a", "b"}));
+    EXPECT_TRUE(waitUntil([] { return tree() == QStringList{"a", "b"}; })) << tree().join(u',').toStdString();
 }
 
 TEST_F(SidebarTags, SelectingAPathExpandsItBesideTheSelectedFolders) {
@@ -334,20 +338,20 @@ TEST_F(SidebarTags, SelectingAPathExpandsItBesideTheSelectedFolders) {
     outline().collapse(tagRow("work"));
     for (const char *path : {"work/beta", "work//beta", "/work/beta/"}) {
         outline().select(QString::fromUtf8(path));
-        settle(50);
-        EXPECT_EQ(selectedLabels(), (QStringList{"Ideas", "Projects", "beta"})) << path;
+        ASSERT_TRUE(waitUntil([] { return selectedLabels() == QStringList{"Ideas", "Projects", "beta"}; }))
+            << path << " " << selectedLabels().join(u',').toStdString();
         EXPECT_TRUE(outline().isExpanded(tagRow("work"))) << path;
         EXPECT_EQ(outline().getSidebarTags(), QStringList{"work/beta"}) << path;
         // The list was built for the tag, with the editor's note selected again.
         EXPECT_EQ(controller().notesTableView->getNoteList(), QList{note("/Projects/Plan.md")}) << path;
-        EXPECT_TRUE(waitUntil([] { return controller().notesTableView->getSelectedNote() == note("/Projects/Plan.md"); }, 3000))
+        EXPECT_TRUE(waitUntil([] { return controller().notesTableView->getSelectedNote() == note("/Projects/Plan.md"); }))
             << path;
     }
 
     // A first part that is no top-level tag adds the first row.
     outline().select(QStringLiteral("absent/path"));
-    settle(50);
-    EXPECT_EQ(selectedLabels(), (QStringList{"Notes", "Ideas", "Projects"}));
+    EXPECT_TRUE(waitUntil([] { return selectedLabels() == QStringList{"Notes", "Ideas", "Projects"}; }))
+        << selectedLabels().join(u',').toStdString();
 }
 
 TEST_F(SidebarTags, RemovingDeletesTheMarksOfTheSelectedTagsFromTheListedNotes) {
@@ -363,7 +367,7 @@ TEST_F(SidebarTags, RemovingDeletesTheMarksOfTheSelectedTagsFromTheListedNotes) 
     choose({"Edit"});
     ASSERT_EQ(tree(), (QStringList{"A", "A/b", "a", "a/b", "ab", "c"}));
     outline().selectRowIndexes({tagRow("a"), tagRow("c")}, false);
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return outline().getSidebarTags() == QStringList{"a", "c"}; }));
     show("/Edit/Tagged.md");
 
     // Cancel changes nothing but gives the sidebar the focus.
@@ -406,7 +410,7 @@ TEST_F(SidebarTags, RenamingRewritesTheTagAndWhatLiesBelowIt) {
     setText("/Rename/Tree.md", before);
     choose({"Rename"});
     outline().select(QStringLiteral("a/b"));
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return outline().getSidebarTags() == QStringList{"a/b"}; }));
     show("/Rename/Tree.md");
     outline().renameTag(nullptr);
     auto *sheet = openSheet<QInputDialog>("renameTagsSheet");
@@ -436,7 +440,7 @@ TEST_F(SidebarTags, RenamingRewritesTheTagAndWhatLiesBelowIt) {
     setText("/Rename/Tree.md", before);
     outline().loadAllTags();
     outline().select(QStringLiteral("a/b"));
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return outline().getSidebarTags() == QStringList{"a/b"}; }));
     outline().renameTag(nullptr);
     sheet = openSheet<QInputDialog>("renameTagsSheet");
     ASSERT_TRUE(sheet);
@@ -448,7 +452,7 @@ TEST_F(SidebarTags, RenamingRewritesTheTagAndWhatLiesBelowIt) {
 
     // A case-only rename rewrites every spelling, and leaves one row.
     outline().select(QStringLiteral("Work"));
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return outline().getSidebarTags() == QStringList{"Work"}; }));
     outline().rename(*outline().getRawSidebarTags(), QStringLiteral("work"));
     EXPECT_EQ(onDisk("/Rename/Case.md"), QStringLiteral("#work and #work\n"));
     EXPECT_EQ(tree(), (QStringList{"a", "a/c", "work", "x", "x/c"}));
@@ -461,7 +465,7 @@ TEST_F(SidebarTags, AnEmptyNameIsRefusedAndDeletingARootLeavesTheNotes) {
     setText("/Rename/Case.md", "\n");
     choose({"Rename"});
     outline().select(QStringLiteral("a/b"));
-    settle(50);
+    ASSERT_TRUE(waitUntil([] { return outline().getSidebarTags() == QStringList{"a/b"}; }));
     for (const char *name : {"", "#", "#/", "/"}) {
         outline().rename(*outline().getRawSidebarTags(), QString::fromUtf8(name));
         auto *alert = openSheet<QMessageBox>("tagNameAlert");
@@ -482,7 +486,7 @@ TEST_F(SidebarTags, AnEmptyNameIsRefusedAndDeletingARootLeavesTheNotes) {
 TEST_F(SidebarTags, Screenshot) {
     choose({"Projects"});
     outline().select(QStringLiteral("work/alpha/plan"));
-    settle(100);
+    ASSERT_TRUE(waitUntil([] { return outline().getSidebarTags() == QStringList{"work/alpha/plan"}; }));
     ASSERT_EQ(outline().getSidebarTags(), QStringList{"work/alpha/plan"});
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     QWidget *pane = controller().sidebarSplitView->widget(0);

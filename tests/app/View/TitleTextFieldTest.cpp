@@ -44,6 +44,9 @@ protected:
     static void TearDownTestSuite() { delete s_window; }
 
     void SetUp() override {
+        // A rename asks for its note to be selected once the watcher sees the file; an earlier
+        // test's request must not pick another note.
+        UserDataService::instance().setFocusOnImport(std::nullopt);
         host.resize(400, 80);
         auto *layout = new QVBoxLayout(&host);
         field = new TitleTextField(&host);
@@ -53,7 +56,7 @@ protected:
         field->viewDelegate = s_window->viewController();
         host.show();
         host.activateWindow();
-        ASSERT_TRUE(AppTestSupport::waitUntil([&] { return QApplication::activeWindow() == &host; }, 2000));
+        ASSERT_TRUE(AppTestSupport::waitUntil([&] { return QApplication::activeWindow() == &host; }));
         note = SelectionLibrary::note("/Ideas/Garden.md");
         ASSERT_TRUE(note);
         s_window->viewController()->editor->note = note;
@@ -63,6 +66,7 @@ protected:
     }
 
     void TearDown() override {
+        UserDataService::instance().setFocusOnImport(std::nullopt);
         // Back to its first name for the next test.
         if (note && note->url().toLocalFile() != pathOf("/Ideas/Garden.md")) {
             QFile::remove(pathOf("/Ideas/Garden.md"));
@@ -142,6 +146,11 @@ TEST_F(TitleTextFieldTest, RefusedNamesAndFailedMovesKeepTheEditAndSayWhy) {
     ASSERT_EQ(answerer.texts.size(), 1);
     EXPECT_TRUE(answerer.texts.first().contains(QStringLiteral("No such file"))) << answerer.texts.first().toStdString();
     EXPECT_EQ(note->url().toLocalFile(), pathOf("/Ideas/Garden.md"));
+    // The watcher saw the file go and come back: the library holds it again, and not its
+    // name while it was away, before the next test takes the note.
+    EXPECT_TRUE(AppTestSupport::waitUntil([] {
+        return SelectionLibrary::note("/Ideas/Garden.md") && !SelectionLibrary::note("/Ideas/Garden.away");
+    }));
 }
 
 TEST_F(TitleTextFieldTest, ANameTakenByAnotherFileIsRefusedUnlessItIsTheNotesOwn) {
@@ -159,11 +168,14 @@ TEST_F(TitleTextFieldTest, ANameTakenByAnotherFileIsRefusedUnlessItIsTheNotesOwn
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("# someone else's\n");
     file.close();
+    const auto otherListed = [&] { return Storage::shared().getBy(QUrl::fromLocalFile(other)) != nullptr; };
+    ASSERT_TRUE(AppTestSupport::waitUntil(otherListed));
     field->editModeOn();
     type(QStringLiteral("garden"));
     EXPECT_EQ(answerer.texts.size(), 2);
     EXPECT_EQ(note->url().toLocalFile(), pathOf("/Ideas/Garden.md"));
     QFile::remove(other);
+    ASSERT_TRUE(AppTestSupport::waitUntil([&] { return !otherListed(); }));
 
     // Two names of one file, as on a case-insensitive disk: a change of case.
     ASSERT_EQ(::link(pathOf("/Ideas/Garden.md").toLocal8Bit().constData(), other.toLocal8Bit().constData()), 0);
@@ -208,14 +220,16 @@ TEST(TitleBarViewTest, OnlyADoubleClickRunsTheActionAndThePointerIsReported) {
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     const QPoint at(20, 10);
-    const auto pause = [] { QTest::qWait(QApplication::doubleClickInterval() + 30); };
+    // The bar times its clicks on the clock, not by the events' stamps: a series ends only once
+    // that much time has passed, and no second click came meanwhile.
+    const auto endSeries = [] { AppTestSupport::idleFor(QApplication::doubleClickInterval() + 30); };
 
     QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
-    pause();
+    endSeries();
     EXPECT_EQ(bar.actions, 0);
     QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
     QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
-    pause();
+    endSeries();
     EXPECT_EQ(bar.actions, 1);
     // Three clicks in a row: the third is not a second double click.
     QTest::mouseClick(&bar, Qt::LeftButton, {}, at);

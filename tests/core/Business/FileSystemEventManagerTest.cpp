@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -130,10 +131,6 @@ bool waitFor(const std::function<bool()> &done, int milliseconds = 5000) {
     return true;
 }
 
-// Lets every event still on its way arrive and be handled.
-void settle() {
-    waitFor([] { return false; }, 300);
-}
 
 class FileSystemEventManagerTest : public ::testing::Test {
 protected:
@@ -160,8 +157,26 @@ protected:
         return Storage::shared().importNote(QUrl::fromLocalFile(path));
     }
 
+    // Waits until every file event so far has been handled and its work has reached the views.
+    // Events are handled in their order on the main thread, and their work for the views is
+    // queued in turn: a new empty note's row comes after all of it. The note stays; its row is
+    // taken out of the record again.
+    bool handledSoFar() {
+        const QUrl marker = QUrl::fromLocalFile(root + QStringLiteral("/marker %1.md").arg(++markers));
+        // Made empty, so that it causes one event only.
+        const int fd = ::open(native(marker.toLocalFile()).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        const auto isMarker = [&](const std::shared_ptr<Note> &note) { return note->url() == marker; };
+        const bool arrived = waitFor([&] { return std::any_of(views->inserted.begin(), views->inserted.end(), isMarker); });
+        views->inserted.removeIf(isMarker);
+        return arrived;
+    }
+
     std::shared_ptr<Project> folder;
     QString root;
+    int markers = 0;
     std::shared_ptr<FakeViews> views;
     std::unique_ptr<FileSystemEventManager> manager;
 };
@@ -177,14 +192,14 @@ TEST_F(FileSystemEventManagerTest, OutsideWriteReloadsOnlyWhenAWholeSecondNewer)
 
     // Same second as the library's last read: not a change.
     writeAt(note->url().toLocalFile(), "same second #same", base, 900'000'000);
-    settle();
+    ASSERT_TRUE(handledSoFar());
     EXPECT_EQ(note->content().string(), QStringLiteral("old text #old"));
     EXPECT_TRUE(views->reloadedRows.isEmpty());
     EXPECT_TRUE(views->refilled.isEmpty());
 
     writeAt(note->url().toLocalFile(), "new text #fresh", base + 1, 100'000'000);
     ASSERT_TRUE(waitFor([&] { return !views->refilled.isEmpty(); }));
-    settle();
+    ASSERT_TRUE(handledSoFar());
     EXPECT_EQ(note->content().string(), QStringLiteral("new text #fresh"));
     EXPECT_EQ(note->tags(), QStringList{QStringLiteral("fresh")});
     EXPECT_EQ(views->tagsInserted, Notes{note});
@@ -220,7 +235,7 @@ TEST_F(FileSystemEventManagerTest, OwnSaveIsNeverReloaded) {
     EXPECT_TRUE(note->isBlocked());
     // Whatever the file's date says, a note being saved is not read back.
     setTimes(note->url().toLocalFile(), note->modifiedLocalAt().toSecsSinceEpoch() + 5);
-    settle();
+    ASSERT_TRUE(handledSoFar());
     EXPECT_TRUE(views->reloadedRows.isEmpty());
     {
         const std::lock_guard lock(mutex);
@@ -233,7 +248,7 @@ TEST_F(FileSystemEventManagerTest, OwnSaveIsNeverReloaded) {
 
     // An event after the mark is cleared finds the file no newer than the save.
     setTimes(note->url().toLocalFile(), note->modifiedLocalAt().toSecsSinceEpoch());
-    settle();
+    ASSERT_TRUE(handledSoFar());
     EXPECT_TRUE(views->reloadedRows.isEmpty());
     EXPECT_TRUE(views->refilled.isEmpty());
     EXPECT_TRUE(views->tagsInserted.isEmpty());
@@ -245,7 +260,7 @@ TEST_F(FileSystemEventManagerTest, ASavesTemporaryFileIsNoNote) {
     startManager();
     const QString temporary = root + QStringLiteral("/.mine.md.3q9jzhd4jef.tmp");
     writeAt(temporary, "typed here", 1'700'000'000, 0);
-    settle();
+    ASSERT_TRUE(handledSoFar());
     EXPECT_EQ(Storage::shared().getBy(QUrl::fromLocalFile(temporary), false), nullptr);
     EXPECT_TRUE(views->inserted.isEmpty());
 }
@@ -258,7 +273,7 @@ TEST_F(FileSystemEventManagerTest, OutsideRenameRemovesTheOldNoteAndImportsTheNe
     const QString after = root + QStringLiteral("/after.md");
     ASSERT_EQ(::rename(native(note->url().toLocalFile()).constData(), native(after).constData()), 0);
     ASSERT_TRUE(waitFor([&] { return !views->inserted.isEmpty() && !views->removed.isEmpty(); }));
-    settle();
+    ASSERT_TRUE(handledSoFar());
 
     EXPECT_EQ(views->removed, Notes{note});
     EXPECT_TRUE(views->removedAnimated);
@@ -282,7 +297,7 @@ TEST_F(FileSystemEventManagerTest, TemporaryFileRenamedOverANoteLeavesNoNoteBehi
     const auto stray = Storage::shared().getBy(QUrl::fromLocalFile(temporary));
     ASSERT_EQ(::rename(native(temporary).constData(), native(note->url().toLocalFile()).constData()), 0);
     ASSERT_TRUE(waitFor([&] { return !views->removed.isEmpty() && !views->refilled.isEmpty(); }));
-    settle();
+    ASSERT_TRUE(handledSoFar());
 
     EXPECT_EQ(Storage::shared().getBy(QUrl::fromLocalFile(temporary)), nullptr);
     EXPECT_EQ(views->removed, Notes{stray});
@@ -306,7 +321,7 @@ TEST_F(FileSystemEventManagerTest, LetterCaseTellsNotesApart) {
     const QString upperPath = root + QStringLiteral("/Idea.md");
     writeAt(upperPath, "upper", 1'700'000'100, 0);
     ASSERT_TRUE(waitFor([&] { return !views->inserted.isEmpty(); }));
-    settle();
+    ASSERT_TRUE(handledSoFar());
     const auto upper = Storage::shared().getBy(QUrl::fromLocalFile(upperPath));
     ASSERT_TRUE(upper);
     EXPECT_NE(upper, lower);
@@ -316,7 +331,7 @@ TEST_F(FileSystemEventManagerTest, LetterCaseTellsNotesApart) {
 
     ASSERT_EQ(::unlink(native(upperPath).constData()), 0);
     ASSERT_TRUE(waitFor([&] { return !views->removed.isEmpty(); }));
-    settle();
+    ASSERT_TRUE(handledSoFar());
     EXPECT_EQ(views->removed, Notes{upper});
     EXPECT_EQ(Storage::shared().getBy(lower->url()), lower);
     EXPECT_EQ(Storage::shared().getBy(QUrl::fromLocalFile(upperPath)), nullptr);
@@ -329,7 +344,7 @@ TEST_F(FileSystemEventManagerTest, TextFileOfABundleActsOnTheBundle) {
     ASSERT_EQ(::mkdir(native(bundle + QStringLiteral("/assets")).constData(), 0755), 0);
     writeAt(bundle + QStringLiteral("/info.json"),
             R"({"version":2,"type":"net.daringfireball.markdown","transient":false})", 1'700'000'000, 0);
-    settle();
+    ASSERT_TRUE(handledSoFar());
     // No text yet: the bundle is not complete.
     EXPECT_TRUE(views->inserted.isEmpty());
 
@@ -342,7 +357,7 @@ TEST_F(FileSystemEventManagerTest, TextFileOfABundleActsOnTheBundle) {
 
     // An asset of the bundle is no note of its own and changes nothing.
     writeAt(bundle + QStringLiteral("/assets/photo.md"), "x", 1'700'000'000, 0);
-    settle();
+    ASSERT_TRUE(handledSoFar());
     EXPECT_EQ(views->inserted.size(), 1);
     EXPECT_TRUE(views->reloadedRows.isEmpty());
 }
@@ -374,7 +389,7 @@ TEST_F(FileSystemEventManagerTest, FoldersJoinAndLeaveTheSidebar) {
     ASSERT_EQ(::mkdir(native(root + QStringLiteral("/.hidden")).constData(), 0755), 0);
     ASSERT_EQ(::mkdir(native(root + QStringLiteral("/Old Trash")).constData(), 0755), 0);
     ASSERT_TRUE(waitFor([&] { return !views->insertedFolders.isEmpty(); }));
-    settle();
+    ASSERT_TRUE(handledSoFar());
     ASSERT_EQ(views->insertedFolders.size(), 1);
     const auto added = views->insertedFolders.first();
     EXPECT_EQ(added->url, QUrl::fromLocalFile(sub));
@@ -399,14 +414,14 @@ TEST_F(FileSystemEventManagerTest, ChangedNoteGetsItsConflictCopiesWhenTheSettin
 
     UserDefaultsManagement::setAutomaticConflictsResolution(false);
     writeAt(note->url().toLocalFile(), "mine again", 1'700'000'005, 0);
-    settle();
+    ASSERT_TRUE(handledSoFar());
     EXPECT_TRUE(versions->asked.isEmpty());
     EXPECT_FALSE(QFile::exists(copy));
 
     UserDefaultsManagement::setAutomaticConflictsResolution(true);
     writeAt(note->url().toLocalFile(), "mine once more", 1'700'000'010, 0);
     ASSERT_TRUE(waitFor([&] { return QFile::exists(copy); }));
-    settle();
+    ASSERT_TRUE(handledSoFar());
     UserDefaultsManagement::setAutomaticConflictsResolution(false);
     EXPECT_TRUE(versions->asked.contains(note->url()));
     EXPECT_TRUE(versions->version->isResolved());
@@ -434,7 +449,7 @@ TEST_F(FileSystemEventManagerTest, ImportAskedForIsSelectedAndDeletedNoteLosesIt
     ASSERT_EQ(::unlink(native(stray).constData()), 0);
     ASSERT_EQ(::unlink(native(path).constData()), 0);
     ASSERT_TRUE(waitFor([&] { return !views->removed.isEmpty(); }));
-    settle();
+    ASSERT_TRUE(handledSoFar());
     EXPECT_EQ(views->removed, Notes{note});
     EXPECT_EQ(Storage::shared().getBy(QUrl::fromLocalFile(path), false), nullptr);
 }
@@ -448,7 +463,7 @@ TEST_F(FileSystemEventManagerTest, NewCreationDateAloneUpdatesTheRowDateWithoutR
     const QDateTime born(QDate(2020, 5, 1), QTime(8, 0), QTimeZone::utc());
     setFileCreationDate(note->url(), born);
     ASSERT_TRUE(waitFor([&] { return !views->reloadedDates.isEmpty(); }));
-    settle();
+    ASSERT_TRUE(handledSoFar());
     EXPECT_EQ(note->creationDate(), std::optional<QDateTime>(born));
     EXPECT_EQ(views->reloadedDates, Notes{note});
     EXPECT_EQ(note->content().string(), QStringLiteral("in memory"));

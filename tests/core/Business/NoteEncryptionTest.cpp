@@ -532,3 +532,59 @@ TEST_F(NoteEncryption, TemporaryFoldersArePrivateFreshAndRemovedTogether) {
     Storage::removeTempEncryptionDirectory();
     EXPECT_FALSE(QFileInfo::exists(encryptionFolder()));
 }
+
+// Encrypting a flat note packs its own images, never what a link in its folder leads out to:
+// the outside file's bytes stay out of the pack, and the link itself is left where it was.
+TEST_F(NoteEncryption, LinksThatLeadOutOfTheFolderAreNotPacked) {
+    const QString outside = TestEnvironment::makeTempDir(QStringLiteral("outside"));
+    const QByteArray secret = imageBytes(3000);
+    writeFile(outside + QStringLiteral("/id_key.png"), secret);
+    // Bytes of its own: the generator's first bytes are the secret's.
+    const QByteArray inner = QByteArray("\x89PNG\r\n\x1a\n", 8) + imageBytes(8000).mid(4000);
+    writeFile(root + QStringLiteral("/i/real.png"), inner);
+    struct Link {
+        const char *name;
+        QString target;
+        bool packed;
+    };
+    const std::vector<Link> links{{"out.png", outside + QStringLiteral("/id_key.png"), false},
+                                  {"in.png", root + QStringLiteral("/i/real.png"), true},
+                                  {"dangling.png", root + QStringLiteral("/i/gone.png"), false},
+                                  {"loop.png", root + QStringLiteral("/i/loop.png"), false}};
+    QByteArray text = "# Links\n\n![real](i/real.png)\n";
+    for (const Link &link : links) {
+        ASSERT_TRUE(QFile::link(link.target, root + QStringLiteral("/i/") + QString::fromUtf8(link.name)));
+        text += QByteArray("![x](i/") + link.name + ")\n";
+    }
+    const auto note = noteFile("Links.md", text);
+
+    ASSERT_TRUE(note->encrypt(QStringLiteral("key")));
+    ASSERT_TRUE(note->unLock(QStringLiteral("key")));
+    const QString assets = note->getURL().toLocalFile() + QStringLiteral("/assets");
+    EXPECT_EQ(filesHolding(assets, secret.mid(100, 64)), QStringList());
+    EXPECT_EQ(filesHolding(encryptionFolder(), secret.mid(100, 64)), QStringList());
+    EXPECT_FALSE(filesHolding(assets, inner.mid(100, 64)).isEmpty());
+    for (const Link &link : links) {
+        const QString path = root + QStringLiteral("/i/") + QString::fromUtf8(link.name);
+        // What a link led out to stays beside the pack as the link it was; an inside one went in.
+        EXPECT_EQ(QFileInfo(path).isSymLink(), !link.packed) << link.name;
+    }
+    EXPECT_EQ(readAll(outside + QStringLiteral("/id_key.png")), secret);
+    ASSERT_TRUE(note->lock());
+}
+
+// The same for a conversion into a TextBundle: an outside file is not copied into the bundle.
+TEST_F(NoteEncryption, ABundleMadeFromAFlatNoteTakesNoOutsideFileThroughALink) {
+    const QString outside = TestEnvironment::makeTempDir(QStringLiteral("outside"));
+    const QByteArray secret = imageBytes(3000);
+    writeFile(outside + QStringLiteral("/id_key.png"), secret);
+    QDir().mkpath(root + QStringLiteral("/i"));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/id_key.png"), root + QStringLiteral("/i/out.png")));
+    const auto note = noteFile("Flat.md", "# Flat\n\n![x](i/out.png)\n");
+
+    note->convertContainer(NoteContainer::textBundleV2);
+    ASSERT_EQ(note->container(), NoteContainer::textBundleV2);
+    EXPECT_EQ(filesHolding(note->url().toLocalFile(), secret.mid(100, 64)), QStringList());
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/i/out.png")).isSymLink());
+    EXPECT_EQ(readAll(outside + QStringLiteral("/id_key.png")), secret);
+}

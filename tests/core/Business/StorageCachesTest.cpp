@@ -72,6 +72,8 @@ TEST(StorageCaches, ATreeCacheOfAnotherShapeReadsAsNone) {
 }
 
 TEST(StorageCaches, AfterAnUncleanExitOnlyOwnCacheFilesGo) {
+    // Made first, also when this test runs first: its making runs the same check.
+    Storage::shared();
     const QString cache = Storage::getCacheDir()->toLocalFile();
     const QString notesCache = cache + QStringLiteral("/0123456789abcdef0123456789abcdef.cache");
     const QString foreign = cache + QStringLiteral("/other.cache");

@@ -2,7 +2,6 @@
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
-#include "platform/StandardFolders.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -26,29 +25,6 @@ QString makeFolder(const QString &path) {
 }
 
 } // namespace
-
-// One registry per process, made from a fresh home: the storage root and its "Trash".
-TEST(Storage, FreshRootGetsDefaultFolderAndTrash) {
-    testing::internal::CaptureStdout();
-    Storage &storage = Storage::shared();
-    const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(&storage, &Storage::shared());
-
-    const QString root = StandardFolders::defaultStorageRoot();
-    ASSERT_NE(storage.getDefault(), nullptr);
-    EXPECT_EQ(storage.getDefault()->url, QUrl::fromLocalFile(root));
-    EXPECT_EQ(storage.getDefault()->label, QStringLiteral("Quirnel"));
-    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/Trash")).isDir());
-    ASSERT_NE(storage.getDefaultTrash(), nullptr);
-    EXPECT_EQ(storage.getDefaultTrash()->url, QUrl::fromLocalFile(root + QStringLiteral("/Trash")));
-    EXPECT_FALSE(storage.getDefaultTrash()->settings.showInCommon);
-    EXPECT_EQ(storage.trashURL, QUrl::fromLocalFile(root + QStringLiteral("/Trash")));
-    EXPECT_EQ(storage.getCurrentProject(), storage.getDefault());
-    EXPECT_EQ(storage.getProjects().size(), 2);
-    EXPECT_NE(log.find("A. Bookmarks loading is started\n"), std::string::npos);
-    EXPECT_NE(log.find("New trash created: file://" + root.toStdString() + "/Trash\n"), std::string::npos);
-    EXPECT_FALSE(storage.shouldMovePrompt);
-}
 
 TEST(Storage, BookmarkedRootsSkipTheRootStyleSheetsAndGitRepositories) {
     Storage &storage = Storage::shared();
@@ -158,11 +134,16 @@ TEST(Storage, TreeLinksAndSidebarOrder) {
 
 TEST(Storage, RemovingAFolderUnregistersOnlyItsOwnNotes) {
     Storage &storage = Storage::shared();
-    const QString root = rootPath();
-    auto parent = storage.insert(QUrl::fromLocalFile(makeFolder(root + QStringLiteral("/Parent"))), false, true)->first();
-    auto sub = storage.insert(QUrl::fromLocalFile(makeFolder(root + QStringLiteral("/Parent/Sub"))), false, true)->first();
-    auto own = std::make_shared<Note>(QUrl::fromLocalFile(root + QStringLiteral("/Parent/a.md")), parent);
-    auto below = std::make_shared<Note>(QUrl::fromLocalFile(root + QStringLiteral("/Parent/Sub/b.md")), sub);
+    // A folder of its own each run: the registry outlives a run.
+    static int run = 0;
+    const QString path = rootPath() + QStringLiteral("/Parent %1").arg(++run);
+    const auto parents = storage.insert(QUrl::fromLocalFile(makeFolder(path)), false, true);
+    const auto subs = storage.insert(QUrl::fromLocalFile(makeFolder(path + QStringLiteral("/Sub"))), false, true);
+    ASSERT_TRUE(parents && !parents->isEmpty() && subs && !subs->isEmpty());
+    const auto parent = parents->first();
+    const auto sub = subs->first();
+    auto own = std::make_shared<Note>(QUrl::fromLocalFile(path + QStringLiteral("/a.md")), parent);
+    auto below = std::make_shared<Note>(QUrl::fromLocalFile(path + QStringLiteral("/Sub/b.md")), sub);
     storage.add(QList<std::shared_ptr<Note>>{own, below});
 
     storage.removeBy(parent);

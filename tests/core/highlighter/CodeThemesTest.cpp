@@ -75,9 +75,9 @@ TEST(CodeThemes, ScopeLooksThatDifferBetweenThemes) {
     EXPECT_EQ(traits(SolarizedLightTheme::make(), "section"), FontTraits());
 }
 
-TEST(CodeThemes, CodeFontFallsBackToTheSystemFontAtTheSize) {
+TEST(CodeThemes, CodeFontFallsBackToTheFixedWidthSystemFontAtTheSize) {
     const HighlightStyle style = AtomOneLightTheme::make(QStringLiteral("No Such Code Font 91c2"), 16);
-    EXPECT_EQ(style.font.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    EXPECT_EQ(style.font.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     EXPECT_EQ(style.font.pointSize(), 16);
     // Each call makes a new, equal style.
     EXPECT_EQ(AtomOneDarkTheme::make().font, AtomOneDarkTheme::make().font);
@@ -105,7 +105,7 @@ TEST(CodeThemes, StoredThemeAndCodeFontSettings) {
     UserDefaultsManagement::setCodeFontName(QStringLiteral("No Such Code Font 91c2"));
     UserDefaultsManagement::setCodeFontSize(16);
     const HighlightStyle style = makeStyle(EditorTheme::github, false);
-    EXPECT_EQ(style.font.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    EXPECT_EQ(style.font.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     EXPECT_EQ(style.font.pointSize(), 16);
     UserDefaultsManagement::setCodeFontSize(11);
     EXPECT_EQ(GitHubLightTheme::make().font.pointSize(), 11);

@@ -84,9 +84,9 @@ TEST(WithTraits, FamilyWithoutTheFaceKeepsTheFont) {
     EXPECT_EQ(withTraits(base, FontTrait::bold), base);
 }
 
-TEST(FontNamed, MissingFamilyFallsBackToTheSystemFontAtTheSize) {
+TEST(FontNamed, MissingFamilyFallsBackToTheFixedWidthSystemFontAtTheSize) {
     const QFont missing = fontNamed(QStringLiteral("No Such Font Family 7f3a"), 16);
-    EXPECT_EQ(missing.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    EXPECT_EQ(missing.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     EXPECT_EQ(missing.pointSize(), 16);
 
     if (QFontDatabase::hasFamily(serif)) {

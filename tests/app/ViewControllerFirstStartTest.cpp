@@ -1,0 +1,113 @@
+#include "app/AppDelegate.h"
+#include "app/Helpers/WindowFrame.h"
+#include "app/MainWindow.h"
+#include "app/MainWindowController.h"
+#include "app/View/EditTextView.h"
+#include "app/View/EditorSplitView.h"
+#include "app/View/NotesTableView.h"
+#include "app/View/SidebarSplitView.h"
+#include "app/ViewController.h"
+#include "core/Business/FileSystemEventManager.h"
+#include "core/Business/Note.h"
+#include "core/Business/PreviewPage.h"
+#include "core/Business/Storage.h"
+#include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/core/Business/NoteTestSupport.h"
+#include "tests/support/StandardOutputCapture.h"
+
+#include <QDir>
+#include <QScreen>
+#include <QSplitter>
+
+#include <gtest/gtest.h>
+
+using AppTestSupport::waitUntil;
+
+namespace {
+
+// Where each line begins in `text`, -1 when it is not there.
+qsizetype lineAt(const QString &text, const char *start) {
+    const QString line = QString::fromUtf8(start);
+    if (text.startsWith(line))
+        return 0;
+    const qsizetype at = text.indexOf(u'\n' + line);
+    return at < 0 ? -1 : at + 1;
+}
+
+int firstPane(const QSplitter *splitter) {
+    return splitter->sizes().value(0);
+}
+
+} // namespace
+
+// The first start of the app in a process, alone in its binary: any window made before would
+// have had it.
+TEST(ViewControllerFirstStart, ListsTheLibraryThenRunsTheStagesInOrder) {
+    const QString root = QDir::homePath() + QStringLiteral("/Documents/Quirnel");
+    NoteTestSupport::writeFile(root + QStringLiteral("/Ideas/Garden.md"), "# Garden\n\nTomatoes.\n");
+    NoteTestSupport::writeFile(root + QStringLiteral("/Shopping.md"), "# Shopping\n\nMilk.\n");
+
+    StandardOutputCapture output;
+    AppDelegate delegate;
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+    ViewController *controller = ViewController::shared();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(AppDelegate::getEditTextViews(), QList<EditTextView *>{controller->editor.data()});
+
+    QString whenListed;
+    bool finished = false;
+    QObject::connect(controller, &ViewController::firstListApplied, [&] { whenListed = output.text(); });
+    QObject::connect(controller, &ViewController::backgroundStagesFinished, [&] { finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+
+    // The stages begin only once the first list is on screen, and log in order.
+    EXPECT_EQ(lineAt(whenListed, "0. "), -1) << whenListed.toStdString();
+    const QString log = output.text();
+    const qsizetype zero = lineAt(log, "0. Projects diff loading finished in ");
+    const qsizetype one = lineAt(log, "1. Notes diff loading finished in ");
+    const qsizetype two = lineAt(log, "2. Tags loading finished in ");
+    const qsizetype three = lineAt(log, "3. Notes attributes cache for ");
+    EXPECT_GE(zero, 0) << log.toStdString();
+    EXPECT_LT(zero, one);
+    EXPECT_LT(one, two);
+    EXPECT_LT(two, three);
+    EXPECT_FALSE(UserDefaultsManagement::showWelcome());
+
+    // The welcome notes were copied and their first one is selected, shown as preview.
+    Storage &storage = Storage::shared();
+    EXPECT_EQ(storage.welcomeNote, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return controller->notesTableView->getSelectedNotes().has_value(); }));
+    const auto selected = controller->notesTableView->getSelectedNotes();
+    ASSERT_TRUE(selected && selected->size() == 1);
+    EXPECT_EQ(selected->first()->getName(), QStringLiteral("1. Introduction"));
+    EXPECT_TRUE(selected->first()->previewState());
+    EXPECT_GT(controller->notesTableView->countNotes(), 1);
+
+    // The first start's size: 1200 wide where the screen has the room (this one is narrower; the
+    // window keeps to it, title bar and borders included), the sidebar 200 and the list 300.
+    MainWindow *window = MainWindowController::shared();
+    ASSERT_NE(window, nullptr);
+    const QRect room = window->screen()->availableGeometry();
+    const QMargins frame = WindowFrame::margins(*window);
+    EXPECT_EQ(window->width(), std::min(1200, room.width() - frame.left() - frame.right()));
+    EXPECT_TRUE(room.contains(window->frameGeometry())) << window->frameGeometry().x() << "," << window->frameGeometry().y();
+    EXPECT_EQ(firstPane(controller->sidebarSplitView), 200);
+    EXPECT_EQ(firstPane(controller->splitView), 300);
+    EXPECT_FALSE(UserDefaultsManagement::isFirstLaunch());
+    // Pages take the main editor's margin.
+    EXPECT_EQ(PreviewPage::mainEditorInset(), std::optional<double>(UserDefaultsManagement::marginSize()));
+
+    // Loading again changes nothing.
+    const FileSystemEventManager *watcher = controller->fsManager.get();
+    const qsizetype rows = controller->notesTableView->countNotes();
+    controller->viewDidLoad();
+    AppTestSupport::idleFor(200);
+    EXPECT_EQ(controller->fsManager.get(), watcher);
+    EXPECT_EQ(controller->notesTableView->countNotes(), rows);
+    EXPECT_EQ(output.text().count(QStringLiteral("0. Projects diff loading")), 1);
+
+    QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(window->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/main-window.png")));
+}
