@@ -190,6 +190,24 @@ void NoteListModel::refreshRow(int row) {
     emit dataChanged(index(row), index(row));
 }
 
+void NoteListModel::refreshRowsLater(const QList<int> &rows) {
+    for (qsizetype begin = 0; begin < rows.size();) {
+        qsizetype end = begin + 1;
+        while (end < rows.size() && rows.at(end) == rows.at(end - 1) + 1)
+            ++end;
+        const int first = rows.at(begin);
+        const int last = rows.at(end - 1);
+        if (first >= 0 && last < m_notes.size()) {
+            for (int row = first; row <= last; ++row) {
+                if (const std::unique_ptr<Entry> &entry = m_entries[static_cast<size_t>(row)])
+                    entry->stale = true;
+            }
+            emit dataChanged(index(first), index(last));
+        }
+        begin = end;
+    }
+}
+
 void NoteListModel::refreshDate(int row) {
     if (row < 0 || row >= m_notes.size())
         return;

@@ -60,6 +60,10 @@ public:
     void invalidateHeaders();
     // The row is filled again now and announced.
     void refreshRow(int row);
+    // The rows are filled again when next shown, and announced now; `rows` ascending, each run
+    // of neighbouring rows in one announcement. Thousands of rows loaded at once cost no more
+    // than the few on screen.
+    void refreshRowsLater(const QList<int> &rows);
     // Only the row's date is taken again.
     void refreshDate(int row);
 
