@@ -136,7 +136,7 @@ bool Note::refreshFoldedSearchText(const std::function<bool()> &carryOn) {
         if (!isSameBuffer(text, m_content.string()) || !isSameBuffer(name, m_name))
             return false;
         m_foldedName = foldedName;
-        m_foldedText = std::move(*foldedText);
+        m_foldedText = FoldedText(*foldedText);
         m_foldedFromName = std::move(name);
         m_foldedFromText = std::move(text);
     }

@@ -8,6 +8,7 @@
 #include "core/Business/NotePreviewInfo.h"
 #include "core/Business/NoteSearchRevision.h"
 #include "core/Business/NoteType.h"
+#include "core/Extensions/FoldedText.h"
 #include "core/TextRange.h"
 
 #include <QByteArray>
@@ -77,17 +78,18 @@ public:
     AttributedString content() const;
     // The text alone: shares the buffer, so hot paths copy nothing.
     QString contentString() const;
-    // Hands what a search reads of the name and the text to `visit(folded, name, text)`, under
-    // the note's lock: their case- and accent-folded forms when those were made from the current
-    // name and text (folded true), else the name and the text themselves. A search never folds:
-    // the loading threads and the writer do (refreshFoldedSearchText).
+    // Hands what a search reads of the name and the text to `visit(folded, name, text,
+    // foldedText)`, under the note's lock: the case- and accent-folded name and text when they
+    // were made from the current ones (folded true, text empty), else the name and the text
+    // themselves (foldedText empty). A search never folds: the loading threads and the writer do
+    // (refreshFoldedSearchText).
     template <typename Visit>
     void withSearchText(Visit &&visit) const {
         const std::lock_guard lock(m_dataLock);
         if (isFoldedLocked())
-            visit(true, m_foldedName, m_foldedText);
+            visit(true, m_foldedName, QString(), m_foldedText);
         else
-            visit(false, m_name, m_content.string());
+            visit(false, m_name, m_content.string(), FoldedText());
     }
     // Folds the current name and text for the search unless that is done already; the fold runs
     // outside the lock, and a change made meanwhile keeps the older fold out. A text of more than
@@ -517,7 +519,8 @@ private:
     }
     // Folded copies for the search filter and the buffers they were made from (under m_dataLock).
     bool isFoldedLocked() const;
-    QString m_foldedName, m_foldedText, m_foldedFromName, m_foldedFromText;
+    QString m_foldedName, m_foldedFromName, m_foldedFromText;
+    FoldedText m_foldedText;
     std::atomic<std::uint64_t> m_searchRevision{nextNoteSearchRevision()};
     // After the new value is in place, so a reader that sees the revision sees the value.
     void searchFieldsChanged() {

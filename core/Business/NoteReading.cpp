@@ -35,6 +35,8 @@ AttributedString withAttachments(AttributedString text, const Note &note) {
     if (text.string().contains(QStringLiteral("![")))
         loadImagesAndFiles(text, attachmentContext(note));
     loadTasks(text);
+    // Their replacements grow the buffer ahead; every note of the library keeps its text.
+    text.squeeze();
     return text;
 }
 

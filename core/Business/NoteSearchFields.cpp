@@ -8,16 +8,17 @@ NoteSearchFields NoteSearchFields::of(const Note &note) {
     fields.project = note.project();
     fields.tags = note.tags();
     fields.hasName = !note.name().isEmpty();
-    note.withSearchText([&](bool folded, const QString &name, const QString &text) {
+    note.withSearchText([&](bool folded, const QString &name, const QString &text, const FoldedText &foldedText) {
         fields.folded = folded;
-        fields.foldedName = name;
-        fields.foldedText = text;
+        fields.name = name;
+        fields.text = text;
+        fields.foldedText = foldedText;
     });
     return fields;
 }
 
 bool NoteSearchFields::contains(const QString &foldedTerm) const {
     if (folded)
-        return foldedName.contains(foldedTerm) || foldedText.contains(foldedTerm);
-    return foldedContains(foldedName, foldedTerm) || foldedContains(foldedText, foldedTerm);
+        return name.contains(foldedTerm) || foldedText.contains(foldedTerm);
+    return foldedContains(name, foldedTerm) || foldedContains(text, foldedTerm);
 }
