@@ -22,7 +22,6 @@
 #include "bench/support/PersonalLibrary.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
-#include "core/Extensions/SearchFolding.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -61,8 +60,7 @@ constexpr int keystrokes = 2 * typedLetters + 1;
 struct Library {
     QString root;
     QStringList paths;
-    std::vector<std::pair<QString, QString>> folded;
-    std::vector<qint64> dates;
+    BenchLibrary::FoldedTexts texts;
 };
 
 Library makeLibrary(const QString &name, int count, bool withHugeNote) {
@@ -91,9 +89,8 @@ Library makeLibrary(const QString &name, int count, bool withHugeNote) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        library.folded.emplace_back(foldForSearch(QFileInfo(path).completeBaseName()),
-                                    foldForSearch(QString::fromUtf8(file.readAll())));
-        library.dates.push_back(QFileInfo(path).lastModified().toMSecsSinceEpoch());
+        library.texts.add(QFileInfo(path).completeBaseName(), QString::fromUtf8(file.readAll()),
+                          QFileInfo(path).lastModified().toMSecsSinceEpoch());
     }
     return library;
 }
@@ -124,22 +121,8 @@ double walkFloor(const Library &library) {
     return elapsed(clock);
 }
 
-// The scan of every pre-folded text for the folded term, then the hits' keys in a stable sort.
 double searchFloor(const Library &library, const QString &typed, int *hitsOut = nullptr) {
-    const QString term = foldForSearch(typed);
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<std::pair<qint64, int>> keys;
-    for (size_t i = 0; i < library.folded.size(); ++i) {
-        const auto &[name, text] = library.folded[i];
-        if (name.contains(term) || text.contains(term))
-            keys.emplace_back(library.dates[i], int(i));
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    benchmark::DoNotOptimize(keys.data());
-    if (hitsOut)
-        *hitsOut = int(keys.size());
-    return elapsed(clock);
+    return BenchLibrary::scanAndSortFloor(library.texts, typed, hitsOut);
 }
 
 // The longest gap between the ticks of an idle loop running for `seconds`.
@@ -285,7 +268,8 @@ Start startWindow(int expectedNotes, Typing typing) {
             const char letter = word[at];
             result.keys.push_back(press(field, list, Qt::Key(Qt::Key_A + (letter - 'a')), QString(QChar(letter))));
         }
-        for (int at = typedLetters; at < keystrokes; ++at)
+        // Until the field is empty: without a completion shown the first Backspace takes a letter.
+        for (int at = typedLetters; at < keystrokes && !field.text().isEmpty(); ++at)
             result.keys.push_back(press(field, list, Qt::Key_Backspace, QString()));
         sinceTick.restart();
         typingNow = false;
