@@ -98,13 +98,17 @@ public:
         return plainWords[m_random.bounded(quint32(plainWords.size()))];
     }
 
+    static QByteArray capitalised(QByteArray word) {
+        if (!word.isEmpty() && word.at(0) >= 'a' && word.at(0) <= 'z')
+            word[0] = char(word.at(0) - 'a' + 'A');
+        return word;
+    }
+
     QByteArray sentence() {
         QByteArray text;
         const int words = 6 + int(m_random.bounded(14u));
         for (int i = 0; i < words; ++i) {
-            QByteArray next = word();
-            if (i == 0 && !next.isEmpty() && next.at(0) >= 'a' && next.at(0) <= 'z')
-                next[0] = char(next.at(0) - 'a' + 'A');
+            QByteArray next = i == 0 ? capitalised(word()) : QByteArray(word());
             const quint32 roll = m_random.bounded(100u);
             if (roll < 3)
                 next = "**" + next + "**";
@@ -123,10 +127,7 @@ public:
         QByteArray text;
         const int words = 2 + int(m_random.bounded(4u));
         for (int i = 0; i < words; ++i) {
-            QByteArray next = word();
-            if (i == 0 && !next.isEmpty() && next.at(0) >= 'a' && next.at(0) <= 'z')
-                next[0] = char(next.at(0) - 'a' + 'A');
-            text += (i == 0 ? "" : " ") + next;
+            text += i == 0 ? capitalised(word()) : " " + QByteArray(word());
         }
         return text;
     }
