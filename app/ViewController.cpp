@@ -58,6 +58,9 @@ ViewController::~ViewController() {
         saveSplitViews();
     // The watcher's callbacks use this controller's queues.
     fsManager.reset();
+    // The sidebar may outlive its host while the window goes.
+    if (sidebarOutlineView)
+        sidebarOutlineView->host = nullptr;
     if (m_view && !m_view->parent())
         delete m_view;
 }
@@ -148,6 +151,10 @@ void ViewController::buildView() {
     lockedFolder->setForegroundRole(QPalette::PlaceholderText);
     lockedFolder->setContentsMargins(0, 24, 0, 24);
     lockedFolder->hide();
+    connect(lockedFolder, &ClickableTextField::clicked, this, [this] {
+        if (sidebarOutlineView)
+            sidebarOutlineView->controller().unlockSelected();
+    });
     m_notesLayout->addWidget(lockedFolder);
     notesTableView = new NotesTableView(notesListCustomView);
     m_notesLayout->addWidget(notesTableView, 1);

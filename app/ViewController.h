@@ -2,6 +2,8 @@
 
 #include "app/EditorViewController.h"
 #include "app/Helpers/SerialRerun.h"
+#include "app/Helpers/WindowStateFile.h"
+#include "app/View/SidebarHost.h"
 #include "core/Business/FileEventViews.h"
 #include "core/Business/SidebarItemType.h"
 #include "core/OperationQueue.h"
@@ -58,6 +60,7 @@ struct KeyStroke;
 // controller's own queues, which it cancels and waits for before it goes.
 class ViewController : public EditorViewController,
                        public FileEventViews,
+                       public SidebarHost,
                        public std::enable_shared_from_this<ViewController> {
     Q_OBJECT
 public:
@@ -135,6 +138,8 @@ public:
     // Work that arrived before the window existed, and the windows of the last run.
     void importAndCreate();
     void restoreOpenedWindows();
+    // Once every folder has been read: the windows whose notes were not in yet.
+    void restoreWindowsOfReadFolders();
     // Copies the file into the folder, under a copy's name when its own is taken, and answers
     // the copy's URL; none, after an alert, when neither copy could be written.
     std::optional<QUrl> copy(const std::shared_ptr<Project> &project, const QUrl &url);
@@ -218,6 +223,30 @@ public:
     void reloadItem(const std::shared_ptr<Project> &project) override;
     void refillEditors(const std::shared_ptr<Note> &note) override;
     void clearEditor() override;
+
+    // --- The sidebar's host (ViewControllerSidebarHost.cpp); the note list's calls above, and
+    // buildSearchQuery(), cleanSearchAndEditArea() and validateFolderMenu(), serve it too ---
+    std::optional<QList<std::shared_ptr<Note>>> listedNotes() const override;
+    void reloadNoteList() override;
+    void selectInNoteList(const std::shared_ptr<Note> &note) override;
+    void focusNoteList() override;
+    void focusSearch() override;
+    void clearSearch() override;
+    std::shared_ptr<Note> editorNote() const override;
+    void refillEditAreas() override;
+    void refillEditAreaOf(const std::shared_ptr<Note> &note) override;
+    void closeAllOpenedWindows(const std::shared_ptr<Note> &note) override;
+    void createNewNote() override;
+    void getMasterPassword(bool forEncrypt, const std::function<void(const QString &)> &completion) override;
+    void createFolder(QObject *sender) override;
+    void openProjectViewSettings() override;
+    void moveNotesTo(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &folder) override;
+    std::optional<QUrl> copyIntoFolder(const std::shared_ptr<Project> &folder, const QUrl &url) override;
+    void alertOpened(QDialog *sheet) override;
+    void alertClosed(QDialog *sheet) override;
+    bool isSidebarShown() const override;
+    void reloadObservedFolders() override;
+    void restartFileWatcher() override;
 
     // --- New-note commands (ViewControllerNewNotes.cpp) ---
     // A note named after the search field's text, which is emptied; the trash row is let go first.
@@ -358,6 +387,11 @@ private:
     // service answered with a 2xx status, and the body. Nothing is sent without a usable address.
     void sendToPublishing(const QString &method, const QString &boundary, const QByteArray &body,
                           std::function<void(bool answered, const QByteArray &body)> handle);
+
+    // Opens the windows of the entries whose notes are registered; answers the others.
+    QList<WindowStateFile::Entry> restoreWindows(const QList<WindowStateFile::Entry> &entries);
+    // Main thread only: the last run's windows whose notes the first list did not have.
+    QList<WindowStateFile::Entry> m_windowsAwaitingNotes;
 
     void rebuildTable(std::function<void()> completion, bool queued);
     std::optional<QList<std::shared_ptr<Note>>> filterNotes(const SearchQuery &query, const Operation *operation);

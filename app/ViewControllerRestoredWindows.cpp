@@ -1,4 +1,5 @@
-// The note windows and the main editor's note of the last run, opened again at start-up.
+// The note windows and the main editor's note of the last run, opened again at start-up; those
+// whose notes were not in the first list once every folder has been read.
 #include "app/ViewController.h"
 
 #include "app/AppDelegate.h"
@@ -12,17 +13,43 @@
 
 #include <QApplication>
 
+#include <utility>
+
 void ViewController::restoreOpenedWindows() {
     // Before any window shows them: notes unlocked when the last run restarted come back unlocked.
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->unLockHandedOverNotes();
-    const QList<WindowStateFile::Entry> entries = WindowStateFile::read(WindowStateFile::path());
+    m_windowsAwaitingNotes = restoreWindows(WindowStateFile::read(WindowStateFile::path()));
+}
+
+void ViewController::restoreWindowsOfReadFolders() {
+    if (m_windowsAwaitingNotes.isEmpty())
+        return;
+    // In a list built from every folder: one built before, still on its way, would drop the row.
+    updateTable([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self || self->m_terminating)
+            return;
+        QList<WindowStateFile::Entry> entries = std::exchange(self->m_windowsAwaitingNotes, {});
+        // A note chosen since the first list stays in the main window.
+        if (self->editor->note || self->notesTableView->getSelectedNotes())
+            entries.removeIf([](const WindowStateFile::Entry &entry) { return entry.main; });
+        self->restoreWindows(entries);
+    });
+}
+
+QList<WindowStateFile::Entry> ViewController::restoreWindows(const QList<WindowStateFile::Entry> &entries) {
+    QList<WindowStateFile::Entry> awaiting;
     QWidget *key = nullptr;
     // The main window's entry comes last in the file and is handled first.
     for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
-        const std::shared_ptr<Note> note = entry->main ? storage.getBy(entry->url, false) : nullptr;
-        if (!note)
+        if (!entry->main)
             continue;
+        const std::shared_ptr<Note> note = storage.getBy(entry->url, false);
+        if (!note) {
+            awaiting.append(*entry);
+            continue;
+        }
         editor->changePreviewState(entry->preview);
         if (entry->key && !key)
             key = m_view->window();
@@ -43,9 +70,13 @@ void ViewController::restoreOpenedWindows() {
     }
     // Each note window comes to the front as it opens: backmost first, so they stack as they were.
     for (const WindowStateFile::Entry &entry : entries) {
-        const std::shared_ptr<Note> note = entry.main ? nullptr : storage.getBy(entry.url, false);
-        if (!note)
+        if (entry.main)
             continue;
+        const std::shared_ptr<Note> note = storage.getBy(entry.url, false);
+        if (!note) {
+            awaiting.append(entry);
+            continue;
+        }
         openInNewWindow(note, entry.frame, entry.preview);
         const auto *opened = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.value(0).data());
         if (entry.key && !key && opened)
@@ -55,4 +86,5 @@ void ViewController::restoreOpenedWindows() {
         key->raise();
         key->activateWindow();
     }
+    return awaiting;
 }

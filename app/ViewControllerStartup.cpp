@@ -105,7 +105,7 @@ void ViewController::viewDidLoad() {
 
 void ViewController::configureDelegates() {
     search->vcDelegate = this;
-    sidebarOutlineView->viewDelegate = this;
+    sidebarOutlineView->host = this;
     notesTableView->viewDelegate = this;
     // Dividers are saved once dragging has paused, and when the window goes.
     m_splitViewsSaving.setSingleShot(true);
@@ -189,6 +189,11 @@ void ViewController::importAndCreate() {
 void ViewController::preLoadProjectsData(const Operation &operation) {
     if (!compareWithDisk(operation))
         return;
+    // After the rows of stage 1: every folder has been read.
+    MainQueue::async([weak = weak_from_this()] {
+        if (const auto self = weak.lock())
+            self->restoreWindowsOfReadFolders();
+    });
 
     QElapsedTimer clock;
     clock.start();

@@ -1,12 +1,21 @@
-// Re-highlighting after one keystroke and a full highlight of a long code block, plus the
-// inputs that make regular expressions slow. Targets on a desktop machine: a keystroke under
-// 5 ms and a full 2,000-line block under 50 ms; the pathological blocks within the time limit.
+// Re-highlighting after one keystroke and a full highlight of a long code block, on generated
+// C-like code and on cuts of the real files of every language that the system's packages ship,
+// plus the inputs that make regular expressions slow. Targets on a desktop machine: a full
+// 2,000-line block under 30 ms in every language; a typed character costing the same wherever
+// it lies in the block (slowest / fastest <= 1.5) and at most 3x the cost of its line alone;
+// the pathological blocks within the time limit.
 
+#include "bench/support/ShippedCode.h"
 #include "core/highlighter/CodeHighlighter.h"
 #include "core/highlighter/CommonModes.h"
 #include "core/highlighter/GitHubLightTheme.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QHash>
+#include <QLibrary>
+#include <QList>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
@@ -64,8 +73,8 @@ QString codeLine(int i) {
     }
 }
 
-AttributedString block(const QString &code) {
-    return AttributedString(QStringLiteral("```bench\n") + code + QStringLiteral("```"));
+AttributedString block(const QString &code, const QString &language = QStringLiteral("bench")) {
+    return AttributedString(QStringLiteral("```") + language + u'\n' + code + QStringLiteral("```"));
 }
 
 QString longCode() {
@@ -83,6 +92,18 @@ CodeHighlighter &highlighter() {
     }();
     (void)registered;
     return shared;
+}
+
+double microsecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A block as a note brings it, not yet coloured.
+double fullPassMicroseconds(const AttributedString &unstyled) {
+    AttributedString text = unstyled;
+    const auto start = std::chrono::steady_clock::now();
+    highlighter().highlight(text, TextRange(0, text.length()), std::nullopt);
+    return microsecondsSince(start);
 }
 
 void BM_FullHighlight2000Lines(benchmark::State &state) {
@@ -107,64 +128,291 @@ void BM_KeystrokeRehighlight2000Lines(benchmark::State &state) {
 }
 BENCHMARK(BM_KeystrokeRehighlight2000Lines)->Arg(50)->Arg(99)->Unit(benchmark::kMillisecond);
 
-// A character typed into line 10, 1,000 and 1,990 of one block in turn and highlighted as the
-// editor asks (the line's paragraph), then taken away again, beside the floor of highlighting
-// that line as a block of its own. The best of interleaved rounds, as the machine is shared.
-void BM_TypedCharacterAcrossTheBlock(benchmark::State &state) {
-    const QString code = longCode();
-    const QString fence = QStringLiteral("```bench\n");
-    const QList<int> lines{10, 1000, 1990};
-    AttributedString text = block(code);
-    highlighter().highlight(text, TextRange(0, text.length()), std::nullopt);
-    QList<qsizetype> places;
-    QList<AttributedString> alone;
-    for (int line : lines) {
-        qsizetype lineStart = 0;
-        for (int i = 0; i < line; ++i)
-            lineStart = code.indexOf(u'\n', lineStart) + 1;
+// A character typed into one line of a block, the same line put at a few places of it in turn,
+// and highlighted as the editor asks (the line's paragraph), then taken away again; beside the
+// floor of highlighting that line as a block of its own. The line is one whose typed character
+// restyles it alone wherever it stands: restyling a comment or string around it would cost by
+// that construct's length, not by the place. The best of interleaved rounds, as the machine is
+// shared.
+struct TypedCharacter {
+    QList<int> lines;        // where the line stands, counted in the block with it
+    QList<qsizetype> places; // where its character is typed
+    AttributedString text;
+    AttributedString alone;
+    std::vector<double> best;
+    double lineAlone = 1e18;
+
+    TypedCharacter(const QString &code, const QString &language, const QList<int> &wanted) {
+        const qsizetype fence = 4 + language.size();
+        const auto table = highlighter().getLanguage(language);
+        QStringList codeLines = code.split(u'\n');
+        if (!codeLines.isEmpty() && codeLines.last().isEmpty())
+            codeLines.removeLast();
         // Typed after the line's second character.
-        places.append(fence.size() + lineStart + 2);
-        alone.append(block(code.mid(lineStart, code.indexOf(u'\n', lineStart) + 1 - lineStart)));
+        const auto placeIn = [&](const QStringList &all, int line) {
+            qsizetype at = fence + 2;
+            for (int i = 0; i < line; ++i)
+                at += all.at(i).size() + 1;
+            return at;
+        };
+        const auto restylesAlone = [&](const QStringList &all, int line) {
+            const AttributedString before(block(all.join(u'\n') + u'\n', language));
+            AttributedString typed = before;
+            const qsizetype at = placeIn(all, line);
+            typed.replaceCharacters(TextRange(at, 0), QStringLiteral("x"));
+            return !highlighter().expandRangeForMultilineConstructs(
+                       typed, typed.paragraphRange(TextRange(at, 1)), TextRange(fence, typed.length() - fence - 3),
+                       table.get()) &&
+                   !highlighter().expandRangeForMultilineConstructs(
+                       before, before.paragraphRange(TextRange(at, 0)), TextRange(fence, before.length() - fence - 3),
+                       table.get());
+        };
+        // The first line from the middle on with a dozen characters that restyles alone.
+        int probe = int(codeLines.size()) / 2;
+        while (probe + 1 < codeLines.size() && (codeLines.at(probe).size() < 12 || !restylesAlone(codeLines, probe)))
+            ++probe;
+        const QString line = codeLines.at(probe);
+        // Put at each place wanted, or the first after it where it restyles alone.
+        for (int want : wanted) {
+            int at = std::min<int>(want + int(lines.size()), int(codeLines.size()));
+            bool placed = false;
+            for (int tried = at; !placed && tried < codeLines.size(); ++tried) {
+                codeLines.insert(tried, line);
+                placed = restylesAlone(codeLines, tried);
+                if (placed)
+                    at = tried;
+                else
+                    codeLines.removeAt(tried);
+            }
+            if (!placed)
+                codeLines.insert(at, line);
+            lines.append(at);
+        }
+        text = block(codeLines.join(u'\n') + u'\n', language);
+        for (int at : std::as_const(lines))
+            places.append(placeIn(codeLines, at));
+        alone = block(line + u'\n', language);
+        best.assign(size_t(lines.size()), 1e18);
+        highlighter().highlight(text, TextRange(0, text.length()), std::nullopt);
     }
-    const auto type = [&](qsizetype at) {
+
+    double type(qsizetype at) {
         text.replaceCharacters(TextRange(at, 0), QStringLiteral("x"));
         const auto start = std::chrono::steady_clock::now();
         highlighter().highlight(text, TextRange(0, text.length()), text.paragraphRange(TextRange(at, 1)));
-        const double typed = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        const double typed = microsecondsSince(start);
         text.replaceCharacters(TextRange(at, 1), QString());
         highlighter().highlight(text, TextRange(0, text.length()), text.paragraphRange(TextRange(at, 0)));
         return typed;
-    };
-    const auto highlightAlone = [](const AttributedString &line) {
-        AttributedString copy = line;
-        const auto start = std::chrono::steady_clock::now();
-        highlighter().highlight(copy, TextRange(0, copy.length()), std::nullopt);
-        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    };
-    std::vector<double> best(size_t(lines.size()), 1e18);
-    double floor = 1e18;
-    for (auto _ : state) {
-        for (int round = 0; round < 200; ++round) {
-            for (qsizetype i = 0; i < places.size(); ++i) {
-                best[size_t(i)] = std::min(best[size_t(i)], type(places[i]));
-                floor = std::min(floor, highlightAlone(alone[i]));
-            }
+    }
+
+    void round() {
+        for (qsizetype i = 0; i < places.size(); ++i) {
+            best[size_t(i)] = std::min(best[size_t(i)], type(places[i]));
+            lineAlone = std::min(lineAlone, fullPassMicroseconds(alone));
         }
     }
-    const double slowest = *std::max_element(best.begin(), best.end());
-    const double fastest = *std::min_element(best.begin(), best.end());
-    for (qsizetype i = 0; i < places.size(); ++i)
-        state.counters["line" + std::to_string(lines[i]) + "_us"] = best[size_t(i)];
-    state.counters["lineAlone_us"] = floor;
-    state.counters["spread"] = slowest / fastest;
-    state.counters["vsAlone"] = slowest / floor;
-    std::printf("\nA character typed at lines 10, 1,000, 1,990 of 2,000 (best of interleaved rounds):\n"
+
+    double slowest() const { return *std::max_element(best.begin(), best.end()); }
+    double spread() const { return slowest() / *std::min_element(best.begin(), best.end()); }
+};
+
+void BM_TypedCharacterAcrossTheBlock(benchmark::State &state) {
+    TypedCharacter typed(longCode(), QStringLiteral("bench"), {10, 1000, 1990});
+    for (auto _ : state) {
+        for (int round = 0; round < 200; ++round)
+            typed.round();
+    }
+    for (qsizetype i = 0; i < typed.lines.size(); ++i)
+        state.counters["line" + std::to_string(typed.lines[i]) + "_us"] = typed.best[size_t(i)];
+    state.counters["lineAlone_us"] = typed.lineAlone;
+    state.counters["spread"] = typed.spread();
+    state.counters["vsAlone"] = typed.slowest() / typed.lineAlone;
+    std::printf("\nA character typed into one line put at lines %d, %d, %d of 2,000 (best of interleaved rounds):\n"
                 "  %.1f, %.1f, %.1f us; the line alone %.1f us\n"
                 "  slowest / fastest %.2f (target <= 1.5), slowest / line alone %.2f (target <= 3)\n\n",
-                best[0], best[1], best[2], floor, slowest / fastest, slowest / floor);
+                typed.lines[0], typed.lines[1], typed.lines[2], typed.best[0], typed.best[1], typed.best[2],
+                typed.lineAlone, typed.spread(), typed.slowest() / typed.lineAlone);
     std::fflush(stdout);
 }
 BENCHMARK(BM_TypedCharacterAcrossTheBlock)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The floor for real code: one pass over the same characters, without regular expressions,
+// that splits them into the tokens a highlighter colours (words, numbers, quoted strings, line
+// comments, other characters) and keeps each token's range and kind.
+struct Token {
+    qsizetype start;
+    qsizetype length;
+    int kind;
+};
+
+void scanTokens(QStringView text, std::vector<Token> &tokens) {
+    tokens.clear();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const auto isWord = [&](qsizetype at) { return at < n && (text[at].isLetterOrNumber() || text[at] == u'_'); };
+    while (i < n) {
+        const QChar c = text[i];
+        const qsizetype start = i;
+        int kind = 0;
+        if (c == u'"' || c == u'\'' || c == u'`') {
+            kind = 1;
+            ++i;
+            while (i < n && text[i] != c && text[i] != u'\n')
+                i += text[i] == u'\\' ? 2 : 1;
+            i = std::min(i + 1, n);
+        } else if (c == u'#' || (c == u'/' && i + 1 < n && text[i + 1] == u'/')) {
+            kind = 2;
+            while (i < n && text[i] != u'\n')
+                ++i;
+        } else if (c.isDigit()) {
+            kind = 3;
+            while (isWord(i) || (i < n && text[i] == u'.'))
+                ++i;
+        } else if (isWord(i)) {
+            kind = 4;
+            while (isWord(i))
+                ++i;
+        } else {
+            ++i;
+            if (c.isSpace())
+                continue;
+        }
+        tokens.push_back({start, i - start, kind});
+    }
+}
+
+double scanMicroseconds(const QString &code, std::vector<Token> &tokens) {
+    const auto start = std::chrono::steady_clock::now();
+    scanTokens(code, tokens);
+    benchmark::DoNotOptimize(tokens.data());
+    return microsecondsSince(start);
+}
+
+// Two thousand lines of each language, cut from the files its packages installed here.
+constexpr int shippedLines = 2000;
+// Where a character is typed: near both ends, and at 5, 50 and 95 % of the block.
+const QList<int> typedLines{10, shippedLines / 20, shippedLines / 2, shippedLines - shippedLines / 20, shippedLines - 10};
+
+const ShippedCode::Block &shippedBlock(const QString &id) {
+    static QHash<QString, ShippedCode::Block> cuts;
+    if (!cuts.contains(id))
+        cuts.insert(id, ShippedCode::forLanguage(id, shippedLines));
+    return cuts[id];
+}
+
+void shippedFullPass(benchmark::State &state, const QString &id) {
+    const ShippedCode::Block &cut = shippedBlock(id);
+    if (cut.code.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("no %1 file is installed").arg(id)));
+        return;
+    }
+    const AttributedString unstyled = block(cut.code, id);
+    for (auto _ : state)
+        state.SetIterationTime(fullPassMicroseconds(unstyled) / 1e6);
+    state.counters["chars"] = double(unstyled.length());
+}
+
+// A character typed at one line of the language's block, for profiling one case.
+void shippedTypedCharacter(benchmark::State &state, const QString &id) {
+    const ShippedCode::Block &cut = shippedBlock(id);
+    if (cut.code.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("no %1 file is installed").arg(id)));
+        return;
+    }
+    TypedCharacter typed(cut.code, id, {int(state.range(0))});
+    for (auto _ : state)
+        state.SetIterationTime(typed.type(typed.places.first()) / 1e6);
+}
+
+// Runs last. Interleaved rounds over every language with installed files: the best full pass
+// of each against the scan of the same code, and a character typed near its start, middle and
+// end.
+void BM_ShippedCodeSummary(benchmark::State &state) {
+    struct Row {
+        QString id;
+        const ShippedCode::Block *cut;
+        AttributedString unstyled;
+        std::unique_ptr<TypedCharacter> typed;
+        double full = 1e18;
+        double scan = 1e18;
+    };
+    QList<std::shared_ptr<Row>> rows;
+    QStringList missing;
+    for (const QString &id : ShippedCode::languages()) {
+        const ShippedCode::Block &cut = shippedBlock(id);
+        if (cut.code.isEmpty()) {
+            missing.append(id);
+            continue;
+        }
+        auto row = std::make_shared<Row>();
+        row->id = id;
+        row->cut = &cut;
+        row->unstyled = block(cut.code, id);
+        row->typed = std::make_unique<TypedCharacter>(cut.code, id, typedLines);
+        rows.append(row);
+    }
+    std::vector<Token> tokens;
+    for (auto _ : state) {
+        for (int round = 0; round < 8; ++round) {
+            for (const auto &row : rows) {
+                row->full = std::min(row->full, fullPassMicroseconds(row->unstyled));
+                row->scan = std::min(row->scan, scanMicroseconds(row->cut->code, tokens));
+                for (int typing = 0; typing < 5; ++typing)
+                    row->typed->round();
+            }
+        }
+    }
+    // KDE's highlighting engine is the floor the figures were first held against; without it
+    // here, the scan stands in.
+    const bool kdeEngine = QLibrary(QStringLiteral("KF5SyntaxHighlighting"), 5).load() ||
+                           QLibrary(QStringLiteral("KF6SyntaxHighlighting"), 6).load();
+    std::printf("\nReal code, %d lines of each language cut from the files installed here (best of 8 interleaved\n"
+                "rounds). Floor: one regex-free scan of the same code into tokens; KDE's highlighting engine %s.\n"
+                "A character typed into one line of the code put at about lines 10, 100, 1000, 1900 and 1990\n"
+                "(0.5, 5, 50, 95 and 99.5 %% of the block), beside that line highlighted alone.\n",
+                shippedLines, kdeEngine ? "is installed, but this benchmark does not drive it" : "is not installed here");
+    std::printf("  %-11s %6s %8s %8s %7s  %24s %32s %6s %6s  %s\n", "language", "chars", "full ms", "scan ms", "x scan",
+                "typed at lines", "typed us", "spread", "xline", "cut from");
+    double slowestFull = 0;
+    double widestSpread = 0;
+    QString slowestId;
+    QString widestId;
+    for (const auto &row : rows) {
+        const TypedCharacter &typed = *row->typed;
+        QStringList lines;
+        QStringList times;
+        for (qsizetype i = 0; i < typed.lines.size(); ++i) {
+            lines.append(QString::number(typed.lines[i]));
+            times.append(QString::number(typed.best[size_t(i)], 'f', 1));
+        }
+        QString files = row->cut->files.first();
+        if (row->cut->files.size() > 1)
+            files += QStringLiteral(" and %1 more").arg(row->cut->files.size() - 1);
+        if (row->cut->repeated)
+            files += QStringLiteral(" (repeated)");
+        std::printf("  %-11s %6lld %8.2f %8.3f %7.1f  %24s %32s %6.2f %6.2f  %s\n", qPrintable(row->id),
+                    static_cast<long long>(row->unstyled.length()), row->full / 1000.0, row->scan / 1000.0,
+                    row->full / row->scan, qPrintable(lines.join(u'/')), qPrintable(times.join(u'/')), typed.spread(),
+                    typed.slowest() / typed.lineAlone, qPrintable(files));
+        if (row->full > slowestFull) {
+            slowestFull = row->full;
+            slowestId = row->id;
+        }
+        if (typed.spread() > widestSpread) {
+            widestSpread = typed.spread();
+            widestId = row->id;
+        }
+    }
+    if (!missing.isEmpty())
+        std::printf("  No installed file for: %s\n", qPrintable(missing.join(QStringLiteral(", "))));
+    std::printf("Slowest full pass %.2f ms (%s; target < 30 ms); widest typed-character spread %.2f (%s; target <= 1.5)\n\n",
+                slowestFull / 1000.0, qPrintable(slowestId), widestSpread, qPrintable(widestId));
+    std::fflush(stdout);
+    state.counters["slowest_ms"] = slowestFull / 1000.0;
+    state.counters["spread"] = widestSpread;
+}
+
 
 void runPathological(benchmark::State &state, const QString &code) {
     AttributedString text = block(code);
@@ -194,4 +442,21 @@ void BM_PathologicalUnclosedLiteral(benchmark::State &state) {
     runPathological(state, QStringLiteral("\"") + QStringLiteral("ab\\\"").repeated(10000) + QStringLiteral("\n"));
 }
 BENCHMARK(BM_PathologicalUnclosedLiteral)->Unit(benchmark::kMillisecond);
+
+// Registered after the benchmarks above, so the summary runs last.
+const bool shippedRegistered = [] {
+    for (const QString &id : ShippedCode::languages()) {
+        benchmark::RegisterBenchmark(("BM_ShippedCodeFullPass/" + id.toStdString()).c_str(),
+                                     [id](benchmark::State &state) { shippedFullPass(state, id); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark(("BM_ShippedCodeTypedCharacter/" + id.toStdString()).c_str(),
+                                     [id](benchmark::State &state) { shippedTypedCharacter(state, id); })
+            ->ArgsProduct({std::vector<int64_t>(typedLines.cbegin(), typedLines.cend())})
+            ->Unit(benchmark::kMicrosecond)
+            ->UseManualTime();
+    }
+    benchmark::RegisterBenchmark("BM_ShippedCodeSummary", BM_ShippedCodeSummary)->Iterations(1)->Unit(benchmark::kMillisecond);
+    return true;
+}();
 }

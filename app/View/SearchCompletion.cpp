@@ -7,8 +7,20 @@ namespace SearchCompletion {
 
 namespace {
 
-bool beginsIgnoringCase(const QString &name, const QString &prefix) {
-    return name.size() >= prefix.size() && name.toLower().startsWith(prefix.toLower());
+// Whether the name begins with the typed text, ignoring case and diacritics.
+bool beginsLike(const QString &name, const QString &typed) {
+    return foldedStartsWith(name, foldForSearch(typed));
+}
+
+// How many units of the name the typed text stands for, ignoring case and diacritics: the
+// shortest head of whole characters whose folded form holds all of the typed text's.
+qsizetype headFor(const QString &name, const QString &typed) {
+    const qsizetype folded = foldForSearch(typed).size();
+    for (const qsizetype boundary : Graphemes::boundaries(name)) {
+        if (foldForSearch(name.left(boundary)).size() >= folded)
+            return boundary;
+    }
+    return name.size();
 }
 
 bool equalIgnoringCase(const QString &a, const QString &b) {
@@ -24,17 +36,17 @@ std::optional<QString> typedPart(const QString &text, TextRange selection) {
 }
 
 std::optional<Shown> restored(const QString &text, const QString &lastQuery) {
-    if (text.isEmpty() || !foldedStartsWith(lastQuery, foldForSearch(text)))
+    if (text.isEmpty() || !beginsLike(lastQuery, text))
         return std::nullopt;
-    // Counted in characters: an emoji or an accent typed as two units still covers one.
-    const qsizetype cut = Graphemes::offsetOf(lastQuery, Graphemes::count(text));
-    return Shown{lastQuery, TextRange(cut, lastQuery.size() - cut)};
+    // The typed characters stay as typed; the rest of the completion follows them.
+    const QString rest = lastQuery.mid(headFor(lastQuery, text));
+    return Shown{text + rest, TextRange(text.size(), rest.size())};
 }
 
 std::optional<QString> completionSource(const QString &filter, const QString &title, const QString &fileName) {
-    if (beginsIgnoringCase(title, filter))
+    if (beginsLike(title, filter))
         return title;
-    if (beginsIgnoringCase(fileName, filter))
+    if (beginsLike(fileName, filter))
         return fileName;
     return std::nullopt;
 }
@@ -46,12 +58,14 @@ std::optional<Completion> complete(const QString &fieldText, const QString &filt
     const std::optional<QString> source = completionSource(filter, title, fileName);
     if (!source)
         return Completion{};
-    const qsizetype added = source->size() - filter.size();
+    const QString added = source->mid(headFor(*source, filter));
+    if (added.isEmpty())
+        return Completion{};
     Completion completion;
-    // The typed characters keep the user's case; the added ones come from the name.
-    if (!equalIgnoringCase(*source, fieldText))
-        completion.text = filter + source->right(added);
-    completion.selection = TextRange(filter.size(), added);
+    // The typed characters stay as typed; the added ones come from the name.
+    if (fieldText != filter + added)
+        completion.text = filter + added;
+    completion.selection = TextRange(filter.size(), added.size());
     return completion;
 }
 
@@ -63,7 +77,7 @@ ResultAction resultAction(const QString &typed, const QString &lastSearchQuery, 
         return ResultAction::select;
     if (skipAutocomplete)
         return ResultAction::clearEditor;
-    if (title.toLower().startsWith(typed.toLower()) || fileName.toLower().startsWith(typed.toLower()))
+    if (completionSource(typed, title, fileName))
         return ResultAction::selectAndComplete;
     return ResultAction::clearEditor;
 }

@@ -25,14 +25,13 @@ struct Shown {
 // None when the selection starts at 0.
 std::optional<QString> typedPart(const QString &text, TextRange selection);
 
-// A shown completion kept while the user types its next characters: `lastQuery` again, with
-// the part past the typed characters selected. None when the text is empty or `lastQuery` does
-// not begin with it, ignoring case and diacritics.
+// A shown completion kept while the user types its next characters: the typed text as typed,
+// followed by the part of `lastQuery` past what it stands for, selected. None when the text is
+// empty or `lastQuery` does not begin with it, ignoring case and diacritics.
 std::optional<Shown> restored(const QString &text, const QString &lastQuery);
 
 // The name a completion of `filter` takes its rest from: the title when it begins with the
-// filter, ignoring case, else the file name; none when neither does. A name shorter than the
-// filter (lower-casing can lengthen a text) offers nothing.
+// filter, ignoring case and diacritics, else the file name; none when neither does.
 std::optional<QString> completionSource(const QString &filter, const QString &title, const QString &fileName);
 
 // The completion of `filter`, typed into a field that shows `fieldText`.
@@ -42,7 +41,9 @@ struct Completion {
     // The added part to select; none when there is nothing to complete.
     std::optional<TextRange> selection;
 };
-// None when the title already is the filter, apart from case: the field stays as it is.
+// None when the title already is the filter, apart from case: the field stays as it is. The
+// filter stays as typed and only the rest of the name is added; a name that adds nothing
+// (lower-casing can lengthen a text) offers no completion.
 std::optional<Completion> complete(const QString &fieldText, const QString &filter, const QString &title,
                                    const QString &fileName);
 

@@ -15,6 +15,7 @@
 class Note;
 class Project;
 class QRTag;
+class SidebarHost;
 class SidebarItem;
 
 // The sidebar's rows as a tree: the top-level entries, below a folder its child folders, below
@@ -30,6 +31,9 @@ public:
     };
 
     explicit SidebarModel(QObject *parent = nullptr);
+
+    // The window the rows are shown in, asked anew by each drop; none without one.
+    std::function<SidebarHost *()> host;
 
     // None until the sidebar is set up.
     const std::optional<QList<SidebarEntry>> &sidebarItems() const { return m_items; }
@@ -105,7 +109,7 @@ public:
     static std::shared_ptr<Project> targetFolder(const std::optional<SidebarEntry> &entry);
     // Library notes dropped on a folder other than the trash go to the main window's move
     // request, which guards encryption and locked folders.
-    static void moveNotes(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &folder);
+    void moveNotes(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &folder);
 
     // --- Folder rows reordered among their siblings (SidebarModelReorder.cpp) ---
     // The row moves to `to`, counted as if it had left `from` already; announced as a move.

@@ -3,10 +3,7 @@
 
 #include "app/Helpers/Alert.h"
 
-#include "app/EditorViewController.h"
-#include "app/View/EditTextView.h"
-#include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
+#include "app/View/SidebarHost.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/QRTag.h"
@@ -64,39 +61,34 @@ std::optional<QString> plainName(const QString &path) {
     return name;
 }
 
-bool dropNotesOnTag(const QRTag &tag, const QList<std::shared_ptr<Note>> &notes) {
-    ViewController *main = ViewController::shared();
+bool dropNotesOnTag(SidebarHost *main, const QRTag &tag, const QList<std::shared_ptr<Note>> &notes) {
     const QString path = tag.getFullName();
     for (const auto &note : notes) {
         note->addTag(path);
         note->scanContentTags();
         if (!main)
             continue;
-        if (main->notesTableView)
-            main->notesTableView->reloadRow(note);
-        if (main->editor && main->editor->note == note)
-            main->refillEditArea(true);
+        main->reloadRow(note);
+        main->refillEditAreaOf(note);
     }
     return true;
 }
 
-bool dropNotesInTrash(const QList<std::shared_ptr<Note>> &notes) {
-    ViewController *main = ViewController::shared();
-    if (main && main->editor)
-        main->editor->clear();
+bool dropNotesInTrash(SidebarHost *main, const QList<std::shared_ptr<Note>> &notes) {
+    if (main)
+        main->clearEditor();
     const QList<std::shared_ptr<Note>> stayed = Storage::shared().removeNotes(notes, true, false);
     // Only the notes whose files went lose their rows.
     QList<std::shared_ptr<Note>> gone;
     for (const auto &note : notes)
         if (!stayed.contains(note))
             gone.append(note);
-    if (main && main->notesTableView && !gone.isEmpty())
-        main->notesTableView->removeRows(gone, false);
+    if (main && !gone.isEmpty())
+        main->removeRows(gone, false);
     return true;
 }
 
-bool copyOutside(const QList<QUrl> &urls, const std::shared_ptr<Project> &folder) {
-    ViewController *main = ViewController::shared();
+bool copyOutside(SidebarHost *main, const QList<QUrl> &urls, const std::shared_ptr<Project> &folder) {
     const QString target = QFileInfo(folder->url.toLocalFile()).canonicalFilePath();
     QStringList errors;
     int copied = 0;
@@ -131,7 +123,7 @@ bool copyOutside(const QList<QUrl> &urls, const std::shared_ptr<Project> &folder
         if (!main)
             continue;
         const std::optional<QUrl> destination =
-            main->copy(folder, QUrl::fromLocalFile(QDir(info.absolutePath()).filePath(*name)));
+            main->copyIntoFolder(folder, QUrl::fromLocalFile(QDir(info.absolutePath()).filePath(*name)));
         // A copy that failed was shown by its own alert, which does not wait.
         if (!destination)
             continue;
@@ -148,8 +140,8 @@ bool copyOutside(const QList<QUrl> &urls, const std::shared_ptr<Project> &folder
 } // namespace
 
 void SidebarModel::moveNotes(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &folder) {
-    if (ViewController *main = ViewController::shared(); main && folder && !notes.isEmpty())
-        main->moveReq(notes, folder);
+    if (SidebarHost *main = host ? host() : nullptr; main && folder && !notes.isEmpty())
+        main->moveNotesTo(notes, folder);
 }
 
 std::shared_ptr<Project> SidebarModel::targetFolder(const std::optional<SidebarEntry> &entry) {
@@ -184,19 +176,20 @@ bool SidebarModel::dropMimeData(const QMimeData *data, Qt::DropAction action, in
     if (!m_items || !canDropMimeData(data, action, row, column, parent))
         return false;
     if (data->hasFormat(PasteboardType::project))
-        return ViewController::shared() && dropFolder(draggedFolder(*data), row, parent);
+        return host && host() && dropFolder(draggedFolder(*data), row, parent);
+    SidebarHost *main = host ? host() : nullptr;
     const auto target = entry(parent);
     const ReadDrag read = readDrag(*data);
     if (read.drag.libraryNotes) {
         if (const auto tagRow = tag(parent))
-            return dropNotesOnTag(*tagRow, read.notes);
+            return dropNotesOnTag(main, *tagRow, read.notes);
     }
     const auto folder = targetFolder(target);
     const auto *item = target ? std::get_if<std::shared_ptr<SidebarItem>>(&*target) : nullptr;
     const bool trashRow = item && *item && (*item)->type == SidebarItemType::Trash;
     if (read.drag.libraryNotes) {
         if (trashRow || (folder && folder->isTrash))
-            return dropNotesInTrash(read.notes);
+            return dropNotesInTrash(main, read.notes);
         if (!folder)
             return false;
         moveNotes(read.notes, folder);
@@ -204,5 +197,5 @@ bool SidebarModel::dropMimeData(const QMimeData *data, Qt::DropAction action, in
     }
     if (!folder)
         return false;
-    return copyOutside(data->urls(), folder);
+    return copyOutside(main, data->urls(), folder);
 }

@@ -1,10 +1,8 @@
 #include "app/View/SidebarOutlineView.h"
 
-#include "app/View/NotesTableView.h"
-#include "app/View/SearchTextField.h"
 #include "app/View/SidebarCellView.h"
+#include "app/View/SidebarHost.h"
 #include "app/View/SidebarSelectionModel.h"
-#include "app/ViewController.h"
 #include "core/Business/Project.h"
 #include "core/Business/QRTag.h"
 #include "core/Business/SidebarItem.h"
@@ -42,7 +40,7 @@ constexpr MenuItem folderMenuItems[] = {
 
 } // namespace
 
-SidebarOutlineView::SidebarOutlineView(QWidget *parent) : QTreeView(parent), storage(Storage::shared()) {
+SidebarOutlineView::SidebarOutlineView(QWidget *parent) : QTreeView(parent), storage(Storage::shared()), m_controller(*this), m_model(m_controller.model()) {
     setObjectName(QStringLiteral("sidebarOutlineView"));
     setHeaderHidden(true);
     setModel(&m_model);
@@ -93,9 +91,9 @@ void SidebarOutlineView::buildFolderMenu() {
             connect(action, &QAction::triggered, this, [this, action, command] { (this->*command)(action); });
     };
     if (QAction *create = m_folderMenu->findChild<QAction *>(menuId + QStringLiteral(".create"))) {
-        connect(create, &QAction::triggered, this, [create] {
-            if (ViewController *controller = ViewController::shared())
-                controller->createFolder(create);
+        connect(create, &QAction::triggered, this, [this, create] {
+            if (host)
+                host->createFolder(create);
         });
     }
     route(".rename", &SidebarOutlineView::renameFolderMenu);
@@ -104,9 +102,9 @@ void SidebarOutlineView::buildFolderMenu() {
     route(".decrypt", &SidebarOutlineView::removeFolderEncryption);
     route(".reveal", &SidebarOutlineView::revealInFileManager);
     if (QAction *options = m_folderMenu->findChild<QAction *>(menuId + QStringLiteral(".options"))) {
-        connect(options, &QAction::triggered, this, [] {
-            if (ViewController *controller = ViewController::shared())
-                controller->openProjectViewSettings();
+        connect(options, &QAction::triggered, this, [this] {
+            if (host)
+                host->openProjectViewSettings();
         });
     }
 }
@@ -206,8 +204,8 @@ bool SidebarOutlineView::isOnDisclosure(const QModelIndex &index, const QPoint &
 bool SidebarOutlineView::event(QEvent *event) {
     // Tab goes to the search field, not along the focus chain.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Tab) {
-        if (viewDelegate && viewDelegate->search)
-            viewDelegate->search->setFocus(Qt::TabFocusReason);
+        if (host)
+            host->focusSearch();
         return true;
     }
     return QTreeView::event(event);
@@ -215,7 +213,7 @@ bool SidebarOutlineView::event(QEvent *event) {
 
 void SidebarOutlineView::keyPressEvent(QKeyEvent *event) {
     const bool isFirstResponder = qobject_cast<SidebarOutlineView *>(window()->focusWidget()) != nullptr;
-    if (event->key() != Qt::Key_Right || !viewDelegate || !isFirstResponder) {
+    if (event->key() != Qt::Key_Right || !host || !isFirstResponder) {
         QTreeView::keyPressEvent(event);
         return;
     }
@@ -230,10 +228,7 @@ void SidebarOutlineView::keyPressEvent(QKeyEvent *event) {
         return;
     }
     case RightArrow::NoteList:
-        if (NotesTableView *list = viewDelegate->notesTableView) {
-            list->selectCurrent();
-            list->setFocus(Qt::OtherFocusReason);
-        }
+        host->focusNoteList();
         return;
     }
 }
@@ -261,7 +256,7 @@ void SidebarOutlineView::mouseDoubleClickEvent(QMouseEvent *event) {
 
 void SidebarOutlineView::contextMenuEvent(QContextMenuEvent *event) {
     event->accept();
-    if (!ViewController::shared())
+    if (!host)
         return;
     const QModelIndex index =
         event->reason() == QContextMenuEvent::Keyboard ? selectedRow() : indexAt(event->pos());
@@ -273,7 +268,7 @@ void SidebarOutlineView::contextMenuEvent(QContextMenuEvent *event) {
         scrollTo(index);
     }
     setFocus(Qt::PopupFocusReason);
-    ViewController::shared()->validateFolderMenu(*m_folderMenu);
+    host->validateFolderMenu(*m_folderMenu);
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard
                           ? viewport()->mapToGlobal(visualRect(index).bottomLeft())
                           : event->globalPos();

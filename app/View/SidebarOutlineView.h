@@ -1,45 +1,46 @@
 #pragma once
 
+#include "app/SidebarController.h"
 #include "app/View/SidebarModel.h"
 #include "core/Business/SidebarEntry.h"
 #include "core/Business/SidebarItemType.h"
 
 #include <QList>
-#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTreeView>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 class Note;
 class Project;
 class QAction;
-class QDialog;
 class QMenu;
 class QMimeData;
 class SidebarCellView;
+class SidebarHost;
 class SidebarItem;
 class SidebarSelectionModel;
 class Storage;
-class ViewController;
 
 // The sidebar of the main window: system rows, separators, the folder tree and the tag tree
-// in one outline over SidebarModel. Expanding or collapsing a row saves the folders' expansion.
+// in one outline over its controller's SidebarModel. Expanding or collapsing a row saves the
+// folders' expansion. The commands are the controller's; the view forwards them.
 class SidebarOutlineView : public QTreeView {
     Q_OBJECT
 public:
     explicit SidebarOutlineView(QWidget *parent = nullptr);
 
-    QPointer<ViewController> viewDelegate;
+    // The window that holds the sidebar; none until it is set up.
+    SidebarHost *host = nullptr;
     Storage &storage;
     // From the sidebar's creation until its first selection change.
     bool isFirstLaunch = true;
     // A note to select in the list once the next list rebuild is on screen.
     std::shared_ptr<Note> selectNote;
 
+    SidebarController &controller() { return m_controller; }
     SidebarModel &sidebarModel() { return m_model; }
     const SidebarModel &sidebarModel() const { return m_model; }
     SidebarCellView &cellView() const { return *m_cells; }
@@ -183,52 +184,42 @@ public:
     // order, then `rows` are selected under the tag rule.
     void selectRowIndexes(const QList<int> &rows, bool byExtendingSelection, const QList<int> &expand);
 
-    // --- Tag commands ---
-    // Deletes the marks of `tags` from the notes whose text holds them, then the selected
-    // tag rows go and the editor is emptied.
-    void remove(const QStringList &tags, const QList<std::shared_ptr<Note>> &notes);
-    // Renames the nodes and what lies below them to `name` ("x" or "#x") in the listed notes,
-    // rebuilds their top-level rows and selects the new one. A name of nothing but "#", "/"
-    // and white space is refused with an alert before any note changes.
-    void rename(const QList<std::shared_ptr<QRTag>> &tags, const QString &name);
-    // The sheets over the selected tag rows: a new name, or a confirmation to remove.
-    void renameTag(QAction *sender);
-    void removeTags(QAction *sender);
+    // --- Tag commands (SidebarController) ---
+    void remove(const QStringList &tags, const QList<std::shared_ptr<Note>> &notes) { m_controller.remove(tags, notes); }
+    void rename(const QList<std::shared_ptr<QRTag>> &tags, const QString &name) { m_controller.rename(tags, name); }
+    void renameTag(QAction *sender) { m_controller.renameTag(sender); }
+    void removeTags(QAction *sender) { m_controller.removeTags(sender); }
     // Removes the top-level row of the path's first part; the notes keep their marks.
     void deleteRoot(const QString &tag);
+    // The top-level tag node of that name; none when there is none.
+    std::shared_ptr<QRTag> topLevelTag(const QString &name) const;
 
-    // --- Folder commands ---
-    // "Inbox" shows the default folder; folder rows show all their folders in one window.
-    void revealInFileManager(QAction *sender);
-    // Tags selected: the tag rename sheet; else the folder row's name becomes editable.
-    void renameFolderMenu(QAction *sender);
-    // Tags selected: the tag removal sheet. Else each selected folder in row order: a root is
-    // unlinked, any other deleted from the disk after its confirmation. The remembered rows
-    // are forgotten either way.
-    void deleteSelected(QAction *sender);
-    // Asks for a folder outside the library and adds it as a root.
-    void addRoot();
-    // The folder `name` inside `in` (else the default folder), made on the disk and registered;
-    // its rows come once the main loop runs again, then it is selected. None for a name that is
-    // no folder name or a folder that could not be made (an alert says why).
-    std::shared_ptr<Project> createProject(const std::shared_ptr<Project> &in, const QString &name);
-    // The top-level folder of that name, selected once the main loop runs again, or a new one;
-    // a name that is no folder name gives none, without an alert.
-    std::shared_ptr<Project> getOrCreateProject(const QString &name);
+    // --- Folder commands (SidebarController) ---
+    void revealInFileManager(QAction *sender) { m_controller.revealInFileManager(sender); }
+    void renameFolderMenu(QAction *sender) { m_controller.renameFolderMenu(sender); }
+    void deleteSelected(QAction *sender) { m_controller.deleteSelected(sender); }
+    void addRoot() { m_controller.addRoot(); }
+    std::shared_ptr<Project> createProject(const std::shared_ptr<Project> &in, const QString &name) {
+        return m_controller.createProject(in, name);
+    }
+    std::shared_ptr<Project> getOrCreateProject(const QString &name) { return m_controller.getOrCreateProject(name); }
     // The folder of the "Notes" row.
     std::shared_ptr<Project> getNotesProject() const;
 
-    // --- Folder encryption: the first selected folder decides what is done to all ---
-    // Encrypts plain folders with a new password, locks unlocked ones, unlocks locked ones (the
-    // sender's name travels to unlock() as the action).
-    void toggleFolderLock(QAction *sender);
-    void removeFolderEncryption(QAction *sender);
-    void encrypt(const QList<std::shared_ptr<Project>> &projects, const QString &password);
-    void decrypt(const QList<std::shared_ptr<Project>> &projects, const QString &password);
-    void lock(const QList<std::shared_ptr<Project>> &projects);
-    // With the action "menu.newNote" a new note follows in the selected folder.
+    // --- Folder encryption (SidebarController) ---
+    void toggleFolderLock(QAction *sender) { m_controller.toggleFolderLock(sender); }
+    void removeFolderEncryption(QAction *sender) { m_controller.removeFolderEncryption(sender); }
+    void encrypt(const QList<std::shared_ptr<Project>> &projects, const QString &password) {
+        m_controller.encrypt(projects, password);
+    }
+    void decrypt(const QList<std::shared_ptr<Project>> &projects, const QString &password) {
+        m_controller.decrypt(projects, password);
+    }
+    void lock(const QList<std::shared_ptr<Project>> &projects) { m_controller.lock(projects); }
     void unlock(const QList<std::shared_ptr<Project>> &projects, const QString &password,
-                const std::optional<QString> &action);
+                const std::optional<QString> &action) {
+        m_controller.unlock(projects, password, action);
+    }
 
     // What dragging the row carries: a folder row its path, while no tag row is selected;
     // none for every other row.
@@ -258,17 +249,6 @@ private:
     void buildFolderMenu();
     // The top-level index of the first separator of that name.
     std::optional<int> separatorPosition(const QString &name) const;
-    void deleteProjects(QList<std::shared_ptr<Project>> projects);
-    // Runs `next` once the folder is dealt with (after its sheet, for a folder on the disk).
-    void deleteProject(const std::shared_ptr<Project> &project, const std::function<void()> &next);
-    // The root and the folders below it leave the sidebar and the bookmarks; no file goes.
-    void unlinkRoot(const std::shared_ptr<Project> &root);
-    // On the disk first: the rows go only once the folder is gone.
-    void removeProjectFromDisk(const std::shared_ptr<Project> &project);
-    void wrongPassAlert();
-    void reloadSelectedRows();
-    // The notes of these folders, in folder order.
-    QList<std::shared_ptr<Note>> notesOf(const QList<std::shared_ptr<Project>> &projects) const;
     void expansionChanged(const QModelIndex &index, bool expanded);
     void selectAlone(const QModelIndex &index);
     // The selection against the one of the last change; each stores the new one.
@@ -281,8 +261,6 @@ private:
     // Over the disclosure triangle of a row that has one.
     bool isOnDisclosure(const QModelIndex &index, const QPoint &point) const;
 
-    // The top-level tag node of that name; none when there is none.
-    std::shared_ptr<QRTag> topLevelTag(const QString &name) const;
     void removeTopLevelTag(const QString &name);
     // The scope's tags and every path above them: what a prune keeps.
     QSet<QString> tagsInUse() const;
@@ -296,15 +274,9 @@ private:
     void rowsChangedSelection();
     // The row's number from the top as the outline shows it; -1 when it is not shown.
     int visualRow(const QModelIndex &index) const;
-    // Runs `edit` on each note. A note whose text changed reads its tags again, its row is
-    // redrawn and open editors refill from it; so does one that listed one of `names`.
-    void editTagMarks(const QList<std::shared_ptr<Note>> &notes, const QStringList &names,
-                      const std::function<bool(Note &)> &edit);
-    // Window-modal over the main window; the controller's alert while open, then the focus
-    // comes back to the sidebar.
-    void openSheet(QDialog *sheet, const std::function<void(int)> &finished);
 
-    SidebarModel m_model;
+    SidebarController m_controller;
+    SidebarModel &m_model;
     SidebarSelectionModel *m_selection = nullptr;
     SidebarCellView *m_cells = nullptr;
     QMenu *m_folderMenu = nullptr;

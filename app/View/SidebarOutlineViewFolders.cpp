@@ -2,9 +2,8 @@
 // into view.
 #include "app/View/SidebarOutlineView.h"
 
+#include "app/View/SidebarHost.h"
 #include "app/View/SidebarSelectionModel.h"
-#include "app/ViewController.h"
-#include "core/Business/FileSystemEventManager.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/SidebarItem.h"
@@ -47,8 +46,8 @@ int SidebarOutlineView::countProjects() const {
 }
 
 void SidebarOutlineView::insert(const std::shared_ptr<Project> &project) {
-    ViewController *controller = ViewController::shared();
-    if (!controller || !ViewController::isVisibleSidebar())
+    SidebarHost *controller = host;
+    if (!controller || !controller->isSidebarShown())
         return;
     const std::optional<int> separator = getProjectsSeparatorPosition();
     if (!separator)
@@ -71,8 +70,7 @@ void SidebarOutlineView::insert(const std::shared_ptr<Project> &project) {
         }
         m_model.insertTopLevel(row, project);
     }
-    if (controller->fsManager)
-        controller->fsManager->reloadObservedFolders();
+    controller->reloadObservedFolders();
 }
 
 void SidebarOutlineView::insertRows(const QList<std::shared_ptr<Project>> &projects) {
@@ -88,8 +86,7 @@ void SidebarOutlineView::remove(const std::shared_ptr<Project> &project) {
     // The row goes before the library forgets the folder: the library also unlinks it from its
     // parent, and the row's place is found in that list. The list is rebuilt only once the
     // folder's notes are gone from the library too.
-    ViewController *controller = ViewController::shared();
-    if (controller && ViewController::isVisibleSidebar()) {
+    if (host && host->isSidebarShown()) {
         if (const auto parent = rowParent(*project, project->parent)) {
             const auto rowOf = [&] {
                 const QList<std::shared_ptr<Project>> shown = m_model.folderChildren(*parent);
@@ -114,8 +111,8 @@ void SidebarOutlineView::remove(const std::shared_ptr<Project> &project) {
 
     const std::optional<QUrl> &last = UserDataService::instance().lastProject();
     if (last && last->path() == project->url.path()) {
-        if (ViewController *delegate = viewDelegate)
-            delegate->cleanSearchAndEditArea(true, {});
+        if (host)
+            host->cleanSearchAndEditArea(true, {});
         if (const QModelIndex first = m_model.index(0, 0); first.isValid())
             selectRowIndexes(QModelIndexList{first}, false);
         // The watcher reports the same folder gone once more after a deletion.
@@ -136,8 +133,8 @@ void SidebarOutlineView::removeRows(const QList<std::shared_ptr<Project>> &proje
     beginUpdates();
     const auto done = qScopeGuard([this] { endUpdates(); });
     for (const auto &project : all) {
-        if (ViewController *delegate = viewDelegate)
-            delegate->removeRows(project->getNotes(), animatedNotes);
+        if (host)
+            host->removeRows(project->getNotes(), animatedNotes);
         remove(project);
     }
     storage.loadProjectRelations();
@@ -175,17 +172,27 @@ void SidebarOutlineView::select(const std::shared_ptr<Note> &note) {
 }
 
 void SidebarOutlineView::focus(const std::shared_ptr<Project> &project) {
-    ViewController *controller = ViewController::shared();
-    if (!controller || !controller->sidebarOutlineView)
+    if (!host)
         return;
-    SidebarOutlineView &outline = *controller->sidebarOutlineView;
     if (const std::shared_ptr<Project> above = project->parent) {
-        if (const QModelIndex parent = outline.m_model.indexOf(*above); parent.isValid())
-            outline.expand(parent);
+        if (const QModelIndex parent = m_model.indexOf(*above); parent.isValid())
+            expand(parent);
     }
-    const QModelIndex row = outline.m_model.indexOf(*project);
+    const QModelIndex row = m_model.indexOf(*project);
     if (!row.isValid())
         return;
-    outline.selectRowIndexes(QModelIndexList{row}, false);
-    outline.scrollTo(row);
+    selectRowIndexes(QModelIndexList{row}, false);
+    scrollTo(row);
+}
+
+std::shared_ptr<Project> SidebarOutlineView::getNotesProject() const {
+    const auto &items = sidebarItems();
+    if (!items)
+        return nullptr;
+    for (const SidebarEntry &entry : *items) {
+        const auto *item = std::get_if<std::shared_ptr<SidebarItem>>(&entry);
+        if (item && (*item)->type == SidebarItemType::All)
+            return (*item)->project;
+    }
+    return nullptr;
 }

@@ -1,10 +1,6 @@
 #include "app/View/SidebarOutlineView.h"
 
-#include "app/View/EditTextView.h"
-#include "app/View/NotesTableView.h"
-#include "app/View/SearchTextField.h"
-#include "app/ViewController.h"
-#include "core/Business/FileSystemEventManager.h"
+#include "app/View/SidebarHost.h"
 #include "core/Business/Project.h"
 #include "core/Business/QRTag.h"
 #include "core/Business/Sidebar.h"
@@ -278,11 +274,10 @@ void SidebarOutlineView::deselectAllTags() {
 }
 
 void SidebarOutlineView::reloadSidebar() {
-    ViewController *controller = viewDelegate;
+    SidebarHost *controller = host;
     if (!controller)
         return;
-    if (controller->fsManager)
-        controller->fsManager->reloadObservedFolders();
+    controller->reloadObservedFolders();
     // The note menu's Move item is rebuilt here once the note menu exists.
 
     // A selected row that went away changed the selection after all.
@@ -384,7 +379,7 @@ void SidebarOutlineView::outlineViewSelectionDidChange() {
         storage.welcomeProject = nullptr;
         return;
     }
-    ViewController *controller = viewDelegate;
+    SidebarHost *controller = host;
     if (!controller)
         return;
 
@@ -394,8 +389,8 @@ void SidebarOutlineView::outlineViewSelectionDidChange() {
     const bool itemsChanged = isChangedSidebarItemsState();
     const bool projectsChanged = isChangedProjectsState();
     const bool tagsChanged = isChangedTagsState();
-    if ((itemsChanged || projectsChanged || tagsChanged) && controller->editor)
-        controller->editor->clear();
+    if (itemsChanged || projectsChanged || tagsChanged)
+        controller->clearEditor();
 
     const QModelIndex last = selectedRow();
     if (UserDefaultsManagement::inlineTags() && !m_model.tag(last) && (itemsChanged || projectsChanged))
@@ -417,8 +412,8 @@ void SidebarOutlineView::outlineViewSelectionDidChange() {
             controller->enableLockedProject();
     }
 
-    if (!isFirstLaunch && controller->search)
-        controller->search->clear();
+    if (!isFirstLaunch)
+        controller->clearSearch();
 
     UserDataService &state = UserDataService::instance();
     if (state.skipSidebarSelection()) {
@@ -429,8 +424,8 @@ void SidebarOutlineView::outlineViewSelectionDidChange() {
     controller->updateTable([self = QPointer<SidebarOutlineView>(this)] {
         if (!self || !self->selectNote)
             return;
-        if (ViewController *main = self->viewDelegate; main && main->notesTableView)
-            main->notesTableView->select(self->selectNote);
+        if (SidebarHost *main = self->host)
+            main->selectInNoteList(self->selectNote);
         self->selectNote = nullptr;
     });
 }

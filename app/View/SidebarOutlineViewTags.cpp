@@ -5,7 +5,7 @@
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarSelectionModel.h"
-#include "app/ViewController.h"
+#include "app/View/SidebarHost.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/QRTag.h"
@@ -217,7 +217,7 @@ void SidebarOutlineView::addTags(const QStringList &tags, bool shouldUnloadOld) 
 }
 
 void SidebarOutlineView::addTag(const QString &tag) {
-    if (!ViewController::shared() || !ViewController::isVisibleSidebar())
+    if (!host || !host->isSidebarShown())
         return;
     QStringList parts = tag.split(u'/');
     if (std::shared_ptr<QRTag> current = topLevelTag(parts.first())) {
@@ -275,6 +275,13 @@ std::shared_ptr<QRTag> SidebarOutlineView::topLevelTag(const QString &name) cons
     return nullptr;
 }
 
+void SidebarOutlineView::deleteRoot(const QString &tag) {
+    if (!host || !host->isSidebarShown())
+        return;
+    if (const std::shared_ptr<QRTag> node = topLevelTag(firstPathPart(tag)))
+        remove(node);
+}
+
 void SidebarOutlineView::removeTopLevelTag(const QString &name) {
     if (const std::shared_ptr<QRTag> node = topLevelTag(name))
         remove(node);
@@ -304,7 +311,7 @@ void SidebarOutlineView::remove(const QString &tagName) {
 }
 
 void SidebarOutlineView::remove(const QString &tagName, const QSet<QString> &inUse) {
-    if (ViewController::shared() && !ViewController::isVisibleSidebar())
+    if (host && !host->isSidebarShown())
         return;
     const QString first = firstPathPart(tagName);
     const std::shared_ptr<QRTag> root = topLevelTag(first);
@@ -362,7 +369,7 @@ void SidebarOutlineView::insertTags(const std::shared_ptr<Note> &note) {
 }
 
 void SidebarOutlineView::removeTags(const QList<std::shared_ptr<Note>> &notes) {
-    ViewController *main = ViewController::shared();
+    SidebarHost *main = host;
     if (!main)
         return;
     // A tag in use in scope stays whatever the list shows: those are left out first, so the
@@ -377,9 +384,9 @@ void SidebarOutlineView::removeTags(const QList<std::shared_ptr<Note>> &notes) {
     }
     if (unused.isEmpty())
         return;
-    if (main->notesTableView) {
+    if (const auto notes = main->listedNotes()) {
         QSet<QString> listed;
-        for (const auto &note : main->notesTableView->getNoteList()) {
+        for (const auto &note : *notes) {
             for (const QString &tag : note->tags())
                 listed.insert(tag);
         }
@@ -424,8 +431,7 @@ int SidebarOutlineView::visualRow(const QModelIndex &index) const {
 void SidebarOutlineView::select(const QString &tag) {
     const QStringList parts = tag.split(u'/', Qt::SkipEmptyParts);
     QList<int> rows = getSelectedProjectsIndexes();
-    const ViewController *controller = viewDelegate;
-    selectNote = controller && controller->editor ? controller->editor->note : nullptr;
+    selectNote = host ? host->editorNote() : nullptr;
 
     // Each node is expanded before the next is looked for, so every node found has a row.
     int row = 0;

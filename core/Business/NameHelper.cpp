@@ -3,17 +3,14 @@
 #include "core/Business/Project.h"
 #include "core/Business/SettingsFilesNaming.h"
 #include "core/Extensions/CharacterSets.h"
+#include "core/Extensions/ExistsAt.h"
 #include "core/Extensions/Graphemes.h"
 #include "core/Extensions/StringTrimming.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/UserDefaultsManagement.h"
 
-#include <QFile>
-
 #include <limits>
 #include <optional>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -79,11 +76,6 @@ QString fittedFileName(const QString &clean, const QString &ext) {
         return shortened(numbered->base, tail) + tail;
     }
     return shortened(clean, dotExt) + dotExt;
-}
-
-bool existsAt(const QUrl &url) {
-    struct stat status {};
-    return ::lstat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
 }
 
 } // namespace

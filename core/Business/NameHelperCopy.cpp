@@ -1,19 +1,11 @@
 // Names of copies.
 #include "core/Business/NameHelper.h"
 
+#include "core/Extensions/ExistsAt.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/RegularExpression.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
-
 namespace {
-
-bool existsAt(const QUrl &url) {
-    struct stat status {};
-    return ::lstat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
-}
 
 // "Report Copy 2" and "Report Copy Copy 7" end in a copy suffix; "Report Copy" does not.
 QString withoutCopySuffix(const QString &base) {

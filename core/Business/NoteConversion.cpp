@@ -7,6 +7,7 @@
 #include "core/Business/TextBundleInfo.h"
 #include "core/DecodingError.h"
 #include "core/Extensions/AttributedStringAttachments.h"
+#include "core/Extensions/ExistsAt.h"
 #include "core/Extensions/UrlExtensions.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/UserDefaultsManagement.h"
@@ -23,11 +24,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-bool existsAt(const QUrl &url) {
-    struct stat status {};
-    return ::lstat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
-}
 
 void makeFolder(const QUrl &url) {
     if (!existsAt(url))

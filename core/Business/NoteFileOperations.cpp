@@ -7,6 +7,7 @@
 #include "core/Business/SettingsFilesNaming.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/AttributedStringAttachments.h"
+#include "core/Extensions/ExistsAt.h"
 #include "core/Extensions/Graphemes.h"
 #include "core/Extensions/StringPredicates.h"
 #include "core/Extensions/UrlPaths.h"
@@ -20,16 +21,9 @@
 
 #include <limits>
 
-#include <sys/stat.h>
-
 namespace {
 
 constexpr qsizetype autoRenameLength = 64;
-
-bool existsAt(const QUrl &url) {
-    struct stat status {};
-    return ::lstat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
-}
 
 QString withoutColonsAndSlashes(QString text) {
     text.remove(u':');

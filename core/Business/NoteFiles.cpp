@@ -5,6 +5,7 @@
 #include "core/Business/Storage.h"
 #include "core/Business/TextBundleInfo.h"
 #include "core/DecodingError.h"
+#include "core/Extensions/ExistsAt.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/Log.h"
@@ -12,8 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -190,8 +189,7 @@ std::optional<QUrl> Note::getContentFileURL() const {
 }
 
 bool Note::isDownloaded(const QUrl &url) {
-    struct stat status {};
-    return ::lstat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
+    return existsAt(url);
 }
 
 bool Note::isTextBundle() const {

@@ -1,7 +1,7 @@
 // Reading a note's text from its files and what is derived from it right away.
 #include "core/Business/Note.h"
 
-#include "core/Business/Project.h"
+#include "core/Business/NoteAttachmentUse.h"
 #include "core/CodeBlockDetector.h"
 #include "core/Extensions/AttributedStringAttachments.h"
 #include "core/Extensions/AttributedStringTags.h"
@@ -19,15 +19,6 @@
 namespace {
 
 constexpr qint64 largeFileSize = 100'000;
-
-AttachmentNoteContext attachmentContext(const Note &note) {
-    AttachmentNoteContext context;
-    context.folderUrl = note.project()->url;
-    context.noteUrl = note.getURL();
-    context.isTextBundle = note.isTextBundle();
-    context.isEncrypted = note.isEncrypted();
-    return context;
-}
 
 // Links become attachments and task markers checkboxes, as the editor shows them.
 AttributedString withAttachments(AttributedString text, const Note &note) {

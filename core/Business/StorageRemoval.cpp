@@ -1,18 +1,8 @@
 #include "core/Business/Storage.h"
 
 #include "core/Business/Note.h"
+#include "core/Extensions/ExistsAt.h"
 #include "platform/Log.h"
-
-#include <QFile>
-
-#include <sys/stat.h>
-
-namespace {
-bool existsAt(const QUrl &url) {
-    struct stat status {};
-    return ::lstat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
-}
-}
 
 QList<std::shared_ptr<Note>> Storage::removeNotes(const QList<std::shared_ptr<Note>> &removed, bool fsRemove,
                                                   bool completely,

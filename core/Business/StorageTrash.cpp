@@ -2,20 +2,8 @@
 #include "core/Business/Storage.h"
 
 #include "core/Business/Project.h"
+#include "core/Extensions/ExistsAt.h"
 #include "core/Extensions/UrlPaths.h"
-
-#include <QFile>
-
-#include <sys/stat.h>
-
-namespace {
-
-bool existsAt(const QUrl &url) {
-    struct stat status {};
-    return ::lstat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
-}
-
-} // namespace
 
 std::optional<QUrl> Storage::trashItem(const QUrl &url) const {
     const std::shared_ptr<Project> trash = getDefaultTrash();

@@ -75,36 +75,69 @@ std::optional<AsciiWordRule> AsciiWordRule::of(const QString &pattern) {
     }
     rule.m_leadingBoundary = pattern.startsWith(boundary);
     qsizetype at = rule.m_leadingBoundary ? boundary.size() : 0;
+    // A group around the identifier alone changes nothing the highlighter reads.
+    qsizetype group = 0;
+    if (QStringView(pattern).sliced(at).startsWith(u"(?:"))
+        group = 3;
+    else if (at + 1 < pattern.size() && pattern.at(at) == u'(' && pattern.at(at + 1) != u'?')
+        group = 1;
+    at += group;
     const auto first = setAt(pattern, at);
     if (!first)
         return std::nullopt;
     at += first->size();
-    const auto rest = setAt(pattern, at);
-    if (!rest)
-        return std::nullopt;
-    at += rest->size();
-    if (at >= pattern.size() || pattern.at(at) != u'*')
-        return std::nullopt;
-    const QStringView tail = QStringView(pattern).sliced(at + 1);
-    static const QString lookahead = QStringLiteral("\\b(?=\\s*");
-    if (tail.startsWith(lookahead) && tail.endsWith(u')')) {
-        QStringView texts = tail.sliced(lookahead.size(), tail.size() - lookahead.size() - 1);
-        if (texts.startsWith(u"(?:") && texts.endsWith(u')'))
-            texts = texts.sliced(3, texts.size() - 4);
-        for (const QStringView text : texts.split(u'|')) {
-            const auto after = literalOf(text);
+    // [set]+ is [set][set]*.
+    std::optional<QString> rest = first;
+    if (at < pattern.size() && pattern.at(at) == u'+') {
+        ++at;
+    } else {
+        rest = setAt(pattern, at);
+        if (!rest)
+            return std::nullopt;
+        at += rest->size();
+        if (at >= pattern.size() || pattern.at(at) != u'*')
+            return std::nullopt;
+        ++at;
+    }
+    if (group) {
+        if (at >= pattern.size() || pattern.at(at) != u')')
+            return std::nullopt;
+        ++at;
+    }
+    QStringView tail = QStringView(pattern).sliced(at);
+    if (tail != boundary || !rule.m_leadingBoundary) {
+        // What may follow the identifier: a boundary before a look-ahead, spaces, and then a
+        // text taken or looked ahead at.
+        rule.m_boundaryBefore = tail.startsWith(boundary);
+        if (rule.m_boundaryBefore)
+            tail = tail.sliced(boundary.size());
+        rule.m_spacesTaken = tail.startsWith(spaces);
+        if (rule.m_spacesTaken)
+            tail = tail.sliced(spaces.size());
+        if (tail.startsWith(u"(?=") && tail.endsWith(u')')) {
+            QStringView texts = tail.sliced(3, tail.size() - 4);
+            rule.m_spacesLooked = texts.startsWith(spaces);
+            if (rule.m_spacesLooked)
+                texts = texts.sliced(spaces.size());
+            if (texts.startsWith(u"(?:") && texts.endsWith(u')'))
+                texts = texts.sliced(3, texts.size() - 4);
+            for (const QStringView text : texts.split(u'|')) {
+                const auto after = literalOf(text);
+                if (!after)
+                    return std::nullopt;
+                rule.m_after.append(*after);
+            }
+            if (rule.m_spacesTaken && rule.m_spacesLooked)
+                return std::nullopt;
+        } else {
+            if (rule.m_boundaryBefore)
+                return std::nullopt;
+            const auto after = literalOf(tail);
             if (!after)
                 return std::nullopt;
             rule.m_after.append(*after);
+            rule.m_takesAfter = true;
         }
-    } else if (tail != boundary || !rule.m_leadingBoundary) {
-        if (!tail.startsWith(spaces))
-            return std::nullopt;
-        const auto after = literalOf(tail.sliced(spaces.size()));
-        if (!after)
-            return std::nullopt;
-        rule.m_after.append(*after);
-        rule.m_takesAfter = true;
     }
     const auto firstMembers = membersOf(*first);
     const auto restMembers = membersOf(*rest);
@@ -165,18 +198,20 @@ std::optional<std::optional<TextRange>> AsciiWordRule::firstMatch(QStringView te
             continue;
         }
         qsizetype r = q;
-        while (r < n && isAsciiIn(m_space, r))
-            ++r;
-        if (r < n && view[r].unicode() >= 0x80)
-            return std::nullopt;
-        // The look-ahead form also needs the identifier to end on a boundary.
-        const bool ends = m_takesAfter ||
+        if (m_spacesTaken || m_spacesLooked) {
+            while (r < n && isAsciiIn(m_space, r))
+                ++r;
+            if (r < n && view[r].unicode() >= 0x80)
+                return std::nullopt;
+        }
+        const bool ends = !m_boundaryBefore ||
                           isWordCharacter(view[q - 1].unicode()) != (q < n && isWordCharacter(view[q].unicode()));
         const QStringView rest = view.sliced(r);
+        const qsizetype lookedFrom = m_spacesTaken ? r : q;
         for (const QString &after : m_after) {
             if (ends && rest.startsWith(after))
                 return std::optional<TextRange>(
-                    TextRange(range.location + p, (m_takesAfter ? r + after.size() : q) - p));
+                    TextRange(range.location + p, (m_takesAfter ? r + after.size() : lookedFrom) - p));
         }
         // An attempt inside this identifier reaches the same spaces and the same texts: it fails too.
         p = q - 1;

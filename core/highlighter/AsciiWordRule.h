@@ -11,10 +11,12 @@
 
 // A begin pattern of the tables' identifier forms, matched directly where the text is ASCII:
 //   \b[first][rest]*\b          a whole identifier;
-//   (\b)?[first][rest]*\s*text  an identifier before spaces and a text that can neither go on
-//                               the identifier nor be a space (an arrow, a parenthesis);
-//   (\b)?[first][rest]*\b(?=\s*(?:text|text...))  a whole identifier followed by such a text;
+//   (\b)?[first][rest]*(\s*)?text  an identifier before spaces and a text that can neither go
+//                               on the identifier nor be a space (an arrow, a parenthesis);
+//   (\b)?[first][rest]*(\b)?(\s*)?(?=(\s*)?(?:text|text...))  an identifier followed by such
+//                               a text, looked ahead at;
 //   [first]                     one punctuation character of a set.
+// [set]+ stands for [set][set]*, and the identifier may be grouped, "(" or "(?:", alone.
 // The engine pays a setup and boundary checks for each of the thousands of words in a block,
 // and tries the second form again at every letter of a word. Finds what the engine finds,
 // searching the range as the whole text; where a non-ASCII character could change the answer
@@ -39,6 +41,11 @@ private:
     QStringList m_after;
     // Whether the match takes the spaces and the text, or only looks ahead at them.
     bool m_takesAfter = false;
+    // The identifier ends on a boundary before the look-ahead.
+    bool m_boundaryBefore = false;
+    // Spaces between the identifier and the text, taken by the match or only looked at.
+    bool m_spacesTaken = false;
+    bool m_spacesLooked = false;
     // The one-character form.
     bool m_single = false;
 };

@@ -22,22 +22,43 @@ bool isTerminator(char16_t c) {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-// Where the count-th terminator before `from` stands, or 0 when there are fewer.
-qsizetype terminatorBefore(QStringView text, qsizetype from, int count) {
+bool isSpace(char16_t c) {
+    return QChar::isSpace(c);
+}
+
+// Lines are counted by their terminators or, for patterns that take in runs of white space
+// whole, by the runs of white space that hold terminators, each run counting once.
+
+// Where the count-th line end before `from` stands (by runs: where its run starts), or 0 when
+// there are fewer.
+qsizetype terminatorBefore(QStringView text, qsizetype from, int count, bool byRuns) {
     for (qsizetype i = from - 1; i >= 0; --i) {
-        if (isTerminator(text.at(i).unicode()) && --count == 0)
+        if (!isTerminator(text.at(i).unicode()))
+            continue;
+        if (byRuns) {
+            while (i > 0 && isSpace(text.at(i - 1).unicode()))
+                --i;
+        }
+        if (--count <= 0)
             return i;
     }
     return 0;
 }
 
-// Whether text from `from` to `to` holds at least count terminators.
-bool holdsTerminators(QStringView text, qsizetype from, qsizetype to, int count) {
-    for (qsizetype i = std::max<qsizetype>(from, 0); i < to && count > 0; ++i) {
-        if (isTerminator(text.at(i).unicode()))
-            --count;
+// The position right after the count-th line end at or after `from` (by runs: after its run),
+// or the text's end when there are fewer.
+qsizetype afterTerminators(QStringView text, qsizetype from, int count, bool byRuns) {
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < text.size(); ++i) {
+        if (!isTerminator(text.at(i).unicode()))
+            continue;
+        if (byRuns) {
+            while (i + 1 < text.size() && isSpace(text.at(i + 1).unicode()))
+                ++i;
+        }
+        if (--count <= 0)
+            return i + 1;
     }
-    return count <= 0;
+    return text.size();
 }
 
 qsizetype commonPrefix(QStringView a, QStringView b) {
@@ -127,6 +148,9 @@ struct Opener {
     Close close = Close::unknown;
     qsizetype closeStart = 0;
     qsizetype closeEnd = 0;
+    // While the closing is unknown: no closing starts between the end and here, as a search
+    // before the last edits found.
+    qsizetype closeFrom = 0;
 };
 
 struct ModeIndex {
@@ -175,13 +199,15 @@ RegularExpression::Searcher &searcherFor(std::unique_ptr<RegularExpression::Sear
 
 // Finds the begin matches from `restart` on over the code, as one pass over the whole code
 // finds them from there: the engine sees all the code, and anchors hold only at its ends.
-// Stops once `found` answers false; false when the engine gave up.
+// Attempts that read no further than `limit` need no more of the code. Stops once `found`
+// answers false; false when the engine gave up.
 template <typename Found>
-bool findOpeners(ModeIndex &index, const Mode &mode, const QString &code, qsizetype restart, Found found) {
+bool findOpeners(ModeIndex &index, const Mode &mode, const QString &code, qsizetype restart, qsizetype limit,
+                 Found found) {
     RegularExpression::Searcher &searcher = searcherFor(index.begins, *mode.beginRegex(), code);
     bool emptyMatch = false;
     const auto status = searcher.enumerateMatches(
-        TextRange(restart, code.size() - restart),
+        TextRange(restart, limit - restart),
         RegularExpression::MatchingOption::withTransparentBounds | RegularExpression::MatchingOption::withoutAnchoringBounds,
         [&](const RegexMatch &match, bool &stop) {
             if (match.range().isEmpty()) {
@@ -197,8 +223,9 @@ bool findOpeners(ModeIndex &index, const Mode &mode, const QString &code, qsizet
 
 void rebuild(ModeIndex &index, const Mode &mode, const QString &code) {
     index.openers.clear();
-    index.complete = findOpeners(index, mode, code, 0, [&](TextRange range) {
+    index.complete = findOpeners(index, mode, code, 0, code.size(), [&](TextRange range) {
         index.openers.push_back(Opener{range.location, range.upperBound()});
+        index.openers.back().closeFrom = range.upperBound();
         return true;
     });
 }
@@ -215,8 +242,26 @@ struct Change {
 };
 
 Change changeOf(const ModeIndex &index, QStringView before, qsizetype prefix, qsizetype suffix) {
-    return Change{prefix, suffix, before.size(), terminatorBefore(before, prefix, index.beginReach->forward + slack + 1),
-                  terminatorBefore(before, prefix, index.endReach->forward + slack + 1)};
+    const PatternReach &begin = *index.beginReach;
+    const PatternReach &end = *index.endReach;
+    return Change{prefix, suffix, before.size(),
+                  terminatorBefore(before, prefix, begin.forward + begin.spaceRuns + slack + 1, begin.spaceRuns > 0),
+                  terminatorBefore(before, prefix, end.forward + end.spaceRuns + slack + 1, end.spaceRuns > 0)};
+}
+
+Opener fresh(TextRange range) {
+    Opener opener{range.location, range.upperBound()};
+    opener.closeFrom = opener.end;
+    return opener;
+}
+
+Opener shifted(Opener opener, qsizetype delta) {
+    opener.start += delta;
+    opener.end += delta;
+    opener.closeStart += delta;
+    opener.closeEnd += delta;
+    opener.closeFrom += delta;
+    return opener;
 }
 
 // Brings the openers found in the code before the change in line with `after`.
@@ -229,56 +274,130 @@ void update(ModeIndex &index, const Mode &mode, const QString &after, const Chan
     const qsizetype delta = after.size() - change.oldSize;
     std::vector<Opener> &openers = index.openers;
 
-    // Openers whose search read no text from the change on stay; so do their closings.
+    // Openers whose search read no text from the change on stay; so do their closings, and
+    // for the others what their last search passed without reading the change.
     const qsizetype keptBefore = change.keptBefore;
     const qsizetype closedBefore = change.closedBefore;
     const auto firstLost = std::lower_bound(openers.begin(), openers.end(), keptBefore,
                                             [](const Opener &opener, qsizetype at) { return opener.start < at; });
     const std::size_t kept = std::size_t(firstLost - openers.begin());
+    // A closing known to lie past the change, or known to be missing, is now the first one
+    // that an attempt reading the changed text finds, or else the one before, moved: one
+    // search over the lines those attempts can read serves every such opener, where a search
+    // of its own would go on to the closing, or to the block's end.
+    const PatternReach &endReach = *index.endReach;
+    const bool endByRuns = endReach.spaceRuns > 0;
+    const qsizetype closingClean = afterTerminators(after, newChangedEnd, endReach.backward + slack + 1, endByRuns);
+    std::optional<std::optional<TextRange>> changedClosing;
+    bool closingSearched = false;
+    const auto closingOverChange = [&]() {
+        if (!closingSearched) {
+            closingSearched = true;
+            const qsizetype limit =
+                afterTerminators(after, closingClean, endReach.forward + endReach.spaceRuns + 1 + slack, endByRuns);
+            std::optional<TextRange> first;
+            const auto status = searcherFor(index.closings, *mode.endRegex(), after)
+                                    .enumerateMatches(TextRange(closedBefore, limit - closedBefore),
+                                                      RegularExpression::MatchingOption::withTransparentBounds |
+                                                          RegularExpression::MatchingOption::withoutAnchoringBounds,
+                                                      [&](const RegexMatch &match, bool &stop) {
+                                                          if (match.range().location < closingClean)
+                                                              first = match.range();
+                                                          stop = true;
+                                                      });
+            if (status == RegularExpression::MatchStatus::completed || status == RegularExpression::MatchStatus::stopped)
+                changedClosing = first;
+        }
+        return changedClosing;
+    };
     for (std::size_t k = 0; k < kept; ++k) {
         Opener &opener = openers[k];
-        if (!(opener.close == Opener::Close::found && opener.closeStart < closedBefore))
-            opener.close = Opener::Close::unknown;
+        if (opener.close == Opener::Close::found && opener.closeStart < closedBefore)
+            continue;
+        // Far enough on, a search from the opener's end reads as one over the whole code.
+        const bool resumes = closedBefore - opener.end > endReach.backward + 1;
+        if (opener.close != Opener::Close::unknown && resumes) {
+            if (const auto changed = closingOverChange()) {
+                if (*changed) {
+                    opener.close = Opener::Close::found;
+                    opener.closeStart = (*changed)->location;
+                    opener.closeEnd = (*changed)->upperBound();
+                    continue;
+                }
+                if (opener.close == Opener::Close::none)
+                    continue;
+                if (opener.closeStart >= closingClean - delta) {
+                    opener.closeStart += delta;
+                    opener.closeEnd += delta;
+                    continue;
+                }
+            }
+        }
+        const qsizetype passed = opener.close == Opener::Close::unknown ? opener.closeFrom : closedBefore;
+        opener.closeFrom = std::max(opener.end, std::min(passed, closedBefore));
+        opener.close = Opener::Close::unknown;
     }
 
-    // From the last kept one on, search again until a match ends where one ended before, far
-    // enough past the change that later searches read none of it.
-    std::vector<Opener> fresh;
-    std::optional<std::size_t> rejoined;
-    const qsizetype restart = kept > 0 ? openers[kept - 1].end : 0;
-    const int behind = index.beginReach->backward + slack + 1;
-    const bool found = findOpeners(index, mode, after, restart, [&](TextRange range) {
-        fresh.push_back(Opener{range.location, range.upperBound()});
-        if (range.location < newChangedEnd || !holdsTerminators(after, newChangedEnd, range.location, behind))
-            return true;
-        const qsizetype oldEnd = range.upperBound() - delta;
-        const auto same = std::lower_bound(openers.begin() + qsizetype(kept), openers.end(), oldEnd,
-                                           [](const Opener &opener, qsizetype at) { return opener.end < at; });
-        if (same == openers.end() || same->end != oldEnd)
-            return true;
-        rejoined = std::size_t(same - openers.begin()) + 1;
-        return false;
+    // Search again over the change, from the last kept one on or, where none stands near, from
+    // where attempts begin to read it: before that they find nothing now, as before. Attempts
+    // from `clean` on read none of it and find what they found before; those before it read no
+    // further than `limit`.
+    const qsizetype restart = std::max(kept > 0 ? openers[kept - 1].end : 0, keptBefore);
+    const PatternReach &reach = *index.beginReach;
+    const bool byRuns = reach.spaceRuns > 0;
+    const qsizetype clean = afterTerminators(after, newChangedEnd, reach.backward + slack + 1, byRuns);
+    const qsizetype limit = afterTerminators(after, clean, reach.forward + reach.spaceRuns + 1 + slack, byRuns);
+    std::vector<Opener> found;
+    qsizetype resume = clean;
+    bool searched = findOpeners(index, mode, after, restart, limit, [&](TextRange range) {
+        if (range.location >= clean)
+            return false;
+        found.push_back(fresh(range));
+        resume = std::max(resume, range.upperBound());
+        return true;
     });
-    if (!found) {
+    // The search before the change went on from the same place, unless a match took it over.
+    const qsizetype oldResume = resume - delta;
+    auto rest = std::lower_bound(openers.begin() + qsizetype(kept), openers.end(), oldResume,
+                                 [](const Opener &opener, qsizetype at) { return opener.start < at; });
+    const bool rejoins = searched && (rest == openers.begin() + qsizetype(kept) || std::prev(rest)->end <= oldResume);
+    if (searched && !rejoins) {
+        // Rare: search on until a match ends where one ended before.
+        std::optional<std::size_t> rejoined;
+        searched = findOpeners(index, mode, after, resume, after.size(), [&](TextRange range) {
+            found.push_back(fresh(range));
+            const qsizetype oldEnd = range.upperBound() - delta;
+            const auto same = std::lower_bound(openers.begin() + qsizetype(kept), openers.end(), oldEnd,
+                                               [](const Opener &opener, qsizetype at) { return opener.end < at; });
+            if (same == openers.end() || same->end != oldEnd)
+                return true;
+            rejoined = std::size_t(same - openers.begin()) + 1;
+            return false;
+        });
+        rest = rejoined ? openers.begin() + qsizetype(*rejoined) : openers.end();
+    }
+    if (!searched) {
         index.complete = false;
         index.openers.clear();
         return;
     }
 
-    std::vector<Opener> merged(openers.begin(), openers.begin() + qsizetype(kept));
-    merged.insert(merged.end(), fresh.begin(), fresh.end());
-    if (rejoined) {
-        // Their searches, and those of their closings, read only the unchanged end.
-        for (std::size_t k = *rejoined; k < openers.size(); ++k) {
-            Opener opener = openers[k];
-            opener.start += delta;
-            opener.end += delta;
-            opener.closeStart += delta;
-            opener.closeEnd += delta;
-            merged.push_back(opener);
-        }
+    // In place: the openers after the change only move by the change's length, as their
+    // searches, and those of their closings, read only the unchanged end.
+    const auto replaced = openers.begin() + qsizetype(kept);
+    const std::size_t restStart = std::size_t(rest - openers.begin());
+    const std::size_t restAt = kept + found.size();
+    if (found.size() <= restStart - kept) {
+        std::copy(found.begin(), found.end(), replaced);
+        openers.erase(replaced + qsizetype(found.size()), rest);
+    } else {
+        std::copy(found.begin(), found.begin() + qsizetype(restStart - kept), replaced);
+        openers.insert(rest, found.begin() + qsizetype(restStart - kept), found.end());
     }
-    openers = std::move(merged);
+    if (delta != 0) {
+        for (auto it = openers.begin() + qsizetype(restAt); it != openers.end(); ++it)
+            *it = shifted(*it, delta);
+    }
 }
 
 } // namespace
@@ -394,6 +513,9 @@ std::optional<TextRange> ConstructIndex::widen(const QString &string, TextRange 
         const auto after = std::upper_bound(openers.begin(), openers.end(), at,
                                             [](qsizetype position, const Opener &opener) { return position < opener.start; });
         RegularExpression::Searcher *closings = nullptr;
+        // Closings searched from where earlier searches left off: openers that share that place
+        // share the search.
+        std::vector<std::pair<qsizetype, std::optional<TextRange>>> resumed;
         for (auto it = std::make_reverse_iterator(index.openers.begin() + (after - openers.begin()));
              it != index.openers.rend(); ++it) {
             Opener &opener = *it;
@@ -402,17 +524,34 @@ std::optional<TextRange> ConstructIndex::widen(const QString &string, TextRange 
             if (opener.close == Opener::Close::unknown) {
                 if (!closings)
                     closings = &searcherFor(index.closings, *mode.endRegex(), block.code);
+                // Far enough on, the search sees nothing of where it would have started.
+                const bool resumes = opener.closeFrom - opener.end > index.endReach->backward + 1;
+                const auto known = std::find_if(resumed.cbegin(), resumed.cend(),
+                                                [&](const auto &entry) { return resumes && entry.first == opener.closeFrom; });
                 std::optional<TextRange> closing;
-                const auto status = closings->enumerateMatches(
-                    TextRange(opener.end, block.code.size() - opener.end), {}, [&](const RegexMatch &match, bool &stop) {
-                        closing = match.range();
-                        stop = true;
-                    });
+                bool complete = true;
+                if (known != resumed.cend()) {
+                    closing = known->second;
+                } else {
+                    const qsizetype from = resumes ? opener.closeFrom : opener.end;
+                    const auto status = closings->enumerateMatches(
+                        TextRange(from, block.code.size() - from),
+                        resumes ? RegularExpression::MatchingOption::withTransparentBounds |
+                                      RegularExpression::MatchingOption::withoutAnchoringBounds
+                                : RegularExpression::MatchingOptions(),
+                        [&](const RegexMatch &match, bool &stop) {
+                            closing = match.range();
+                            stop = true;
+                        });
+                    complete = closing || status == RegularExpression::MatchStatus::completed;
+                    if (resumes && complete)
+                        resumed.emplace_back(opener.closeFrom, closing);
+                }
                 if (closing) {
                     opener.close = Opener::Close::found;
                     opener.closeStart = closing->location;
                     opener.closeEnd = closing->upperBound();
-                } else if (status == RegularExpression::MatchStatus::completed) {
+                } else if (complete) {
                     opener.close = Opener::Close::none;
                 }
                 // A search that gave up finds nothing now and is tried again next time.

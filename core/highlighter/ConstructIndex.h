@@ -15,8 +15,9 @@ class Mode;
 // Widens an edit of a code block to the multi-line comments and strings around it, as
 // CodeHighlighter::expandRangeForMultilineConstructs describes. For the last few blocks it
 // keeps where each mode's begin pattern matches and, once asked, where its end pattern closes
-// each of those. After an edit the begin matches are searched again only from a few lines
-// before the changed text until they meet the kept ones again, so one typed character costs
+// each of those. After an edit the begin matches are searched again only over the lines an
+// attempt can read of the changed text, and a closing that may have moved is searched again
+// only from where its last search could first have read it, so one typed character costs
 // about the same wherever it is in the block. A mode whose patterns may look arbitrarily far
 // (see PatternReach) is searched from the block's start on every call instead.
 // Safe to call from several threads.

@@ -1,5 +1,6 @@
 #include "core/highlighter/KeywordMatcher.h"
 
+#include "core/highlighter/AsciiFoldedText.h"
 #include "core/highlighter/LanguageDefinition.h"
 #include "core/highlighter/QuietRegex.h"
 
@@ -36,13 +37,13 @@ char16_t foldAscii(char16_t c) {
 }
 
 // The run from i to j as a key of the plain words: the text itself, or lower-cased into
-// `folded` (as long as the longest word) when case does not matter.
-QStringView runKey(const QString &text, qsizetype i, qsizetype j, std::vector<char16_t> &folded) {
-    if (folded.empty())
+// `lowered` (as long as the longest word) when case does not matter.
+QStringView runKey(const QString &text, qsizetype i, qsizetype j, std::vector<char16_t> &lowered) {
+    if (lowered.empty())
         return QStringView(text).mid(i, j - i);
     for (qsizetype k = i; k < j; ++k)
-        folded[size_t(k - i)] = foldAscii(text.at(k).unicode());
-    return QStringView(folded.data(), j - i);
+        lowered[size_t(k - i)] = foldAscii(text.at(k).unicode());
+    return QStringView(lowered.data(), j - i);
 }
 
 // The text at position spells the word (given lower-cased when case does not matter).
@@ -150,17 +151,26 @@ void KeywordMatcher::matchAt(const QString &text, qsizetype position, Hits &hits
 
 void KeywordMatcher::enumerate(const QString &text, const Visitor &visit) const {
     const TextRange whole(0, text.size());
-    // Case-insensitive matching folds some non-ASCII letters to ASCII ones ("ſ" to "s"), so a
-    // text with any of them takes the regex path for every word.
-    const bool byLookup = m_hasLookups && (!m_caseInsensitive || isAscii(text));
+    // Case-insensitive matching folds a few non-ASCII letters to ASCII ones ("ſ" to "s"): the
+    // words are looked up in the text with those folded, and found back in the text itself.
+    const std::optional<AsciiFoldedText> folding =
+        m_hasLookups && m_caseInsensitive ? AsciiFoldedText::of(text) : std::nullopt;
+    const AsciiFoldedText *folded = folding ? &*folding : nullptr;
+    const QString &scanned = folded ? folded->text() : text;
+    const auto inText = [&](TextRange range) {
+        if (!folded)
+            return range;
+        const qsizetype start = folded->origin(range.location);
+        return TextRange(start, folded->origin(range.upperBound()) - start);
+    };
     Hits hits;
     // Lower-cased runs when case does not matter; in the lookup path they are ASCII.
-    std::vector<char16_t> folded(size_t(m_caseInsensitive ? m_longestPlainWord : 0));
-    if (byLookup) {
-        const qsizetype length = text.size();
+    std::vector<char16_t> lowered(size_t(m_caseInsensitive ? m_longestPlainWord : 0));
+    if (m_hasLookups) {
+        const qsizetype length = scanned.size();
         qsizetype i = 0;
         while (i < length) {
-            const char16_t c = text.at(i).unicode();
+            const char16_t c = scanned.at(i).unicode();
             if (c >= 0x80) {
                 ++i;
                 continue;
@@ -168,27 +178,27 @@ void KeywordMatcher::enumerate(const QString &text, const Visitor &visit) const 
             if (!isAsciiWordCharacter(c)) {
                 // A word that begins with such a character needs a word character before it
                 // (or one the engine has to judge).
-                if (i > 0 && (text.at(i - 1).unicode() >= 0x80 || isAsciiWordCharacter(text.at(i - 1).unicode())))
-                    matchAt(text, i, hits);
+                if (i > 0 && (scanned.at(i - 1).unicode() >= 0x80 || isAsciiWordCharacter(scanned.at(i - 1).unicode())))
+                    matchAt(scanned, i, hits);
                 ++i;
                 continue;
             }
             // The start of a run of word characters: only here can a word beginning with one
             // stand, and the run itself may be a word.
             qsizetype j = i + 1;
-            while (j < length && isAsciiWordCharacter(text.at(j).unicode()))
+            while (j < length && isAsciiWordCharacter(scanned.at(j).unicode()))
                 ++j;
             // A run longer than every word is none of them.
             const auto plain = j - i > m_longestPlainWord ? m_plainWords.constEnd()
-                                                           : m_plainWords.constFind(runKey(text, i, j, folded));
+                                                           : m_plainWords.constFind(runKey(scanned, i, j, lowered));
             if (plain != m_plainWords.constEnd()) {
                 const TextRange range(i, j - i);
                 for (qsizetype index : *plain) {
-                    if (hasBoundaries(m_words.at(index), text, range))
+                    if (hasBoundaries(m_words.at(index), scanned, range))
                         hits.found.push_back({index, range});
                 }
             }
-            matchAt(text, i, hits);
+            matchAt(scanned, i, hits);
             i = j;
         }
         // Word by word, each word's matches still in text order.
@@ -199,9 +209,9 @@ void KeywordMatcher::enumerate(const QString &text, const Visitor &visit) const 
     auto next = hits.found.cbegin();
     for (qsizetype index = 0; index < m_words.size(); ++index) {
         const Word &word = m_words.at(index);
-        if (byLookup && word.lookup != Lookup::regex) {
+        if (word.lookup != Lookup::regex) {
             for (; next != hits.found.cend() && next->first == index; ++next)
-                visit(word.scope, next->second);
+                visit(word.scope, inText(next->second));
             continue;
         }
         word.expression->enumerateMatches(text, whole, [&](const RegexMatch &match, bool &) {

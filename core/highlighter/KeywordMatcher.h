@@ -22,7 +22,8 @@ struct LanguageDefinition;
 // only of letters, digits and underscores by the text's runs of such characters, the others
 // (such as "font-size", "->" or "@media") by their first character, then a table of the words
 // it begins. The result is the same, the regex still deciding wherever a neighbouring
-// character is not ASCII.
+// character is not ASCII; where case does not matter, the letters that fold to ASCII ones
+// are looked up as those (see AsciiFoldedText).
 class KeywordMatcher {
 public:
     KeywordMatcher(const Keywords &keywords, bool caseInsensitive);

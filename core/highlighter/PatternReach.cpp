@@ -7,5 +7,5 @@ std::optional<PatternReach> PatternReach::of(const QString &pattern) {
     if (!syntax || !syntax->reachBounded || syntax->minLength < 1 ||
         syntax->terminators == PatternSyntax::unbounded || syntax->behind == PatternSyntax::unbounded)
         return std::nullopt;
-    return PatternReach{syntax->terminators, syntax->behind};
+    return PatternReach{syntax->terminators, syntax->behind, syntax->spaceRuns};
 }

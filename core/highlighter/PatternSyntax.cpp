@@ -8,9 +8,15 @@ bool isTerminator(char32_t c) {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-// What a part of a pattern can do: the most line terminators it can take in, the fewest and
-// the most units it matches, the most units a look-behind in it reads back, the one text it
-// always matches (empty for assertions) and texts one of which each of its matches holds.
+bool isSpace(char32_t c) {
+    return c <= 0xFFFF && QChar::isSpace(c);
+}
+
+// What a part of a pattern can do: the most line terminators it can take in besides those of
+// the runs of white space it takes whole, how many such runs, the fewest and the most units it
+// matches, the most units a look-behind in it reads back, the one text it always matches (empty
+// for assertions), texts one of which each of its matches holds, and whether it matches white
+// space only.
 struct Measure {
     int terminators = 0;
     int minLength = 0;
@@ -18,6 +24,8 @@ struct Measure {
     int behind = 0;
     std::optional<QString> exact = QString();
     std::optional<QStringList> required;
+    int spaceRuns = 0;
+    bool spaceOnly = false;
 };
 
 constexpr int unbounded = PatternSyntax::unbounded;
@@ -64,6 +72,7 @@ public:
         syntax.minLength = measure.minLength;
         syntax.maxLength = measure.maxLength;
         syntax.behind = measure.behind;
+        syntax.spaceRuns = measure.spaceRuns;
         syntax.reachBounded = !m_reachUnbounded;
         if (!m_caseless)
             syntax.requiredTexts = holds(measure);
@@ -92,6 +101,8 @@ private:
             result.minLength = std::min(result.minLength, other.minLength);
             result.maxLength = std::max(result.maxLength, other.maxLength);
             result.behind = std::max(result.behind, other.behind);
+            result.spaceRuns = std::max(result.spaceRuns, other.spaceRuns);
+            result.spaceOnly = result.spaceOnly && other.spaceOnly;
             if (result.exact != other.exact)
                 result.exact.reset();
             const std::optional<QStringList> branch = holds(other);
@@ -106,6 +117,7 @@ private:
 
     Measure sequence() {
         Measure result;
+        bool empty = true;
         // Exact parts next to each other are matched as one text.
         QString joined;
         const auto endJoined = [&] {
@@ -115,6 +127,9 @@ private:
         };
         while (!m_failed && !atEnd() && peek() != u'|' && peek() != u')') {
             const Measure part = quantified(atom());
+            result.spaceOnly = (empty || result.spaceOnly) && part.spaceOnly;
+            empty = false;
+            result.spaceRuns = saturatedAdd(result.spaceRuns, part.spaceRuns);
             result.terminators = saturatedAdd(result.terminators, part.terminators);
             result.minLength = saturatedAdd(result.minLength, part.minLength);
             result.maxLength = saturatedAdd(result.maxLength, part.maxLength);
@@ -173,7 +188,10 @@ private:
         }
         if (peek() == u'?' || peek() == u'+')
             ++m_at;
-        if (high == unbounded && (measure.terminators > 0 || measure.behind > 0))
+        // A repetition of white space without limit takes in one run of it, whatever its lines.
+        const bool takesRun = high == unbounded && measure.spaceOnly && measure.behind == 0 &&
+                              (measure.terminators > 0 || measure.spaceRuns > 0);
+        if (high == unbounded && !takesRun && (measure.terminators > 0 || measure.behind > 0 || measure.spaceRuns > 0))
             m_reachUnbounded = true;
         if (low == 0) {
             measure.exact.reset();
@@ -187,6 +205,7 @@ private:
             else
                 measure.exact.reset();
         }
+        measure.spaceRuns = takesRun ? 1 : high == unbounded ? 0 : saturatedMultiply(measure.spaceRuns, high);
         measure.terminators = high == unbounded ? 0 : saturatedMultiply(measure.terminators, high);
         measure.behind = high == unbounded ? 0 : measure.behind;
         measure.minLength = saturatedMultiply(measure.minLength, low);
@@ -206,7 +225,7 @@ private:
     }
 
     static Measure character(char32_t c) {
-        Measure measure{isTerminator(c) ? 1 : 0, 1, c > 0xFFFF ? 2 : 1, 0, QString(), std::nullopt};
+        Measure measure{isTerminator(c) ? 1 : 0, 1, c > 0xFFFF ? 2 : 1, 0, QString(), std::nullopt, 0, isSpace(c)};
         if (c <= 0x10FFFF)
             measure.exact = QString::fromUcs4(&c, 1);
         else
@@ -214,8 +233,8 @@ private:
         return measure;
     }
     // One character of a set (a surrogate pair at most), or `units` of a sequence.
-    static Measure anyOf(bool takesTerminators, int count = 1, int units = 2) {
-        return Measure{takesTerminators ? count : 0, 1, units, 0, std::nullopt, std::nullopt};
+    static Measure anyOf(bool takesTerminators, int count = 1, int units = 2, bool spaceOnly = false) {
+        return Measure{takesTerminators ? count : 0, 1, units, 0, std::nullopt, std::nullopt, 0, spaceOnly};
     }
     // A part whose text the syntax does not tell.
     static Measure unknown(Measure measure) {
@@ -266,7 +285,7 @@ private:
             ++m_at;
             Measure inner = alternation();
             closeGroup();
-            return Measure{inner.terminators, 0, 0, inner.behind, QString(), std::nullopt};
+            return Measure{inner.terminators, 0, 0, inner.behind, QString(), std::nullopt, inner.spaceRuns, false};
         }
         if (kind == u'<' && (peek(1) == u'=' || peek(1) == u'!')) {
             m_at += 2;
@@ -344,13 +363,13 @@ private:
         case u'k': fail(); return Measure{};
         case u'd':
         case u'w':
-        case u'S':
-        case u'h': return anyOf(false);
+        case u'S': return anyOf(false);
+        case u'h': return anyOf(false, 1, 2, true);
+        case u's':
+        case u'v': return anyOf(true, 1, 2, true);
         case u'D':
         case u'W':
-        case u's':
         case u'H':
-        case u'v':
         case u'p':
         case u'P':
         case u'N':
@@ -362,7 +381,7 @@ private:
                     return Measure{};
             }
             return anyOf(true);
-        case u'R': return anyOf(true, 2, 2);
+        case u'R': return anyOf(true, 2, 2, true);
         case u'X': return anyOf(true, 2, unbounded);
         case u'n': return character(0x0A);
         case u'r': return character(0x0D);
@@ -451,11 +470,14 @@ private:
         return octal;
     }
 
-    // A set in brackets: one character, which may be a terminator unless plainly not.
+    // A set in brackets: one character, which may be a terminator unless plainly not, and is
+    // white space when every member plainly is.
     Measure characterClass() {
         bool mayTakeTerminators = false;
+        bool spaceOnly = true;
         if (peek() == u'^') {
             mayTakeTerminators = true;
+            spaceOnly = false;
             ++m_at;
         }
         int depth = 1;
@@ -473,10 +495,14 @@ private:
                     mayTakeTerminators = mayTakeTerminators || !(escaped == u'd' || escaped == u'w' ||
                                                                  escaped == u'S' || escaped == u'h' ||
                                                                  escaped == u't');
+                const bool spaces = escaped == u's' || escaped == u'h' || escaped == u'v' || escaped == u't' ||
+                                    escaped == u'n' || escaped == u'r' || escaped == u'f';
+                spaceOnly = spaceOnly && (spaces || (!QChar::isLetterOrNumber(escaped) && isSpace(escaped)));
                 previous = escaped;
             } else if (c == u'[') {
                 ++depth;
                 mayTakeTerminators = true;
+                spaceOnly = false;
             } else if (c == u']' && !first) {
                 --depth;
             } else if (c == u'-' && previous != 0 && peek() != u']') {
@@ -485,17 +511,19 @@ private:
                 const auto spans = [&](char32_t low, char32_t high) { return previous <= high && to >= low; };
                 mayTakeTerminators = mayTakeTerminators || to == u'\\' || spans(0x0A, 0x0D) || spans(0x85, 0x85) ||
                                      spans(0x2028, 0x2029);
+                spaceOnly = false;
                 previous = 0;
                 continue;
             } else {
                 mayTakeTerminators = mayTakeTerminators || isTerminator(c);
+                spaceOnly = spaceOnly && isSpace(c);
                 previous = c;
             }
             first = false;
         }
         if (depth > 0)
             fail();
-        return anyOf(mayTakeTerminators);
+        return anyOf(mayTakeTerminators, 1, 2, spaceOnly);
     }
 
     const QString &m_pattern;

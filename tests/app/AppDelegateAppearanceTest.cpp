@@ -110,8 +110,13 @@ TEST_F(Appearance, WhileItFollowsTheDesktopAPortalChangeAppliesAtOnce) {
     delegate->applyAppearance();
     ASSERT_FALSE(UserDataService::instance().isDark());
 
-    portal->set(appearance, colorScheme, prefersDark, true);
-    ASSERT_TRUE(waitUntil([] { return UserDataService::instance().isDark(); }));
+    // Told again until heard: the bus may not yet have told the app who owns the portal's name
+    // it just took, and a signal from an owner it does not know is dropped.
+    ASSERT_TRUE(waitUntil([&] {
+        portal->set(appearance, colorScheme, prefersDark, true);
+        AppTestSupport::idleFor(50);
+        return UserDataService::instance().isDark();
+    }));
     EXPECT_EQ(windowColor(), AppearancePalette::dark().color(QPalette::Window));
     // Open windows follow, once their palette change events are delivered.
     EXPECT_TRUE(waitUntil(

@@ -99,13 +99,6 @@ inline bool noteWindowsClosed() {
                        });
 }
 
-// Lets queued work on the main thread run for a while.
-inline void settle(int milliseconds = 200) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 // The private session bus of this test process, started on first use and kept until the process
 // ends, as the session bus: GLib ends a process whose session bus goes away, and Qt stays with
 // the first one it reached. Empty address when dbus-daemon did not start.

@@ -36,7 +36,6 @@
 
 #include <cerrno>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using Notes = QList<std::shared_ptr<Note>>;
 

@@ -12,6 +12,7 @@
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowSuite.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
 
@@ -23,24 +24,14 @@ using AppTestSupport::waitUntil;
 
 namespace {
 
-class NoteLifecycle : public ::testing::Test {
+class NoteLifecycle : public MainWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        UserDefaultsManagement::setShowWelcome(false);
-        SelectionLibrary::write();
-        s_window = SelectionLibrary::start().release();
-    }
-    static void TearDownTestSuite() {
-        delete s_window;
-        s_window = nullptr;
-    }
     void SetUp() override {
         UserDefaultsManagement::setNaming(SettingsFilesNaming::autoRename);
         UserDefaultsManagement::setAutoInsertHeader(true);
         choose({});
     }
 
-    static ViewController &controller() { return *s_window->viewController(); }
     static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
     static NotesTableView &list() { return *controller().notesTableView; }
 
@@ -58,10 +49,7 @@ protected:
         return note;
     }
 
-    static MainWindowController *s_window;
 };
-
-MainWindowController *NoteLifecycle::s_window = nullptr;
 
 TEST_F(NoteLifecycle, NewNoteTextFollowsSettingsAndSidebar) {
     const struct {

@@ -9,6 +9,7 @@
 #include "app/View/NotesTableView.h"
 #include "app/View/RowThumbnailCache.h"
 #include "app/View/SidebarOutlineView.h"
+#include "app/View/SearchTextField.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/NoteAttachment.h"
@@ -33,7 +34,6 @@
 #include <functional>
 #include <thread>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 using Notes = QList<std::shared_ptr<Note>>;
 
@@ -165,7 +165,7 @@ protected:
         if (editor().isPreviewEnabled())
             controller().togglePreview(nullptr);
         UserDefaultsManagement::setHidePreviewImages(true);
-        settle(100);
+        AppTestSupport::nextTurnsRan();
     }
 
     struct Side {
@@ -198,7 +198,7 @@ protected:
         const QModelIndex row = SelectionLibrary::row(sidebar().sidebarModel(), label);
         ASSERT_TRUE(row.isValid()) << label.toStdString();
         sidebar().selectRowIndexes({row}, false);
-        settle(200);
+        AppTestSupport::nextTurnsRan();
     }
     static void activateMain() {
         s_window->window()->activateWindow();
@@ -291,7 +291,7 @@ TEST_F(LockingLeavesNothing, EveryRoadThatLocksTakesTagsThumbnailsAndPagesAway) 
         if (road.start == Start::unlockedFolder) {
             // The folder's notes are encrypted with it and opened with it.
             sidebar().encrypt({secret->project()}, password);
-            settle(100);
+            AppTestSupport::nextTurnsRan();
             sidebar().unlock({secret->project()}, password, std::nullopt);
         } else if (road.start == Start::unlockedNote) {
             unlocked(road.note);
@@ -348,7 +348,7 @@ TEST_F(LockingLeavesNothing, EveryRoadThatLocksTakesTagsThumbnailsAndPagesAway) 
             EXPECT_FALSE(QFileInfo::exists(pageFolder)) << pageFolder.toStdString();
         // A render still under way would land now.
         QThreadPool::globalInstance()->waitForDone();
-        settle(300);
+        AppTestSupport::idleFor(300);
         EXPECT_EQ(filesHolding(traces), QStringList());
         QList<MPreviewView *> left = {previewOf(&editor())};
         for (const QPointer<EditorViewController> &window : std::as_const(AppDelegate::noteWindows))
@@ -392,7 +392,7 @@ TEST_F(LockingLeavesNothing, LockingWhileThePageRendersOrThumbnailsAreMadeDropsT
     controller().toggleNotesLock(nullptr);
     ASSERT_TRUE(slow->isEncryptedAndLocked());
     QThreadPool::globalInstance()->waitForDone();
-    settle(500);
+    AppTestSupport::idleFor(500);
     EXPECT_EQ(filesHolding(traces), QStringList());
     for (MPreviewView *shown : {previewOf(&editor()), &loose}) {
         if (shown) {
@@ -416,6 +416,19 @@ TEST_F(LockingLeavesNothing, LockingWhileThePageRendersOrThumbnailsAreMadeDropsT
         while (!released)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
+    // Its row alone in the list, so the thumbnails counted are its own, whatever an earlier case
+    // left showing.
+    const auto search = [](const QString &text) {
+        controller().search->setText(text);
+        controller().search->controlTextDidChange();
+    };
+    const auto unsearch = qScopeGuard([&] {
+        search(QString());
+        AppTestSupport::listRebuilt(controller());
+    });
+    search(QStringLiteral("Pictured"));
+    ASSERT_TRUE(AppTestSupport::listRebuilt(controller()));
+    ASSERT_EQ(list().getNoteList(), QList<std::shared_ptr<Note>>{pictured});
     UserDefaultsManagement::setHidePreviewImages(false);
     list().reloadData();
     ASSERT_TRUE(waitUntil([&] {

@@ -53,7 +53,6 @@
 #include <memory>
 
 using AppTestSupport::idleFor;
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -145,7 +144,7 @@ protected:
             if (auto *noteWindow = qobject_cast<NoteViewController *>(window.data()))
                 noteWindow->window()->close();
         }
-        settle(50);
+        AppTestSupport::nextTurnsRan();
         delete s_browser;
         s_secret.reset();
         delete s_delegate;
@@ -466,8 +465,13 @@ std::vector<Row> MainMenuKeys::rows() {
          }},
         {"fileMenu.reveal", Qt::CTRL | Qt::SHIFT | Qt::Key_R, "the file manager shows this note's file", {},
          [](const Target &target) {
-             ASSERT_TRUE(waitUntil([] { return !s_session->fileManager().shown().isEmpty(); }, 3000));
-             EXPECT_EQ(s_session->fileManager().shown().last(), QStringList{target.note->url().toString()});
+             // Each window's run adds its call: the last one is this key's.
+             const QStringList expected{target.note->url().toString()};
+             const auto lastShown = [] {
+                 const QList<QStringList> shown = s_session->fileManager().shown();
+                 return shown.isEmpty() ? QStringList() : shown.last();
+             };
+             EXPECT_TRUE(waitUntil([&] { return lastShown() == expected; }, 3000)) << lastShown().join(u' ').toStdString();
          }},
         {"fileMenu.historyMenu", Qt::CTRL | Qt::ALT | Qt::Key_H, "this note's revisions pop up", {},
          popupNamed("fileMenu.history")},
@@ -596,7 +600,7 @@ TEST_F(MainMenuKeys, EachKeyActsOnTheNoteOfTheWindowItIsPressedIn) {
             if (testing::Test::HasFatalFailure())
                 return;
             QTest::keyClick(target.window->windowHandle(), row.key.key(), row.key.keyboardModifiers());
-            settle(30);
+            AppTestSupport::nextTurnsRan();
             row.check(target);
             EXPECT_TRUE(ambiguities.isEmpty()) << ambiguities.join(u'\n').toStdString();
         }
@@ -615,7 +619,7 @@ TEST_F(MainMenuKeys, MathJaxAndPreviewByTheirKeysTypesetTheNotesMath) {
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == window->editor; }, 3000));
     const auto press = [&](QKeyCombination key) {
         QTest::keyClick(window->window()->windowHandle(), key.key(), key.keyboardModifiers());
-        settle(30);
+        AppTestSupport::nextTurnsRan();
     };
     const auto page = [&]() -> QWebEngineView * {
         auto *container = qobject_cast<MPreviewContainerView *>(window->editor->markdownView.data());
@@ -675,7 +679,7 @@ TEST_F(MainMenuKeys, ANoteWindowTakesTheKeysWhileTheMainWindowIsHiddenAndTheSett
     QSignalSpy quit(item("quirnelMenu.quit"), &QAction::triggered);
     for (const QKeyCombination key : {Qt::CTRL | Qt::Key_B, Qt::CTRL | Qt::Key_D, Qt::CTRL | Qt::Key_Q}) {
         QTest::keyClick(settings->windowHandle(), key.key(), key.keyboardModifiers());
-        settle(30);
+        AppTestSupport::nextTurnsRan();
     }
     EXPECT_TRUE(main().editor->textStorage()->string().endsWith(body));
     EXPECT_TRUE(s_noteWindow->editor->textStorage()->string().endsWith(body));

@@ -8,6 +8,7 @@
 #include "app/ViewController.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowSuite.h"
 #include "tests/app/SelectionLibrary.h"
 
 #include <QAction>
@@ -263,18 +264,8 @@ TEST(MenuValidation, AnItemOutsideAMenuIsLeftAsItIs) {
     EXPECT_FALSE(EditorViewController::validateMenuItem(nullptr, context));
 }
 
-class MenuValidationWindow : public ::testing::Test {
+class MenuValidationWindow : public MainWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        UserDefaultsManagement::setShowWelcome(false);
-        SelectionLibrary::write();
-        s_window = SelectionLibrary::start().release();
-    }
-    static void TearDownTestSuite() {
-        delete s_window;
-        s_window = nullptr;
-    }
-    static ViewController &controller() { return *s_window->viewController(); }
     static QMainWindow &window() { return *s_window->window(); }
     template <typename T> static T *find(const char *name) { return window().findChild<T *>(QString::fromLatin1(name)); }
     static void makeKey(QWidget *key) {
@@ -313,10 +304,7 @@ protected:
         EXPECT_TRUE(both.save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/view-menu.png")));
     }
 
-    static MainWindowController *s_window;
 };
-
-MainWindowController *MenuValidationWindow::s_window = nullptr;
 
 TEST_F(MenuValidationWindow, SortByShowsTheCurrentKeyCheckedWithItsDirectionBeforeAndAfterAChoice) {
     UserDefaultsManagement::setSort(SortBy::title);

@@ -24,7 +24,7 @@
 #include <cerrno>
 #include <csignal>
 
-using AppTestSupport::settle;
+using AppTestSupport::idleFor;
 using AppTestSupport::waitUntil;
 using NoteTestSupport::readAll;
 using NoteTestSupport::writeFile;
@@ -87,7 +87,7 @@ TEST(QuitWithUnsavedNotes, OneWindowHoldsTheQuitUntilTheUserAnswers) {
         EXPECT_TRUE(window.grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/quit-window.png")));
 
         std::raise(SIGTERM);
-        settle(200);
+        idleFor(200);
         EXPECT_EQ(visibleQuitWindows(), 1);
         window.tryAgainButton->click();
         EXPECT_EQ(visibleQuitWindows(), 1);
@@ -95,7 +95,7 @@ TEST(QuitWithUnsavedNotes, OneWindowHoldsTheQuitUntilTheUserAnswers) {
 
         window.cancelButton->click();
         EXPECT_EQ(visibleQuitWindows(), 0);
-        settle(200);
+        idleFor(200);
         EXPECT_EQ(visibleQuitWindows(), 0);
         quit->trigger();
         ASSERT_TRUE(waitUntil([&] { return visibleQuitWindows() == 1; }));

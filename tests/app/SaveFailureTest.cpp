@@ -57,7 +57,7 @@ TEST_F(SaveFailure, TheBarTellsWhyUntilASaveSucceeds) {
     EXPECT_GT(frame().noticeBar()->height(), 10);
 
     type(QStringLiteral(" and more"));
-    AppTestSupport::settle(100);
+    AppTestSupport::idleFor(100);
     EXPECT_EQ(frame().findChildren<NoteNoticeBar *>().size(), 1);
     EXPECT_EQ(bar(), line);
     // Told in the bar alone: no alert for any of the failed writes.

@@ -98,7 +98,7 @@ inline void choose(SidebarOutlineView &outline, const QStringList &labels) {
         rows.append(index);
     }
     outline.selectRowIndexes(rows, false);
-    ViewController *controller = outline.viewDelegate;
+    ViewController *controller = dynamic_cast<ViewController *>(outline.host);
     EXPECT_TRUE(controller && AppTestSupport::listRebuilt(*controller));
 }
 

@@ -38,7 +38,6 @@
 
 #include <functional>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -70,7 +69,7 @@ protected:
             if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
                 dialog->reject();
         }
-        settle(50);
+        AppTestSupport::nextTurnsRan();
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
@@ -82,7 +81,7 @@ protected:
         const auto note = controller().createNote(QStringLiteral("Throwaway"), QStringLiteral("Gone soon"));
         EXPECT_TRUE(waitUntil([&] { return controller().notesTableView->getIndex(note).has_value(); }));
         controller().notesTableView->selectRowIndexes({*controller().notesTableView->getIndex(note)}, false);
-        settle(150);
+        AppTestSupport::nextTurnsRan();
         return note;
     }
 
@@ -248,7 +247,7 @@ TEST_F(SheetKeys, ReturnConfirmsAndEscapeCancelsInEveryDialog) {
              window()->activateWindow();
              waitUntil([] { return QApplication::activeWindow() == window(); });
              main->notesTableView->selectRowIndexes({0}, false);
-             settle(150);
+             AppTestSupport::nextTurnsRan();
              main->changeCreationDate();
          },
          {}, "accepted", "rejected"},

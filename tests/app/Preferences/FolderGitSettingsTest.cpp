@@ -4,7 +4,6 @@
 #include "core/Git/GitProgress.h"
 #include "core/Git/ProgressDelegate.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/app/View/QueuedWork.h"
 #include "tests/core/Business/GitFolderFixture.h"
 #include "tests/support/SshServer.h"
 #include "tests/support/ModalAnswerers.h"
@@ -20,7 +19,7 @@
 #include <csignal>
 #include <sys/stat.h>
 
-using QueuedWork::queuedWorkDone;
+using AppTestSupport::nextTurnsRan;
 using AppTestSupport::waitUntil;
 using namespace GitFixture;
 
@@ -73,7 +72,7 @@ protected:
     // The git queue has run dry and what it sent to the main thread has arrived.
     static void drainGitQueue() {
         ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
-        EXPECT_TRUE(queuedWorkDone());
+        EXPECT_TRUE(nextTurnsRan());
     }
     void typeOrigin(const QString &text) {
         sheet->origin->setFocus();

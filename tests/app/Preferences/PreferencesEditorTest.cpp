@@ -17,6 +17,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "platform/PrivateTempFolder.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowSuite.h"
 #include "tests/app/Preferences/PrefsTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/app/View/EditorTestSupport.h"
@@ -38,16 +39,8 @@ using namespace PrefsTestSupport;
 
 namespace {
 
-class EditorPane : public ::testing::Test {
+class EditorPane : public MainWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        UserDefaultsManagement::setShowWelcome(false);
-        SelectionLibrary::write();
-        s_window = SelectionLibrary::start().release();
-    }
-
-    static void TearDownTestSuite() { delete s_window; }
-
     void SetUp() override {
         prefs = openSettings(PrefsViewController::editorTab);
         pane = paneOf<PreferencesEditorViewController>(*prefs, PrefsViewController::editorTab);
@@ -58,12 +51,9 @@ protected:
 
     static EditTextView &editor() { return *s_window->viewController()->editor; }
 
-    static MainWindowController *s_window;
     std::unique_ptr<PrefsWindowController> prefs;
     PreferencesEditorViewController *pane = nullptr;
 };
-
-MainWindowController *EditorPane::s_window = nullptr;
 
 } // namespace
 
@@ -86,7 +76,7 @@ TEST_F(EditorPane, ShowsTheStoredValuesAndTheDefaults) {
     EXPECT_FALSE(pane->boldAsterisk->isChecked());
     EXPECT_TRUE(pane->boldUnderscore->isChecked());
     EXPECT_EQ(prefs->window()->windowTitle(), QStringLiteral("Settings"));
-    ASSERT_TRUE(EditorTestSupport::queuedWorkDone());
+    ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(prefs->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/settings-editor.png")));
 
@@ -177,7 +167,7 @@ TEST_F(EditorPane, ColumnAndPictureStepsRefillOnlyWhatChanged) {
     EXPECT_DOUBLE_EQ(editor().layoutManager()->textContainerInset().width(), (editor().width() - 300) / 2.0);
     EXPECT_TRUE(waitUntil([&] { return attachment->bounds.size() == QSizeF(200, 100); }));
     EXPECT_EQ(editor().document()->revision(), revision);
-    ASSERT_TRUE(EditorTestSupport::queuedWorkDone());
+    ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     EXPECT_TRUE(s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/settings-narrow-column.png")));
 
     note->setContent(AttributedString(QStringLiteral("Changed behind the editor\n")));

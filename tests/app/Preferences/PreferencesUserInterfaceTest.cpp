@@ -11,9 +11,9 @@
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowSuite.h"
 #include "tests/app/Preferences/PrefsTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
-#include "tests/app/View/QueuedWork.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,29 +30,16 @@ using namespace PrefsTestSupport;
 
 namespace {
 
-class InterfacePane : public ::testing::Test {
+class InterfacePane : public MainWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        UserDefaultsManagement::setShowWelcome(false);
-        SelectionLibrary::write();
-        s_window = SelectionLibrary::start().release();
-    }
-
-    static void TearDownTestSuite() { delete s_window; }
-
     void SetUp() override {
         prefs = openSettings(PrefsViewController::userInterfaceTab);
         pane = paneOf<PreferencesUserInterfaceViewController>(*prefs, PrefsViewController::userInterfaceTab);
     }
 
-    static ViewController &controller() { return *s_window->viewController(); }
-
-    static MainWindowController *s_window;
     std::unique_ptr<PrefsWindowController> prefs;
     PreferencesUserInterfaceViewController *pane = nullptr;
 };
-
-MainWindowController *InterfacePane::s_window = nullptr;
 
 } // namespace
 
@@ -74,7 +61,7 @@ TEST_F(InterfacePane, ShowsTheDefaults) {
     prefs->window()->close();
     prefs->showWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(prefs->window()));
-    ASSERT_TRUE(QueuedWork::queuedWorkDone());
+    ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(prefs->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/settings-interface.png")));
 }
@@ -144,7 +131,7 @@ TEST_F(InterfacePane, WindowIconOrTrayIconStaysOn) {
     }
     UserDefaultsManagement::setShowDockIcon(true);
     UserDefaultsManagement::setShowInMenuBar(true);
-    EXPECT_TRUE(QueuedWork::queuedWorkDone());
+    EXPECT_TRUE(AppTestSupport::nextTurnsRan());
 }
 
 TEST_F(InterfacePane, HorizontalLayoutStoresAndRestartsCleanly) {

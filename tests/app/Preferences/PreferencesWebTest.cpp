@@ -3,7 +3,6 @@
 #include "platform/MemorySecretStore.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/Preferences/PrefsTestSupport.h"
-#include "tests/app/View/QueuedWork.h"
 #include "tests/support/ModalAnswerers.h"
 #include "tests/support/SshServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -95,7 +94,7 @@ TEST_F(PreferencesWeb, ShowsTheSettingsAndTheRouteEnablesTheServerControls) {
     pane->web->setText(QStringLiteral("https://notes.example.com/"));
     pane->username->setText(QStringLiteral("ann"));
     pane->rsaPath->setText(QStringLiteral("/home/ann/.ssh/id_ed25519"));
-    ASSERT_TRUE(QueuedWork::queuedWorkDone());
+    ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     EXPECT_TRUE(prefs->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/publishing-pane.png")));
 }
 

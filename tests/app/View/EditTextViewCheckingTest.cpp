@@ -13,7 +13,7 @@
 
 using AppTestSupport::waitUntil;
 using EditorTestSupport::noteWith;
-using EditorTestSupport::queuedWorkDone;
+using AppTestSupport::nextTurnsRan;
 using Kind = EditTextView::TextChecking;
 
 namespace {
@@ -40,7 +40,7 @@ protected:
         editor().setFocus(Qt::OtherFocusReason);
         editor().setSelectedRange(TextRange(text().length(), 0));
         // The marks are set by a zero-time timer after the text changed.
-        EXPECT_TRUE(queuedWorkDone());
+        EXPECT_TRUE(nextTurnsRan());
         return note;
     }
     static QStringList marked() {
@@ -51,7 +51,7 @@ protected:
     }
     static void type(const QString &keys) {
         QTest::keyClicks(&editor(), keys);
-        EXPECT_TRUE(queuedWorkDone());
+        EXPECT_TRUE(nextTurnsRan());
     }
     static void undo() { QTest::keyClick(&editor(), Qt::Key_Z, Qt::ControlModifier); }
     static QPoint pointOf(qsizetype position) {

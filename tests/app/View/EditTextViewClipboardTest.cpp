@@ -202,6 +202,6 @@ TEST_F(EditTextViewClipboardTest, ScreenshotOfAPastedTable) {
     editor().setSelectedRange(TextRange(text().length(), 0));
     QTest::keyClick(&editor(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(text().string().endsWith(QStringLiteral("| beta | south | 0.87 |")));
-    ASSERT_TRUE(EditorTestSupport::queuedWorkDone());
+    ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     EditorTestSupport::shoot(*window().window(), QStringLiteral("paste-table"));
 }

@@ -63,7 +63,7 @@ TEST_F(EditTextViewFormattingTest, MenuCommandsAreOneUndoStepEachAndSaved) {
     const QByteArray expected = "## Plan\n- milk\n- eggs\n1. first\n2. second\n- [ ] call\n> wise words\n";
     EXPECT_EQ(boxes(0), 1) << "the task shows as a checkbox";
     EXPECT_TRUE(waitUntil([&] { return onDisk(*note) == expected; })) << onDisk(*note).toStdString();
-    ASSERT_TRUE(EditorTestSupport::queuedWorkDone());
+    ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     EditorTestSupport::shoot(*window().window(), QStringLiteral("formatting"));
 
     // One undo takes back the quote alone.

@@ -18,7 +18,7 @@
 #include <QTest>
 
 namespace Key = AttributedStringKey;
-using EditorTestSupport::queuedWorkDone;
+using AppTestSupport::nextTurnsRan;
 using AppTestSupport::waitUntil;
 
 // What reaches the desktop: every URL of the schemes it is asked for.
@@ -74,7 +74,7 @@ protected:
         ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
         editor().setSelectedRange(TextRange(0, 0));
         // The glyphs stand where they are drawn once the margins follow the window.
-        ASSERT_TRUE(queuedWorkDone());
+        ASSERT_TRUE(nextTurnsRan());
     }
     static QPoint onScreen(const QPointF &document) {
         return (document - QPointF(editor().horizontalScrollBar()->value(), editor().verticalScrollBar()->value()))
@@ -85,7 +85,7 @@ protected:
     static void click(const QPoint &point, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::mouseClick(editor().viewport(), Qt::LeftButton, modifiers, point);
         // What the click queued for itself has run.
-        ASSERT_TRUE(queuedWorkDone());
+        ASSERT_TRUE(nextTurnsRan());
     }
     // What this test had the file manager show.
     QStringList revealed() const {
@@ -106,7 +106,7 @@ TEST_F(EditTextViewMouseTest, ALockedNoteKeepsItsPlaceholderAndTheCaret) {
     auto note = EditorTestSupport::noteWith(QStringLiteral("Secret.md"), "hidden words\n");
     note->setContainer(NoteContainer::encryptedTextPack);
     editor().fill(note, false, false);
-    ASSERT_TRUE(queuedWorkDone());
+    ASSERT_TRUE(nextTurnsRan());
     const TextRange before = editor().selectedRange();
     click(QPoint(60, 20));
     EXPECT_EQ(editor().selectedRange(), before);
@@ -260,7 +260,7 @@ TEST_F(EditTextViewMouseTest, DraggingFromALinkSelectsAndAClickFollowsIt) {
     QTest::mouseMove(editor().viewport(), press + QPoint(10, 0));
     QTest::mouseMove(editor().viewport(), glyph(to) + QPoint(3, 0));
     QTest::mouseRelease(editor().viewport(), Qt::LeftButton, Qt::NoModifier, glyph(to) + QPoint(3, 0));
-    ASSERT_TRUE(queuedWorkDone());
+    ASSERT_TRUE(nextTurnsRan());
     EXPECT_EQ(editor().selectedRange().location, from);
     EXPECT_EQ(editor().selectedRange().upperBound(), to + 1);
     EXPECT_TRUE(s_recorder->opened.isEmpty());
@@ -302,7 +302,7 @@ TEST_F(EditTextViewMouseTest, AttachmentsOpenRevealAndTakeANewTitle) {
     QTest::mousePress(editor().viewport(), Qt::LeftButton, Qt::NoModifier, start);
     QTest::mouseMove(editor().viewport(), start + QPoint(0, 40));
     QTest::mouseRelease(editor().viewport(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 40));
-    ASSERT_TRUE(queuedWorkDone());
+    ASSERT_TRUE(nextTurnsRan());
     EXPECT_TRUE(s_recorder->opened.isEmpty());
 
     EditorViewController *controller = editor().editorViewController;
@@ -366,7 +366,7 @@ TEST_F(EditTextViewMouseTest, ThePointerShowsWhatAClickDoes) {
         EXPECT_EQ(shapeAt(c.point, c.modifiers), c.shape) << c.name;
 
     editor().clear();
-    ASSERT_TRUE(queuedWorkDone());
+    ASSERT_TRUE(nextTurnsRan());
     EXPECT_EQ(shapeAt(QPoint(100, 100)), Qt::ArrowCursor) << "the placeholder";
 }
 

@@ -92,7 +92,7 @@ TEST_F(EditTextViewStylingInParts, ALongNoteLooksAsIfStyledWholeEvenWhenTypedInt
         ASSERT_FALSE(editor().isStylingInParts());
         typeHalfway();
         // What the events after a fill do (focus, caret) happens to both notes.
-        ASSERT_TRUE(EditorTestSupport::queuedWorkDone());
+        ASSERT_TRUE(AppTestSupport::nextTurnsRan());
         const AttributedString expected = text().attributedString();
         const qsizetype steps = whole->undoManager().count();
 

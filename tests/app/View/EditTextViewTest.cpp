@@ -25,7 +25,7 @@ namespace Key = AttributedStringKey;
 using AppTestSupport::idleFor;
 using AppTestSupport::waitUntil;
 using EditorTestSupport::noteWith;
-using EditorTestSupport::queuedWorkDone;
+using AppTestSupport::nextTurnsRan;
 
 namespace {
 
@@ -439,7 +439,7 @@ TEST_F(EditTextViewTest, EmptyLinesUnderTheCaretAreLaidOutAgain) {
     focusEditor(Qt::TabFocusReason);
     placeCaret(0);
     // The editor lays the note out again once its margins follow the window.
-    ASSERT_TRUE(queuedWorkDone());
+    ASSERT_TRUE(nextTurnsRan());
     const QTextBlock blank = editor().document()->findBlockByNumber(2);
     const auto height = [&] { return editor().document()->documentLayout()->blockBoundingRect(blank).height(); };
     const qreal collapsed = height();

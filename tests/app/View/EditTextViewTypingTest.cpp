@@ -35,7 +35,7 @@
 namespace Key = AttributedStringKey;
 using AppTestSupport::idleFor;
 using AppTestSupport::waitUntil;
-using EditorTestSupport::queuedWorkDone;
+using AppTestSupport::nextTurnsRan;
 using SelectionLibrary::root;
 
 // Receives what the editor hands to the desktop.
@@ -259,7 +259,7 @@ TEST_F(EditTextViewTyping, TypedTaskMarkerBecomesItsCheckbox) {
     for (const auto &c : cases) {
         show("/Typing/Scratch.md", c.content);
         caret(c.content.startsWith("```") ? 4 : text().length());
-        ASSERT_TRUE(queuedWorkDone());
+        ASSERT_TRUE(nextTurnsRan());
         QTest::keyClicks(&editor(), c.typed);
         EXPECT_EQ(string(), c.expected) << c.name;
     }

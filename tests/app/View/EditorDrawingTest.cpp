@@ -40,7 +40,7 @@ protected:
         // Away from the code block and the account lines.
         editor().setSelectedRange(TextRange(2, 0));
         // Laid out with the margins that follow the window, the fences collapsed behind the caret.
-        ASSERT_TRUE(EditorTestSupport::queuedWorkDone());
+        ASSERT_TRUE(AppTestSupport::nextTurnsRan());
         ASSERT_TRUE(waitUntil([] { return layout().lineFragmentRect(indexOf(QStringLiteral("```"))).height() <= 1; }));
     }
     void TearDown() override {
@@ -136,7 +136,7 @@ TEST_F(EditorDrawingTest, BackgroundColoursStayOffCodeBlocksButTheSelectionShows
     text().addAttribute(Key::backgroundColor, QColor(Qt::red), TextRange(code, 6));
     text().addAttribute(Key::backgroundColor, QColor(Qt::red), TextRange(plain, 7));
     text().endEditing();
-    ASSERT_TRUE(EditorTestSupport::queuedWorkDone());
+    ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     const QRect inCode = layout().boundingRect(TextRange(code, 6)).toAlignedRect().adjusted(1, 1, -1, -1);
     const QRect inPlain = layout().boundingRect(TextRange(plain, 7)).toAlignedRect().adjusted(1, 1, -1, -1);
     const QImage page = render();

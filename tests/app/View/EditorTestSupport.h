@@ -11,7 +11,6 @@
 #include "core/Extensions/UrlPaths.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/app/View/QueuedWork.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -27,8 +26,6 @@
 #include <memory>
 
 namespace EditorTestSupport {
-
-using QueuedWork::queuedWorkDone;
 
 // A fixture with one real main window for the test suite: loaded, its start-up stages done,
 // active, showing no note between tests.

@@ -38,6 +38,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QScrollBar>
@@ -49,7 +51,6 @@
 #include <functional>
 
 namespace Key = AttributedStringKey;
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -133,6 +134,9 @@ public:
         UserDataService::instance().setFindString(QString());
     }
     void TearDown() override {
+        // What a case left queued (a new note's selection, a closed window's focus) lands now,
+        // not in the next case.
+        EXPECT_TRUE(AppTestSupport::nextTurnsRan());
         if (QCompleter *completer = editor().completer())
             completer->popup()->hide();
         editor().performTextFinderAction(11);
@@ -150,7 +154,11 @@ public:
         EXPECT_TRUE(note) << relative;
         if (!note)
             return nullptr;
+        // The window the keys go to, as the X server sees it too: a window a case closed may
+        // have taken the input focus along.
+        s_window->window()->activateWindow();
         QApplication::setActiveWindow(s_window->window());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(s_window->window()->windowHandle()));
         editor().fill(note, false, false);
         editor().setFocus(Qt::OtherFocusReason);
         EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
@@ -174,6 +182,8 @@ public:
             QCoreApplication::processEvents();
         }
     }
+    // A menu key as a person presses it where the typing goes: the menu validates it first.
+    static void press(QKeyCombination key) { QTest::keyClick(&editor(), key.key(), key.keyboardModifiers()); }
     static QFont fontAt(qsizetype at) { return text().attributedString().attribute(Key::font, at).value<QFont>(); }
     static void trigger(const char *item) {
         QAction *action = s_window->window()->menuBar()->findChild<QAction *>(QString::fromLatin1(item));
@@ -231,7 +241,7 @@ void caretBlinkRepaintsTheCaretDrawn(TypingCases &) {
     EditTextView &editor = TypingCases::editor();
     LayoutManager *layout = editor.layoutManager();
     ASSERT_NE(layout, nullptr);
-    settle(100);
+    AppTestSupport::nextTurnsRan();
     PaintLog log(editor.viewport());
     const QPoint scrolled(editor.horizontalScrollBar()->value(), editor.verticalScrollBar()->value());
     const QRect caret = layout->caretRect(editor.textCursor().position()).toAlignedRect().translated(-scrolled);
@@ -259,17 +269,18 @@ void codeFontFallsBackToTheFixedWidthFont(TypingCases &) {
     EXPECT_EQ(metrics.horizontalAdvance(u'i'), metrics.horizontalAdvance(u'W')) << QFontInfo(code).family().toStdString();
     EXPECT_EQ(code.pointSize(), 14);
 
-    TypingCases::trigger("viewMenu.zoomIn");
+    TypingCases::press(Qt::CTRL | Qt::Key_Plus);
     EXPECT_EQ(UserDefaultsManagement::codeFontName(), QStringLiteral("No Such Code Family 5e2"));
     EXPECT_EQ(UserDefaultsManagement::codeFontSize(), 15);
-    TypingCases::trigger("viewMenu.actualSize");
+    TypingCases::press(Qt::CTRL | Qt::Key_0);
     UserDefaultsManagement::setCodeFontName(family);
     UserDefaultsManagement::setCodeFontSize(size);
     TypingCases::controller().reloadFonts();
 }
 
 void zoomChangesEveryOpenEditorAtOnce(TypingCases &) {
-    TypingCases::show("/Cases/Scratch.md", QStringLiteral("Words to zoom"));
+    // A heading on top, drawn big enough that one point more shows in its height.
+    TypingCases::show("/Cases/Scratch.md", QStringLiteral("# Zoom\n\nWords to zoom"));
     TypingCases::controller().openInNewWindow(SelectionLibrary::note("/Cases/Window.md"), std::nullopt, false);
     ASSERT_FALSE(AppDelegate::noteWindows.isEmpty());
     EditorViewController *window = AppDelegate::noteWindows.first();
@@ -283,21 +294,24 @@ void zoomChangesEveryOpenEditorAtOnce(TypingCases &) {
     const int mainBefore = drawnHeight(TypingCases::editor());
     const int otherBefore = drawnHeight(other);
 
-    QApplication::setActiveWindow(TypingCases::s_window->window());
+    // Back to the main window, as a person clicks it: the keys go where the input focus is.
+    TypingCases::s_window->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(TypingCases::s_window->window()->windowHandle()));
     TypingCases::editor().setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(&TypingCases::editor(), Qt::Key_Plus, Qt::ControlModifier);
+    TypingCases::press(Qt::CTRL | Qt::Key_Plus);
     EXPECT_EQ(UserDefaultsManagement::noteFont().pointSizeF(), size + 1);
     for (EditTextView *view : {&TypingCases::editor(), &other}) {
         const AttributedString &shown = view->textStorage()->attributedString();
         const qsizetype plain = shown.string().lastIndexOf(u' ') + 1;
         EXPECT_EQ(shown.attribute(Key::font, plain).value<QFont>().pointSizeF(), size + 1) << shown.string().toStdString();
     }
-    EXPECT_GT(drawnHeight(TypingCases::editor()), mainBefore);
-    EXPECT_GT(drawnHeight(other), otherBefore);
+    // Drawn bigger once the editors have laid their text out again.
+    EXPECT_TRUE(waitUntil([&] { return drawnHeight(TypingCases::editor()) > mainBefore; })) << mainBefore;
+    EXPECT_TRUE(waitUntil([&] { return drawnHeight(other) > otherBefore; })) << otherBefore;
     shoot(*TypingCases::s_window->window(), "typing-zoomed-main");
     shoot(*window->view()->window(), "typing-zoomed-note-window");
 
-    TypingCases::trigger("viewMenu.actualSize");
+    TypingCases::press(Qt::CTRL | Qt::Key_0);
     EXPECT_EQ(UserDefaultsManagement::noteFont().pointSizeF(), UserDefaultsManagement::DefaultFontSize);
     window->view()->window()->close();
     EXPECT_TRUE(waitUntil([] { return AppDelegate::noteWindows.isEmpty(); }, 5000));
@@ -350,7 +364,15 @@ void welcomeNoteTellsHowNotesAreNamed(TypingCases &) {
     const std::shared_ptr<Note> made = TypingCases::controller().createNote(QString(), QStringLiteral("Shopping\nmilk"));
     ASSERT_NE(made, nullptr);
     EXPECT_NE(made->title(), QStringLiteral("Shopping"));
+    // Deleted for good once the user confirms.
     TypingCases::controller().removeNotes({made}, true);
+    QMessageBox *confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        confirm = TypingCases::s_window->window()->findChild<QMessageBox *>(QStringLiteral("removeForeverAlert"));
+        return confirm && confirm->isVisible();
+    }));
+    confirm->defaultButton()->click();
+    EXPECT_TRUE(waitUntil([] { return !TypingCases::s_window->window()->findChild<QMessageBox *>(QStringLiteral("removeForeverAlert")); }));
 }
 
 const Case cases[] = {

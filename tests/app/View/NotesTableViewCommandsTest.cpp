@@ -9,6 +9,7 @@
 #include "core/Extensions/NotePasteboard.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowSuite.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
 
@@ -30,17 +31,8 @@ using AppTestSupport::waitUntil;
 
 namespace {
 
-class ListCommands : public ::testing::Test {
+class ListCommands : public MainWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        UserDefaultsManagement::setShowWelcome(false);
-        SelectionLibrary::write();
-        s_window = SelectionLibrary::start().release();
-    }
-    static void TearDownTestSuite() {
-        delete s_window;
-        s_window = nullptr;
-    }
     void SetUp() override {
         // A menu or a note's window a test showed may have kept the activation.
         QApplication::setActiveWindow(s_window->window());
@@ -48,7 +40,6 @@ protected:
         choose({"Work"});
     }
 
-    static ViewController &controller() { return *s_window->viewController(); }
     static NotesTableView &list() { return *controller().notesTableView; }
     static void choose(const QStringList &labels) { SelectionLibrary::choose(*controller().sidebarOutlineView, labels); }
 
@@ -81,10 +72,7 @@ protected:
 
     static bool onDisk(const QUrl &url) { return QFile::exists(url.toLocalFile()); }
 
-    static MainWindowController *s_window;
 };
-
-MainWindowController *ListCommands::s_window = nullptr;
 
 TEST_F(ListCommands, ValidationFollowsRowsAndSelection) {
     list().deselectNotes();

@@ -8,6 +8,7 @@
 #include "core/Business/Project.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowSuite.h"
 #include "tests/app/SelectionLibrary.h"
 
 #include <QAbstractItemModelTester>
@@ -21,16 +22,8 @@ namespace {
 
 // The window over the small library with "Work" chosen, sorted by title: Budget, Roadmap,
 // Someday. New notes are objects only, so the file watcher takes no part.
-class NoteListRows : public ::testing::Test {
+class NoteListRows : public MainWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        UserDefaultsManagement::setShowWelcome(false);
-        SelectionLibrary::write();
-        s_window = SelectionLibrary::start().release();
-    }
-
-    static void TearDownTestSuite() { delete s_window; }
-
     void SetUp() override {
         UserDefaultsManagement::setInlineTags(true);
         const std::shared_ptr<Project> work = SelectionLibrary::folder("/Work");
@@ -46,7 +39,6 @@ protected:
                                                               QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
-    static ViewController &controller() { return *s_window->viewController(); }
     static NotesTableView &list() { return *controller().notesTableView; }
 
     static std::shared_ptr<Note> unsaved(const char *relative, const char *folder = "/Work") {
@@ -68,11 +60,8 @@ protected:
         return shown;
     }
 
-    static MainWindowController *s_window;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
-
-MainWindowController *NoteListRows::s_window = nullptr;
 
 TEST_F(NoteListRows, NewNotesGoToTheirSortedPlacesAndListedOrRejectedOnesAreSkipped) {
     const std::shared_ptr<Note> budget = list().getNote(0);

@@ -12,7 +12,6 @@
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
-#include "tests/app/View/QueuedWork.h"
 #include "tests/app/View/RunSessionBus.h"
 
 #include <QApplication>
@@ -65,7 +64,7 @@ protected:
     // A sheet a click opened, such as the password prompt of a locked folder, goes with its test,
     // also one on its way.
     void TearDown() override {
-        EXPECT_TRUE(QueuedWork::queuedWorkDone());
+        EXPECT_TRUE(AppTestSupport::nextTurnsRan());
         const auto openSheets = [] {
             QList<QDialog *> open;
             for (QWidget *window : QApplication::topLevelWidgets())

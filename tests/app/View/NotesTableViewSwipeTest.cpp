@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-using AppTestSupport::settle;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -36,7 +35,7 @@ protected:
     void SetUp() override {
         SelectionLibrary::choose(*controller().sidebarOutlineView, {QStringLiteral("Work")});
         ASSERT_TRUE(waitUntil([] { return list().getIndex(note("Agenda")) && list().getIndex(note("Minutes")); }));
-        settle(100);
+        AppTestSupport::nextTurnsRan();
     }
     void TearDown() override {
         // What a test deleted comes back, for the next one.
@@ -44,7 +43,7 @@ protected:
         while (undo.canUndo())
             undo.undo();
         undo.clear();
-        settle(200);
+        AppTestSupport::nextTurnsRan();
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
@@ -164,7 +163,7 @@ TEST_F(RowSwipes, BadInputDoesNothing) {
     pause();
     QTest::mouseClick(list().viewport(), Qt::LeftButton, Qt::NoModifier, rowOf("Minutes").center());
     EXPECT_EQ(list().rowSwipe().note(), nullptr);
-    settle(200);
+    AppTestSupport::idleFor(200);
     EXPECT_TRUE(onDisk("Agenda") && onDisk("Minutes"));
 }
 

@@ -24,14 +24,18 @@ std::string describe(const std::optional<Shown> &value) {
 
 } // namespace
 
-TEST(SearchCompletion, ARestoredCompletionSelectsWhatFollowsTheTypedCharacters) {
+TEST(SearchCompletion, ARestoredCompletionKeepsTheTypedCharactersAndSelectsTheRest) {
     const struct {
         QString typed, lastQuery;
         std::optional<Shown> expected;
     } cases[] = {
-        {"sho", "Shopping list", shown("Shopping list", 3, 10)},
-        {"SHOP", "SHOpping list", shown("SHOpping list", 4, 9)},
-        {"cafe", "Café au lait", shown("Café au lait", 4, 8)}, // diacritics ignored
+        {"sho", "Shopping list", shown("shopping list", 3, 10)},
+        // The typed characters stay as typed: case and diacritics only decide what matches.
+        {"SHOP", "SHOpping list", shown("SHOPping list", 4, 9)},
+        {"cafe", "Caf\u00E9 au lait", shown("cafe au lait", 4, 8)},
+        {"zu", "Z\u00FCrich notes", shown("zurich notes", 2, 10)},
+        {"zu", "Zu\u0308rich", shown("zurich", 2, 4)}, // the accent of the "u" typed goes with it
+        {"1. in", "1. Introduction", shown("1. introduction", 5, 10)},
         {"shx", "Shopping list", std::nullopt},
         {"", "Shopping list", std::nullopt},                   // an empty text never matches
         {"abc", "", std::nullopt},
@@ -39,6 +43,7 @@ TEST(SearchCompletion, ARestoredCompletionSelectsWhatFollowsTheTypedCharacters) 
         // Characters, not units, decide where the selection starts.
         {apple + " A", apple + " Apples", shown(apple + " Apples", 4, 5)},
         {"Caf" + eAcute + " m", "Caf" + eAcute + " menu", shown("Caf" + eAcute + " menu", 7, 3)},
+        {"Caf\u00E9 m", "Caf" + eAcute + " menu", shown("Caf\u00E9 menu", 6, 3)},
     };
     for (const auto &c : cases) {
         const auto restoredShown = restored(c.typed, c.lastQuery);
@@ -61,6 +66,10 @@ TEST(SearchCompletion, ACompletionKeepsTheTypedCaseAndSelectsWhatTheNameAdds) {
         {"SHOpping list", "SHOp", "Shopping list", "Shopping list", std::nullopt, TextRange(4, 9)},
         {apple + " A", apple + " A", apple + " Apples", "Fruit", apple + " Apples", TextRange(4, 5)},
         {"Caf" + eAcute, "Caf" + eAcute, "Caf" + eAcute + " menu", "menu", "Caf" + eAcute + " menu", TextRange(5, 5)},
+        // Case and diacritics only decide what matches: the typed characters stay as typed.
+        {"zu", "zu", "Z\u00FCrich notes", "Z\u00FCrich notes", "zurich notes", TextRange(2, 10)},
+        {"1. i", "1. i", "1. Introduction", "1. Introduction", "1. introduction", TextRange(4, 11)},
+        {"1. introduction", "1. in", "1. Introduction", "1. Introduction", std::nullopt, TextRange(5, 10)},
         // Nothing fits.
         {"xy", "xy", "Animals", "Zebra facts", std::nullopt, std::nullopt},
         // Lower-casing makes each "İ" two units: the name begins with the filter once lower-cased,
@@ -91,6 +100,7 @@ TEST(SearchCompletion, TheResultOfASearchSelectsCompletesOrClears) {
         {"ab", "abc", "abc", "abc", false, false, ignore}, // a newer search has started
         {"sho", "sho", "Shopping", "Shopping", false, false, selectAndComplete},
         {"zeb", "zeb", "Animals", "Zebra", false, false, selectAndComplete},
+        {"zu", "zu", "Z\u00FCrich", "Z\u00FCrich", false, false, selectAndComplete}, // diacritics aside
         {"SHOPPING", "SHOPPING", "Shopping", "x", false, true, select}, // the title, in another case
         {"sho", "sho", "Other", "Other", true, false, select},
         {"sho", "sho", "Shopping", "Shopping", false, true, clearEditor},

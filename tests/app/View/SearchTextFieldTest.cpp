@@ -15,6 +15,8 @@
 #include "tests/core/Business/NoteTestSupport.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QFile>
 #include <QApplication>
 #include <QDir>
 #include <QJsonValue>
@@ -37,6 +39,8 @@ const QString apple = QStringLiteral("\U0001F34E");
 // "e" and a combining acute accent: one character, two units.
 const QString eAcute = QStringLiteral("e\u0301");
 constexpr int generatedNotes = 300;
+// The named notes and the generated ones.
+constexpr int libraryNotes = generatedNotes + 7;
 
 QString root() {
     return StandardFolders::defaultStorageRoot();
@@ -48,6 +52,14 @@ void writeLibrary() {
                                "Caf" + eAcute + " menu", QStringLiteral("Budget")};
     for (const QString &name : named)
         NoteTestSupport::writeFile(root() + "/" + name + ".md", "# " + name.toUtf8() + "\n\nA few lines.\n");
+    // The newest, so that they are listed first wherever they are listed.
+    for (const QString &name : {QStringLiteral("Z\u00FCrich trip"), QStringLiteral("1. Introduction")}) {
+        const QString path = root() + "/" + name + ".md";
+        NoteTestSupport::writeFile(path, "# " + name.toUtf8() + "\n\nA few lines.\n");
+        QFile file(path);
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime);
+    }
     for (int number = 0; number < generatedNotes; ++number)
         NoteTestSupport::writeFile(root() + QStringLiteral("/Entry %1.md").arg(number, 3, 10, QChar(u'0')),
                                    QStringLiteral("Plain words %1.\n").arg(number).toUtf8());
@@ -99,7 +111,7 @@ protected:
         s_window->window()->resize(1100, 700);
         s_window->showWindow();
         ASSERT_TRUE(waitUntil([&] { return finished; }));
-        ASSERT_TRUE(waitUntil([] { return s_window->viewController()->notesTableView->countNotes() == generatedNotes + 5; }));
+        ASSERT_TRUE(waitUntil([] { return s_window->viewController()->notesTableView->countNotes() == libraryNotes; }));
         // A title of its own, so that only its file name can complete "zeb".
         noteNamed(QStringLiteral("Zebra facts"))->setTitle(QStringLiteral("Animals"));
     }
@@ -118,7 +130,7 @@ protected:
             field().selectAll();
             QTest::keyClick(&field(), Qt::Key_Backspace);
         }
-        ASSERT_TRUE(waitUntil([&] { return list().countNotes() == generatedNotes + 5; }));
+        ASSERT_TRUE(waitUntil([&] { return list().countNotes() == libraryNotes; }));
         // Deleting leaves completion off; the next text starts afresh.
         field().textDidEndEditing();
         list().deselectNotes();
@@ -197,7 +209,7 @@ TEST_F(SearchField, CompletesFromTheFirstNotesTitleOrFileName) {
     list().deselectNotes();
     field().selectAll();
     QTest::keyClick(&field(), Qt::Key_Backspace);
-    ASSERT_TRUE(waitUntil([] { return list().countNotes() == generatedNotes + 5; }));
+    ASSERT_TRUE(waitUntil([] { return list().countNotes() == libraryNotes; }));
     EXPECT_TRUE(field().lastSearchQuery.isEmpty());
     EXPECT_EQ(list().getSelectedNote(), nullptr);
     EXPECT_EQ(UserDataService::instance().findString(), QStringLiteral("sho"));
@@ -211,6 +223,28 @@ TEST_F(SearchField, CompletesFromTheFirstNotesTitleOrFileName) {
     EXPECT_EQ(field().text(), QStringLiteral("bud"));
     EXPECT_EQ(list().getSelectedNote(), nullptr);
     EXPECT_EQ(UserDataService::instance().findString(), QStringLiteral("sho"));
+}
+
+// A completion shown before the next key is typed keeps the typed characters as typed, and
+// completes only the rest.
+TEST_F(SearchField, TheTypedCharactersStayAsTyped) {
+    const struct {
+        QString first, shownFirst, next, shownNext, note;
+    } cases[] = {
+        {"z", "z\u00FCrich trip", "u", "zurich trip", "Z\u00FCrich trip"},
+        {"1", "1. Introduction", ". in", "1. introduction", "1. Introduction"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.next.toStdString());
+        SetUp();
+        typeUntil(c.first, c.shownFirst, int(c.first.size()), c.note);
+        typeUntil(c.next, c.shownNext, int(c.first.size() + c.next.size()), c.note);
+        // The list filtered for the typed text keeps it so.
+        EXPECT_TRUE(waitUntil([&] { return UserDataService::instance().findString() == c.first + c.next; }));
+        EXPECT_EQ(field().text(), c.shownNext);
+        EXPECT_EQ(field().selectionStart(), c.first.size() + c.next.size());
+        EXPECT_EQ(list().getSelectedNote(), noteNamed(c.note));
+    }
 }
 
 TEST_F(SearchField, AutoSelectionSelectsTheFirstNoteWithoutCompleting) {
@@ -324,7 +358,7 @@ TEST_F(SearchField, ReturnOnOtherTextMakesANote) {
 
     // The library goes back to what the other tests count on.
     const QList<std::shared_ptr<Note>> made{walrus, copy};
-    ASSERT_TRUE(waitUntil([&] { return list().countNotes() == generatedNotes + 7; }));
+    ASSERT_TRUE(waitUntil([&] { return list().countNotes() == libraryNotes + 2; }));
     controller().removeNotes(made);
     EXPECT_EQ(editor().note, nullptr);
 }

@@ -9,6 +9,7 @@
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowSuite.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
 
@@ -29,24 +30,14 @@ using AppTestSupport::waitUntil;
 
 namespace {
 
-class SidebarDrops : public ::testing::Test {
+class SidebarDrops : public MainWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        UserDefaultsManagement::setShowWelcome(false);
-        SelectionLibrary::write();
-        s_window = SelectionLibrary::start().release();
-    }
-    static void TearDownTestSuite() {
-        delete s_window;
-        s_window = nullptr;
-    }
     void TearDown() override {
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (widget->objectName() == QLatin1String("sidebarDropAlert"))
                 widget->close();
     }
 
-    static ViewController &controller() { return *s_window->viewController(); }
     static NotesTableView &list() { return *controller().notesTableView; }
     static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
     static SidebarModel &model() { return outline().sidebarModel(); }
@@ -112,10 +103,7 @@ protected:
         return false;
     }
 
-    static MainWindowController *s_window;
 };
-
-MainWindowController *SidebarDrops::s_window = nullptr;
 
 TEST_F(SidebarDrops, NotesDroppedOnTrashThroughTheViewport) {
     const auto note = made(QStringLiteral("Drop to trash"));

@@ -99,7 +99,7 @@ protected:
         UserDefaultsManagement::setInlineTags(false);
         s_window = new MainWindowController;
         // What loading the window sets up, without its start-up stages.
-        controller().sidebarOutlineView->viewDelegate = &controller();
+        controller().sidebarOutlineView->host = &controller();
         s_window->window()->resize(900, 600);
         s_window->window()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(s_window->window()));

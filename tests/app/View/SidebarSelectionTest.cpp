@@ -14,6 +14,7 @@
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowSuite.h"
 #include "tests/app/SelectionLibrary.h"
 
 #include <QAbstractItemModelTester>
@@ -32,19 +33,8 @@ using Type = SidebarItemType;
 
 namespace {
 
-class SidebarSelection : public ::testing::Test {
+class SidebarSelection : public MainWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        UserDefaultsManagement::setShowWelcome(false);
-        SelectionLibrary::write();
-        s_window = SelectionLibrary::start().release();
-    }
-
-    static void TearDownTestSuite() {
-        delete s_window;
-        s_window = nullptr;
-    }
-
     void SetUp() override {
         UserDefaultsManagement::setLastSidebarItem(std::nullopt);
         UserDefaultsManagement::setLastProjectURL(std::nullopt);
@@ -68,7 +58,6 @@ protected:
         outline().deselectAllRows();
     }
 
-    static ViewController &controller() { return *s_window->viewController(); }
     static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
     static SidebarModel &model() { return outline().sidebarModel(); }
 
@@ -126,11 +115,8 @@ protected:
         return controller().search->timestamp != 0;
     }
 
-    static MainWindowController *s_window;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
-
-MainWindowController *SidebarSelection::s_window = nullptr;
 
 } // namespace
 

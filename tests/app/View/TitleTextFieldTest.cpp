@@ -12,6 +12,7 @@
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/MainWindowSuite.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/app/View/EditorTestSupport.h"
 #include "tests/support/ModalAnswerers.h"
@@ -34,15 +35,8 @@ QString pathOf(const char *relative) {
 
 // The title field over the main window's editor, which shows "Ideas/Garden.md"; a button
 // stands for the view that had the focus when the rename began.
-class TitleTextFieldTest : public ::testing::Test {
+class TitleTextFieldTest : public MainWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        UserDefaultsManagement::setShowWelcome(false);
-        SelectionLibrary::write();
-        s_window = SelectionLibrary::start().release();
-    }
-    static void TearDownTestSuite() { delete s_window; }
-
     void SetUp() override {
         // A rename asks for its note to be selected once the watcher sees the file; an earlier
         // test's request must not pick another note.
@@ -79,14 +73,11 @@ protected:
         QTest::keyClick(field, Qt::Key_Return);
     }
 
-    static MainWindowController *s_window;
     QWidget host;
     TitleTextField *field = nullptr;
     QLineEdit *before = nullptr;
     std::shared_ptr<Note> note;
 };
-
-MainWindowController *TitleTextFieldTest::s_window = nullptr;
 
 } // namespace
 
@@ -264,7 +255,7 @@ protected:
     void TearDown() override {
         if (window)
             window->window()->close();
-        AppTestSupport::settle(50);
+        AppTestSupport::nextTurnsRan();
         TitleTextFieldTest::TearDown();
     }
 

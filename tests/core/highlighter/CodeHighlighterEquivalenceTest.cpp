@@ -244,6 +244,25 @@ struct LookBehindLanguage : LanguageDefinition {
     }
 };
 
+// Delimiters that read over line ends, anchors and look-arounds at both ends of a construct:
+// where the kept matches and closings must be searched again after an edit, and where not.
+struct ReachLanguage : LanguageDefinition {
+    ReachLanguage() {
+        name = QStringLiteral("Reach");
+        contains = {
+            Mode(QStringLiteral("comment"), QStringLiteral("<\\n<"), QStringLiteral(">\\n>")),
+            Mode(QStringLiteral("comment.doc"), QStringLiteral("^=\\w+"), QStringLiteral("^=cut\\b")),
+            Mode(QStringLiteral("string"), QStringLiteral("\\["), QStringLiteral("(?<=\\n\\n)\\]")),
+            Mode(QStringLiteral("meta"), QStringLiteral("\\{\\{"), QStringLiteral("\\}(?=\\n)")),
+            Mode(QStringLiteral("string"), QStringLiteral("\\bq\\("), QStringLiteral("\\)|\\n")),
+            // Its end looks back at its own opener, which a search from the opener's end must not see.
+            Mode(QStringLiteral("meta"), QStringLiteral("@"), QStringLiteral("(?<=@\\n)\\n|;")),
+            // White space of any lines inside both delimiters.
+            Mode(QStringLiteral("comment"), QStringLiteral("<\\s*%"), QStringLiteral("%\\s*>")),
+        };
+    }
+};
+
 QString sampleOf(const QString &id) {
     for (const auto &[name, lines] : LanguageSamples::all()) {
         if (id == QString::fromUtf8(name))
@@ -335,15 +354,17 @@ TEST(CodeHighlighterEquivalence, EditsFarDownALongBlock) {
     CodeHighlighter highlighter;
     highlighter.registerLanguage(QStringLiteral("fxpy"), std::make_shared<FixturePythonLanguage>());
     highlighter.registerLanguage(QStringLiteral("behind"), std::make_shared<LookBehindLanguage>());
+    highlighter.registerLanguage(QStringLiteral("reach"), std::make_shared<ReachLanguage>());
     std::mt19937 random(1990);
-    for (const char *id : {"fxpy", "behind", "cpp", "javascript", "html", "lua", "haskell", "ruby"}) {
+    for (const char *id : {"fxpy", "behind", "reach", "cpp", "javascript", "html", "lua", "haskell", "ruby"}) {
         const auto table = highlighter.getLanguage(QString::fromUtf8(id));
         ASSERT_TRUE(table) << id;
         const QStringList fragments = fragmentsOf(*table);
         QString code = QStringLiteral("\n");
         for (int line = 0; line < 300; ++line)
             code += randomCode(fragments, random, 4).remove(u'\n') + u'\n';
-        const QStringList typed = fragments + QStringList{"\n", "\n", "<<", ">>", "{", "}", "'", "x\n", "#", "#", "\n#"};
+        const QStringList typed = fragments + QStringList{"\n", "\n", "<<", ">>", "{", "}", "'", "x\n", "#", "#", "\n#",
+                                                          "<\n<", ">\n>", "\n=cut", "\n=pod", "[", "\n\n]", "q(", ")", "}\n"};
         const QString fence = QStringLiteral("```") + QString::fromUtf8(id);
         const QString text = fence + code + QStringLiteral("```");
         const TextRange codeRange(fence.size(), code.size());
@@ -361,6 +382,95 @@ TEST(CodeHighlighterEquivalence, EditsFarDownALongBlock) {
                 << id << " step " << step;
         }
     }
+}
+
+// Every edit at every place of a small block whose constructs read over line ends and look
+// around: the matches and closings kept from the text before the edit must give the widenings
+// of the text after it, right at the edges of what the edit could have changed.
+TEST(CodeHighlighterEquivalence, EveryEditOfASmallBlock) {
+    CodeHighlighter highlighter;
+    highlighter.registerLanguage(QStringLiteral("behind"), std::make_shared<LookBehindLanguage>());
+    highlighter.registerLanguage(QStringLiteral("reach"), std::make_shared<ReachLanguage>());
+    // Each construct stands a few lines after others, so that edits fall at every distance before it.
+    const QString code = QStringLiteral("\n1\n2\n3\n4\n5\nx <\n< a\n\nb >\n> [\n\n] {{ c }\n1\n2\n=pod\nq(d) q(e\n=cut\n"
+                                        "1\n2\n3\n<< f >>\n@\n\n;\n1\n2\n3\n4\n{ g }\nx\n{ h }\n'\n' i\n###\n# j\n\n\n[ k\n\n]\n"
+                                        "=head\nl\n=cut x\n@;\n=cut\n1\n2\n3\n4\n5\n<\n< m\n>\n> @\n\n\n[\n\n\n]\n"
+                                        "1\n2\n3\n4\n<\n<\n<\n<\n<\n<\n<\n<\n<\n1\n>\n>\n"
+                                        "1\n2\n3\n< \n\n\n\n \n\n %\n4\n5\n%\n\n\n\n\n\n  >\n1\n2\n3\n4\n5\n<\n\n\n\n\n\n%\n");
+    const QStringList edits{"\n", "<", ">", "=", "[", "]", "{", "'", "#", "@", ";", "%", " ", ""};
+    for (const char *id : {"reach", "behind"}) {
+        const auto table = highlighter.getLanguage(QString::fromUtf8(id));
+        const QString fence = QStringLiteral("```") + QString::fromUtf8(id);
+        const AttributedString before(fence + code + QStringLiteral("```"));
+        const TextRange codeBefore(fence.size(), code.size());
+        for (qsizetype at = codeBefore.location + 1; at < codeBefore.upperBound(); ++at) {
+            for (const QString &edit : edits) {
+                // The empty edit removes the character at the place.
+                AttributedString after = before;
+                after.replaceCharacters(TextRange(at, edit.isEmpty() ? 1 : 0), edit);
+                const TextRange codeAfter(fence.size(), after.length() - fence.size() - 3);
+                // The index learns the text with an edit further on, asked only about that line, so
+                // what that edit left unknown stays so; then it is asked about the lines from just
+                // before this edit to well after it.
+                AttributedString further = before;
+                const qsizetype there = std::min(at + 30, codeBefore.upperBound() - 1);
+                highlighter.expandRangeForMultilineConstructs(before, before.paragraphRange(TextRange(there, 0)), codeBefore,
+                                                              table.get());
+                further.replaceCharacters(TextRange(there, 0), edits.at((&edit - edits.data() + 1) % edits.size()));
+                highlighter.expandRangeForMultilineConstructs(further, further.paragraphRange(TextRange(there, 0)),
+                                                              TextRange(fence.size(), further.length() - fence.size() - 3),
+                                                              table.get());
+                const qsizetype first = std::max(codeAfter.location, after.paragraphRange(TextRange(std::max<qsizetype>(at - 2, 0), 0)).location);
+                int lines = 0;
+                for (qsizetype line = first; line < codeAfter.upperBound() && lines < 14; ++lines) {
+                    const TextRange edited = after.paragraphRange(TextRange(line, 0));
+                    ASSERT_EQ(highlighter.expandRangeForMultilineConstructs(after, edited, codeAfter, table.get()),
+                              Oracle::expand(after.string(), edited, codeAfter, table.get()))
+                        << id << ": " << qPrintable(edit) << " at " << at << ", asked at " << line;
+                    line = edited.upperBound();
+                }
+            }
+        }
+    }
+}
+
+// Typing in two places of a long documentation section: the first edit leaves the closing of
+// the section's opener unknown (an inner heading answers first), and the second, above it,
+// adds a closing that the opener's next search must see.
+TEST(CodeHighlighterEquivalence, EditsInTwoPlacesOfOneConstruct) {
+    CodeHighlighter highlighter;
+    highlighter.registerLanguage(QStringLiteral("reach"), std::make_shared<ReachLanguage>());
+    const auto table = highlighter.getLanguage(QStringLiteral("reach"));
+    QStringList lines;
+    for (int i = 0; i < 24; ++i)
+        lines.append(QString::number(i));
+    lines[6] = QStringLiteral("=pod");
+    lines[18] = QStringLiteral("=head");
+    lines[22] = QStringLiteral("=cut");
+    const QString fence = QStringLiteral("```reach\n");
+    const auto textOf = [&](const QStringList &code) {
+        return AttributedString(fence + code.join(u'\n') + QStringLiteral("\n```"));
+    };
+    const auto lineStart = [&](const AttributedString &text, int line) {
+        qsizetype at = fence.size();
+        for (int i = 0; i < line; ++i)
+            at = text.string().indexOf(u'\n', at) + 1;
+        return at;
+    };
+    const auto ask = [&](const AttributedString &text, int line) {
+        const TextRange code(fence.size(), text.length() - fence.size() - 3);
+        const TextRange edited = text.paragraphRange(TextRange(lineStart(text, line), 0));
+        EXPECT_EQ(highlighter.expandRangeForMultilineConstructs(text, edited, code, table.get()),
+                  Oracle::expand(text.string(), edited, code, table.get()))
+            << "line " << line << " of " << qPrintable(text.string());
+    };
+    for (int line = 0; line < 24; ++line)
+        ask(textOf(lines), line);
+    lines[20] += u'x';
+    ask(textOf(lines), 20);
+    lines.insert(12, QStringLiteral("=cut"));
+    for (int line = 0; line < 25; ++line)
+        ask(textOf(lines), line);
 }
 
 TEST(CodeHighlighterEquivalence, PatternReach) {
@@ -382,7 +492,14 @@ TEST(CodeHighlighterEquivalence, PatternReach) {
         {"[\\t-\\r]", PatternReach{1, 0}},
         {"(?i)\\bREM\\b", PatternReach{0, 0}},
         {"[^)]*\\)", std::nullopt},     // may run over any number of lines
-        {"template\\s*<", std::nullopt},
+        {"template\\s*<", PatternReach{0, 0, 1}},     // white space takes in one run, whatever its lines
+        {"=\\s*\"", PatternReach{0, 0, 1}},
+        {"(?:\\r?\\n)*x\\s+y", PatternReach{0, 0, 2}},
+        {"[ \\t]*\\n", PatternReach{1, 0, 0}},
+        {"\\s{0,3}x", PatternReach{3, 0, 0}},
+        {"\\^\\s*(?:\\([^)]*\\))?\\s*\\{", std::nullopt},
+        {"(?:a\\s*)*b", std::nullopt},
+        {"[\\s\\w]*x", std::nullopt},
         {"(a)\\1", std::nullopt},        // back-references match text of any length
         {"(?s).", std::nullopt},
         {"x?", std::nullopt},            // may match empty text
@@ -395,6 +512,7 @@ TEST(CodeHighlighterEquivalence, PatternReach) {
         if (reach) {
             EXPECT_EQ(reach->forward, c.expected->forward) << c.pattern;
             EXPECT_EQ(reach->backward, c.expected->backward) << c.pattern;
+            EXPECT_EQ(reach->spaceRuns, c.expected->spaceRuns) << c.pattern;
         }
     }
 }
@@ -464,8 +582,10 @@ TEST(CodeHighlighterEquivalence, WordRuleAsTheEngine) {
                                     "\\b[A-Z][a-zA-Z0-9_]*\\b", "\\b[-+][0-9]*\\b",
                                     "[a-zA-Z_][a-zA-Z0-9_]*\\s*=>", "\\b[a-zA-Z_][a-zA-Z0-9_]*\\s*\\(",
                                     "\\b[a-zA-Z_][a-zA-Z0-9_]*\\b(?=\\s*(?:=|<-))", "[a-z][a-z!]*\\b(?=\\s*=>)",
-                                    "[{}\\[\\],:]"};
-    const QStringList pieces{"a", "Z", "q", "_", "7", "-", "+", "*", "!", " ", "\n", "(", "=>", "=", "<-", "\t", "{", "]", ",",
+                                    "[{}\\[\\],:]", "\\b[a-z]+\\b", "\\b[a-z-]+(?=\\s*:)", "\\b[a-z-]+\\(",
+                                    "\\b([a-zA-Z_][a-zA-Z0-9_]*)(?=\\s*\\()", "\\b[a-zA-Z][a-zA-Z0-9-]*(?==)",
+                                    "\\b[a-zA-Z_][a-zA-Z0-9_]*\\s*(?=\\()", "(?:[a-z][a-z!]*)\\s*=>"};
+    const QStringList pieces{"a", "Z", "q", "_", "7", "-", "+", "*", "!", " ", "\n", "(", "=>", "=", "<-", "\t", "{", "]", ",", ":",
                              "\u00E9", "\u0301", "\u00AD", "\u00A0", "\u4E2D", "ab", "X1", "--"};
     std::mt19937 random(11110);
     for (const char *pattern : patterns) {
@@ -473,7 +593,8 @@ TEST(CodeHighlighterEquivalence, WordRuleAsTheEngine) {
         ASSERT_TRUE(rule.has_value()) << pattern;
         const RegularExpression engine(QString::fromUtf8(pattern), RegularExpression::Option::anchorsMatchLines);
         // Texts where the engine backs off an identifier, then random ones.
-        const QStringList fixed{"a!=>", "ab! =>", "a!(", "ab\t=>x", "x <-", "Ab_1 (", "a\u00A0=>", "a\u0301 ="};
+        const QStringList fixed{"a!=>", "ab! =>", "a!(", "ab\t=>x", "x <-", "Ab_1 (", "a\u00A0=>", "a\u0301 =",
+                                "ab-cd :", "-x(", "ab-C7 (", "a-b="};
         qsizetype answered = 0;
         for (int i = 0; i < 3000 + int(fixed.size()); ++i) {
             QString text;
@@ -496,7 +617,7 @@ TEST(CodeHighlighterEquivalence, WordRuleAsTheEngine) {
         EXPECT_GT(answered, 1000) << pattern;
     }
     // Forms whose backing off could find the text inside the identifier or the spaces stay the engine's.
-    for (const char *other : {"\\b[a-z]+\\b", "\\b[a-z][a-z]*", "[a-z][a-z]*\\b", "\\b[a-z][[a-z]]*\\b",
+    for (const char *other : {"\\b[a-z]+\\s*(?=\\s*=)", "[a-z]+\\b\\(", "([a-z]+", "(?=[a-z]+)", "\\b[a-z][a-z]*", "[a-z][a-z]*\\b", "\\b[a-z][[a-z]]*\\b",
                               "[a-z][a-z=]*\\s*=>", "[a-z][a-z]*\\s* x", "[a-z][a-z ]*\\s*=", "[a-z][a-z]*\\s*\\d",
                               "\\b[a-z][a-z=]*\\b(?=\\s*=)", "\\b[a-z][a-z]*\\b(?=\\s*(?:=|a))"})
         EXPECT_FALSE(AsciiWordRule::of(QString::fromUtf8(other)).has_value()) << other;

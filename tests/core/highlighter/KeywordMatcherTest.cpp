@@ -41,6 +41,8 @@ TEST(KeywordMatcher, AgreesWithOneSearchPerWord) {
         QStringLiteral("éif ifé if\u0301 if\u200Bif \u0301if \u00A0if\u00A0 über überall Straße"),
         QStringLiteral("a.a.a a->b ->x \U0001D400if if\U0001D400"),
         QStringLiteral("SELECT Select sElEcT \u017Felect STRASSE IF INT"),
+        // Letters that fold to more than one ASCII letter, or into the middle of a word.
+        QStringLiteral("Stra\u00DFe stra\u00DFe STRA\u1E9EE \uFB01f a->\u017F \u212Aif x_\u00DF \uFB06elect \u0130f"),
         QString(),
     };
     for (bool caseInsensitive : {false, true}) {
@@ -57,7 +59,8 @@ TEST(KeywordMatcher, AgreesWithOneSearchPerWord) {
 TEST(KeywordMatcher, AgreesWithOneSearchPerWordForEveryTable) {
     const CodeHighlighter highlighter;
     const QStringList separators{" ", " ", "(", ")", "-", ".", ",", ":", "@", "#", "_", "1", "\n", "\u00E9", "\u0301",
-                                 "\u200B", "\u017F", "\u212A", "\U0001D400"};
+                                 "\u200B", "\u017F", "\u212A", "\U0001D400", "\u00DF", "\u1E9E", "\uFB01",
+                                 "\uFB06", "\u0130"};
     std::mt19937 random(11104);
     QStringList ids = highlighter.getLanguages();
     ids.sort();
@@ -78,6 +81,14 @@ TEST(KeywordMatcher, AgreesWithOneSearchPerWordForEveryTable) {
                 switch (random() % 6) {
                 case 0: word = word.toUpper(); break;
                 case 1: word = word.left(qsizetype(random() % (word.size() + 1))); break;
+                case 2:
+                    // Spelt with letters that fold to the word's own, where case is ignored.
+                    word.replace(QStringLiteral("ss"), QStringLiteral("\u00DF"))
+                        .replace(QStringLiteral("fi"), QStringLiteral("\uFB01"))
+                        .replace(QStringLiteral("st"), QStringLiteral("\uFB06"))
+                        .replace(u'k', QChar(0x212A))
+                        .replace(u's', QChar(0x017F));
+                    break;
                 default: break;
                 }
                 text += word;

@@ -1,9 +1,8 @@
 // The folder commands of the sidebar: reveal, rename, delete or unlink, add a root, create.
-#include "app/View/SidebarOutlineView.h"
+#include "app/SidebarController.h"
 
-#include "app/View/EditTextView.h"
-#include "app/ViewController.h"
-#include "core/Business/FileSystemEventManager.h"
+#include "app/View/SidebarHost.h"
+#include "app/View/SidebarOutlineView.h"
 #include "core/Business/FolderName.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
@@ -47,58 +46,58 @@ bool isAtOrBelow(const QString &path, const QString &root) {
 
 } // namespace
 
-void SidebarOutlineView::revealInFileManager(QAction *) {
-    const auto items = getSidebarItems();
+void SidebarController::revealInFileManager(QAction *) {
+    const auto items = m_view.getSidebarItems();
     if (!items.isEmpty() && items.first()->type == SidebarItemType::Inbox) {
         if (const auto root = storage.getDefault())
             showItemsInFileManager({root->url});
         return;
     }
     QList<QUrl> urls;
-    for (const auto &project : getSelectedProjects())
+    for (const auto &project : m_view.getSelectedProjects())
         urls.append(project->url);
     if (!urls.isEmpty())
         showItemsInFileManager(urls);
 }
 
-void SidebarOutlineView::renameFolderMenu(QAction *) {
-    if (getSidebarTags()) {
+void SidebarController::renameFolderMenu(QAction *) {
+    if (m_view.getSidebarTags()) {
         QAction item;
         renameTag(&item);
         return;
     }
-    if (!getSelectedProject())
+    if (!m_view.getSelectedProject())
         return;
-    const QModelIndex row = selectedRow();
+    const QModelIndex row = m_view.selectedRow();
     if (row.isValid())
-        edit(row);
+        m_view.edit(row);
 }
 
-void SidebarOutlineView::deleteSelected(QAction *) {
-    if (getSidebarTags()) {
+void SidebarController::deleteSelected(QAction *) {
+    if (m_view.getSidebarTags()) {
         QAction item;
         removeTags(&item);
         return;
     }
     // One confirmation after the other, in row order.
-    deleteProjects(getSelectedProjects());
+    deleteProjects(m_view.getSelectedProjects());
     UserDefaultsManagement::setLastSidebarItem(std::nullopt);
     UserDefaultsManagement::setLastProjectURL(std::nullopt);
     UserDefaultsManagement::setLastSelectedURL(std::nullopt);
 }
 
-void SidebarOutlineView::deleteProjects(QList<std::shared_ptr<Project>> projects) {
+void SidebarController::deleteProjects(QList<std::shared_ptr<Project>> projects) {
     if (projects.isEmpty())
         return;
     const std::shared_ptr<Project> project = projects.takeFirst();
-    deleteProject(project, [self = QPointer<SidebarOutlineView>(this), projects] {
+    deleteProject(project, [self = QPointer<SidebarController>(this), projects] {
         if (self)
             self->deleteProjects(projects);
     });
 }
 
-void SidebarOutlineView::deleteProject(const std::shared_ptr<Project> &project, const std::function<void()> &next) {
-    ViewController *controller = ViewController::shared();
+void SidebarController::deleteProject(const std::shared_ptr<Project> &project, const std::function<void()> &next) {
+    SidebarHost *controller = host();
     if (!controller) {
         next();
         return;
@@ -111,7 +110,7 @@ void SidebarOutlineView::deleteProject(const std::shared_ptr<Project> &project, 
     auto *sheet = new QMessageBox(QMessageBox::Information,
                                   QString(),
                                   tr("Are you sure you want to remove project \"%1\" and all files inside?").arg(project->label),
-                                  QMessageBox::NoButton, window());
+                                  QMessageBox::NoButton, m_view.window());
     sheet->setObjectName(QStringLiteral("removeProjectSheet"));
     sheet->setInformativeText(tr("This action cannot be undone."));
     QPushButton *remove = sheet->addButton(tr("Remove"), QMessageBox::AcceptRole);
@@ -124,8 +123,8 @@ void SidebarOutlineView::deleteProject(const std::shared_ptr<Project> &project, 
     });
 }
 
-void SidebarOutlineView::unlinkRoot(const std::shared_ptr<Project> &root) {
-    ViewController *controller = ViewController::shared();
+void SidebarController::unlinkRoot(const std::shared_ptr<Project> &root) {
+    SidebarHost *controller = host();
     const QString rootPath = root->url.path();
     QList<std::shared_ptr<Project>> unlinked;
     for (const auto &project : storage.getAvailableProjects()) {
@@ -138,15 +137,15 @@ void SidebarOutlineView::unlinkRoot(const std::shared_ptr<Project> &root) {
         bookmarks.remove(project->url);
         bookmarks.save();
     }
-    removeRows(unlinked, false);
+    m_view.removeRows(unlinked, false);
     if (const QModelIndex first = m_model.index(0, 0); first.isValid())
-        selectRowIndexes(QModelIndexList{first}, false);
+        m_view.selectRowIndexes(QModelIndexList{first}, false);
     if (controller)
         controller->updateTable({});
 }
 
-void SidebarOutlineView::removeProjectFromDisk(const std::shared_ptr<Project> &project) {
-    ViewController *controller = ViewController::shared();
+void SidebarController::removeProjectFromDisk(const std::shared_ptr<Project> &project) {
+    SidebarHost *controller = host();
     if (!controller)
         return;
     // Deleted for good, not moved to a trash; a link inside is removed, never followed.
@@ -154,21 +153,20 @@ void SidebarOutlineView::removeProjectFromDisk(const std::shared_ptr<Project> &p
         FileMove::removeItem(project->url.toLocalFile());
     } catch (const std::exception &error) {
         // The folder may be partly gone: the watcher drops the notes whose files went.
-        showError(window(), QString::fromLocal8Bit(error.what()));
+        showError(m_view.window(), QString::fromLocal8Bit(error.what()));
         return;
     }
-    if (EditTextView *editor = controller->editor; editor && editor->note) {
-        const std::shared_ptr<Note> shown = editor->note;
+    if (const std::shared_ptr<Note> shown = controller->editorNote()) {
         controller->closeAllOpenedWindows(shown);
         if (const auto folder = shown->project(); folder && folder->url == project->url)
-            editor->clear();
+            controller->clearEditor();
     }
-    removeRows({project}, true);
+    m_view.removeRows({project}, true);
     storage.cleanCachedTree(project->url);
 }
 
-void SidebarOutlineView::addRoot() {
-    auto *panel = new QFileDialog(window());
+void SidebarController::addRoot() {
+    auto *panel = new QFileDialog(m_view.window());
     panel->setObjectName(QStringLiteral("addRootPanel"));
     panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setFileMode(QFileDialog::Directory);
@@ -187,15 +185,15 @@ void SidebarOutlineView::addRoot() {
         const auto made = storage.insert(url, true, false);
         if (!made)
             return;
-        insertRows(*made);
-        if (ViewController *controller = ViewController::shared(); controller && controller->fsManager)
-            controller->fsManager->restart();
+        m_view.insertRows(*made);
+        if (SidebarHost *controller = host())
+            controller->restartFileWatcher();
     });
     panel->open();
 }
 
-std::shared_ptr<Project> SidebarOutlineView::createProject(const std::shared_ptr<Project> &in, const QString &name) {
-    ViewController *controller = ViewController::shared();
+std::shared_ptr<Project> SidebarController::createProject(const std::shared_ptr<Project> &in, const QString &name) {
+    SidebarHost *controller = host();
     if (!controller)
         return nullptr;
     const std::shared_ptr<Project> parent = in ? in : storage.getDefault();
@@ -203,7 +201,7 @@ std::shared_ptr<Project> SidebarOutlineView::createProject(const std::shared_ptr
         return nullptr;
     // A typed name is one folder inside the parent, never a way out of it.
     if (!FolderName::isValid(name)) {
-        MainQueue::async([self = QPointer<SidebarOutlineView>(this), name] {
+        MainQueue::async([self = QPointer<SidebarOutlineView>(&m_view), name] {
             if (self)
                 showError(self->window(), FolderName::invalidMessage(name));
         });
@@ -212,7 +210,7 @@ std::shared_ptr<Project> SidebarOutlineView::createProject(const std::shared_ptr
     const QUrl url = appendingPathComponent(parent->url, name);
     if (::mkdir(QFile::encodeName(url.toLocalFile()).constData(), 0777) != 0) {
         const QString message = QString::fromLocal8Bit(std::strerror(errno));
-        MainQueue::async([self = QPointer<SidebarOutlineView>(this), message] {
+        MainQueue::async([self = QPointer<SidebarOutlineView>(&m_view), message] {
             if (self)
                 showError(self->window(), message);
         });
@@ -223,10 +221,9 @@ std::shared_ptr<Project> SidebarOutlineView::createProject(const std::shared_ptr
         return nullptr;
     for (const auto &project : *made)
         project->isReadyForCacheSaving = true;
-    if (controller->fsManager)
-        controller->fsManager->reloadObservedFolders();
+    controller->reloadObservedFolders();
     const QList<std::shared_ptr<Project>> projects = *made;
-    MainQueue::async([self = QPointer<SidebarOutlineView>(this), projects] {
+    MainQueue::async([self = QPointer<SidebarOutlineView>(&m_view), projects] {
         if (!self)
             return;
         self->insertRows(projects);
@@ -238,7 +235,7 @@ std::shared_ptr<Project> SidebarOutlineView::createProject(const std::shared_ptr
     return projects.isEmpty() ? nullptr : projects.first();
 }
 
-std::shared_ptr<Project> SidebarOutlineView::getOrCreateProject(const QString &name) {
+std::shared_ptr<Project> SidebarController::getOrCreateProject(const QString &name) {
     const std::shared_ptr<Project> root = storage.getDefault();
     if (!root)
         return nullptr;
@@ -246,23 +243,11 @@ std::shared_ptr<Project> SidebarOutlineView::getOrCreateProject(const QString &n
     if (!FolderName::isValid(name))
         return nullptr;
     if (const auto existing = storage.getProjectBy(appendingPathComponent(root->url, name))) {
-        MainQueue::async([self = QPointer<SidebarOutlineView>(this), existing] {
+        MainQueue::async([self = QPointer<SidebarOutlineView>(&m_view), existing] {
             if (self)
                 self->focus(existing);
         });
         return existing;
     }
     return createProject(nullptr, name);
-}
-
-std::shared_ptr<Project> SidebarOutlineView::getNotesProject() const {
-    const auto &items = sidebarItems();
-    if (!items)
-        return nullptr;
-    for (const SidebarEntry &entry : *items) {
-        const auto *item = std::get_if<std::shared_ptr<SidebarItem>>(&entry);
-        if (item && (*item)->type == SidebarItemType::All)
-            return (*item)->project;
-    }
-    return nullptr;
 }

@@ -1,14 +1,11 @@
 // Encrypting, locking, unlocking and decrypting whole folders, with the tag rows, the list,
 // the folder rows and every open editor kept in step.
-#include "app/View/SidebarOutlineView.h"
+#include "app/SidebarController.h"
 
-#include "app/AppDelegate.h"
-#include "app/EditorViewController.h"
 #include "app/Helpers/NoteNotice.h"
 #include "app/NoteLockTraces.h"
-#include "app/View/EditTextView.h"
-#include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
+#include "app/View/SidebarHost.h"
+#include "app/View/SidebarOutlineView.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
@@ -19,29 +16,18 @@
 
 #include <algorithm>
 
-namespace {
-
-void refillEditors() {
-    for (EditTextView *view : AppDelegate::getEditTextViews()) {
-        if (view && view->editorViewController)
-            view->editorViewController->refillEditArea(false);
-    }
-}
-
-} // namespace
-
-void SidebarOutlineView::reloadSelectedRows() {
-    for (const QModelIndex &index : selectedRowsInOrder())
+void SidebarController::reloadSelectedRows() {
+    for (const QModelIndex &index : m_view.selectedRowsInOrder())
         m_model.reloadItem(index);
 }
 
-void SidebarOutlineView::toggleFolderLock(QAction *sender) {
-    ViewController *controller = ViewController::shared();
-    const QList<std::shared_ptr<Project>> projects = getSelectedProjects();
+void SidebarController::toggleFolderLock(QAction *sender) {
+    SidebarHost *controller = host();
+    const QList<std::shared_ptr<Project>> projects = m_view.getSelectedProjects();
     if (!controller || projects.isEmpty())
         return;
     const std::shared_ptr<Project> &first = projects.first();
-    QPointer<SidebarOutlineView> self(this);
+    QPointer<SidebarController> self(this);
     if (!first->isEncrypted) {
         controller->getMasterPassword(true, [self, projects](const QString &password) {
             if (self)
@@ -66,62 +52,72 @@ void SidebarOutlineView::toggleFolderLock(QAction *sender) {
     });
 }
 
-void SidebarOutlineView::removeFolderEncryption(QAction *) {
-    ViewController *controller = ViewController::shared();
-    const QList<std::shared_ptr<Project>> projects = getSelectedProjects();
+void SidebarController::removeFolderEncryption(QAction *) {
+    SidebarHost *controller = host();
+    const QList<std::shared_ptr<Project>> projects = m_view.getSelectedProjects();
     if (!controller || projects.isEmpty() || !projects.first()->isEncrypted)
         return;
-    controller->getMasterPassword(false, [self = QPointer<SidebarOutlineView>(this), projects](const QString &password) {
+    controller->getMasterPassword(false, [self = QPointer<SidebarController>(this), projects](const QString &password) {
         if (self)
             self->decrypt(projects, password);
     });
 }
 
-QList<std::shared_ptr<Note>> SidebarOutlineView::notesOf(const QList<std::shared_ptr<Project>> &projects) const {
+void SidebarController::unlockSelected() {
+    SidebarHost *controller = host();
+    if (!controller)
+        return;
+    const QList<std::shared_ptr<Project>> projects = m_view.getSelectedProjects();
+    controller->getMasterPassword(false, [self = QPointer<SidebarController>(this), projects](const QString &password) {
+        if (self)
+            self->unlock(projects, password, std::nullopt);
+    });
+}
+
+QList<std::shared_ptr<Note>> SidebarController::notesOf(const QList<std::shared_ptr<Project>> &projects) const {
     QList<std::shared_ptr<Note>> notes;
     for (const auto &project : projects)
         notes += storage.getNotesBy(*project);
     return notes;
 }
 
-void SidebarOutlineView::encrypt(const QList<std::shared_ptr<Project>> &projects, const QString &password) {
+void SidebarController::encrypt(const QList<std::shared_ptr<Project>> &projects, const QString &password) {
     const NoteLockTraces traces(notesOf(projects));
     QList<std::pair<std::shared_ptr<Note>, QString>> failures;
     for (const auto &project : projects)
         project->encrypt(password, &failures);
-    NoteNotice::showLockFailures(this, failures);
-    MainQueue::async([self = QPointer<SidebarOutlineView>(this), traces] {
+    NoteNotice::showLockFailures(&m_view, failures);
+    MainQueue::async([self = QPointer<SidebarController>(this), traces] {
         traces.sweep();
-        ViewController *controller = ViewController::shared();
+        SidebarHost *controller = self ? self->host() : nullptr;
         if (!self || !controller)
             return;
         controller->enableLockedProject();
         self->reloadSelectedRows();
-        refillEditors();
+        controller->refillEditAreas();
     });
 }
 
-void SidebarOutlineView::lock(const QList<std::shared_ptr<Project>> &projects) {
-    ViewController *controller = ViewController::shared();
+void SidebarController::lock(const QList<std::shared_ptr<Project>> &projects) {
+    SidebarHost *controller = host();
     if (!controller)
         return;
     const NoteLockTraces traces(notesOf(projects));
     for (const auto &project : projects)
         project->lock();
     traces.sweep();
-    if (const auto selected = getSelectedProject(); selected && projects.contains(selected)) {
+    if (const auto selected = m_view.getSelectedProject(); selected && projects.contains(selected)) {
         controller->enableLockedProject();
         controller->updateTable([] {});
-        if (controller->editor)
-            controller->editor->clear();
+        controller->clearEditor();
     }
     for (const auto &project : projects)
         m_model.reloadItem(m_model.indexOf(*project));
-    refillEditors();
+    controller->refillEditAreas();
 }
 
-void SidebarOutlineView::unlock(const QList<std::shared_ptr<Project>> &projects, const QString &password,
-                                const std::optional<QString> &action) {
+void SidebarController::unlock(const QList<std::shared_ptr<Project>> &projects, const QString &password,
+                               const std::optional<QString> &action) {
     QList<std::shared_ptr<Note>> unlocked;
     bool emptyMet = false;
     for (const auto &project : projects) {
@@ -131,10 +127,10 @@ void SidebarOutlineView::unlock(const QList<std::shared_ptr<Project>> &projects,
         else
             unlocked.append(opened);
     }
-    showTags(unlocked);
+    m_view.showTags(unlocked);
     const bool oneEmptyFolder = projects.size() == 1 && emptyMet;
-    MainQueue::async([self = QPointer<SidebarOutlineView>(this), nothing = unlocked.isEmpty(), oneEmptyFolder, action] {
-        ViewController *controller = ViewController::shared();
+    MainQueue::async([self = QPointer<SidebarController>(this), nothing = unlocked.isEmpty(), oneEmptyFolder, action] {
+        SidebarHost *controller = self ? self->host() : nullptr;
         if (!self || !controller)
             return;
         if (nothing && !oneEmptyFolder) {
@@ -143,19 +139,19 @@ void SidebarOutlineView::unlock(const QList<std::shared_ptr<Project>> &projects,
         }
         controller->disableLockedProject();
         const bool newNote = action == QLatin1String("menu.newNote");
-        controller->updateTable([newNote] {
+        controller->updateTable([self, newNote] {
             if (!newNote)
                 return;
-            MainQueue::async([] {
-                if (ViewController *main = ViewController::shared())
-                    main->createNote(QString(), QString(), std::nullopt, false);
+            MainQueue::async([self] {
+                if (SidebarHost *main = self ? self->host() : nullptr)
+                    main->createNewNote();
             });
         });
         self->reloadSelectedRows();
     });
 }
 
-void SidebarOutlineView::decrypt(const QList<std::shared_ptr<Project>> &projects, const QString &password) {
+void SidebarController::decrypt(const QList<std::shared_ptr<Project>> &projects, const QString &password) {
     int decryptedCount = 0;
     // A folder with notes that opened none of them: that password was not its own.
     bool refused = false;
@@ -164,16 +160,15 @@ void SidebarOutlineView::decrypt(const QList<std::shared_ptr<Project>> &projects
         const QList<std::shared_ptr<Note>> decrypted = project->decrypt(password);
         decryptedCount += int(decrypted.size());
         refused = refused || (notes > 0 && decrypted.isEmpty());
-        showTags(decrypted);
+        m_view.showTags(decrypted);
     }
-    MainQueue::async([self = QPointer<SidebarOutlineView>(this), decryptedCount, refused] {
-        ViewController *controller = ViewController::shared();
+    MainQueue::async([self = QPointer<SidebarController>(this), decryptedCount, refused] {
+        SidebarHost *controller = self ? self->host() : nullptr;
         if (!self || !controller)
             return;
         if (decryptedCount > 0 || !refused) {
             controller->disableLockedProject();
-            if (controller->notesTableView)
-                controller->notesTableView->reloadData();
+            controller->reloadNoteList();
             controller->updateTable([] {});
             self->reloadSelectedRows();
         }
@@ -182,8 +177,8 @@ void SidebarOutlineView::decrypt(const QList<std::shared_ptr<Project>> &projects
     });
 }
 
-void SidebarOutlineView::wrongPassAlert() {
-    auto *sheet = new QMessageBox(QMessageBox::Critical, QString(), tr("Wrong password"), QMessageBox::Ok, window());
+void SidebarController::wrongPassAlert() {
+    auto *sheet = new QMessageBox(QMessageBox::Critical, QString(), tr("Wrong password"), QMessageBox::Ok, m_view.window());
     sheet->setObjectName(QStringLiteral("wrongPasswordSheet"));
     openSheet(sheet, {});
 }
