@@ -67,6 +67,10 @@ class ViewController : public EditorViewController,
 public:
     // Up to this many notes a rebuild asked for on the main thread happens within the call.
     static constexpr int synchronousRebuildLimit = 2000;
+    // How many notes stage 3 styles ahead: a styled copy costs about ten times its text, so a
+    // large library keeps copies only of the notes a person is likely to open next, and the
+    // others are styled when first shown.
+    static constexpr int styledAhead = 200;
 
     // Builds the view, not yet loaded; the main window controller shows it.
     ViewController();
@@ -376,6 +380,9 @@ private:
     void loadNotesDiffs(const Operation &operation);
     void loadNotesContent(const Operation &operation);
     void cacheNotesAttributes(const QList<std::shared_ptr<Note>> &notes, const Operation &operation);
+    // From a background queue: the listed notes around the selected row (or the top), in list
+    // order, as the main thread has them; none when cancelled meanwhile.
+    QList<std::shared_ptr<Note>> notesNearSelection(const Operation &operation);
 
     // Posts a form to the service's address with the method word; `handle` gets whether the
     // service answered with a 2xx status, and the body. Nothing is sent without a usable address.

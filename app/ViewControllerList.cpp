@@ -119,13 +119,17 @@ void ViewController::applyTable(const QList<std::shared_ptr<Note>> &notes) {
             editor->clear();
         QList<int> rows;
         if (const auto selected = notesTableView->getSelectedNotes()) {
+            // The new rows of the few selected notes, in one pass over the new list.
             QHash<const Note *, int> positions;
-            positions.reserve(notes.size());
-            for (int row = 0; row < notes.size(); ++row)
-                positions.insert(notes.at(row).get(), row);
+            for (const auto &note : *selected)
+                positions.insert(note.get(), -1);
+            for (int row = 0; row < notes.size(); ++row) {
+                if (const auto found = positions.find(notes.at(row).get()); found != positions.end())
+                    *found = row;
+            }
             for (const auto &note : *selected) {
-                if (const auto found = positions.constFind(note.get()); found != positions.cend())
-                    rows.append(*found);
+                if (const int row = positions.value(note.get()); row >= 0)
+                    rows.append(row);
             }
             std::sort(rows.begin(), rows.end());
         }

@@ -32,6 +32,10 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
+#include <future>
+
 namespace {
 
 const QString sidebarSplitViewName = QStringLiteral("SidebarSplitView");
@@ -197,9 +201,11 @@ void ViewController::preLoadProjectsData(const Operation &operation) {
     if (operation.isCancelled())
         return;
     Log::line(QStringLiteral("2. Tags loading finished in ") + seconds(clock) + QStringLiteral(" seconds"));
+    // Every text is read and folded now: the first search after the start reads them all.
+    storage.refreshSearchIndex();
 
     clock.restart();
-    const QList<std::shared_ptr<Note>> notes = storage.noteList();
+    const QList<std::shared_ptr<Note>> notes = notesNearSelection(operation);
     cacheNotesAttributes(notes, operation);
     if (operation.isCancelled())
         return;
@@ -282,7 +288,37 @@ void ViewController::loadNotesContent(const Operation &operation) {
     });
 }
 
-// Stage 3: every note styled ahead of its first showing.
+QList<std::shared_ptr<Note>> ViewController::notesNearSelection(const Operation &operation) {
+    using Notes = QList<std::shared_ptr<Note>>;
+    // Asked of the main thread without blocking on it: a quit waits for this queue, and cancels
+    // it first.
+    auto answer = std::make_shared<std::promise<Notes>>();
+    std::future<Notes> found = answer->get_future();
+    MainQueue::async([weak = weak_from_this(), answer] {
+        Notes near;
+        if (const auto self = weak.lock(); self && self->notesTableView) {
+            const Notes listed = self->notesTableView->getNoteList();
+            int center = 0;
+            if (const auto selected = self->notesTableView->getSelectedNotes(); selected && !selected->isEmpty())
+                center = self->notesTableView->getIndex(selected->first()).value_or(0);
+            const int first = std::clamp(center - styledAhead / 2, 0, std::max(0, int(listed.size()) - styledAhead));
+            near = listed.mid(first, styledAhead);
+        }
+        answer->set_value(std::move(near));
+    });
+    while (found.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (operation.isCancelled())
+            return {};
+    }
+    try {
+        return found.get();
+    } catch (const std::future_error &) {
+        // The main loop went before it answered.
+        return {};
+    }
+}
+
+// Stage 3: the notes near the selection styled ahead of their first showing.
 void ViewController::cacheNotesAttributes(const QList<std::shared_ptr<Note>> &notes, const Operation &operation) {
     for (const auto &note : notes) {
         if (operation.isCancelled())

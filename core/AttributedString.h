@@ -44,6 +44,9 @@ public:
     explicit AttributedString(const QString &text, const Attributes &attributes = {});
 
     const QString &string() const { return m_text; }
+    // Gives back the room edits left spare in the text's buffer: a text kept for long, such as
+    // a note's, should cost its characters only.
+    void squeeze() { m_text.squeeze(); }
     qsizetype length() const { return m_text.length(); }
     bool isEmpty() const { return m_text.isEmpty(); }
 

@@ -11,17 +11,12 @@ NoteListModel::NoteListModel(QObject *parent) : QAbstractListModel(parent) {}
 void NoteListModel::setNotes(const QList<std::shared_ptr<Note>> &notes) {
     beginResetModel();
     m_notes = notes;
-    indexRows();
-    m_entries.assign(static_cast<size_t>(m_notes.size()), Entry{});
+    indexRowsLater();
+    // A row's entry is made when the row is first shown: a rebuild of thousands of rows costs
+    // no more than the few on screen.
+    m_entries.clear();
+    m_entries.resize(static_cast<size_t>(m_notes.size()));
     endResetModel();
-}
-
-void NoteListModel::indexRows() {
-    m_rows.clear();
-    m_rows.reserve(m_notes.size());
-    // The first row of a note listed twice is its row.
-    for (int row = static_cast<int>(m_notes.size()) - 1; row >= 0; --row)
-        m_rows.insert(m_notes.at(row).get(), row);
 }
 
 void NoteListModel::removeRowsAt(const QList<int> &rows) {
@@ -35,19 +30,32 @@ void NoteListModel::removeRowsAt(const QList<int> &rows) {
         beginRemoveRows({}, first, last);
         m_notes.remove(first, last - first + 1);
         m_entries.erase(m_entries.begin() + first, m_entries.begin() + last + 1);
-        indexRows();
+        indexRowsLater();
         endRemoveRows();
         end = begin;
     }
 }
 
-void NoteListModel::insertNote(int row, const std::shared_ptr<Note> &note) {
-    row = std::clamp(row, 0, static_cast<int>(m_notes.size()));
-    beginInsertRows({}, row, row);
-    m_notes.insert(row, note);
-    m_entries.insert(m_entries.begin() + row, Entry{});
-    indexRows();
-    endInsertRows();
+void NoteListModel::insertNotes(const QList<std::shared_ptr<Note>> &notes, const std::function<bool(const Note *)> &isNew) {
+    for (int row = 0; row < notes.size();) {
+        if (!isNew(notes.at(row).get())) {
+            ++row;
+            continue;
+        }
+        int end = row + 1;
+        while (end < notes.size() && isNew(notes.at(end).get()))
+            ++end;
+        const int at = std::min(row, static_cast<int>(m_notes.size()));
+        beginInsertRows({}, at, at + (end - row) - 1);
+        m_notes.insert(at, end - row, nullptr);
+        std::copy(notes.begin() + row, notes.begin() + end, m_notes.begin() + at);
+        std::vector<std::unique_ptr<Entry>> unmade(static_cast<size_t>(end - row));
+        m_entries.insert(m_entries.begin() + at, std::make_move_iterator(unmade.begin()),
+                         std::make_move_iterator(unmade.end()));
+        indexRowsLater();
+        endInsertRows();
+        row = end;
+    }
 }
 
 void NoteListModel::moveNote(int from, int to) {
@@ -57,10 +65,10 @@ void NoteListModel::moveNote(int from, int to) {
     // Qt names the destination as the row before which the moved row lands, in the old order.
     beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
     m_notes.move(from, to);
-    Entry entry = std::move(m_entries[static_cast<size_t>(from)]);
+    std::unique_ptr<Entry> entry = std::move(m_entries[static_cast<size_t>(from)]);
     m_entries.erase(m_entries.begin() + from);
     m_entries.insert(m_entries.begin() + to, std::move(entry));
-    indexRows();
+    indexRowsLater();
     endMoveRows();
 }
 
@@ -85,7 +93,7 @@ void NoteListModel::reorder(const QList<std::shared_ptr<Note>> &notes) {
         return;
     QList<std::shared_ptr<Note>> kept;
     kept.reserve(m_notes.size());
-    std::vector<Entry> entries;
+    std::vector<std::unique_ptr<Entry>> entries;
     entries.reserve(oldOf.size());
     for (const int old : oldOf) {
         kept.append(m_notes.at(old));
@@ -100,7 +108,7 @@ void NoteListModel::reorder(const QList<std::shared_ptr<Note>> &notes) {
         moved.append(index.isValid() ? createIndex(newOf[static_cast<size_t>(index.row())], index.column()) : index);
     m_notes = std::move(kept);
     m_entries = std::move(entries);
-    indexRows();
+    indexRowsLater();
     changePersistentIndexList(persistent, moved);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
@@ -110,6 +118,14 @@ std::shared_ptr<Note> NoteListModel::noteAt(int row) const {
 }
 
 std::optional<int> NoteListModel::row(const Note *note) const {
+    if (!m_rowsIndexed) {
+        m_rows.clear();
+        m_rows.reserve(m_notes.size());
+        // The first row of a note listed twice is its row.
+        for (int row = static_cast<int>(m_notes.size()) - 1; row >= 0; --row)
+            m_rows.insert(m_notes.at(row).get(), row);
+        m_rowsIndexed = true;
+    }
     const auto found = m_rows.constFind(note);
     if (found == m_rows.cend())
         return std::nullopt;
@@ -120,10 +136,17 @@ const NoteListModel::Headers &NoteListModel::headers(int row) const {
     static const Headers none;
     if (row < 0 || row >= m_notes.size())
         return none;
-    Entry &entry = m_entries[static_cast<size_t>(row)];
+    Entry &entry = entryAt(row);
     if (entry.stale)
         fill(entry, *m_notes.at(row));
     return entry.headers;
+}
+
+NoteListModel::Entry &NoteListModel::entryAt(int row) const {
+    std::unique_ptr<Entry> &entry = m_entries[static_cast<size_t>(row)];
+    if (!entry)
+        entry = std::make_unique<Entry>();
+    return *entry;
 }
 
 void NoteListModel::fill(Entry &entry, const Note &note) const {
@@ -154,22 +177,41 @@ void NoteListModel::setSelectedFolder(std::shared_ptr<Project> folder, bool show
 }
 
 void NoteListModel::invalidateHeaders() {
-    for (Entry &entry : m_entries)
-        entry.stale = true;
+    for (const std::unique_ptr<Entry> &entry : m_entries) {
+        if (entry)
+            entry->stale = true;
+    }
 }
 
 void NoteListModel::refreshRow(int row) {
     if (row < 0 || row >= m_notes.size())
         return;
-    Entry &entry = m_entries[static_cast<size_t>(row)];
-    fill(entry, *m_notes.at(row));
+    fill(entryAt(row), *m_notes.at(row));
     emit dataChanged(index(row), index(row));
+}
+
+void NoteListModel::refreshRowsLater(const QList<int> &rows) {
+    for (qsizetype begin = 0; begin < rows.size();) {
+        qsizetype end = begin + 1;
+        while (end < rows.size() && rows.at(end) == rows.at(end - 1) + 1)
+            ++end;
+        const int first = rows.at(begin);
+        const int last = rows.at(end - 1);
+        if (first >= 0 && last < m_notes.size()) {
+            for (int row = first; row <= last; ++row) {
+                if (const std::unique_ptr<Entry> &entry = m_entries[static_cast<size_t>(row)])
+                    entry->stale = true;
+            }
+            emit dataChanged(index(first), index(last));
+        }
+        begin = end;
+    }
 }
 
 void NoteListModel::refreshDate(int row) {
     if (row < 0 || row >= m_notes.size())
         return;
-    Entry &entry = m_entries[static_cast<size_t>(row)];
+    Entry &entry = entryAt(row);
     if (entry.stale)
         fill(entry, *m_notes.at(row));
     else

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,7 +42,9 @@ public:
     // Row changes between rebuilds; each row keeps what it shows of its note.
     // `rows` ascending; each run of neighbouring rows goes in one removal.
     void removeRowsAt(const QList<int> &rows);
-    void insertNote(int row, const std::shared_ptr<Note> &note);
+    // The rows become `notes`: the current rows in their order with the notes `isNew` names
+    // among them, each run of neighbouring new rows inserted at once.
+    void insertNotes(const QList<std::shared_ptr<Note>> &notes, const std::function<bool(const Note *)> &isNew);
     // One row to another place, announced as a move; the row keeps what it shows.
     void moveNote(int from, int to);
     // The same rows in a new order, announced as a layout change with the persistent indexes
@@ -57,6 +60,10 @@ public:
     void invalidateHeaders();
     // The row is filled again now and announced.
     void refreshRow(int row);
+    // The rows are filled again when next shown, and announced now; `rows` ascending, each run
+    // of neighbouring rows in one announcement. Thousands of rows loaded at once cost no more
+    // than the few on screen.
+    void refreshRowsLater(const QList<int> &rows);
     // Only the row's date is taken again.
     void refreshDate(int row);
 
@@ -80,11 +87,15 @@ private:
         bool stale = true;
     };
     void fill(Entry &entry, const Note &note) const;
-    void indexRows();
+    // Made on first use.
+    Entry &entryAt(int row) const;
+    // The rows are numbered anew when a row is next looked up: row changes come in bursts.
+    void indexRowsLater() { m_rowsIndexed = false; }
 
     QList<std::shared_ptr<Note>> m_notes;
-    QHash<const Note *, int> m_rows;
-    mutable std::vector<Entry> m_entries;
+    mutable QHash<const Note *, int> m_rows;
+    mutable bool m_rowsIndexed = false;
+    mutable std::vector<std::unique_ptr<Entry>> m_entries;
     std::shared_ptr<Project> m_selectedFolder;
     bool m_showSubfolderNotes = true;
 };

@@ -80,6 +80,7 @@ void NotesTableView::setNoteList(const QList<std::shared_ptr<Note>> &notes) {
     m_toLoad.clear();
     m_measured.clear();
     m_thumbnails->clearAll();
+    m_listedPaths.reset();
     if (m_swipe.note() && !notes.contains(m_swipe.note()))
         closeSwipe();
     m_model.setNotes(notes);
@@ -204,12 +205,16 @@ void NotesTableView::startLoads() {
 
 void NotesTableView::remeasureLoaded() {
     bool resized = false;
+    QList<int> rows;
     for (const std::shared_ptr<Note> &note : std::exchange(m_loaded, {})) {
         if (const auto row = m_model.row(note.get())) {
             resized = resized || heightChanged(*row, *note);
-            m_model.refreshRow(*row);
+            rows.append(*row);
         }
     }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    m_model.refreshRowsLater(rows);
     if (resized)
         relayout();
 }

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -170,6 +171,10 @@ private:
     // Draws the note's row again from what the note holds now.
     void performReload(const std::shared_ptr<Note> &note);
     bool heightChanged(int row, const Note &note) const;
+    // The paths of the listed notes' files.
+    const QSet<QString> &listedPaths();
+    std::optional<QSet<QString>> m_listedPaths;
+    std::uint64_t m_listedPathsEpoch = 0;
     // Whether the batches have reached the row of that rectangle.
     static bool isLaidOut(const QRect &rowRect);
     // Every row is measured again when the main thread is next free.

@@ -2,6 +2,7 @@
 
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
+#include "core/Business/NoteKeyEpoch.h"
 #include "core/Business/NotesDiff.h"
 #include "core/Business/SearchQuery.h"
 #include "core/Business/Storage.h"
@@ -36,6 +37,7 @@ void NotesTableView::removeRows(const QList<std::shared_ptr<Note>> &notes, bool 
         return;
 
     m_model.removeRowsAt(removed);
+    m_listedPaths.reset();
     // Qt keeps the selection of the remaining rows itself; without animation the same notes
     // are selected again explicitly, as one change.
     if (!animated) {
@@ -56,22 +58,36 @@ void NotesTableView::removeRows(const QList<std::shared_ptr<Note>> &notes, bool 
     }
 }
 
+const QSet<QString> &NotesTableView::listedPaths() {
+    // Made again after the rows or any note's place changed; the start-up inserts thousands of
+    // notes, a folder at a time.
+    const std::uint64_t epoch = noteKeyEpoch();
+    if (!m_listedPaths || m_listedPathsEpoch != epoch) {
+        QSet<QString> paths;
+        paths.reserve(countNotes());
+        for (const std::shared_ptr<Note> &note : m_model.notes())
+            paths.insert(note->url().path(QUrl::FullyDecoded));
+        m_listedPaths = std::move(paths);
+        m_listedPathsEpoch = epoch;
+    }
+    return *m_listedPaths;
+}
+
 void NotesTableView::insertRows(const QList<std::shared_ptr<Note>> &notes) {
     ViewController *main = controller();
-    if (!main)
+    if (!main || notes.isEmpty())
         return;
     const Storage &storage = Storage::shared();
     const SearchQuery query = storage.searchQuery();
-    QSet<QString> listedPaths;
-    for (const std::shared_ptr<Note> &note : m_model.notes())
-        listedPaths.insert(note->url().path(QUrl::FullyDecoded));
+    const QSet<QString> &listed = listedPaths();
 
     QList<std::shared_ptr<Note>> taken;
+    QSet<QString> takenPaths;
     for (const std::shared_ptr<Note> &note : notes) {
         const QString path = note->url().path(QUrl::FullyDecoded);
-        if (listedPaths.contains(path) || !query.isFit(*note))
+        if (listed.contains(path) || takenPaths.contains(path) || !query.isFit(*note))
             continue;
-        listedPaths.insert(path);
+        takenPaths.insert(path);
         taken.append(note);
     }
     if (taken.isEmpty())
@@ -82,6 +98,7 @@ void NotesTableView::insertRows(const QList<std::shared_ptr<Note>> &notes) {
     QSet<const Note *> isNew;
     for (const std::shared_ptr<Note> &note : taken)
         isNew.insert(note.get());
+    const auto added = [&](const Note *note) { return isNew.contains(note); };
     QList<std::shared_ptr<Note>> oldInNewOrder;
     oldInNewOrder.reserve(old.size());
     for (const std::shared_ptr<Note> &note : sorted) {
@@ -91,18 +108,16 @@ void NotesTableView::insertRows(const QList<std::shared_ptr<Note>> &notes) {
     const bool oldOrderKept = std::equal(old.cbegin(), old.cend(), oldInNewOrder.cbegin(), oldInNewOrder.cend(),
                                          [](const auto &a, const auto &b) { return a.get() == b.get(); });
     if (oldOrderKept) {
-        // From the top, each new row at its final place: the rows above it are final already.
-        for (int row = 0; row < sorted.size(); ++row) {
-            if (isNew.contains(sorted.at(row).get()))
-                m_model.insertNote(row, sorted.at(row));
-        }
+        // Each new row at its final place: the rows above it are final already.
+        m_model.insertNotes(sorted, added);
     } else {
         // The old rows move too: the new rows go in at the end, then the whole list takes its
         // order as one layout change, selections and current row following their notes.
-        for (const std::shared_ptr<Note> &note : taken)
-            m_model.insertNote(countNotes(), note);
+        m_model.insertNotes(old + taken, added);
         m_model.reorder(sorted);
     }
+    if (m_listedPaths)
+        m_listedPaths->unite(takenPaths);
 
     for (const std::shared_ptr<Note> &note : taken)
         main->insertTags(note);

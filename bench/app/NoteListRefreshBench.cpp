@@ -1,6 +1,7 @@
 // Rebuilding the note list for a one-letter search: with 2,000 notes registered the rebuild runs
 // within the call on the main thread, with 10,000 on the search queue; both from the call to the
-// applied list, beside the floor of the registry's own filter and sort for the same query. Then
+// applied list, beside a scan of the notes' pre-folded texts and a stable sort of the hits' dates
+// (the registry's own filter and sort printed beside them). Then
 // counting the words of a 1 MB note: the main thread's part (copying the text and posting the
 // count) beside the whole count until the label shows it.
 #include "app/MainWindow.h"
@@ -75,7 +76,20 @@ double bestRebuild(ViewController &controller) {
     return best;
 }
 
+// The least the rebuild can do: a scan of the notes' texts folded beforehand and a bare stable
+// sort of the hits' dates.
 double bestFloor() {
+    BenchLibrary::FoldedTexts texts;
+    for (const std::shared_ptr<Note> &note : Storage::shared().noteList())
+        texts.add(note->name(), note->contentString(), note->modifiedLocalAt().toMSecsSinceEpoch());
+    double best = 1e9;
+    for (int round = 0; round < rounds; ++round)
+        best = std::min(best, BenchLibrary::scanAndSortFloor(texts, QStringLiteral("q")));
+    return best;
+}
+
+// The registry's own filter and sort for the same query, to tell the list's part from theirs.
+double bestFilterAndSort() {
     Storage &storage = Storage::shared();
     const SearchQuery query = storage.searchQuery();
     double best = 1e9;
@@ -99,19 +113,23 @@ void refresh(benchmark::State &state) {
     window.window()->show();
     QCoreApplication::processEvents();
 
-    double small = 0, smallFloor = 0, large = 0, largeFloor = 0;
+    double small = 0, smallFloor = 0, smallOwn = 0, large = 0, largeFloor = 0, largeOwn = 0;
     for (auto _ : state) {
         small = bestRebuild(controller);
         smallFloor = bestFloor();
+        smallOwn = bestFilterAndSort();
         registerNotesUpTo(largeCount, random);
         large = bestRebuild(controller);
         largeFloor = bestFloor();
+        largeOwn = bestFilterAndSort();
     }
-    std::printf("\nOne-letter search rebuilt through the list (best of %d):\n", rounds);
-    std::printf("  %5d notes, on the main thread  %7.2f ms, floor %6.2f ms: %.2f x (target 1.5x)\n", smallCount,
-                small * 1e3, smallFloor * 1e3, small / smallFloor);
-    std::printf("  %5d notes, queued              %7.2f ms, floor %6.2f ms: %.2f x\n", largeCount, large * 1e3,
-                largeFloor * 1e3, large / largeFloor);
+    std::printf("\nOne-letter search rebuilt through the list (best of %d), against a scan of pre-folded texts\n"
+                "and a stable sort of the hits' dates; the registry's own filter and sort beside it:\n",
+                rounds);
+    std::printf("  %5d notes, on the main thread  %7.2f ms, floor %6.2f ms: %.2f x (target 1.5x); filter and sort %6.2f ms\n",
+                smallCount, small * 1e3, smallFloor * 1e3, small / smallFloor, smallOwn * 1e3);
+    std::printf("  %5d notes, queued              %7.2f ms, floor %6.2f ms: %.2f x; filter and sort %6.2f ms\n",
+                largeCount, large * 1e3, largeFloor * 1e3, large / largeFloor, largeOwn * 1e3);
     state.counters["small_ratio"] = small / smallFloor;
     state.counters["large_ratio"] = large / largeFloor;
 

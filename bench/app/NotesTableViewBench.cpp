@@ -24,7 +24,8 @@
 #include <memory>
 
 // The note list over 10,000 notes read back from their folders' notes caches: a reset with the
-// layout of every row beside a plain list of the same titles, and scrolling page by page, each
+// layout of every row beside the least any list does for one (a plain list of the same titles
+// with rows of one height, so that no row's text is measured), and scrolling page by page, each
 // page drawn into an image, beside plain text drawing of the same rows' texts at the same places.
 namespace {
 
@@ -112,7 +113,9 @@ void layOut(NotesTableView &list) {
 void plainListReset(benchmark::State &state) {
     prepare();
     QListView list;
-    list.setUniformItemSizes(false);
+    // The note list knows its rows' heights from their kinds; measuring each title's text is work
+    // it does not do, so the floor does not either.
+    list.setUniformItemSizes(true);
     list.resize(listWidth, listHeight);
     list.show();
     QStringListModel model;
@@ -247,7 +250,7 @@ void printRatios(benchmark::State &state) {
     }
     std::printf("\nNote list on %lld cached notes in %d folders (best run of each):\n",
                 static_cast<long long>(g_notes.size()), folderCount);
-    std::printf("  %-44s %8.1f ms\n", "floor, plain list of the titles reset:", best("resetFloor") * 1000.0);
+    std::printf("  %-44s %8.1f ms\n", "floor, plain list of one-height rows reset:", best("resetFloor") * 1000.0);
     printFigure("note list reset and laid out:", "reset", "resetFloor", "<= 3");
     std::printf("  %-44s %8.1f ms\n", "floor, the rows' texts drawn, every page:", best("pagesFloor") * 1000.0);
     printFigure("note list scrolled and drawn, every page:", "pages", "pagesFloor", "<= 4");

@@ -3,6 +3,7 @@
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
+#include "core/Extensions/SearchFolding.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/support/TestEnvironment.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -109,6 +111,28 @@ void keepBest(const std::string &name, double seconds) {
 double best(const std::string &name) {
     const auto found = g_best.find(name);
     return found == g_best.end() ? 0.0 : found->second;
+}
+
+void FoldedTexts::add(const QString &name, const QString &text, qint64 date) {
+    folded.emplace_back(foldForSearch(name), foldForSearch(text));
+    dates.push_back(date);
+}
+
+double scanAndSortFloor(const FoldedTexts &texts, const QString &typed, int *hits) {
+    const QString term = foldForSearch(typed);
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::pair<qint64, int>> keys;
+    for (size_t i = 0; i < texts.folded.size(); ++i) {
+        const auto &[name, text] = texts.folded[i];
+        if (name.contains(term) || text.contains(term))
+            keys.emplace_back(texts.dates[i], int(i));
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    benchmark::DoNotOptimize(keys.data());
+    if (hits)
+        *hits = int(keys.size());
+    return elapsed(clock);
 }
 
 double elapsed(const QElapsedTimer &clock) {

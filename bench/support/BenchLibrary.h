@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class Project;
 class QRandomGenerator;
@@ -47,6 +49,16 @@ void record(benchmark::State &state, const std::string &name, double seconds);
 void printFigure(const char *label, const std::string &name, const char *target = nullptr);
 // The same against the floor kept under `floor`.
 void printFigure(const char *label, const std::string &name, const std::string &floor, const char *target);
+
+// What a search floor reads: every note's name and text folded beforehand, and its date.
+struct FoldedTexts {
+    std::vector<std::pair<QString, QString>> folded;
+    std::vector<qint64> dates;
+    void add(const QString &name, const QString &text, qint64 date);
+};
+// The least a search can do, as the floor of the app's: a scan of the pre-folded texts for the
+// folded term, then the hits' dates in a bare stable sort. Seconds; `hits` gets their number.
+double scanAndSortFloor(const FoldedTexts &texts, const QString &typed, int *hits = nullptr);
 
 // A note text for the in-memory libraries: common words drawn from `random`, a few with
 // accents, until it is at least `length` characters long.

@@ -103,17 +103,46 @@ QString Note::contentString() const {
     return m_content.string();
 }
 
-void Note::refreshFoldedSearchText() const {
-    const QString &text = m_content.string();
-    const auto same = [](const QString &a, const QString &b) {
-        return a.size() == b.size() && a.constData() == b.constData();
-    };
-    if (same(m_foldedFromText, text) && same(m_foldedFromName, m_name))
-        return;
-    m_foldedFromName = m_name;
-    m_foldedFromText = text;
-    m_foldedName = foldForSearch(m_name);
-    m_foldedText = foldForSearch(text);
+namespace {
+// The same buffer: a held copy keeps it alive, so no other text can come to have its address.
+bool isSameBuffer(const QString &a, const QString &b) {
+    return a.size() == b.size() && a.constData() == b.constData();
+}
+}
+
+bool Note::isFoldedLocked() const {
+    return isSameBuffer(m_foldedFromText, m_content.string()) && isSameBuffer(m_foldedFromName, m_name);
+}
+
+bool Note::refreshFoldedSearchText(const std::function<bool()> &carryOn) {
+    QString name, text;
+    {
+        const std::lock_guard lock(m_dataLock);
+        if (isFoldedLocked())
+            return true;
+        name = m_name;
+        text = m_content.string();
+    }
+    if (text.size() > inlineFoldLimit && !carryOn)
+        return false;
+    const QString foldedName = foldForSearch(name);
+    std::optional<QString> foldedText = text.size() > inlineFoldLimit
+                                            ? foldForSearchInParts(text, inlineFoldLimit / 4, carryOn)
+                                            : std::optional<QString>(foldForSearch(text));
+    if (!foldedText)
+        return false;
+    {
+        const std::lock_guard lock(m_dataLock);
+        if (!isSameBuffer(text, m_content.string()) || !isSameBuffer(name, m_name))
+            return false;
+        m_foldedName = foldedName;
+        m_foldedText = FoldedText(*foldedText);
+        m_foldedFromName = std::move(name);
+        m_foldedFromText = std::move(text);
+    }
+    // The search index takes the folded forms in place of the scan of the text.
+    searchFieldsChanged();
+    return true;
 }
 
 void Note::setContent(const AttributedString &value) {
@@ -122,11 +151,16 @@ void Note::setContent(const AttributedString &value) {
 }
 
 void Note::modifyContent(const std::function<void(AttributedString &)> &edit) {
+    bool textChanged = false;
     {
         const std::lock_guard lock(m_dataLock);
+        const QString before = m_content.string();
         edit(m_content);
+        textChanged = !isSameBuffer(before, m_content.string());
     }
-    searchFieldsChanged();
+    // Styles alone change nothing a search reads.
+    if (textChanged)
+        searchFieldsChanged();
 }
 
 QStringList Note::tags() const {

@@ -8,6 +8,7 @@
 #include "core/Business/NotePreviewInfo.h"
 #include "core/Business/NoteSearchRevision.h"
 #include "core/Business/NoteType.h"
+#include "core/Extensions/FoldedText.h"
 #include "core/TextRange.h"
 
 #include <QByteArray>
@@ -77,14 +78,26 @@ public:
     AttributedString content() const;
     // The text alone: shares the buffer, so hot paths copy nothing.
     QString contentString() const;
-    // Hands the case- and accent-folded name and text to `visit`, under the note's lock. They are
-    // folded again only after the name or the text changed, so a search keystroke folds nothing.
+    // Hands what a search reads of the name and the text to `visit(folded, name, text,
+    // foldedText)`, under the note's lock: the case- and accent-folded name and text when they
+    // were made from the current ones (folded true, text empty), else the name and the text
+    // themselves (foldedText empty). A search never folds: the loading threads and the writer do
+    // (refreshFoldedSearchText).
     template <typename Visit>
-    bool withFoldedSearchText(Visit &&visit) const {
+    void withSearchText(Visit &&visit) const {
         const std::lock_guard lock(m_dataLock);
-        refreshFoldedSearchText();
-        return visit(m_foldedName, m_foldedText);
+        if (isFoldedLocked())
+            visit(true, m_foldedName, QString(), m_foldedText);
+        else
+            visit(false, m_name, m_content.string(), FoldedText());
     }
+    // Folds the current name and text for the search unless that is done already; the fold runs
+    // outside the lock, and a change made meanwhile keeps the older fold out. A text of more than
+    // `inlineFoldLimit` characters is folded in parts, asking `carryOn` between them; without
+    // one it is left to whoever folds with one (the search index's background fold). True when
+    // the fold is current.
+    static constexpr qsizetype inlineFoldLimit = 1'000'000;
+    bool refreshFoldedSearchText(const std::function<bool()> &carryOn = {});
     // Taken anew after every change of the text, name, tags or folder; read it before those.
     std::uint64_t searchRevision() const { return m_searchRevision.load(std::memory_order_acquire); }
     void setContent(const AttributedString &value);
@@ -505,8 +518,9 @@ private:
         swap(field, next);
     }
     // Folded copies for the search filter and the buffers they were made from (under m_dataLock).
-    void refreshFoldedSearchText() const;
-    mutable QString m_foldedName, m_foldedText, m_foldedFromName, m_foldedFromText;
+    bool isFoldedLocked() const;
+    QString m_foldedName, m_foldedFromName, m_foldedFromText;
+    FoldedText m_foldedText;
     std::atomic<std::uint64_t> m_searchRevision{nextNoteSearchRevision()};
     // After the new value is in place, so a reader that sees the revision sees the value.
     void searchFieldsChanged() {

@@ -26,6 +26,8 @@ AttributedString withAttachments(AttributedString text, const Note &note) {
     if (text.string().contains(QStringLiteral("![")))
         loadImagesAndFiles(text, attachmentContext(note));
     loadTasks(text);
+    // Their replacements grow the buffer ahead; every note of the library keeps its text.
+    text.squeeze();
     return text;
 }
 
@@ -76,6 +78,8 @@ void Note::load(bool tags) {
     loadPreviewInfo();
     if (tags && !isTrash())
         loadTags();
+    // While the text is at hand: a search keystroke then folds nothing.
+    refreshFoldedSearchText();
     setIsLoaded(true);
 }
 

@@ -92,6 +92,8 @@ void Note::saveAttributed(const AttributedString &attributed) {
         if (!note || self.isCancelled())
             return;
         note->saveContent(copy);
+        // Off the main thread, so that the next search finds the edit folded.
+        note->refreshFoldedSearchText();
         storage.writerPause();
         const std::lock_guard lock(note->m_pendingWriteLock);
         // Only the note's last write clears the mark: a newer one may be waiting behind it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Extensions/FoldedText.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,9 +15,15 @@ class Project;
 struct NoteSearchFields {
     std::shared_ptr<Project> project;
     QStringList tags;
-    QString foldedName;
-    QString foldedText;
+    // With the note's fold made (folded true): the folded name and the folded text. Until then
+    // the name and the text as they are, which a search scans folding as it goes.
+    QString name;
+    QString text;
+    FoldedText foldedText;
+    bool folded = false;
     bool hasName = false;
 
     static NoteSearchFields of(const Note &note);
+    // The name or the text holds the folded term.
+    bool contains(const QString &foldedTerm) const;
 };

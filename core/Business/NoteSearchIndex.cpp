@@ -7,6 +7,10 @@
 
 #include <QHash>
 
+NoteSearchIndex::~NoteSearchIndex() {
+    m_folding.cancelAllOperations();
+}
+
 NoteSearchIndex::Entry NoteSearchIndex::entryOf(const Note &note) {
     // The revision first: a change made while the fields are copied moves it on again.
     Entry entry;
@@ -53,10 +57,17 @@ void NoteSearchIndex::sync(const NoteList &notes, std::uint64_t listRevision) {
     m_changesSeen = changes;
 }
 
+void NoteSearchIndex::refresh(const NoteList &notes, std::uint64_t listRevision) {
+    const std::lock_guard lock(m_lock);
+    sync(notes, listRevision);
+    foldLater(notes);
+}
+
 NoteSearchIndex::NoteList NoteSearchIndex::fitting(const std::shared_ptr<const NoteList> &notes, std::uint64_t listRevision,
                                                   const SearchQuery &query, const Operation *operation) {
     const std::lock_guard lock(m_lock);
     sync(*notes, listRevision);
+    foldLater(*notes);
     NoteList result;
     for (qsizetype i = 0; i < notes->size(); ++i) {
         if (operation && (i & 1023) == 0 && operation->isCancelled())
@@ -68,4 +79,25 @@ NoteSearchIndex::NoteList NoteSearchIndex::fitting(const std::shared_ptr<const N
             result.emplaceBack(notes, notes->at(i).get());
     }
     return result;
+}
+
+void NoteSearchIndex::foldLater(const NoteList &notes) {
+    if (m_folding.operationCount() > 0)
+        return;
+    std::vector<std::weak_ptr<Note>> unfolded;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const NoteSearchFields &fields = m_entries[i].fields;
+        if (!fields.folded && !(fields.text.isEmpty() && fields.name.isEmpty()))
+            unfolded.push_back(notes.at(qsizetype(i)));
+    }
+    if (unfolded.empty())
+        return;
+    m_folding.addOperation(std::make_shared<Operation>([unfolded = std::move(unfolded)](Operation &operation) {
+        for (const std::weak_ptr<Note> &weak : unfolded) {
+            if (operation.isCancelled())
+                return;
+            if (const std::shared_ptr<Note> note = weak.lock())
+                note->refreshFoldedSearchText([&] { return !operation.isCancelled(); });
+        }
+    }));
 }

@@ -76,9 +76,7 @@ bool SearchQuery::isFit(const NoteSearchFields &fields, const Note &note) const 
         return false;
     QStringList scratch;
     const QStringList &folded = foldedTerms(scratch);
-    return std::all_of(folded.cbegin(), folded.cend(), [&](const QString &term) {
-        return fields.foldedName.contains(term) || fields.foldedText.contains(term);
-    });
+    return std::all_of(folded.cbegin(), folded.cend(), [&](const QString &term) { return fields.contains(term); });
 }
 
 bool SearchQuery::fitsSidebarKind(const NoteSearchFields &fields, const Project *folder) const {

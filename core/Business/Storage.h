@@ -205,6 +205,9 @@ public:
     // keystroke: only notes changed since the last search are read again. When `operation` is
     // cancelled it stops early and its answer is of no use.
     QList<std::shared_ptr<Note>> filterNotes(const SearchQuery &query, const Operation *operation = nullptr) const;
+    // Brings the filter's copy of every note up to date off the main thread, so that the next
+    // keystroke finds it ready: the start-up stages call it once they read every text.
+    void refreshSearchIndex() const;
 
     // --- Caches ---
     // The application's own cache folder, created when missing; absent when it cannot be.

@@ -168,6 +168,17 @@ QList<std::shared_ptr<Note>> Storage::filterNotes(const SearchQuery &query, cons
     return searchIndex.fitting(snapshot, revision, query, operation);
 }
 
+void Storage::refreshSearchIndex() const {
+    QList<std::shared_ptr<Note>> snapshot;
+    std::uint64_t revision = 0;
+    {
+        const std::lock_guard lock(noteListLock);
+        snapshot = unsharedCopy(notes);
+        revision = notesRevision;
+    }
+    searchIndex.refresh(snapshot, revision);
+}
+
 SearchQuery Storage::searchQuery() const {
     const std::lock_guard lock(searchQueryLock);
     return currentSearchQuery.snapshot();

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A text folded for the search (foldForSearch), kept in UTF-8: in most notes nearly every
+// character is ASCII, so the search's copy of every text costs about half of a second UTF-16
+// copy. UTF-8 keeps code points whole, so a byte match is a character match; a text with a lone
+// surrogate, which UTF-8 cannot hold, stays in UTF-16.
+class FoldedText {
+public:
+    FoldedText() = default;
+    explicit FoldedText(const QString &folded);
+
+    bool isEmpty() const { return m_wide.isEmpty() && m_utf8.isEmpty(); }
+    // Whether the folded term occurs in it, as QString::contains would answer.
+    bool contains(const QString &foldedTerm) const;
+
+private:
+    QByteArray m_utf8;
+    // Only for a text UTF-8 cannot hold.
+    QString m_wide;
+};
