@@ -22,6 +22,7 @@
 #include "core/MainQueue.h"
 #include "core/Operation.h"
 #include "core/UserDefaultsManagement.h"
+#include "platform/FreedHeap.h"
 #include "platform/Log.h"
 
 #include <QElapsedTimer>
@@ -217,6 +218,9 @@ void ViewController::preLoadProjectsData(const Operation &operation) {
     if (operation.isCancelled())
         return;
     Log::line(QStringLiteral("4. git history cached in ") + seconds(clock) + QStringLiteral(" seconds"));
+    // Every note was read once or twice by now, over several threads; off the main thread, as
+    // it walks the whole heap.
+    releaseFreedHeap();
 
     MainQueue::async([weak = weak_from_this()] {
         if (const auto self = weak.lock())

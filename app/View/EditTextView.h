@@ -156,6 +156,9 @@ public:
     // Shows the note: its text, or its page in preview; locked notes show "Locked". With
     // `highlight` the search text is marked; `force` renders a page already shown again.
     void fill(const std::shared_ptr<Note> &note, bool highlight, bool force);
+    // When the editor shows this note's text already, and may edit it, marks the search text
+    // anew in place of a reload (false: fill it).
+    bool markSearchAgain(const std::shared_ptr<Note> &shown);
     // Empties the editor and shows "Locked"; the note stays.
     void lockEncryptedView();
     // Empties the editor, forgets the note and shows "None Selected".

@@ -117,6 +117,20 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
     endLoadInParts(inParts);
 }
 
+bool EditTextView::markSearchAgain(const std::shared_ptr<Note> &shown) {
+    TextStorage *text = m_textStorage.get();
+    // Read-only until a fill found the note's file (a note just made, before its first write).
+    if (!shown || shown != note || !text || isReadOnly() || isPreviewEnabled() || shown->previewState() ||
+        isLockedPack(*shown) || !shown->isLoaded())
+        return false;
+    // Emptied for a lock, or behind the note's own text: only a reload shows it.
+    if (text->attributedString().string() != shown->contentString())
+        return false;
+    text->removeHighlight();
+    text->highlightKeyword(getSearchText());
+    return true;
+}
+
 void EditTextView::loadMarkdownWebView(const std::shared_ptr<Note> &given, bool force) {
     // A copy: a refill hands in this editor's own `note`, which is emptied next.
     const std::shared_ptr<Note> shown = given;

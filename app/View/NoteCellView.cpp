@@ -82,11 +82,15 @@ bool NoteCellView::needsLoading(const Note &note) {
 }
 
 int NoteCellView::rowHeight(const Note *note) const {
+    // Measured for every row of the list at each rebuild: only a row that shows pictures grows,
+    // so the others read nothing more than whether they have any.
     std::optional<NoteCellLayout::RowNote> measured;
-    if (note) {
+    if (note && !m_settings.horizontalOrientation && !m_settings.hidePreviewImages) {
         const std::optional<QList<QUrl>> images = note->imageUrl();
-        measured = NoteCellLayout::RowNote{images && !images->isEmpty(), !note->preview().isEmpty(),
-                                           note->getTitle().has_value()};
+        if (images && !images->isEmpty())
+            measured = NoteCellLayout::RowNote{true, !note->preview().isEmpty(), note->getTitle().has_value()};
+        else
+            measured = NoteCellLayout::RowNote{false, false, false};
     }
     return NoteCellLayout::rowHeight(m_settings.cellSpacing, m_settings.horizontalOrientation,
                                      m_settings.hidePreviewImages, measured);

@@ -58,7 +58,8 @@ void NotesTableView::tableViewSelectionDidChange() {
             editor->clear();
     } else if (listed && selectionModel()->selectedRows().size() == 1) {
         const std::shared_ptr<Note> note = getNote(row);
-        if (editor) {
+        // A search that lists the shown note first again only moves the marks of its text.
+        if (editor && !editor->markSearchAgain(note)) {
             editor->changePreviewState(note->previewState());
             editor->fill(note, true, false);
         }

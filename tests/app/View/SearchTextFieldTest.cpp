@@ -7,6 +7,8 @@
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
+#include "core/Extensions/AttributedStringKey.h"
+#include "core/TextStorage.h"
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/KeyValueStore.h"
@@ -32,6 +34,7 @@
 #include <mutex>
 
 using AppTestSupport::waitUntil;
+namespace Key = AttributedStringKey;
 
 namespace {
 
@@ -245,6 +248,51 @@ TEST_F(SearchField, TheTypedCharactersStayAsTyped) {
         EXPECT_EQ(field().selectionStart(), c.first.size() + c.next.size());
         EXPECT_EQ(list().getSelectedNote(), noteNamed(c.note));
     }
+}
+
+// A letter that lists the shown note first again moves the marks of the search in its text and
+// leaves the rest of the editor as it was; a note whose text changed behind the editor is shown
+// again.
+TEST_F(SearchField, TheShownNoteListedFirstAgainKeepsItsEditorAndMovesTheMarks) {
+    const auto marks = [] {
+        QList<TextRange> found;
+        const TextStorage &text = *editor().textStorage();
+        text.attributedString().enumerateAttribute(Key::highlight, TextRange(0, text.length()),
+                                                   [&](const QVariant &value, TextRange run, bool &) {
+                                                       if (value.isValid())
+                                                           found.append(run);
+                                                   });
+        return found;
+    };
+    UserDefaultsManagement::setTextMatchAutoSelection(true);
+    // Every note holds an "l": the newest is listed first.
+    QTest::keyClick(&field(), Qt::Key_L);
+    ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() != nullptr && editor().note == list().getSelectedNote(); }));
+    const std::shared_ptr<Note> first = list().getSelectedNote();
+    ASSERT_EQ(list().getNote(0), first);
+    EXPECT_TRUE(marks().isEmpty());
+    editor().setSelectedRange(TextRange(5, 0));
+
+    // Only the named notes hold "li": fewer rows, the same first one.
+    QSignalSpy handled(&field(), &SearchTextField::searchResultHandled);
+    QTest::keyClick(&field(), Qt::Key_I);
+    ASSERT_TRUE(waitUntil([&] { return !handled.isEmpty() && list().countNotes() == libraryNotes - generatedNotes; }));
+    ASSERT_EQ(list().getSelectedNote(), first);
+    const qsizetype lines = first->contentString().indexOf(QStringLiteral("lines"));
+    EXPECT_TRUE(waitUntil([&] { return marks() == QList{TextRange(lines, 2)}; })) << marks().size();
+    EXPECT_EQ(editor().note, first);
+    EXPECT_EQ(editor().selectedRange().location, 5);
+
+    // Every note again, the text changed meanwhile: the editor shows the new one.
+    const QString before = first->contentString();
+    first->setContent(AttributedString(QStringLiteral("# Moved\n\nOther lines.\n")));
+    handled.clear();
+    QTest::keyClick(&field(), Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return !handled.isEmpty() && list().countNotes() == libraryNotes; }));
+    ASSERT_EQ(list().getSelectedNote(), first);
+    EXPECT_TRUE(waitUntil([] { return editor().textStorage()->string().contains(QStringLiteral("Other lines.")); }));
+    EXPECT_TRUE(marks().isEmpty());
+    first->setContent(AttributedString(before));
 }
 
 TEST_F(SearchField, AutoSelectionSelectsTheFirstNoteWithoutCompleting) {
