@@ -84,7 +84,10 @@ AttributedString makeAttachmentString(const QUrl &url, const QString &title, con
 LoadedAttachments loadImagesAndFiles(AttributedString &text, const AttachmentNoteContext &note) {
     LoadedAttachments found;
     const QString original = text.string();
-    qsizetype shift = 0;
+    // Built in one pass: putting each attachment in the link's place would move the rest of the
+    // note once for every link.
+    AttributedString loaded;
+    qsizetype copied = 0;
     QRParser::imageInlineRegex().matches(original, TextRange(0, original.size()), [&](const RegexMatch &match) {
         const std::optional<QString> target = removingPercentEncoding(group(original, match, 3));
         if (!target)
@@ -108,13 +111,20 @@ LoadedAttachments loadImagesAndFiles(AttributedString &text, const AttachmentNot
         else
             found.attachments.append(*url);
 
-        const TextRange range(match.range().location - shift, match.range().length);
+        const TextRange range = match.range();
         AttributedString attachment = makeAttachmentString(*url, title, *target);
         // Written back as it was, link title and spelling included, while it stays as loaded.
         attachment.addAttribute(AttributedStringKey::attachmentLink, group(original, match, 0), TextRange(0, 1));
-        text.replaceCharacters(range, attachment);
-        shift += range.length - 1;
+        if (range.location > copied)
+            loaded.append(text.attributedSubstring(TextRange(copied, range.location - copied)));
+        loaded.append(attachment);
+        copied = range.upperBound();
     });
+    if (copied == 0)
+        return found;
+    if (copied < original.size())
+        loaded.append(text.attributedSubstring(TextRange(copied, original.size() - copied)));
+    text = std::move(loaded);
     return found;
 }
 

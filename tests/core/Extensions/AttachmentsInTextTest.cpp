@@ -65,6 +65,21 @@ TEST_F(AttachmentsInTextTest, ImagesAndFilesRoundTripByteForByte) {
     EXPECT_EQ(unloadImagesAndFiles(made).string(), QStringLiteral("![My%20photo](i/my%20photo.png)"));
 }
 
+// The text between the links keeps what it had; each attachment has only its own attributes.
+TEST_F(AttachmentsInTextTest, TextAroundTheLinksKeepsItsAttributes) {
+    AttributedString text(QStringLiteral("a ![](i/a.png) b ![x](files/none.pdf)![](i/a.png) c"),
+                          {{AttributedStringKey::link, QStringLiteral("kept")}});
+    loadImagesAndFiles(text, note);
+    ASSERT_EQ(text.string(), QStringLiteral("a \uFFFC b \uFFFC\uFFFC c"));
+    for (const qsizetype at : {0, 1, 3, 5, 8, 9})
+        EXPECT_EQ(text.attribute(AttributedStringKey::link, at).toString(), QStringLiteral("kept")) << at;
+    for (const qsizetype at : {2, 6, 7}) {
+        EXPECT_FALSE(text.attribute(AttributedStringKey::link, at).isValid()) << at;
+        EXPECT_TRUE(getMeta(text, at)) << at;
+    }
+    EXPECT_EQ(unloadImagesAndFiles(text).string(), QStringLiteral("a ![](i/a.png) b ![x](files/none.pdf)![](i/a.png) c"));
+}
+
 // A link keeps its title, spacing and spelling; only a part that changed is written anew.
 TEST_F(AttachmentsInTextTest, LinksKeepWhatTheFileHad) {
     struct Row {
