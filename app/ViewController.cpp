@@ -58,9 +58,11 @@ ViewController::~ViewController() {
         saveSplitViews();
     // The watcher's callbacks use this controller's queues.
     fsManager.reset();
-    // The sidebar may outlive its host while the window goes.
+    // The sidebar and the list may outlive their host while the window goes.
     if (sidebarOutlineView)
         sidebarOutlineView->host = nullptr;
+    if (notesTableView)
+        notesTableView->host = nullptr;
     if (m_view && !m_view->parent())
         delete m_view;
 }
