@@ -123,6 +123,7 @@ void ViewController::buildView() {
     sidebarSplitView->addWidget(sidebar);
 
     splitView = new EditorSplitView(sidebarSplitView);
+    splitView->host = this;
     sidebarSplitView->addWidget(splitView);
 
     notesListCustomView = new QWidget(splitView);
@@ -172,7 +173,7 @@ void ViewController::buildView() {
     titleBar->setContentsMargins(12, 6, 8, 6);
     titleLabel = new TitleTextField(titleBarView);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->viewDelegate = this;
+    titleLabel->host = this;
     titleLabel->setFocusPolicy(Qt::ClickFocus);
     titleBar->addWidget(titleLabel, 1);
     editorLayout->addWidget(titleBarView);
