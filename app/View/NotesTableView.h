@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QListView>
 #include <QUrl>
-#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
