@@ -10,6 +10,7 @@
 #include "app/View/EditorScrollView.h"
 #include "app/View/MPreviewContainerView.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/TitleTextField.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
@@ -44,7 +45,11 @@ EditorViewController::EditorViewController(QObject *parent) : QObject(parent), m
     connect(&previewResizeTimer, &QTimer::timeout, this, &EditorViewController::reloadPreview);
 }
 
-EditorViewController::~EditorViewController() = default;
+EditorViewController::~EditorViewController() {
+    // The title may outlive its host while the window goes.
+    if (auto *title = qobject_cast<TitleTextField *>(vcTitleLabel.data()))
+        title->host = nullptr;
+}
 
 EditorViewController *EditorViewController::contentViewController(const QWidget *window) {
     if (!window)

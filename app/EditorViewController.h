@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/View/EditorHost.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -39,7 +41,7 @@ class OperationQueue;
 // EditorViewControllerPreview.cpp, EditorViewControllerShare.cpp, EditorViewControllerLock.cpp,
 // EditorViewControllerPrint.cpp, EditorViewControllerFolders.cpp, EditorViewControllerGit.cpp,
 // EditorViewControllerPublishing.cpp, EditorViewControllerNotes.cpp, EditorViewControllerMenus.cpp.
-class EditorViewController : public QObject {
+class EditorViewController : public QObject, public EditorHost {
     Q_OBJECT
 public:
     enum class ProgressState { none, incomplete, done };
@@ -55,6 +57,14 @@ public:
 
     // The controller's content; its window is the editor's window.
     virtual QWidget *view() const { return nullptr; }
+
+    // --- The editor widgets' host (EditorViewControllerEditorHost.cpp); updateTitle() and
+    // lockUnlocked() below serve it too. The list's calls go to the main window's. ---
+    std::shared_ptr<Note> editorNote() const override;
+    bool isTitleLabel(const QLineEdit *field) const override;
+    void reloadRow(const std::shared_ptr<Note> &note) override;
+    void reSort(const std::shared_ptr<Note> &note) override;
+    void editorPanesResized() override;
 
     // --- Fields ---
     // The sheet a command or a password prompt is showing.
@@ -121,7 +131,7 @@ public:
     void refillEditArea(bool force);
     // The note's folder path (and its name, unless that is a UUID) in the title field and the
     // window title.
-    void updateTitle(const std::shared_ptr<Note> &note);
+    void updateTitle(const std::shared_ptr<Note> &note) override;
     // The application's display name in both.
     void dropTitle();
     // The editor takes the focus unless it shows a page or an encrypted note.
@@ -258,7 +268,7 @@ public:
     void onOkClick(QObject *sender);
     // Locks the unlocked encrypted notes, withdraws their tags and shows the locked view in
     // their editors; answers the notes it did not lock.
-    QList<std::shared_ptr<Note>> lockUnlocked(const QList<std::shared_ptr<Note>> &notes);
+    QList<std::shared_ptr<Note>> lockUnlocked(const QList<std::shared_ptr<Note>> &notes) override;
     // Unlocked notes become plain; answers the others.
     QList<std::shared_ptr<Note>> decryptUnlocked(const QList<std::shared_ptr<Note>> &notes);
 

@@ -171,7 +171,7 @@ void EditorViewController::toggleNotesLock(QObject *) {
                         self->reloadAllOpenedWindows(note);
                     if (mainPtr) {
                         mainPtr->focusTable();
-                        reloadRow(mainPtr, note);
+                        ::reloadRow(mainPtr, note);
                     }
                 }
             });
@@ -193,7 +193,7 @@ void EditorViewController::toggleNotesLock(QObject *) {
                 if (mainPtr) {
                     if (mainPtr->sidebarOutlineView)
                         mainPtr->sidebarOutlineView->addTags(added, false);
-                    reloadRow(mainPtr, note);
+                    ::reloadRow(mainPtr, note);
                 }
             });
         }
@@ -222,7 +222,7 @@ void EditorViewController::removeNoteEncryption(QObject *) {
                         self->reloadAllOpenedWindows(note);
                 });
             }
-            reloadRow(mainPtr, note);
+            ::reloadRow(mainPtr, note);
         }
     });
 }
@@ -241,7 +241,7 @@ void EditorViewController::unLock(const QList<std::shared_ptr<Note>> &notes) {
                 ViewController *main = mainViewController();
                 if (main && main->sidebarOutlineView)
                     main->sidebarOutlineView->addTags(added, false);
-                reloadRow(main, note);
+                ::reloadRow(main, note);
             });
             if (at == 0) {
                 note->setPassword(password);
@@ -372,7 +372,7 @@ QList<std::shared_ptr<Note>> EditorViewController::lockUnlocked(const QList<std:
     for (const auto &note : std::as_const(locked))
         reloadAllOpenedWindows(note);
     for (const auto &note : notes)
-        reloadRow(main, note);
+        ::reloadRow(main, note);
     if (QWidget *content = view(); content && main && main->notesTableView &&
                                    qobject_cast<ViewController *>(contentViewController(content->window())))
         main->notesTableView->setFocus(Qt::OtherFocusReason);
@@ -385,7 +385,7 @@ QList<std::shared_ptr<Note>> EditorViewController::decryptUnlocked(const QList<s
     for (const auto &note : notes) {
         if (note->isUnlocked() && note->unEncryptUnlocked()) {
             result.removeAll(note);
-            reloadRow(main, note);
+            ::reloadRow(main, note);
         }
     }
     return result;

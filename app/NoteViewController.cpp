@@ -51,7 +51,7 @@ void NoteViewController::buildWindow() {
     bar->setContentsMargins(12, 6, 8, 6);
     titleLabel = new TitleTextField(titleBarView);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->viewDelegate = this;
+    titleLabel->host = this;
     titleLabel->setFocusPolicy(Qt::ClickFocus);
     connect(titleLabel, &TitleTextField::doubleClicked, this, &NoteViewController::switchTitleToEditMode);
     bar->addWidget(titleLabel, 1);

@@ -58,9 +58,11 @@ ViewController::~ViewController() {
         saveSplitViews();
     // The watcher's callbacks use this controller's queues.
     fsManager.reset();
-    // The sidebar may outlive its host while the window goes.
+    // The sidebar and the list may outlive their host while the window goes.
     if (sidebarOutlineView)
         sidebarOutlineView->host = nullptr;
+    if (notesTableView)
+        notesTableView->host = nullptr;
     if (m_view && !m_view->parent())
         delete m_view;
 }
@@ -121,6 +123,7 @@ void ViewController::buildView() {
     sidebarSplitView->addWidget(sidebar);
 
     splitView = new EditorSplitView(sidebarSplitView);
+    splitView->host = this;
     sidebarSplitView->addWidget(splitView);
 
     notesListCustomView = new QWidget(splitView);
@@ -170,7 +173,7 @@ void ViewController::buildView() {
     titleBar->setContentsMargins(12, 6, 8, 6);
     titleLabel = new TitleTextField(titleBarView);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->viewDelegate = this;
+    titleLabel->host = this;
     titleLabel->setFocusPolicy(Qt::ClickFocus);
     titleBar->addWidget(titleLabel, 1);
     editorLayout->addWidget(titleBarView);

@@ -3,6 +3,7 @@
 #include "app/EditorViewController.h"
 #include "app/Helpers/SerialRerun.h"
 #include "app/Helpers/WindowStateFile.h"
+#include "app/View/NoteListHost.h"
 #include "app/View/SidebarHost.h"
 #include "core/Business/FileEventViews.h"
 #include "core/Business/SidebarItemType.h"
@@ -62,6 +63,7 @@ struct KeyStroke;
 class ViewController : public EditorViewController,
                        public FileEventViews,
                        public SidebarHost,
+                       public NoteListHost,
                        public std::enable_shared_from_this<ViewController> {
     Q_OBJECT
 public:
@@ -163,7 +165,7 @@ public:
     // superseded, the newer one's.
     void updateTable(const std::function<void()> &completion = {}) override;
     void preLoadNoteTitles(const std::shared_ptr<Project> &project);
-    void updateNotesCounter();
+    void updateNotesCounter() override;
     // The list takes the focus with its selected row alone, or its first row, selected and shown.
     void focusTable();
     // Empties the search field and the editor and lists the sidebar's selection unfiltered;
@@ -249,6 +251,23 @@ public:
     void reloadObservedFolders() override;
     void restartFileWatcher() override;
 
+    // --- The note list's host (ViewControllerNoteListHost.cpp); the file events' calls above,
+    // updateNotesCounter(), noteUp(), noteDown() and fillMoveMenu() serve it too ---
+    void deselectSidebarAfterEscape() override;
+    void deselectAllTags() override;
+    void selectInSidebar(const std::shared_ptr<Note> &note) override;
+    void toggleFolderLock(QAction *sender) override;
+    void showLockedFolderLabel(bool shown) override;
+    void showInEditor(const std::shared_ptr<Note> &note) override;
+    void hideEditorFindBar() override;
+    void focusEditArea() override;
+    void focusEditorFromList() override;
+    QHash<QUrl, QUrl> removeNotes(const QList<std::shared_ptr<Note>> &notes, bool forceRemove = false,
+                                  const std::optional<QList<int>> &rows = std::nullopt,
+                                  bool registerUndo = true) override;
+    void saveTextAtClipboard() override;
+    void validateNoteListMenu(QMenu &menu) override;
+
     // --- New-note commands (ViewControllerNewNotes.cpp) ---
     // A note named after the search field's text, which is emptied; the trash row is let go first.
     void makeNote(SearchTextField *field);
@@ -272,8 +291,8 @@ public:
     // while the field is edited, the recent searches pop up.
     void searchAndCreate();
     void openRecentPopup();
-    void noteUp();
-    void noteDown();
+    void noteUp() override;
+    void noteDown() override;
     void sidebarUp();
     void sidebarDown();
     // Every note of the trash is deleted for good, after the same confirmation as removeForever().
@@ -318,7 +337,7 @@ public:
     // Rebuilds "Move" for the list's selected note, then refills "History".
     void loadMoveMenu();
     // The Trash item and one item per folder the note can go to, each moving the selected notes.
-    void fillMoveMenu(QMenu &move, const std::shared_ptr<Note> &note);
+    void fillMoveMenu(QMenu &move, const std::shared_ptr<Note> &note) override;
     // Refills "History" in the background; a refill overtaken by a newer one is dropped.
     void loadHistory();
     // Every folder's commits cache where its repository exists; stops between folders once

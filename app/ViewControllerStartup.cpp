@@ -107,7 +107,7 @@ void ViewController::viewDidLoad() {
 void ViewController::configureDelegates() {
     search->vcDelegate = this;
     sidebarOutlineView->host = this;
-    notesTableView->viewDelegate = this;
+    notesTableView->host = this;
     // Dividers are saved once dragging has paused, and when the window goes.
     m_splitViewsSaving.setSingleShot(true);
     m_splitViewsSaving.setInterval(500);

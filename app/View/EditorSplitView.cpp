@@ -1,7 +1,6 @@
 #include "app/View/EditorSplitView.h"
 
-#include "app/ViewController.h"
-#include "app/View/EditTextView.h"
+#include "app/View/EditorHost.h"
 #include "core/NamedColors.h"
 
 #include <QPainter>
@@ -52,9 +51,6 @@ void EditorSplitView::resizeEvent(QResizeEvent *event) {
 }
 
 void EditorSplitView::panesResized() {
-    ViewController *main = ViewController::shared();
-    if (!main || !main->editor)
-        return;
-    main->editor->updateTextContainerInset();
-    main->viewDidResize();
+    if (host)
+        host->editorPanesResized();
 }

@@ -3,11 +3,16 @@
 #include <QColor>
 #include <QSplitter>
 
+class EditorHost;
+
 // The split view between the note list and the editor. The list may be narrowed to nothing.
 class EditorSplitView : public QSplitter {
     Q_OBJECT
 public:
     explicit EditorSplitView(QWidget *parent = nullptr);
+
+    // The main window's controller, whose editor the panes hold.
+    EditorHost *host = nullptr;
 
     bool shouldHideDivider() const { return m_shouldHideDivider; }
     void setShouldHideDivider(bool hide);

@@ -3,7 +3,7 @@
 #include "app/View/ClickableTextField.h"
 #include "app/View/NoteCellView.h"
 #include "app/View/NoteListSettings.h"
-#include "app/ViewController.h"
+#include "app/View/NoteListHost.h"
 #include "core/Business/Note.h"
 #include "core/Business/NotesDiff.h"
 #include "core/Business/Project.h"
@@ -61,15 +61,8 @@ NotesTableView::~NotesTableView() {
     stopBackgroundWork();
 }
 
-ViewController *NotesTableView::controller() const {
-    if (viewDelegate)
-        return viewDelegate;
-    return ViewController::shared();
-}
-
 std::shared_ptr<Project> NotesTableView::selectedFolder() const {
-    const ViewController *main = controller();
-    return main ? main->getSelectedProject() : nullptr;
+    return host ? host->getSelectedProject() : nullptr;
 }
 
 // --- The rows ---
@@ -144,14 +137,14 @@ void NotesTableView::clean() {
 }
 
 void NotesTableView::enableLockedProject() {
-    if (const ViewController *main = controller(); main && main->lockedFolder)
-        main->lockedFolder->show();
+    if (host)
+        host->showLockedFolderLabel(true);
     clean();
 }
 
 void NotesTableView::disableLockedProject() {
-    if (const ViewController *main = controller(); main && main->lockedFolder)
-        main->lockedFolder->hide();
+    if (host)
+        host->showLockedFolderLabel(false);
 }
 
 void NotesTableView::refreshVisibleHeaders() {

@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QListView>
 #include <QUrl>
-#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -20,8 +19,8 @@
 class Note;
 class QMenu;
 class NoteCellView;
+class NoteListHost;
 class Project;
-class ViewController;
 struct NotesDiff;
 
 // The note list of the main window: one row per note of the current filter, drawn by
@@ -33,7 +32,8 @@ public:
     explicit NotesTableView(QWidget *parent = nullptr);
     ~NotesTableView() override;
 
-    QPointer<ViewController> viewDelegate;
+    // The window that holds the list; none for a list on its own.
+    NoteListHost *host = nullptr;
 
     // --- The rows ---
     QList<std::shared_ptr<Note>> getNoteList() const { return m_model.notes(); }
@@ -180,7 +180,6 @@ private:
     // Every row is measured again when the main thread is next free.
     void relayout();
     void applyStaticStyle();
-    ViewController *controller() const;
     // The last selected row: the current one while it is selected; -1 when none is.
     int selectedRow() const;
     void selectAlone(int row);

@@ -1,8 +1,7 @@
 // The commands the note list answers itself, and its context menu.
 #include "app/View/NotesTableView.h"
 
-#include "app/MenuContext.h"
-#include "app/ViewController.h"
+#include "app/View/NoteListHost.h"
 #include "core/Business/Note.h"
 
 #include <QAction>
@@ -32,22 +31,20 @@ QList<int> selectedRowNumbers(const QItemSelectionModel &selection) {
 }
 
 void NotesTableView::deleteNotes() {
-    ViewController *main = controller();
     const auto notes = getSelectedNotes();
-    if (main && notes && !notes->isEmpty())
-        main->removeNotes(*notes, false, selectedRowNumbers(*selectionModel()));
+    if (host && notes && !notes->isEmpty())
+        host->removeNotes(*notes, false, selectedRowNumbers(*selectionModel()), true);
 }
 
 void NotesTableView::forceDeleteNote() {
-    ViewController *main = controller();
     const auto notes = getSelectedNotes();
-    if (main && notes && !notes->isEmpty())
-        main->removeNotes(*notes, true, selectedRowNumbers(*selectionModel()));
+    if (host && notes && !notes->isEmpty())
+        host->removeNotes(*notes, true, selectedRowNumbers(*selectionModel()), true);
 }
 
 void NotesTableView::copy() {
-    if (ViewController *main = controller(); main && validateCommand(QStringLiteral("copy")))
-        main->saveTextAtClipboard();
+    if (host && validateCommand(QStringLiteral("copy")))
+        host->saveTextAtClipboard();
 }
 
 QMenu *NotesTableView::contextMenu() {
@@ -79,22 +76,17 @@ QMenu *NotesTableView::contextMenu() {
 }
 
 void NotesTableView::willOpenMenu(QMenu &menu, int clickedRow) {
-    ViewController *main = controller();
-    if (!main)
+    if (!host)
         return;
     // A right click inside a multiple selection keeps it, so the menu acts on all of it.
     if (clickedRow >= 0 && clickedRow < countNotes() && !selectionModel()->isRowSelected(clickedRow, {}))
         selectAlone(clickedRow);
     if (!selectionModel() || selectionModel()->selectedRows().isEmpty())
         return;
-    const MenuContext context = MenuContext::current();
+    host->validateNoteListMenu(menu);
     QMenu *move = nullptr;
     for (QAction *item : menu.actions()) {
-        if (item->isSeparator())
-            continue;
-        item->setEnabled(main->processFileMenuItems(item, menu.objectName(), context)
-                         || main->processShareMenuItems(item, menu.objectName(), context));
-        if (item->menu() && item->objectName() == menu.objectName() + QStringLiteral(".move"))
+        if (!item->isSeparator() && item->menu() && item->objectName() == menu.objectName() + QStringLiteral(".move"))
             move = item->menu();
     }
     if (move)
@@ -103,7 +95,6 @@ void NotesTableView::willOpenMenu(QMenu &menu, int clickedRow) {
 
 void NotesTableView::loadMoveMenu(QMenu &move) {
     move.clear();
-    ViewController *main = controller();
-    if (const std::shared_ptr<Note> note = getSelectedNote(); main && note)
-        main->fillMoveMenu(move, note);
+    if (const std::shared_ptr<Note> note = getSelectedNote(); host && note)
+        host->fillMoveMenu(move, note);
 }

@@ -1,8 +1,6 @@
 #include "app/View/NotesTableView.h"
 
-#include "app/View/EditTextView.h"
-#include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
+#include "app/View/NoteListHost.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/UserDataService.h"
@@ -12,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTimer>
 
 namespace {
 
@@ -36,8 +33,8 @@ void NotesTableView::keyPressEvent(QKeyEvent *event) {
     // Meta stands for the Control key: Ctrl+N is New Note.
     if (event->modifiers() == Qt::MetaModifier && (event->key() == Qt::Key_N || event->key() == Qt::Key_P)) {
         event->accept();
-        if (ViewController *main = controller())
-            event->key() == Qt::Key_N ? main->noteDown() : main->noteUp();
+        if (host)
+            event->key() == Qt::Key_N ? host->noteDown() : host->noteUp();
         return;
     }
     const QModelIndex before = currentIndex();
@@ -55,23 +52,12 @@ void NotesTableView::keyReleaseEvent(QKeyEvent *event) {
         return;
     }
     event->accept();
-    ViewController *main = controller();
-    if (!main)
-        return;
-    EditTextView *editor = main->editor;
-    if (editor && editor->isPreviewEnabled()) {
-        QTimer::singleShot(0, editor, [editor] {
-            if (QWidget *preview = editor->markdownView)
-                preview->setFocus(Qt::TabFocusReason);
-        });
-        return;
-    }
-    main->focusEditArea();
+    if (host)
+        host->focusEditorFromList();
 }
 
 void NotesTableView::mousePressEvent(QMouseEvent *event) {
-    ViewController *main = controller();
-    if (!main) {
+    if (!host) {
         event->ignore();
         return;
     }
@@ -91,9 +77,9 @@ void NotesTableView::mousePressEvent(QMouseEvent *event) {
         return;
     }
     // A locked folder lists nothing: a click in the list asks to unlock it.
-    if (const auto folder = main->getSelectedProject(); folder && folder->isLocked() && main->sidebarOutlineView) {
+    if (const auto folder = host->getSelectedProject(); folder && folder->isLocked()) {
         QAction item;
-        main->sidebarOutlineView->toggleFolderLock(&item);
+        host->toggleFolderLock(&item);
         event->accept();
         return;
     }

@@ -1,6 +1,6 @@
 #include "app/View/NotesTableView.h"
 
-#include "app/ViewController.h"
+#include "app/View/NoteListHost.h"
 #include "core/Business/Note.h"
 #include "core/Business/NoteKeyEpoch.h"
 #include "core/Business/NotesDiff.h"
@@ -14,8 +14,7 @@
 #include <algorithm>
 
 void NotesTableView::removeRows(const QList<std::shared_ptr<Note>> &notes, bool animated) {
-    ViewController *main = controller();
-    if (notes.isEmpty() || !main)
+    if (notes.isEmpty() || !host)
         return;
     QSet<const Note *> toRemove;
     for (const std::shared_ptr<Note> &note : notes)
@@ -54,7 +53,7 @@ void NotesTableView::removeRows(const QList<std::shared_ptr<Note>> &notes, bool 
         tags.removeDuplicates();
         // The sidebar drops those of the tags no listed note uses any more.
         if (!tags.isEmpty())
-            main->removeTags(tags);
+            host->removeTags(tags);
     }
 }
 
@@ -74,8 +73,7 @@ const QSet<QString> &NotesTableView::listedPaths() {
 }
 
 void NotesTableView::insertRows(const QList<std::shared_ptr<Note>> &notes) {
-    ViewController *main = controller();
-    if (!main || notes.isEmpty())
+    if (!host || notes.isEmpty())
         return;
     const Storage &storage = Storage::shared();
     const SearchQuery query = storage.searchQuery();
@@ -120,7 +118,7 @@ void NotesTableView::insertRows(const QList<std::shared_ptr<Note>> &notes) {
         m_listedPaths->unite(takenPaths);
 
     for (const std::shared_ptr<Note> &note : taken)
-        main->insertTags(note);
+        host->insertTags(note);
 }
 
 void NotesTableView::doVisualChanges(const NotesDiff &results) {

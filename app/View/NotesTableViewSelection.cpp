@@ -1,8 +1,6 @@
 #include "app/View/NotesTableView.h"
 
-#include "app/View/EditTextView.h"
-#include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
+#include "app/View/NoteListHost.h"
 #include "core/Business/Note.h"
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
@@ -35,43 +33,27 @@ int NotesTableView::selectedRow() const {
 }
 
 void NotesTableView::tableViewSelectionDidChange() {
-    ViewController *main = controller();
-    if (!main)
+    if (!host)
         return;
-    EditTextView *editor = main->editor;
-    SidebarOutlineView *sidebar = main->sidebarOutlineView;
-    if (editor && editor->isFindBarVisible())
-        editor->performTextFinderAction(11);
+    host->hideEditorFindBar();
 
     UserDataService &state = UserDataService::instance();
     const int row = selectedRow();
     const bool listed = row >= 0 && row < countNotes();
     if (state.isNotesTableEscape()) {
         // Escape left the list: the sidebar lets go of its rows too.
-        if (sidebar) {
-            if (!sidebar->selectedRow().isValid())
-                state.setIsNotesTableEscape(false);
-            sidebar->deselectAllRows();
-            sidebar->reloadTags();
-        }
-        if (editor)
-            editor->clear();
+        host->deselectSidebarAfterEscape();
+        host->clearEditor();
     } else if (listed && selectionModel()->selectedRows().size() == 1) {
-        const std::shared_ptr<Note> note = getNote(row);
-        // A search that lists the shown note first again only moves the marks of its text.
-        if (editor && !editor->markSearchAgain(note)) {
-            editor->changePreviewState(note->previewState());
-            editor->fill(note, true, false);
-        }
+        host->showInEditor(getNote(row));
         if (UserDefaultsManagement::focusInEditorOnNoteSelect() && !state.searchTrigger())
-            main->focusEditArea();
+            host->focusEditArea();
     } else {
-        if (editor)
-            editor->clear();
-        if (!listed && !UserDefaultsManagement::inlineTags() && sidebar)
-            sidebar->deselectAllTags();
+        host->clearEditor();
+        if (!listed && !UserDefaultsManagement::inlineTags())
+            host->deselectAllTags();
     }
-    main->updateNotesCounter();
+    host->updateNotesCounter();
 }
 
 void NotesTableView::selectRowIndexes(const QList<int> &rows, bool byExtendingSelection) {
@@ -163,6 +145,6 @@ void NotesTableView::selectRowAndSidebarItem(const std::shared_ptr<Note> &note) 
         selectRow(*row);
         return;
     }
-    if (ViewController *main = ViewController::shared(); main && main->sidebarOutlineView)
-        main->sidebarOutlineView->select(note);
+    if (host)
+        host->selectInSidebar(note);
 }

@@ -2,7 +2,7 @@
 // sideways on a touch screen, slides the row open on its red "Delete".
 #include "app/View/NotesTableView.h"
 
-#include "app/ViewController.h"
+#include "app/View/NoteListHost.h"
 #include "core/Business/Note.h"
 
 #include <QApplication>
@@ -39,10 +39,9 @@ void NotesTableView::deleteSwipedNote() {
     const std::shared_ptr<Note> note = m_swipe.note();
     closeSwipe();
     // The row may have left the list since it was swiped.
-    ViewController *main = controller();
-    if (!note || !main || !getIndex(note))
+    if (!note || !host || !getIndex(note))
         return;
-    main->removeNotes({note}, false, std::nullopt);
+    host->removeNotes({note}, false, std::nullopt, true);
 }
 
 void NotesTableView::wheelEvent(QWheelEvent *event) {

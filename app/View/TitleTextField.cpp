@@ -1,10 +1,8 @@
 #include "app/View/TitleTextField.h"
 
 #include "app/Helpers/Alert.h"
-#include "app/View/EditTextView.h"
-#include "app/View/NotesTableView.h"
+#include "app/View/EditorHost.h"
 #include "app/View/TitleRename.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 
@@ -30,21 +28,14 @@ TitleTextField::TitleTextField(QWidget *parent) : QLineEdit(parent) {
     });
 }
 
-EditorViewController *TitleTextField::controller() const {
-    if (viewDelegate)
-        return viewDelegate;
-    return ViewController::shared();
-}
-
 std::shared_ptr<Note> TitleTextField::note() const {
-    const EditorViewController *owner = controller();
-    return owner && owner->vcEditor ? owner->vcEditor->note : nullptr;
+    return host ? host->editorNote() : nullptr;
 }
 
 void TitleTextField::updateTitle(const std::shared_ptr<Note> &note) {
     // Above an editor, the field shows what its controller makes of the note.
-    if (EditorViewController *owner = controller(); owner && owner->vcTitleLabel == this) {
-        owner->updateTitle(note);
+    if (host && host->isTitleLabel(this)) {
+        host->updateTitle(note);
         return;
     }
     setText(note->getTitle().value_or(note->getFileName()));
@@ -94,8 +85,8 @@ void TitleTextField::textDidEndEditing() {
     // An unlocked encrypted note is locked before its file moves, so nothing of its open copy
     // is written to the old place afterwards.
     const TitleRename::Result result = TitleRename::rename(*current, text(), [this, current] {
-        if (EditorViewController *owner = controller(); owner && current->isUnlocked())
-            owner->lockUnlocked({current});
+        if (host && current->isUnlocked())
+            host->lockUnlocked({current});
     });
     switch (result.outcome) {
     case TitleRename::Outcome::keepEditing:
@@ -119,8 +110,8 @@ void TitleTextField::textDidEndEditing() {
     case TitleRename::Outcome::renamed:
         updateTitle(current);
         updateNotesTableView();
-        if (ViewController *main = ViewController::shared())
-            main->reSort(current);
+        if (host)
+            host->reSort(current);
         editModeOff();
         break;
     }
@@ -130,12 +121,11 @@ void TitleTextField::textDidEndEditing() {
 void TitleTextField::updateNotesTableView() {
     const std::shared_ptr<Note> current = note();
     // The row is the main list's, whichever editor the field names.
-    ViewController *main = ViewController::shared();
-    if (current && main && main->notesTableView) {
+    if (current && host) {
         const bool lockedPack = current->container() == NoteContainer::encryptedTextPack && !current->isUnlocked();
         const std::shared_ptr<Project> project = current->project();
         if (lockedPack || !project || !project->settings.isFirstLineAsTitle())
-            main->notesTableView->reloadRow(current);
+            host->reloadRow(current);
     }
     if (restoreResponder)
         restoreResponder->setFocus(Qt::OtherFocusReason);

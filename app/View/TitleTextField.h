@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class EditorViewController;
+class EditorHost;
 class Note;
 
 // The note's title above an editor. Read-only except during a rename, when it shows the note's
@@ -17,8 +17,8 @@ public:
 
     // Takes the focus back after a rename: the view that had it when the rename began.
     QPointer<QWidget> restoreResponder;
-    // The controller whose editor's note the field names; the main window's when unset.
-    QPointer<EditorViewController> viewDelegate;
+    // The controller whose editor's note the field names; none for a field on its own.
+    EditorHost *host = nullptr;
 
     void editModeOn();
     void editModeOff();
@@ -39,7 +39,6 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    EditorViewController *controller() const;
     std::shared_ptr<Note> note() const;
     // The note's title in the field again.
     void updateTitle(const std::shared_ptr<Note> &note);

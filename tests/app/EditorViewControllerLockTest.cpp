@@ -491,7 +491,7 @@ TEST_F(Locking, RenamingAnUnlockedNoteLocksItFirst) {
     select({note});
     ASSERT_TRUE(waitUntil([&] { return controller().editor->note == note; }));
     TitleTextField title;
-    title.viewDelegate = &controller();
+    title.host = &controller();
     title.editModeOn();
     title.setText(QStringLiteral("After rename"));
     title.textDidEndEditing();

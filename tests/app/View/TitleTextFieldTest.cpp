@@ -47,7 +47,7 @@ protected:
         before = new QLineEdit(&host);
         layout->addWidget(field);
         layout->addWidget(before);
-        field->viewDelegate = s_window->viewController();
+        field->host = s_window->viewController();
         host.show();
         host.activateWindow();
         ASSERT_TRUE(AppTestSupport::waitUntil([&] { return QApplication::activeWindow() == &host; }));

@@ -125,7 +125,7 @@ TEST(SecondGroupTablesTest, PatternsCompileExceptTheHereDocumentEnd) {
     }
 }
 
-// Bash and Shell are two copies of one table under different names; a slip in either shows here.
+// Shell is the Bash table under its own name and aliases: both keep the same keywords and modes.
 TEST(SecondGroupTablesTest, BashAndShellShareTheirKeywordsAndModes) {
     const BashLanguage bash;
     const ShellLanguage shell;
