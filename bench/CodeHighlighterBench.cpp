@@ -12,10 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
-#include <QLibrary>
 #include <QList>
+#include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -172,21 +175,32 @@ struct TypedCharacter {
         while (probe + 1 < codeLines.size() && (codeLines.at(probe).size() < 12 || !restylesAlone(codeLines, probe)))
             ++probe;
         const QString line = codeLines.at(probe);
-        // Put at each place wanted, or the first after it where it restyles alone.
+        // Put at each place wanted, or the nearest after it where it restyles alone, or else the
+        // nearest before it (the block may end inside a construct that is never closed).
+        const auto tryAt = [&](int tried) {
+            codeLines.insert(tried, line);
+            if (restylesAlone(codeLines, tried))
+                return true;
+            codeLines.removeAt(tried);
+            return false;
+        };
         for (int want : wanted) {
             int at = std::min<int>(want + int(lines.size()), int(codeLines.size()));
-            bool placed = false;
-            for (int tried = at; !placed && tried < codeLines.size(); ++tried) {
-                codeLines.insert(tried, line);
-                placed = restylesAlone(codeLines, tried);
-                if (placed)
-                    at = tried;
-                else
-                    codeLines.removeAt(tried);
+            int placedAt = -1;
+            for (int tried = at; placedAt < 0 && tried < codeLines.size(); ++tried) {
+                if (tryAt(tried))
+                    placedAt = tried;
             }
-            if (!placed)
+            const int earliest = lines.isEmpty() ? 0 : lines.last() + 1;
+            for (int tried = at - 1; placedAt < 0 && tried >= earliest; --tried) {
+                if (tryAt(tried))
+                    placedAt = tried;
+            }
+            if (placedAt < 0) {
                 codeLines.insert(at, line);
-            lines.append(at);
+                placedAt = at;
+            }
+            lines.append(placedAt);
         }
         text = block(codeLines.join(u'\n') + u'\n', language);
         for (int at : std::as_const(lines))
@@ -325,9 +339,55 @@ void shippedTypedCharacter(benchmark::State &state, const QString &id) {
         state.SetIterationTime(typed.type(typed.places.first()) / 1e6);
 }
 
+// KDE's highlighting engine, where it is installed, as the outside floor: its syntax named for
+// each of our languages (none where it has no such syntax).
+QString kdeSyntax(const QString &id) {
+    static const QHash<QString, QString> names{
+        {"php", "PHP/PHP"}, {"javascript", "JavaScript"}, {"sql", "SQL"}, {"python", "Python"}, {"c", "C"},
+        {"cpp", "C++"}, {"go", "Go"}, {"csharp", "C#"}, {"objectivec", "Objective-C"}, {"bash", "Bash"},
+        {"perl", "Perl"}, {"html", "HTML"}, {"json", "JSON"}, {"xml", "XML"}, {"css", "CSS"}, {"sh", "Bash"},
+        {"ts", "TypeScript"}, {"lisp", "Common Lisp"}, {"ruby", "Ruby"}, {"erlang", "Erlang"}, {"rust", "Rust"},
+        {"matlab", "Octave"}, {"lua", "Lua"}, {"assembly", "GNU Assembler"}, {"r", "R Script"}, {"java", "Java"},
+        {"swift", "Swift"}, {"kotlin", "Kotlin"}, {"dart", "Dart"}, {"groovy", "Groovy"}, {"scala", "Scala"},
+        {"haskell", "Haskell"}, {"clojure", "Clojure"}};
+    return names.value(id);
+}
+
+// One run of the outside floor over the given codes: the best pass of each in milliseconds, by
+// the code's place in `codes`; empty when the floor is not built or fails.
+std::vector<double> kdeFloorMilliseconds(const QList<QPair<QString, QString>> &codes) {
+#ifdef QUIRNEL_KDE_HIGHLIGHT_FLOOR
+    static QTemporaryDir folder;
+    QStringList arguments{QStringLiteral("2")};
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const QString path = folder.filePath(QString::number(i));
+        if (!QFile::exists(path)) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(codes[i].second.toUtf8()) < 0)
+                return {};
+        }
+        arguments.append(codes[i].first + u'=' + path);
+    }
+    QProcess floor;
+    floor.start(QStringLiteral(QUIRNEL_KDE_HIGHLIGHT_FLOOR), arguments);
+    if (!floor.waitForFinished(120000) || floor.exitCode() != 0)
+        return {};
+    const QStringList lines = QString::fromUtf8(floor.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    if (lines.size() != codes.size())
+        return {};
+    std::vector<double> best;
+    for (const QString &line : lines)
+        best.push_back(line.section(u' ', -1).toDouble());
+    return best;
+#else
+    Q_UNUSED(codes);
+    return {};
+#endif
+}
+
 // Runs last. Interleaved rounds over every language with installed files: the best full pass
-// of each against the scan of the same code, and a character typed near its start, middle and
-// end.
+// of each against the scan of the same code and KDE's engine on it, and a character typed near
+// its start, middle and end.
 void BM_ShippedCodeSummary(benchmark::State &state) {
     struct Row {
         QString id;
@@ -336,6 +396,7 @@ void BM_ShippedCodeSummary(benchmark::State &state) {
         std::unique_ptr<TypedCharacter> typed;
         double full = 1e18;
         double scan = 1e18;
+        double kde = 1e18; // milliseconds; stays so where the engine has no such syntax
     };
     QList<std::shared_ptr<Row>> rows;
     QStringList missing;
@@ -352,6 +413,15 @@ void BM_ShippedCodeSummary(benchmark::State &state) {
         row->typed = std::make_unique<TypedCharacter>(cut.code, id, typedLines);
         rows.append(row);
     }
+    QList<QPair<QString, QString>> kdeCodes;
+    QList<std::shared_ptr<Row>> kdeRows;
+    for (const auto &row : rows) {
+        if (!kdeSyntax(row->id).isEmpty()) {
+            kdeCodes.append({kdeSyntax(row->id), row->cut->code});
+            kdeRows.append(row);
+        }
+    }
+    bool kdeEngine = true;
     std::vector<Token> tokens;
     for (auto _ : state) {
         for (int round = 0; round < 8; ++round) {
@@ -361,23 +431,30 @@ void BM_ShippedCodeSummary(benchmark::State &state) {
                 for (int typing = 0; typing < 5; ++typing)
                     row->typed->round();
             }
+            if (kdeEngine) {
+                const std::vector<double> kde = kdeFloorMilliseconds(kdeCodes);
+                kdeEngine = kde.size() == size_t(kdeRows.size());
+                for (size_t i = 0; kdeEngine && i < kde.size(); ++i)
+                    kdeRows[qsizetype(i)]->kde = std::min(kdeRows[qsizetype(i)]->kde, kde[i]);
+            }
         }
     }
-    // KDE's highlighting engine is the floor the figures were first held against; without it
-    // here, the scan stands in.
-    const bool kdeEngine = QLibrary(QStringLiteral("KF5SyntaxHighlighting"), 5).load() ||
-                           QLibrary(QStringLiteral("KF6SyntaxHighlighting"), 6).load();
     std::printf("\nReal code, %d lines of each language cut from the files installed here (best of 8 interleaved\n"
-                "rounds). Floor: one regex-free scan of the same code into tokens; KDE's highlighting engine %s.\n"
+                "rounds). Floors: one regex-free scan of the same code into tokens, and KDE's highlighting engine\n"
+                "on the same lines (%s).\n"
                 "A character typed into one line of the code put at about lines 10, 100, 1000, 1900 and 1990\n"
                 "(0.5, 5, 50, 95 and 99.5 %% of the block), beside that line highlighted alone.\n",
-                shippedLines, kdeEngine ? "is installed, but this benchmark does not drive it" : "is not installed here");
-    std::printf("  %-11s %6s %8s %8s %7s  %24s %32s %6s %6s  %s\n", "language", "chars", "full ms", "scan ms", "x scan",
-                "typed at lines", "typed us", "spread", "xline", "cut from");
+                shippedLines,
+                kdeEngine ? "a program of its own, run between the rounds"
+                          : "not installed here: scripts/install-bench-code installs it");
+    std::printf("  %-11s %6s %8s %8s %7s %7s %6s  %24s %32s %6s %6s  %s\n", "language", "chars", "full ms", "scan ms",
+                "x scan", "kde ms", "x kde", "typed at lines", "typed us", "spread", "xline", "cut from");
     double slowestFull = 0;
     double widestSpread = 0;
+    double widestKde = 0;
     QString slowestId;
     QString widestId;
+    QString widestKdeId;
     for (const auto &row : rows) {
         const TypedCharacter &typed = *row->typed;
         QStringList lines;
@@ -391,10 +468,13 @@ void BM_ShippedCodeSummary(benchmark::State &state) {
             files += QStringLiteral(" and %1 more").arg(row->cut->files.size() - 1);
         if (row->cut->repeated)
             files += QStringLiteral(" (repeated)");
-        std::printf("  %-11s %6lld %8.2f %8.3f %7.1f  %24s %32s %6.2f %6.2f  %s\n", qPrintable(row->id),
+        const bool kde = row->kde < 1e17;
+        const double xKde = kde ? row->full / 1000.0 / row->kde : 0;
+        std::printf("  %-11s %6lld %8.2f %8.3f %7.1f %7s %6s  %24s %32s %6.2f %6.2f  %s\n", qPrintable(row->id),
                     static_cast<long long>(row->unstyled.length()), row->full / 1000.0, row->scan / 1000.0,
-                    row->full / row->scan, qPrintable(lines.join(u'/')), qPrintable(times.join(u'/')), typed.spread(),
-                    typed.slowest() / typed.lineAlone, qPrintable(files));
+                    row->full / row->scan, kde ? qPrintable(QString::number(row->kde, 'f', 2)) : "-",
+                    kde ? qPrintable(QString::number(xKde, 'f', 2)) : "-", qPrintable(lines.join(u'/')),
+                    qPrintable(times.join(u'/')), typed.spread(), typed.slowest() / typed.lineAlone, qPrintable(files));
         if (row->full > slowestFull) {
             slowestFull = row->full;
             slowestId = row->id;
@@ -403,14 +483,22 @@ void BM_ShippedCodeSummary(benchmark::State &state) {
             widestSpread = typed.spread();
             widestId = row->id;
         }
+        if (xKde > widestKde) {
+            widestKde = xKde;
+            widestKdeId = row->id;
+        }
     }
     if (!missing.isEmpty())
         std::printf("  No installed file for: %s\n", qPrintable(missing.join(QStringLiteral(", "))));
-    std::printf("Slowest full pass %.2f ms (%s; target < 30 ms); widest typed-character spread %.2f (%s; target <= 1.5)\n\n",
+    std::printf("Slowest full pass %.2f ms (%s; target < 30 ms); widest typed-character spread %.2f (%s; target <= 1.5)\n",
                 slowestFull / 1000.0, qPrintable(slowestId), widestSpread, qPrintable(widestId));
+    if (widestKde > 0)
+        std::printf("Highest ratio to KDE's engine %.2f (%s)\n", widestKde, qPrintable(widestKdeId));
+    std::printf("\n");
     std::fflush(stdout);
     state.counters["slowest_ms"] = slowestFull / 1000.0;
     state.counters["spread"] = widestSpread;
+    state.counters["kde_ratio"] = widestKde;
 }
 
 

@@ -24,7 +24,7 @@ struct Patterns {
 };
 
 // File name endings shared by other kinds of files (Czech tutors as ".cs", Greek ones as ".el",
-// Mac resource scripts as ".r") are narrowed to where code of the language lives.
+// Mac resource scripts as ".r", R's time series as ".ts") are narrowed to where code of the language lives.
 const std::vector<Patterns> &patterns() {
     static const std::vector<Patterns> all{
         {"swift", {R"(\.swift$)"}},
@@ -60,7 +60,7 @@ const std::vector<Patterns> &patterns() {
         {"xml", {R"(^/usr/share/mime/packages/.*\.xml$)", R"(\.xml$)"}},
         {"css", {R"(^/usr/share/.*\.css$)", R"(\.css$)"}},
         {"sh", {R"(\.sh$)", R"(^/usr/lib/git-core/git-sh-[a-z]+$)"}},
-        {"ts", {R"((\.d)?\.m?ts$)"}},
+        {"ts", {R"(^(?!.*/R/).*(\.d)?\.m?ts$)"}},
         {"lisp", {R"(^(?!.*/tutor/).*\.(el|lisp|lsp|cl)$)"}},
         {"mermaid", {R"(\.(mmd|mermaid)$)"}},
     };
@@ -74,12 +74,12 @@ bool isForeign(const QString &path) {
            path.startsWith(QStringLiteral("/usr/lib/node_modules/"));
 }
 
-// Every file under the three folders, walked once. The sources of a highlighting library are
+// Every file under the four folders, walked once. The sources of a highlighting library are
 // left out: the benchmark measures code people write, not other highlighters.
 const QStringList &installedFiles() {
     static const QStringList files = [] {
         QStringList found;
-        for (const char *root : {"/usr/share", "/usr/lib", "/usr/include"}) {
+        for (const char *root : {"/usr/share", "/usr/lib", "/usr/include", "/usr/src"}) {
             QDirIterator it(QString::fromUtf8(root), QDir::Files | QDir::NoDotAndDotDot,
                             QDirIterator::Subdirectories);
             while (it.hasNext()) {

@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // Real code for the highlighter benchmarks: cuts of the source files the system's packages put
-// under /usr/share, /usr/lib and /usr/include, found when the benchmark runs (nothing is copied
+// under /usr/share, /usr/lib, /usr/include and /usr/src (scripts/install-bench-code adds
+// languages a base system lacks), found when the benchmark runs (nothing is copied
 // into the project). Each language has path patterns in order of preference; files that are not
 // UTF-8 text or that look minified are passed over.
 namespace ShippedCode {
