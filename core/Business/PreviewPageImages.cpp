@@ -15,12 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QHash>
 #include <QImageIOHandler>
 #include <QImageReader>
 
 #include <array>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -102,7 +104,7 @@ QString rewriteLocalTags(const QString &html, const TagRewrite &rewrite) {
 
 // EXIF orientation numbers of Qt's transformations, indexed by the transformation's bits.
 // Upright reads as 0: Qt tells no orientation and orientation 1 apart, and both mean upright.
-int orientation(const QString &path) {
+int readOrientation(const QString &path) {
     static constexpr std::array<int, 8> exif = {0, 2, 4, 3, 6, 7, 5, 8};
     QImageReader reader(path);
     reader.setAutoTransform(false);
@@ -110,6 +112,67 @@ int orientation(const QString &path) {
         return 0;
     return exif[size_t(reader.transformation()) & 7];
 }
+
+// A file as last seen: a copy or an orientation stays good while both stay so.
+struct Stamp {
+    qint64 size = -1;
+    QDateTime modified;
+
+    static Stamp of(const QFileInfo &info) { return info.exists() ? Stamp{info.size(), info.lastModified()} : Stamp{}; }
+    bool operator==(const Stamp &other) const = default;
+};
+
+// What earlier pages learned of their images. A long note's preview is rendered again at every
+// pause in typing, and reading each picture's orientation and copying it anew cost more than
+// the rest of the page.
+class ImageMemo {
+public:
+    static ImageMemo &shared() {
+        static ImageMemo memo;
+        return memo;
+    }
+
+    int orientation(const QString &path) {
+        const Stamp stamp = Stamp::of(QFileInfo(path));
+        {
+            const std::lock_guard lock(m_lock);
+            const auto known = m_orientations.constFind(path);
+            if (known != m_orientations.constEnd() && known->first == stamp)
+                return known->second;
+        }
+        const int read = readOrientation(path);
+        const std::lock_guard lock(m_lock);
+        m_orientations.insert(path, {stamp, read});
+        return read;
+    }
+
+    // Whether `target` still holds the copy of `source` made last time.
+    bool copyStands(const QString &source, const QString &target) {
+        const QFileInfo copy(target);
+        if (copy.isSymLink())
+            return false;
+        const std::lock_guard lock(m_lock);
+        const auto known = m_copies.constFind(target);
+        return known != m_copies.constEnd() && known->source == source &&
+               known->sourceStamp == Stamp::of(QFileInfo(source)) && known->copyStamp == Stamp::of(copy);
+    }
+
+    void copied(const QString &source, const QString &target) {
+        const Copy made{source, Stamp::of(QFileInfo(source)), Stamp::of(QFileInfo(target))};
+        const std::lock_guard lock(m_lock);
+        m_copies.insert(target, made);
+    }
+
+private:
+    struct Copy {
+        QString source;
+        Stamp sourceStamp;
+        Stamp copyStamp;
+    };
+    std::mutex m_lock;
+    QHash<QString, std::pair<Stamp, int>> m_orientations;
+    QHash<QString, Copy> m_copies;
+};
 
 // No link inside the page folder leads the copy elsewhere: every folder on the way that exists
 // must be a real folder.
@@ -134,6 +197,8 @@ bool isPlainFolderPath(const QString &pageFolder, const QString &target) {
 void copyImage(const QString &source, const QString &target, const QString &pageFolder) {
     if (!isPlainFolderPath(pageFolder, target) || !QDir().mkpath(QFileInfo(target).path()))
         return;
+    if (ImageMemo::shared().copyStands(source, target))
+        return;
     const QFileInfo existing(target);
     if (existing.isSymLink() || existing.isFile()) {
         // The page folder may be the note's own folder: never remove the image being copied.
@@ -141,7 +206,8 @@ void copyImage(const QString &source, const QString &target, const QString &page
             return;
         QFile::remove(target);
     }
-    QFile::copy(source, target);
+    if (QFile::copy(source, target))
+        ImageMemo::shared().copied(source, target);
 }
 
 } // namespace
@@ -192,7 +258,7 @@ QString PreviewPage::loadImages(const QUrl &imagesStorage, const QString &html, 
 
         const QString address = web ? QStringLiteral("i/") + lastPathComponent(QUrl::fromLocalFile(*source))
                                     : tag.address.startsWith(u'/') ? tag.address.mid(1) : tag.address;
-        return QStringLiteral("<img data-orientation=\"") + QString::number(confined ? orientation(*source) : 0) +
+        return QStringLiteral("<img data-orientation=\"") + QString::number(confined ? ImageMemo::shared().orientation(*source) : 0) +
                QStringLiteral("\" class=\"quirnel-preview\"") + tag.beforeSource + QStringLiteral("src=\"") +
                address.toHtmlEscaped() + u'"';
     });

@@ -117,6 +117,23 @@ TEST_F(PreviewPageImagesTest, OrientationOfEachExifValue) {
     EXPECT_TRUE(images(QStringLiteral("<img src=\"i/bad.jpg\" />"), false).startsWith(QStringLiteral("<img data-orientation=\"0\"")));
 }
 
+// Pages of one note come one after another while the user types: each must show the image as
+// it is now, copied again when it changed or its copy went.
+TEST_F(PreviewPageImagesTest, AnImageCopiedBeforeIsCopiedAgainOnlyWhenNeeded) {
+    const QString tag = QStringLiteral("<img src=\"i/plain.jpg\" />");
+    const QString copy = page + QStringLiteral("/i/plain.jpg");
+    EXPECT_TRUE(images(tag, false).startsWith(QStringLiteral("<img data-orientation=\"0\"")));
+    EXPECT_EQ(readAll(copy), MediaFixtures::jpegWithOrientation(QSize(8, 4), 1));
+
+    writeFile(notes + QStringLiteral("/i/plain.jpg"), MediaFixtures::jpegWithOrientation(QSize(16, 8), 6));
+    EXPECT_TRUE(images(tag, false).startsWith(QStringLiteral("<img data-orientation=\"6\""))) << "the new file's orientation";
+    EXPECT_EQ(readAll(copy), MediaFixtures::jpegWithOrientation(QSize(16, 8), 6));
+
+    ASSERT_TRUE(QFile::remove(copy));
+    images(tag, false);
+    EXPECT_EQ(readAll(copy), MediaFixtures::jpegWithOrientation(QSize(16, 8), 6));
+}
+
 TEST_F(PreviewPageImagesTest, TextBundleAssets) {
     const QString bundle = notes + QStringLiteral("/B.textbundle");
     writeFile(bundle + QStringLiteral("/text.md"), "![b](assets/b.jpg)\n");
