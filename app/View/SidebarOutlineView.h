@@ -166,8 +166,9 @@ public:
     void remove(const QString &tagName);
     // A top-level node and its row.
     void remove(const std::shared_ptr<QRTag> &tag);
-    // A note entered the list: its tags join the tree.
+    // Notes entered the list: their tags join the tree.
     void insertTags(const std::shared_ptr<Note> &note);
+    void insertTags(const QList<std::shared_ptr<Note>> &notes);
     // Notes left the list: their tags leave the tree unless a listed note or one in scope
     // still uses them.
     void removeTags(const QList<std::shared_ptr<Note>> &notes);

@@ -108,7 +108,9 @@ QStringList SidebarOutlineView::getAllTags() const {
             known = inScope.insert(project.get(), folders.contains(project->url));
         if (!*known)
             continue;
-        for (const QString &tag : note->tags())
+        // Read through a const copy: looping over the returned list itself would copy it.
+        const QStringList tags = note->tags();
+        for (const QString &tag : tags)
             found.insert(tag);
     }
     return found.values();
@@ -356,14 +358,23 @@ void SidebarOutlineView::remove(const std::shared_ptr<QRTag> &tag) {
 // --- In step with the notes ---
 
 void SidebarOutlineView::insertTags(const std::shared_ptr<Note> &note) {
+    insertTags(QList<std::shared_ptr<Note>>{note});
+}
+
+void SidebarOutlineView::insertTags(const QList<std::shared_ptr<Note>> &notes) {
+    // The notes' tags once each, in the notes' order: a folder's thousands of notes at start-up
+    // share a few dozen tags.
     QStringList tags;
     QSet<QString> seen;
-    appendOnce(tags, seen, note->tags());
+    for (const auto &note : notes)
+        appendOnce(tags, seen, note->tags());
     if (const auto &items = m_model.sidebarItems()) {
+        QSet<QString> shown;
         for (const SidebarEntry &entry : *items) {
             if (const auto node = topLevelNode(entry))
-                tags.removeAll(node->getFullName());
+                shown.insert(node->getFullName());
         }
+        tags.removeIf([&](const QString &tag) { return shown.contains(tag); });
     }
     addTags(tags, false);
 }
@@ -377,7 +388,8 @@ void SidebarOutlineView::removeTags(const QList<std::shared_ptr<Note>> &notes) {
     const QSet<QString> inUse = tagsInUse();
     QStringList unused;
     for (const auto &note : notes) {
-        for (const QString &tag : note->tags()) {
+        const QStringList tags = note->tags();
+        for (const QString &tag : tags) {
             if (!inUse.contains(tag))
                 unused.append(tag);
         }
@@ -387,7 +399,8 @@ void SidebarOutlineView::removeTags(const QList<std::shared_ptr<Note>> &notes) {
     if (const auto notes = main->listedNotes()) {
         QSet<QString> listed;
         for (const auto &note : *notes) {
-            for (const QString &tag : note->tags())
+            const QStringList tags = note->tags();
+            for (const QString &tag : tags)
                 listed.insert(tag);
         }
         unused.removeIf([&](const QString &tag) { return listed.contains(tag); });
