@@ -7,6 +7,7 @@
 #include "app/View/SidebarSelectionModel.h"
 #include "app/View/SidebarHost.h"
 #include "core/Business/Note.h"
+#include "core/Business/NoteSearchRevision.h"
 #include "core/Business/Project.h"
 #include "core/Business/QRTag.h"
 #include "core/Business/SidebarItem.h"
@@ -58,7 +59,24 @@ void SidebarOutlineView::rowsChangedSelection() {
 
 // --- The tags in scope ---
 
-QStringList SidebarOutlineView::getAllTags() const {
+SidebarOutlineView::CollectedTags SidebarOutlineView::CollectedTags::collect(const Storage &storage) {
+    CollectedTags collected;
+    // The count first: a change made during the walk makes the result stale.
+    collected.changes = noteSearchChanges();
+    collected.notes = storage.noteList();
+    for (const auto &note : std::as_const(collected.notes)) {
+        const std::shared_ptr<Project> project = note->project();
+        if (!project)
+            continue;
+        QSet<QString> &tags = collected.byFolder[project.get()];
+        const QStringList marks = note->tags();
+        for (const QString &tag : marks)
+            tags.insert(tag);
+    }
+    return collected;
+}
+
+QStringList SidebarOutlineView::getAllTags(const CollectedTags *collected) const {
     const QList<std::shared_ptr<SidebarItem>> items = getSidebarItems();
     const std::optional<QList<std::shared_ptr<Project>>> projects = getSidebarProjects();
     const std::shared_ptr<SidebarItem> last = m_model.item(selectedRow());
@@ -96,10 +114,19 @@ QStringList SidebarOutlineView::getAllTags() const {
     if (folders.isEmpty())
         return {};
 
+    const QList<std::shared_ptr<Note>> notes = storage.noteList();
+    QSet<QString> found;
+    if (collected && collected->changes == noteSearchChanges() && collected->notes == notes) {
+        // The folders' notes hold their folders alive while the list is the same.
+        for (auto tags = collected->byFolder.cbegin(); tags != collected->byFolder.cend(); ++tags) {
+            if (folders.contains(tags.key()->url))
+                found.unite(tags.value());
+        }
+        return found.values();
+    }
     // Notes share few folders: each folder's address is looked up once.
     QHash<const Project *, bool> inScope;
-    QSet<QString> found;
-    for (const auto &note : storage.noteList()) {
+    for (const auto &note : notes) {
         const std::shared_ptr<Project> project = note->project();
         if (!project)
             continue;
@@ -137,10 +164,10 @@ void SidebarOutlineView::reloadTags() {
         loadAllTags();
 }
 
-void SidebarOutlineView::loadAllTags() {
+void SidebarOutlineView::loadAllTags(const CollectedTags *collected) {
     const std::optional<QStringList> selected = getSidebarTags();
     if (!selected) {
-        rebuildTagRows();
+        rebuildTagRows(collected);
         return;
     }
     // The rebuilt rows are new nodes: the same tags come back selected without a change. Other
@@ -150,15 +177,15 @@ void SidebarOutlineView::loadAllTags() {
     bool same = false;
     {
         const QScopedValueRollback quiet(m_reloading, true);
-        rebuildTagRows();
+        rebuildTagRows(collected);
         same = reselectTags(*selected, kept);
     }
     if (!same)
         rowsChangedSelection();
 }
 
-void SidebarOutlineView::rebuildTagRows() {
-    QStringList tags = getAllTags();
+void SidebarOutlineView::rebuildTagRows(const CollectedTags *collected) {
+    QStringList tags = getAllTags(collected);
     std::sort(tags.begin(), tags.end());
     addTags(tags, true);
 }
