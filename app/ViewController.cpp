@@ -265,9 +265,13 @@ void ViewController::removeRows(const QList<std::shared_ptr<Project>> &projects,
         sidebarOutlineView->removeRows(projects, animatedNotes);
 }
 
-void ViewController::insertTags(const std::shared_ptr<Note> &note) {
+void ViewController::insertTags(const QList<std::shared_ptr<Note>> &notes) {
     if (sidebarOutlineView)
-        sidebarOutlineView->insertTags(note);
+        sidebarOutlineView->insertTags(notes);
+}
+
+void ViewController::insertTags(const std::shared_ptr<Note> &note) {
+    insertTags(QList<std::shared_ptr<Note>>{note});
 }
 
 void ViewController::removeTags(const QStringList &tags) {

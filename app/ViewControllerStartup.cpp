@@ -281,14 +281,17 @@ void ViewController::loadNotesContent(const Operation &operation) {
     storage.loadNotesContent(&operation);
     if (operation.isCancelled())
         return;
-    MainQueue::async([weak = weak_from_this()] {
+    // Collected here: on the main thread the walk over every note's tags stalls the window.
+    using CollectedTags = SidebarOutlineView::CollectedTags;
+    auto collected = std::make_shared<const CollectedTags>(CollectedTags::collect(storage));
+    MainQueue::async([weak = weak_from_this(), collected] {
         const auto self = weak.lock();
         if (!self)
             return;
         if (self->storage.isCrashedLastTime && !UserDefaultsManagement::showWelcome())
             self->restoreSidebar();
         UserDefaultsManagement::setShowWelcome(false);
-        self->sidebarOutlineView->loadAllTags();
+        self->sidebarOutlineView->loadAllTags(collected.get());
     });
 }
 

@@ -23,8 +23,8 @@ public:
     // --- Sidebar ---
     // The sidebar's selected folder, whose own notes show the folder symbol.
     virtual std::shared_ptr<Project> getSelectedProject() const = 0;
-    // A listed note's tags join the sidebar; of the given tags, those no listed note uses go.
-    virtual void insertTags(const std::shared_ptr<Note> &note) = 0;
+    // Listed notes' tags join the sidebar; of the given tags, those no listed note uses go.
+    virtual void insertTags(const QList<std::shared_ptr<Note>> &notes) = 0;
     virtual void removeTags(const QStringList &tags) = 0;
     // Escape left the list: the sidebar lets go of its rows and builds its tags again.
     virtual void deselectSidebarAfterEscape() = 0;

@@ -81,6 +81,9 @@ void NotesTableView::insertRows(const QList<std::shared_ptr<Note>> &notes) {
 
     QList<std::shared_ptr<Note>> taken;
     QSet<QString> takenPaths;
+    // A start without caches brings every note at once: no growing on the way.
+    taken.reserve(notes.size());
+    takenPaths.reserve(notes.size());
     for (const std::shared_ptr<Note> &note : notes) {
         const QString path = note->url().path(QUrl::FullyDecoded);
         if (listed.contains(path) || takenPaths.contains(path) || !query.isFit(*note))
@@ -94,6 +97,7 @@ void NotesTableView::insertRows(const QList<std::shared_ptr<Note>> &notes) {
     const QList<std::shared_ptr<Note>> old = m_model.notes();
     const QList<std::shared_ptr<Note>> sorted = storage.sortNotes(old + taken);
     QSet<const Note *> isNew;
+    isNew.reserve(taken.size());
     for (const std::shared_ptr<Note> &note : taken)
         isNew.insert(note.get());
     const auto added = [&](const Note *note) { return isNew.contains(note); };
@@ -117,8 +121,7 @@ void NotesTableView::insertRows(const QList<std::shared_ptr<Note>> &notes) {
     if (m_listedPaths)
         m_listedPaths->unite(takenPaths);
 
-    for (const std::shared_ptr<Note> &note : taken)
-        host->insertTags(note);
+    host->insertTags(taken);
 }
 
 void NotesTableView::doVisualChanges(const NotesDiff &results) {

@@ -5,11 +5,13 @@
 #include "core/Business/SidebarEntry.h"
 #include "core/Business/SidebarItemType.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
 #include <QTreeView>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -142,11 +144,20 @@ public:
 
     // --- Tag rows: the tags of the notes in the current folder scope, after the "tags"
     // separator. Main thread, but for the first half of hideTags() and showTags(). ---
+    // Every folder's tags, collected on any thread in one walk of the registry: a library of
+    // thousands of notes holds tens of thousands of tag marks. Stands in for a walk while the
+    // registry lists the same notes and no note changed since.
+    struct CollectedTags {
+        QList<std::shared_ptr<Note>> notes;
+        std::uint64_t changes = 0;
+        QHash<const Project *, QSet<QString>> byFolder;
+        static CollectedTags collect(const Storage &storage);
+    };
     // Each tag of the scope's notes once, in no defined order.
-    QStringList getAllTags() const;
+    QStringList getAllTags(const CollectedTags *collected = nullptr) const;
     // Every tag row built anew for the current scope; selected tags that are still there
     // stay selected.
-    void loadAllTags();
+    void loadAllTags(const CollectedTags *collected = nullptr);
     // Removes every top-level tag row, also while the sidebar is hidden.
     void unloadAllTags();
     void addTags(const QStringList &tags, bool shouldUnloadOld);
@@ -166,8 +177,9 @@ public:
     void remove(const QString &tagName);
     // A top-level node and its row.
     void remove(const std::shared_ptr<QRTag> &tag);
-    // A note entered the list: its tags join the tree.
+    // Notes entered the list: their tags join the tree.
     void insertTags(const std::shared_ptr<Note> &note);
+    void insertTags(const QList<std::shared_ptr<Note>> &notes);
     // Notes left the list: their tags leave the tree unless a listed note or one in scope
     // still uses them.
     void removeTags(const QList<std::shared_ptr<Note>> &notes);
@@ -266,7 +278,7 @@ private:
     QSet<QString> tagsInUse() const;
     void removeTags(const QStringList &tags, const QSet<QString> &inUse);
     void remove(const QString &tagName, const QSet<QString> &inUse);
-    void rebuildTagRows();
+    void rebuildTagRows(const CollectedTags *collected = nullptr);
     // Adds the tag rows of these full names to the selection again; `last` stays the last
     // selected row, else the last tag found becomes it. False when some are gone.
     bool reselectTags(const QStringList &names, const QModelIndex &last);

@@ -7,6 +7,7 @@
 #include "app/View/SidebarSelectionModel.h"
 #include "app/View/SidebarHost.h"
 #include "core/Business/Note.h"
+#include "core/Business/NoteSearchRevision.h"
 #include "core/Business/Project.h"
 #include "core/Business/QRTag.h"
 #include "core/Business/SidebarItem.h"
@@ -58,7 +59,24 @@ void SidebarOutlineView::rowsChangedSelection() {
 
 // --- The tags in scope ---
 
-QStringList SidebarOutlineView::getAllTags() const {
+SidebarOutlineView::CollectedTags SidebarOutlineView::CollectedTags::collect(const Storage &storage) {
+    CollectedTags collected;
+    // The count first: a change made during the walk makes the result stale.
+    collected.changes = noteSearchChanges();
+    collected.notes = storage.noteList();
+    for (const auto &note : std::as_const(collected.notes)) {
+        const std::shared_ptr<Project> project = note->project();
+        if (!project)
+            continue;
+        QSet<QString> &tags = collected.byFolder[project.get()];
+        const QStringList marks = note->tags();
+        for (const QString &tag : marks)
+            tags.insert(tag);
+    }
+    return collected;
+}
+
+QStringList SidebarOutlineView::getAllTags(const CollectedTags *collected) const {
     const QList<std::shared_ptr<SidebarItem>> items = getSidebarItems();
     const std::optional<QList<std::shared_ptr<Project>>> projects = getSidebarProjects();
     const std::shared_ptr<SidebarItem> last = m_model.item(selectedRow());
@@ -96,10 +114,19 @@ QStringList SidebarOutlineView::getAllTags() const {
     if (folders.isEmpty())
         return {};
 
+    const QList<std::shared_ptr<Note>> notes = storage.noteList();
+    QSet<QString> found;
+    if (collected && collected->changes == noteSearchChanges() && collected->notes == notes) {
+        // The folders' notes hold their folders alive while the list is the same.
+        for (auto tags = collected->byFolder.cbegin(); tags != collected->byFolder.cend(); ++tags) {
+            if (folders.contains(tags.key()->url))
+                found.unite(tags.value());
+        }
+        return found.values();
+    }
     // Notes share few folders: each folder's address is looked up once.
     QHash<const Project *, bool> inScope;
-    QSet<QString> found;
-    for (const auto &note : storage.noteList()) {
+    for (const auto &note : notes) {
         const std::shared_ptr<Project> project = note->project();
         if (!project)
             continue;
@@ -108,7 +135,9 @@ QStringList SidebarOutlineView::getAllTags() const {
             known = inScope.insert(project.get(), folders.contains(project->url));
         if (!*known)
             continue;
-        for (const QString &tag : note->tags())
+        // Read through a const copy: looping over the returned list itself would copy it.
+        const QStringList tags = note->tags();
+        for (const QString &tag : tags)
             found.insert(tag);
     }
     return found.values();
@@ -135,10 +164,10 @@ void SidebarOutlineView::reloadTags() {
         loadAllTags();
 }
 
-void SidebarOutlineView::loadAllTags() {
+void SidebarOutlineView::loadAllTags(const CollectedTags *collected) {
     const std::optional<QStringList> selected = getSidebarTags();
     if (!selected) {
-        rebuildTagRows();
+        rebuildTagRows(collected);
         return;
     }
     // The rebuilt rows are new nodes: the same tags come back selected without a change. Other
@@ -148,15 +177,15 @@ void SidebarOutlineView::loadAllTags() {
     bool same = false;
     {
         const QScopedValueRollback quiet(m_reloading, true);
-        rebuildTagRows();
+        rebuildTagRows(collected);
         same = reselectTags(*selected, kept);
     }
     if (!same)
         rowsChangedSelection();
 }
 
-void SidebarOutlineView::rebuildTagRows() {
-    QStringList tags = getAllTags();
+void SidebarOutlineView::rebuildTagRows(const CollectedTags *collected) {
+    QStringList tags = getAllTags(collected);
     std::sort(tags.begin(), tags.end());
     addTags(tags, true);
 }
@@ -356,14 +385,23 @@ void SidebarOutlineView::remove(const std::shared_ptr<QRTag> &tag) {
 // --- In step with the notes ---
 
 void SidebarOutlineView::insertTags(const std::shared_ptr<Note> &note) {
+    insertTags(QList<std::shared_ptr<Note>>{note});
+}
+
+void SidebarOutlineView::insertTags(const QList<std::shared_ptr<Note>> &notes) {
+    // The notes' tags once each, in the notes' order: a folder's thousands of notes at start-up
+    // share a few dozen tags.
     QStringList tags;
     QSet<QString> seen;
-    appendOnce(tags, seen, note->tags());
+    for (const auto &note : notes)
+        appendOnce(tags, seen, note->tags());
     if (const auto &items = m_model.sidebarItems()) {
+        QSet<QString> shown;
         for (const SidebarEntry &entry : *items) {
             if (const auto node = topLevelNode(entry))
-                tags.removeAll(node->getFullName());
+                shown.insert(node->getFullName());
         }
+        tags.removeIf([&](const QString &tag) { return shown.contains(tag); });
     }
     addTags(tags, false);
 }
@@ -377,7 +415,8 @@ void SidebarOutlineView::removeTags(const QList<std::shared_ptr<Note>> &notes) {
     const QSet<QString> inUse = tagsInUse();
     QStringList unused;
     for (const auto &note : notes) {
-        for (const QString &tag : note->tags()) {
+        const QStringList tags = note->tags();
+        for (const QString &tag : tags) {
             if (!inUse.contains(tag))
                 unused.append(tag);
         }
@@ -387,7 +426,8 @@ void SidebarOutlineView::removeTags(const QList<std::shared_ptr<Note>> &notes) {
     if (const auto notes = main->listedNotes()) {
         QSet<QString> listed;
         for (const auto &note : *notes) {
-            for (const QString &tag : note->tags())
+            const QStringList tags = note->tags();
+            for (const QString &tag : tags)
                 listed.insert(tag);
         }
         unused.removeIf([&](const QString &tag) { return listed.contains(tag); });

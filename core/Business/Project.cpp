@@ -108,7 +108,8 @@ QStringList Project::getAllTags() const {
         const auto project = note->project();
         if (!project || project->url != url)
             continue;
-        for (const QString &tag : note->tags()) {
+        const QStringList noteTags = note->tags();
+        for (const QString &tag : noteTags) {
             if (!seen.contains(tag)) {
                 seen.insert(tag);
                 tags.append(tag);

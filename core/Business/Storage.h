@@ -247,8 +247,9 @@ public:
     // are. Each note's load touches that note alone.
     static void readNotes(const QList<std::shared_ptr<Note>> &loaded, const QList<std::shared_ptr<Note>> &reloaded,
                           const Operation *operation = nullptr);
-    // Whether readNotes reads side by side on the loading threads (as many as the machine has,
-    // at most 8: the default) or, given one, one note after the other on the calling thread.
+    // Whether readNotes reads side by side on the loading threads (one fewer than the machine's
+    // processors, at most 8: the default) or, given one, one note after the other on the calling
+    // thread.
     static void setNoteReadingThreads(int count);
     static int noteReadingThreadCount();
     // Takes those very note objects out of the registry, in one pass.

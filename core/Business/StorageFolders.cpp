@@ -102,9 +102,10 @@ std::optional<QList<std::shared_ptr<Project>>> Storage::insert(const QUrl &url, 
 }
 
 namespace {
-// Beyond a few threads they mostly wait for each other to grow their heaps.
+// Beyond a few threads they mostly wait for each other to grow their heaps. One processor stays
+// with the main loop, which shows the rows and answers keys while the notes load.
 int loadingThreadLimit() {
-    return std::min(QThread::idealThreadCount(), 8);
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 8);
 }
 std::atomic<int> noteReadingThreads{loadingThreadLimit()};
 }

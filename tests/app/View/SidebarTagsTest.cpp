@@ -248,6 +248,25 @@ TEST_F(SidebarTags, TheScopeGivesTheTagsOfItsFoldersNotes) {
     }
 }
 
+// The start-up collects every folder's tags off the main thread; the sidebar takes them in place
+// of its own walk only while no note changed and the registry lists the same notes.
+TEST_F(SidebarTags, CollectedTagsStandInForTheWalkUntilANoteChanges) {
+    choose({"Projects"});
+    const QStringList walked = sortedTags();
+    SidebarOutlineView::CollectedTags collected = SidebarOutlineView::CollectedTags::collect(Storage::shared());
+    QStringList fromCollected = outline().getAllTags(&collected);
+    fromCollected.sort();
+    EXPECT_EQ(fromCollected, walked);
+
+    collected.byFolder[folder("/Projects").get()].insert(QStringLiteral("collected"));
+    EXPECT_TRUE(outline().getAllTags(&collected).contains(QStringLiteral("collected")));
+    // A change anywhere, here outside the scope, makes the collection stale.
+    setText("/Edit/Tagged.md", "#edited\n");
+    fromCollected = outline().getAllTags(&collected);
+    fromCollected.sort();
+    EXPECT_EQ(fromCollected, walked);
+}
+
 TEST_F(SidebarTags, RowsAreBuiltInOrderAfterTheSeparatorAndFollowAddsAndRemoves) {
     choose({"Order"});
     const auto &items = *model().sidebarItems();
