@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -166,19 +167,30 @@ std::optional<CompactAttributedString> CompactAttributedString::of(const Attribu
     compact.m_edited = text.editedAttributesRanges();
 
     bool fits = true;
-    QHash<const Style *, std::uint32_t> indexes;
+    // The sets met so far, as the runs hold them: runs sharing one set ask the pool once.
+    std::vector<std::pair<Attributes, std::uint32_t>> met;
     text.forEachRun(TextRange(0, string.size()), [&](const Attributes &attributes, TextRange run) {
         if (run.length > qsizetype(std::numeric_limits<std::uint32_t>::max())) {
             fits = false;
             return;
         }
-        std::shared_ptr<const Style> style = StylePool::shared().intern(styleOf(attributes));
-        auto found = indexes.constFind(style.get());
-        if (found == indexes.cend()) {
-            found = indexes.insert(style.get(), std::uint32_t(compact.m_styles.size()));
-            compact.m_styles.push_back(std::move(style));
+        const auto same = std::find_if(met.cbegin(), met.cend(),
+                                       [&](const auto &seen) { return seen.first.isSharedWith(attributes); });
+        std::uint32_t index = 0;
+        if (same != met.cend()) {
+            index = same->second;
+        } else {
+            std::shared_ptr<const Style> style = StylePool::shared().intern(styleOf(attributes));
+            const auto kept = std::find(compact.m_styles.cbegin(), compact.m_styles.cend(), style);
+            index = std::uint32_t(kept - compact.m_styles.cbegin());
+            if (kept == compact.m_styles.cend())
+                compact.m_styles.push_back(std::move(style));
+            // A long styled text meets many sets: only the recent ones are looked through.
+            if (met.size() >= 16)
+                met.erase(met.begin());
+            met.emplace_back(attributes, index);
         }
-        compact.m_runs.push_back(Run{std::uint32_t(run.length), *found});
+        compact.m_runs.push_back(Run{std::uint32_t(run.length), index});
     });
     if (!fits)
         return std::nullopt;
