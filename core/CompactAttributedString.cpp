@@ -94,13 +94,9 @@ Style styleOf(const Attributes &attributes) {
         hash = qHashMulti(hash, valueHash(entry.value()));
     }
     // The attachments out, or every run that has one would be a set of its own.
-    if (style.attachments.empty()) {
-        style.attributes = attributes;
-    } else {
-        style.attributes = attributes;
-        for (const auto &attachment : style.attachments)
-            style.attributes.remove(attachment.first);
-    }
+    style.attributes = attributes;
+    for (const auto &attachment : style.attachments)
+        style.attributes.remove(attachment.first);
     style.hash = hash;
     return style;
 }
