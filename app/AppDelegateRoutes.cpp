@@ -261,7 +261,7 @@ void AppDelegate::routeQuirnelOpen(const QUrl &url) {
     if (const auto text = queryItemValue(url, QStringLiteral("txt")); text && !note->isEncryptedAndLocked()) {
         note->append(AttributedString(*text + QStringLiteral("\n\n")));
         note->save();
-        note->setSelectedRange(TextRange(note->content().length(), 0));
+        note->setSelectedRange(TextRange(note->contentLength(), 0));
     }
     showNote(note);
 }

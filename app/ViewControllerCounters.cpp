@@ -95,7 +95,7 @@ void ViewController::updateCounters(const std::shared_ptr<Note> &note, std::opti
     m_lastCounterRequest.start();
     m_countedNote = note;
     m_countedRange = charRange;
-    if (typing && note->contentString().size() > countedAtEveryKey) {
+    if (typing && note->contentLength() > countedAtEveryKey) {
         counterQueue.cancelAllOperations();
         ++m_counterRequest;
         if (!m_counterPause.isSingleShot()) {

@@ -63,6 +63,30 @@ AttributedString::AttributedString(const QString &text, const Attributes &attrib
         m_chunks.push_back(Chunk{0, m_text.length(), {Run{m_text.length(), withoutAbsent(attributes)}}});
 }
 
+AttributedString AttributedString::fromRuns(const QString &text, std::vector<std::pair<qsizetype, Attributes>> runs,
+                                            const QList<TextRange> &editedRanges) {
+    AttributedString result;
+    result.m_text = text;
+    if (text.isEmpty())
+        return result;
+    std::vector<Run> stored;
+    stored.reserve(runs.size());
+    qsizetype covered = 0;
+    for (auto &[length, attributes] : runs) {
+        if (length <= 0)
+            continue;
+        covered += length;
+        stored.push_back(Run{length, std::move(attributes)});
+    }
+    // Runs that do not cover the text exactly are not this text's: it keeps none.
+    if (covered != text.length())
+        return AttributedString(text);
+    result.m_chunks.push_back(Chunk{0, text.length(), std::move(stored)});
+    result.splitLargeChunk(0);
+    result.m_editedAttributes = editedRanges;
+    return result;
+}
+
 TextRange AttributedString::clamped(TextRange range) const {
     return clampedRange(range, length());
 }

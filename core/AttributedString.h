@@ -97,6 +97,13 @@ public:
         }
     }
 
+    // A string of `text` with these runs, in order: their lengths add up to the text's and no
+    // two neighbours are equal, as forEachRun hands them out. With the edited ranges it makes
+    // again a string kept elsewhere in another form.
+    static AttributedString fromRuns(const QString &text, std::vector<std::pair<qsizetype, Attributes>> runs,
+                                     const QList<TextRange> &editedRanges = {});
+    const QList<TextRange> &editedAttributesRanges() const { return m_editedAttributes; }
+
     // Inserted plain text takes the attributes of the first replaced character; when nothing is
     // replaced, those of the character before the range, or at the start of the text those of
     // the character after it.

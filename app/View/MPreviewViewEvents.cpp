@@ -64,7 +64,7 @@ void MPreviewView::mousePressed() {
         return;
     if (shown->container() == NoteContainer::encryptedTextPack && !shown->isUnlocked())
         evc->unLock({shown});
-    else if (shown->contentString().isEmpty())
+    else if (shown->contentLength() == 0)
         leavePreview();
 }
 

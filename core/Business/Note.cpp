@@ -3,6 +3,9 @@
 #include "core/Business/NameHelper.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
+#include "core/CompactAttributedString.h"
+#include "core/Extensions/AttributedStringKey.h"
+#include "core/Extensions/HasTodoAttribute.h"
 #include "core/Extensions/SearchFolding.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/TextUndoStack.h"
@@ -94,13 +97,86 @@ void Note::setProject(std::shared_ptr<Project> value) {
 }
 
 AttributedString Note::content() const {
-    const std::lock_guard lock(m_dataLock);
-    return m_content;
+    std::shared_ptr<const CompactAttributedString> compact;
+    AttributedString expanded;
+    for (;;) {
+        {
+            const std::lock_guard lock(m_dataLock);
+            if (m_compactContent == compact && compact) {
+                m_compactContent.reset();
+                m_content = std::move(expanded);
+            }
+            if (!m_compactContent)
+                return m_content;
+            compact = m_compactContent;
+        }
+        // Outside the lock; a text set meanwhile wins.
+        expanded = compact->expanded();
+    }
 }
 
 QString Note::contentString() const {
+    std::shared_ptr<const CompactAttributedString> compact;
+    {
+        const std::lock_guard lock(m_dataLock);
+        if (!m_compactContent)
+            return m_content.string();
+        compact = m_compactContent;
+    }
+    return compact->string();
+}
+
+QString Note::contentStringLocked() const {
+    return m_compactContent ? m_compactContent->string() : m_content.string();
+}
+
+qsizetype Note::contentLength() const {
     const std::lock_guard lock(m_dataLock);
-    return m_content.string();
+    return m_compactContent ? m_compactContent->length() : m_content.length();
+}
+
+bool Note::hasTodoAttribute() const {
+    AttributedString text;
+    {
+        const std::lock_guard lock(m_dataLock);
+        if (m_compactContent)
+            return m_compactContent->hasAttribute(AttributedStringKey::todo);
+        text = m_content;
+    }
+    return ::hasTodoAttribute(text);
+}
+
+bool Note::isContentCompact() const {
+    const std::lock_guard lock(m_dataLock);
+    return bool(m_compactContent);
+}
+
+void Note::compactContent() {
+    AttributedString text;
+    std::uint64_t revision = 0;
+    {
+        const std::lock_guard lock(m_dataLock);
+        // An unlocked note's text stays as the pack's rules keep it; a styled copy is kept
+        // for its showing.
+        if (m_compactContent || m_content.isEmpty() || m_content.length() > compactedUpTo || m_cacheHash ||
+            m_container == NoteContainer::encryptedTextPack || m_decryptedTemporarySrc)
+            return;
+        text = m_content;
+        revision = m_contentRevision;
+    }
+    std::optional<CompactAttributedString> compact = CompactAttributedString::of(text);
+    if (!compact)
+        return;
+    auto kept = std::make_shared<const CompactAttributedString>(std::move(*compact));
+    AttributedString dropped;
+    {
+        const std::lock_guard lock(m_dataLock);
+        // Changed meanwhile: the newer text stays as it is.
+        if (m_contentRevision != revision)
+            return;
+        m_compactContent = std::move(kept);
+        dropped = std::exchange(m_content, AttributedString());
+    }
 }
 
 namespace {
@@ -111,17 +187,19 @@ bool isSameBuffer(const QString &a, const QString &b) {
 }
 
 bool Note::isFoldedLocked() const {
-    return isSameBuffer(m_foldedFromText, m_content.string()) && isSameBuffer(m_foldedFromName, m_name);
+    return m_foldedTextRevision == m_textRevision && isSameBuffer(m_foldedFromName, m_name);
 }
 
 bool Note::refreshFoldedSearchText(const std::function<bool()> &carryOn) {
     QString name, text;
+    std::uint64_t revision = 0;
     {
         const std::lock_guard lock(m_dataLock);
         if (isFoldedLocked())
             return true;
         name = m_name;
-        text = m_content.string();
+        text = contentStringLocked();
+        revision = m_textRevision;
     }
     if (text.size() > inlineFoldLimit && !carryOn)
         return false;
@@ -133,12 +211,12 @@ bool Note::refreshFoldedSearchText(const std::function<bool()> &carryOn) {
         return false;
     {
         const std::lock_guard lock(m_dataLock);
-        if (!isSameBuffer(text, m_content.string()) || !isSameBuffer(name, m_name))
+        if (revision != m_textRevision || !isSameBuffer(name, m_name))
             return false;
         m_foldedName = foldedName;
         m_foldedText = FoldedText(*foldedText);
         m_foldedFromName = std::move(name);
-        m_foldedFromText = std::move(text);
+        m_foldedTextRevision = revision;
     }
     // The search index takes the folded forms in place of the scan of the text.
     searchFieldsChanged();
@@ -146,7 +224,16 @@ bool Note::refreshFoldedSearchText(const std::function<bool()> &carryOn) {
 }
 
 void Note::setContent(const AttributedString &value) {
-    assign(m_content, value);
+    AttributedString next(value);
+    std::shared_ptr<const CompactAttributedString> compact;
+    {
+        const std::lock_guard lock(m_dataLock);
+        ++m_contentRevision;
+        if (m_compactContent || !isSameBuffer(m_content.string(), next.string()))
+            ++m_textRevision;
+        std::swap(m_content, next);
+        compact = std::exchange(m_compactContent, nullptr);
+    }
     searchFieldsChanged();
 }
 
@@ -154,9 +241,16 @@ void Note::modifyContent(const std::function<void(AttributedString &)> &edit) {
     bool textChanged = false;
     {
         const std::lock_guard lock(m_dataLock);
+        if (m_compactContent)
+            m_content = std::exchange(m_compactContent, nullptr)->expanded();
         const QString before = m_content.string();
         edit(m_content);
-        textChanged = !isSameBuffer(before, m_content.string());
+        ++m_contentRevision;
+        // The same characters in another buffer (a styled copy made of a compact text) are
+        // no change to the search.
+        textChanged = !isSameBuffer(before, m_content.string()) && before != m_content.string();
+        if (textChanged)
+            ++m_textRevision;
     }
     // Styles alone change nothing a search reads.
     if (textChanged)

@@ -29,6 +29,7 @@
 #include <vector>
 
 class Commit;
+class CompactAttributedString;
 class Operation;
 class Project;
 class TextUndoStack;
@@ -76,8 +77,17 @@ public:
     }
 
     AttributedString content() const;
-    // The text alone: shares the buffer, so hot paths copy nothing.
+    // The text alone: shares the buffer, so hot paths copy nothing (a compact text is decoded).
     QString contentString() const;
+    qsizetype contentLength() const;
+    // Whether the text holds a task's checkbox.
+    bool hasTodoAttribute() const;
+    // Keeps a text read from the files compact (UTF-8, its runs over shared attribute sets)
+    // until content() or an edit asks for it whole; contentString() and the search read it as it
+    // is. Not for an encrypted note, a styled copy or a text over `compactedUpTo` characters.
+    static constexpr qsizetype compactedUpTo = 256 * 1024;
+    void compactContent();
+    bool isContentCompact() const;
     // Hands what a search reads of the name and the text to `visit(folded, name, text,
     // foldedText)`, under the note's lock: the case- and accent-folded name and text when they
     // were made from the current ones (folded true, text empty), else the name and the text
@@ -89,7 +99,7 @@ public:
         if (isFoldedLocked())
             visit(true, m_foldedName, QString(), m_foldedText);
         else
-            visit(false, m_name, m_content.string(), FoldedText());
+            visit(false, m_name, contentStringLocked(), FoldedText());
     }
     // Folds the current name and text for the search unless that is done already; the fold runs
     // outside the lock, and a change made meanwhile keeps the older fold out. A text of more than
@@ -468,7 +478,13 @@ private:
     NoteContainer m_container = NoteContainer::none;
     NoteType m_type = NoteType::Markdown;
     QUrl m_url;
-    AttributedString m_content;
+    // A read of a compact text keeps it expanded, so that every copy shares its attachments.
+    mutable AttributedString m_content;
+    // When set, the text is this and m_content is empty.
+    mutable std::shared_ptr<const CompactAttributedString> m_compactContent;
+    // Taken anew on every change of the content, and of its text alone.
+    std::uint64_t m_contentRevision = 0;
+    std::uint64_t m_textRevision = 0;
     std::optional<QDateTime> m_creationDate;
     QStringList m_tags;
     std::optional<QString> m_originalExtension;
@@ -517,9 +533,12 @@ private:
         using std::swap;
         swap(field, next);
     }
-    // Folded copies for the search filter and the buffers they were made from (under m_dataLock).
+    QString contentStringLocked() const;
+    // Folded copies for the search filter, the name's buffer and the text's revision they were
+    // made from (under m_dataLock).
     bool isFoldedLocked() const;
-    QString m_foldedName, m_foldedFromName, m_foldedFromText;
+    QString m_foldedName, m_foldedFromName;
+    std::optional<std::uint64_t> m_foldedTextRevision;
     FoldedText m_foldedText;
     std::atomic<std::uint64_t> m_searchRevision{nextNoteSearchRevision()};
     // After the new value is in place, so a reader that sees the revision sees the value.

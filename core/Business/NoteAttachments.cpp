@@ -112,7 +112,7 @@ void Note::move(const QUrl &from, const QString &imagePath, const std::shared_pt
 void Note::moveImages(const std::shared_ptr<Project> &to, const std::shared_ptr<Project> &from) {
     if (container() != NoteContainer::none || !to)
         return;
-    if (!isLoaded() && content().isEmpty())
+    if (!isLoaded() && contentLength() == 0)
         forceReload();
 
     struct Found {

@@ -145,7 +145,7 @@ std::optional<QString> Note::getAutoRenameTitle() {
         return std::nullopt;
     if (naming == SettingsFilesNaming::autoRenameNew && isOlderThan30Seconds(creationDate()))
         return std::nullopt;
-    if (content().string().startsWith(QLatin1String("---")))
+    if (contentString().startsWith(QLatin1String("---")))
         loadPreviewInfo();
 
     QString wanted = withoutHeadingMarker(withoutColonsAndSlashes(title()));
@@ -239,5 +239,5 @@ void Note::remove() {
 }
 
 bool Note::isEmpty() const {
-    return content().length() == 0 && !isEncrypted();
+    return contentLength() == 0 && !isEncrypted();
 }

@@ -81,6 +81,8 @@ void Note::load(bool tags) {
     // While the text is at hand: a search keystroke then folds nothing.
     refreshFoldedSearchText();
     setIsLoaded(true);
+    // Every note of the library is read at start: until one is edited, its text stays small.
+    compactContent();
 }
 
 void Note::forceLoad(bool skipCreateDate, bool loadTags) {
@@ -99,6 +101,7 @@ bool Note::reload() {
         setCacheHash(std::nullopt);
         setContent(withAttachments(*text, *this));
         cacheCodeBlocks();
+        compactContent();
     }
     loadModifiedLocalAt();
     return true;
@@ -110,6 +113,7 @@ void Note::forceReload() {
     if (const std::optional<AttributedString> text = getContent()) {
         setCacheHash(std::nullopt);
         setContent(withAttachments(*text, *this));
+        compactContent();
     }
 }
 
@@ -179,5 +183,5 @@ bool Note::isValid(const QString &tag) const {
 bool Note::contains(const QStringList &terms) const {
     if (localizedStandardContains(name(), terms))
         return true;
-    return localizedStandardContains(content().string(), terms);
+    return localizedStandardContains(contentString(), terms);
 }

@@ -207,7 +207,7 @@ bool Note::saveSimple() {
 }
 
 bool Note::replace(const QString &tag, const QString &with) {
-    if (!isLoaded() && contentString().isEmpty() && !isEncryptedAndLocked())
+    if (!isLoaded() && contentLength() == 0 && !isEncryptedAndLocked())
         load(false);
     // Most notes lack the tag: they are told apart without looking for code.
     if (!contentString().contains(tag, Qt::CaseInsensitive))

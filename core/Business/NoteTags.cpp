@@ -5,9 +5,25 @@
 #include "core/Extensions/AttributedStringTags.h"
 #include "core/Extensions/StringTrimming.h"
 
+#include <QSet>
+
+#include <mutex>
+
 namespace {
 
 const QString noTagsWord = QStringLiteral("notags");
+
+// Thousands of notes name the same few tags, many times each: their lists share one string for
+// each name.
+QString sharedTagName(const QString &tag) {
+    static std::mutex lock;
+    static QSet<QString> names;
+    const std::lock_guard guard(lock);
+    if (const auto found = names.constFind(tag); found != names.cend())
+        return *found;
+    names.insert(tag);
+    return tag;
+}
 
 } // namespace
 
@@ -18,7 +34,9 @@ std::pair<QStringList, QStringList> Note::scanContentTags() {
 
     QStringList found;
     for (const TagMark &mark : tagMarks(content(), codeBlockRangesCache()))
-        found.append(mark.tag);
+        found.append(sharedTagName(mark.tag));
+    // Kept with the note for as long as it is listed.
+    found.squeeze();
 
     const QStringList old = tags();
     if (found.contains(noTagsWord)) {

@@ -70,7 +70,7 @@ void Note::loadPreviewInfo() {
 
 NotePreviewInfo Note::readPreviewInfo() const {
     NotePreviewInfo info;
-    const QString text = content().string();
+    const QString text = contentString();
     bool titled = false;
     if (text.startsWith(QStringLiteral("---"))) {
         if (const auto yaml = yamlTitleAndPreview()) {
@@ -111,7 +111,7 @@ bool Note::parseYAMLBlock() {
 }
 
 std::optional<std::pair<QString, QString>> Note::yamlTitleAndPreview() const {
-    const QString text = content().string();
+    const QString text = contentString();
     std::optional<TextRange> block;
     QRParser::yamlBlockRegex().matches(text, TextRange(0, text.size()), [&](const RegexMatch &match) {
         if (!block && match.range(1).location == 0)
@@ -160,7 +160,7 @@ std::optional<std::pair<QString, QString>> Note::loadYaml(const QStringList &com
 }
 
 QStringList Note::getNonEmptyLines() const {
-    const QString text = content().string();
+    const QString text = contentString();
     QStringList collected;
     qsizetype start = 0;
     while (start < text.size() && collected.size() < maxTitleLines) {
@@ -194,7 +194,7 @@ QStringList Note::getNonEmptyLines() const {
 }
 
 QString Note::getPreviewLabel(const std::optional<QString> &with) const {
-    QString text = with ? firstCharacters(*with, 250) : firstCharacters(content().string(), 251);
+    QString text = with ? firstCharacters(*with, 250) : firstCharacters(contentString(), 251);
     text.replace(u'\n', u' ');
     if (UserDefaultsManagement::horizontalOrientation() && !text.startsWith(horizontalPrefix))
         text.prepend(horizontalPrefix);

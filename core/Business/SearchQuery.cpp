@@ -3,7 +3,6 @@
 #include "core/Business/Note.h"
 #include "core/Business/NoteSearchFields.h"
 #include "core/Business/Project.h"
-#include "core/Extensions/HasTodoAttribute.h"
 #include "core/Extensions/SearchFolding.h"
 #include "core/UserDefaultsManagement.h"
 
@@ -68,7 +67,7 @@ bool SearchQuery::isFit(const NoteSearchFields &fields, const Note &note) const 
     const bool isTodoKind = type == SidebarItemType::Todo;
     if (filter.isEmpty() && !isTodoKind)
         return true;
-    if (isTodoKind && !hasTodoAttribute(note.content()))
+    if (isTodoKind && !note.hasTodoAttribute())
         return false;
     if (filter.isEmpty())
         return true;
