@@ -3,6 +3,7 @@
 #include "core/RegularExpression.h"
 #include "core/highlighter/LanguageDefinition.h"
 #include "core/highlighter/PatternReach.h"
+#include "core/highlighter/PatternSyntax.h"
 
 #include <QList>
 
@@ -200,9 +201,12 @@ struct ModeIndex {
     std::vector<Opener> openers;
     // The openers were found over the whole code.
     bool complete = false;
-    // For a mode searched from the block's start instead: none of the texts one of which its
-    // every begin match holds is in the code, so it finds nothing there.
+    // Texts one of which every match of each pattern holds, where its syntax tells: a search
+    // over a part of the code that holds none of them finds nothing, and is not made.
     std::optional<QStringList> beginTexts;
+    std::optional<QStringList> endTexts;
+    // For a mode searched from the block's start instead: none of its begin texts is in the
+    // code, so it finds nothing there.
     bool beginAbsent = false;
 
     bool toggles() const { return begin == end; }
@@ -237,6 +241,16 @@ RegularExpression::Searcher &searcherFor(std::unique_ptr<RegularExpression::Sear
     return *kept;
 }
 
+// Whether a search of [from, to) with transparent bounds may find a match, every one of which
+// holds one of the texts (no texts: any may).
+bool mayFindWithin(const std::optional<QStringList> &texts, QStringView code, qsizetype from, qsizetype to) {
+    if (!texts)
+        return true;
+    const QStringView window = code.mid(from, std::max<qsizetype>(0, to - from));
+    return std::any_of(texts->cbegin(), texts->cend(),
+                       [&](const QString &needed) { return needed.isEmpty() || window.indexOf(needed) >= 0; });
+}
+
 // Finds the begin matches from `restart` on over the code, as one pass over the whole code
 // finds them from there: the engine sees all the code, and anchors hold only at its ends.
 // Attempts that read no further than `limit` need no more of the code. Stops once `found`
@@ -244,6 +258,8 @@ RegularExpression::Searcher &searcherFor(std::unique_ptr<RegularExpression::Sear
 template <typename Found>
 bool findOpeners(ModeIndex &index, const Mode &mode, const QString &code, qsizetype restart, qsizetype limit,
                  Found found) {
+    if (!mayFindWithin(index.beginTexts, code, restart, limit))
+        return true;
     RegularExpression::Searcher &searcher = searcherFor(index.begins, *mode.beginRegex(), code);
     bool emptyMatch = false;
     const auto status = searcher.enumerateMatches(
@@ -361,6 +377,10 @@ void update(ModeIndex &index, const Mode &mode, const QString &after, const Chan
             const qsizetype limit =
                 linesAfter.nth(closingCleanLines + endReach.forward + endReach.spaceRuns + 1 + slack, endByRuns);
             std::optional<TextRange> first;
+            if (!mayFindWithin(index.endTexts, after, closedBefore, limit)) {
+                changedClosing = first;
+                return changedClosing;
+            }
             const auto status = searcherFor(index.closings, *mode.endRegex(), after)
                                     .enumerateMatches(TextRange(closedBefore, limit - closedBefore),
                                                       RegularExpression::MatchingOption::withTransparentBounds |
@@ -506,12 +526,13 @@ ConstructIndex::Block &ConstructIndex::blockFor(const QString &string, TextRange
             index.end = *mode->end;
             index.beginReach = PatternReach::of(index.begin);
             index.endReach = PatternReach::of(index.end);
-            if (index.indexable()) {
+            index.beginTexts = mode->beginTexts();
+            if (const auto syntax = PatternSyntax::read(index.end))
+                index.endTexts = syntax->requiredTexts;
+            if (index.indexable())
                 rebuild(index, *mode, made->code);
-            } else {
-                index.beginTexts = mode->beginTexts();
+            else
                 recheckAbsence(index, made->code, 0, made->code.size());
-            }
             made->modes.push_back(std::move(index));
         }
         m_blocks.insert(m_blocks.begin(), std::move(made));
