@@ -170,9 +170,22 @@ struct TypedCharacter {
                        before, before.paragraphRange(TextRange(at, 0)), TextRange(fence, before.length() - fence - 3),
                        table.get());
         };
+        // A line holding a lone delimiter (a quote inside a string, say) turns the code after a
+        // copy of it into one construct: put near the block's end, where the block's own line
+        // restyles alone, its copy must too.
+        const int nearEnd = std::max(0, int(codeLines.size()) - 10);
+        const bool endRestylesAlone = restylesAlone(codeLines, nearEnd);
+        const auto copyRestylesAlone = [&](int line) {
+            if (!endRestylesAlone)
+                return true;
+            QStringList copied = codeLines;
+            copied.insert(nearEnd, codeLines.at(line));
+            return restylesAlone(copied, nearEnd);
+        };
         // The first line from the middle on with a dozen characters that restyles alone.
         int probe = int(codeLines.size()) / 2;
-        while (probe + 1 < codeLines.size() && (codeLines.at(probe).size() < 12 || !restylesAlone(codeLines, probe)))
+        while (probe + 1 < codeLines.size() &&
+               (codeLines.at(probe).size() < 12 || !restylesAlone(codeLines, probe) || !copyRestylesAlone(probe)))
             ++probe;
         const QString line = codeLines.at(probe);
         // Put at each place wanted, or the nearest after it where it restyles alone, or else the

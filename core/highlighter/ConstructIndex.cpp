@@ -3,6 +3,7 @@
 #include "core/RegularExpression.h"
 #include "core/highlighter/LanguageDefinition.h"
 #include "core/highlighter/PatternReach.h"
+#include "core/highlighter/PatternSyntax.h"
 
 #include <QList>
 
@@ -29,37 +30,73 @@ bool isSpace(char16_t c) {
 // Lines are counted by their terminators or, for patterns that take in runs of white space
 // whole, by the runs of white space that hold terminators, each run counting once.
 
-// Where the count-th line end before `from` stands (by runs: where its run starts), or 0 when
-// there are fewer.
-qsizetype terminatorBefore(QStringView text, qsizetype from, int count, bool byRuns) {
-    for (qsizetype i = from - 1; i >= 0; --i) {
-        if (!isTerminator(text.at(i).unicode()))
-            continue;
-        if (byRuns) {
-            while (i > 0 && isSpace(text.at(i - 1).unicode()))
-                --i;
-        }
-        if (--count <= 0)
-            return i;
-    }
-    return 0;
-}
+// The line ends counted from one place of a text, found as far as asked and kept: every mode
+// of a table asks about the same change. Backward: where the count-th line end before the place
+// stands (by runs: where its run starts), or 0 when there are fewer. Forward: the position
+// right after the count-th line end at or after the place (by runs: after its run), or the
+// text's end when there are fewer.
+class LineEnds {
+public:
+    LineEnds(QStringView text, qsizetype from, bool forward, bool byRuns)
+        : m_text(text), m_next(forward ? std::max<qsizetype>(from, 0) : from), m_forward(forward), m_byRuns(byRuns) {}
 
-// The position right after the count-th line end at or after `from` (by runs: after its run),
-// or the text's end when there are fewer.
-qsizetype afterTerminators(QStringView text, qsizetype from, int count, bool byRuns) {
-    for (qsizetype i = std::max<qsizetype>(from, 0); i < text.size(); ++i) {
-        if (!isTerminator(text.at(i).unicode()))
-            continue;
-        if (byRuns) {
-            while (i + 1 < text.size() && isSpace(text.at(i + 1).unicode()))
-                ++i;
-        }
-        if (--count <= 0)
-            return i + 1;
+    qsizetype nth(int count) {
+        const std::size_t wanted = std::size_t(std::max(count, 1));
+        while (m_found.size() < wanted && !m_done)
+            m_forward ? stepForward() : stepBack();
+        if (m_found.size() >= wanted)
+            return m_found[wanted - 1];
+        return m_forward ? m_text.size() : 0;
     }
-    return text.size();
-}
+
+private:
+    void stepForward() {
+        for (qsizetype i = m_next; i < m_text.size(); ++i) {
+            if (!isTerminator(m_text.at(i).unicode()))
+                continue;
+            if (m_byRuns) {
+                while (i + 1 < m_text.size() && isSpace(m_text.at(i + 1).unicode()))
+                    ++i;
+            }
+            m_found.push_back(i + 1);
+            m_next = i + 1;
+            return;
+        }
+        m_done = true;
+    }
+
+    void stepBack() {
+        for (qsizetype i = m_next - 1; i >= 0; --i) {
+            if (!isTerminator(m_text.at(i).unicode()))
+                continue;
+            if (m_byRuns) {
+                while (i > 0 && isSpace(m_text.at(i - 1).unicode()))
+                    --i;
+            }
+            m_found.push_back(i);
+            m_next = i;
+            return;
+        }
+        m_done = true;
+    }
+
+    QStringView m_text;
+    qsizetype m_next;
+    bool m_forward;
+    bool m_byRuns;
+    bool m_done = false;
+    std::vector<qsizetype> m_found;
+};
+
+// Both ways of counting line ends from one place.
+struct LinesFrom {
+    LineEnds plain;
+    LineEnds runs;
+
+    LinesFrom(QStringView text, qsizetype from, bool forward)
+        : plain(text, from, forward, false), runs(text, from, forward, true) {}
+    qsizetype nth(int count, bool byRuns) { return byRuns ? runs.nth(count) : plain.nth(count); }
+};
 
 qsizetype commonPrefix(QStringView a, QStringView b) {
     const qsizetype limit = std::min(a.size(), b.size());
@@ -164,6 +201,13 @@ struct ModeIndex {
     std::vector<Opener> openers;
     // The openers were found over the whole code.
     bool complete = false;
+    // Texts one of which every match of each pattern holds, where its syntax tells: a search
+    // over a part of the code that holds none of them finds nothing, and is not made.
+    std::optional<QStringList> beginTexts;
+    std::optional<QStringList> endTexts;
+    // For a mode searched from the block's start instead: none of its begin texts is in the
+    // code, so it finds nothing there.
+    bool beginAbsent = false;
 
     bool toggles() const { return begin == end; }
     bool indexable() const { return beginReach && endReach; }
@@ -197,6 +241,16 @@ RegularExpression::Searcher &searcherFor(std::unique_ptr<RegularExpression::Sear
     return *kept;
 }
 
+// Whether a search of [from, to) with transparent bounds may find a match, every one of which
+// holds one of the texts (no texts: any may).
+bool mayFindWithin(const std::optional<QStringList> &texts, QStringView code, qsizetype from, qsizetype to) {
+    if (!texts)
+        return true;
+    const QStringView window = code.mid(from, std::max<qsizetype>(0, to - from));
+    return std::any_of(texts->cbegin(), texts->cend(),
+                       [&](const QString &needed) { return needed.isEmpty() || window.indexOf(needed) >= 0; });
+}
+
 // Finds the begin matches from `restart` on over the code, as one pass over the whole code
 // finds them from there: the engine sees all the code, and anchors hold only at its ends.
 // Attempts that read no further than `limit` need no more of the code. Stops once `found`
@@ -204,6 +258,8 @@ RegularExpression::Searcher &searcherFor(std::unique_ptr<RegularExpression::Sear
 template <typename Found>
 bool findOpeners(ModeIndex &index, const Mode &mode, const QString &code, qsizetype restart, qsizetype limit,
                  Found found) {
+    if (!mayFindWithin(index.beginTexts, code, restart, limit))
+        return true;
     RegularExpression::Searcher &searcher = searcherFor(index.begins, *mode.beginRegex(), code);
     bool emptyMatch = false;
     const auto status = searcher.enumerateMatches(
@@ -219,6 +275,28 @@ bool findOpeners(ModeIndex &index, const Mode &mode, const QString &code, qsizet
         });
     return !emptyMatch && (status == RegularExpression::MatchStatus::completed ||
                            status == RegularExpression::MatchStatus::stopped);
+}
+
+// Whether one of the texts lies in `code` overlapping [from, to): an empty range stands for the
+// joint there.
+bool holdsAny(QStringView code, const QStringList &texts, qsizetype from, qsizetype to) {
+    for (const QString &needed : texts) {
+        if (needed.isEmpty())
+            return true;
+        const qsizetype lo = std::max<qsizetype>(0, from - needed.size() + 1);
+        const qsizetype hi = std::min<qsizetype>(code.size(), to + needed.size() - 1);
+        if (hi - lo >= needed.size() && code.mid(lo, hi - lo).indexOf(needed) >= 0)
+            return true;
+    }
+    return false;
+}
+
+// After the code's middle became [from, to): whether the mode's begin texts are still absent.
+void recheckAbsence(ModeIndex &index, QStringView code, qsizetype from, qsizetype to) {
+    if (!index.beginTexts)
+        return;
+    index.beginAbsent = index.beginAbsent ? !holdsAny(code, *index.beginTexts, from, to)
+                                          : !holdsAny(code, *index.beginTexts, 0, code.size());
 }
 
 void rebuild(ModeIndex &index, const Mode &mode, const QString &code) {
@@ -241,12 +319,13 @@ struct Change {
     qsizetype closedBefore = 0;
 };
 
-Change changeOf(const ModeIndex &index, QStringView before, qsizetype prefix, qsizetype suffix) {
+// `linesBefore` counts back from the change's start in the text before it.
+Change changeOf(const ModeIndex &index, qsizetype oldSize, qsizetype prefix, qsizetype suffix, LinesFrom &linesBefore) {
     const PatternReach &begin = *index.beginReach;
     const PatternReach &end = *index.endReach;
-    return Change{prefix, suffix, before.size(),
-                  terminatorBefore(before, prefix, begin.forward + begin.spaceRuns + slack + 1, begin.spaceRuns > 0),
-                  terminatorBefore(before, prefix, end.forward + end.spaceRuns + slack + 1, end.spaceRuns > 0)};
+    return Change{prefix, suffix, oldSize,
+                  linesBefore.nth(begin.forward + begin.spaceRuns + slack + 1, begin.spaceRuns > 0),
+                  linesBefore.nth(end.forward + end.spaceRuns + slack + 1, end.spaceRuns > 0)};
 }
 
 Opener fresh(TextRange range) {
@@ -264,13 +343,13 @@ Opener shifted(Opener opener, qsizetype delta) {
     return opener;
 }
 
-// Brings the openers found in the code before the change in line with `after`.
-void update(ModeIndex &index, const Mode &mode, const QString &after, const Change &change) {
+// Brings the openers found in the code before the change in line with `after`. `linesAfter`
+// counts on from the change's end in `after`.
+void update(ModeIndex &index, const Mode &mode, const QString &after, const Change &change, LinesFrom &linesAfter) {
     if (!index.complete) {
         rebuild(index, mode, after);
         return;
     }
-    const qsizetype newChangedEnd = after.size() - change.suffix;
     const qsizetype delta = after.size() - change.oldSize;
     std::vector<Opener> &openers = index.openers;
 
@@ -287,15 +366,21 @@ void update(ModeIndex &index, const Mode &mode, const QString &after, const Chan
     // of its own would go on to the closing, or to the block's end.
     const PatternReach &endReach = *index.endReach;
     const bool endByRuns = endReach.spaceRuns > 0;
-    const qsizetype closingClean = afterTerminators(after, newChangedEnd, endReach.backward + slack + 1, endByRuns);
+    // Counted on from the change's end, the lines after `closingClean` follow its own.
+    const int closingCleanLines = endReach.backward + slack + 1;
+    const qsizetype closingClean = linesAfter.nth(closingCleanLines, endByRuns);
     std::optional<std::optional<TextRange>> changedClosing;
     bool closingSearched = false;
     const auto closingOverChange = [&]() {
         if (!closingSearched) {
             closingSearched = true;
             const qsizetype limit =
-                afterTerminators(after, closingClean, endReach.forward + endReach.spaceRuns + 1 + slack, endByRuns);
+                linesAfter.nth(closingCleanLines + endReach.forward + endReach.spaceRuns + 1 + slack, endByRuns);
             std::optional<TextRange> first;
+            if (!mayFindWithin(index.endTexts, after, closedBefore, limit)) {
+                changedClosing = first;
+                return changedClosing;
+            }
             const auto status = searcherFor(index.closings, *mode.endRegex(), after)
                                     .enumerateMatches(TextRange(closedBefore, limit - closedBefore),
                                                       RegularExpression::MatchingOption::withTransparentBounds |
@@ -345,8 +430,9 @@ void update(ModeIndex &index, const Mode &mode, const QString &after, const Chan
     const qsizetype restart = std::max(kept > 0 ? openers[kept - 1].end : 0, keptBefore);
     const PatternReach &reach = *index.beginReach;
     const bool byRuns = reach.spaceRuns > 0;
-    const qsizetype clean = afterTerminators(after, newChangedEnd, reach.backward + slack + 1, byRuns);
-    const qsizetype limit = afterTerminators(after, clean, reach.forward + reach.spaceRuns + 1 + slack, byRuns);
+    const int cleanLines = reach.backward + slack + 1;
+    const qsizetype clean = linesAfter.nth(cleanLines, byRuns);
+    const qsizetype limit = linesAfter.nth(cleanLines + reach.forward + reach.spaceRuns + 1 + slack, byRuns);
     std::vector<Opener> found;
     qsizetype resume = clean;
     bool searched = findOpeners(index, mode, after, restart, limit, [&](TextRange range) {
@@ -440,8 +526,13 @@ ConstructIndex::Block &ConstructIndex::blockFor(const QString &string, TextRange
             index.end = *mode->end;
             index.beginReach = PatternReach::of(index.begin);
             index.endReach = PatternReach::of(index.end);
+            index.beginTexts = mode->beginTexts();
+            if (const auto syntax = PatternSyntax::read(index.end))
+                index.endTexts = syntax->requiredTexts;
             if (index.indexable())
                 rebuild(index, *mode, made->code);
+            else
+                recheckAbsence(index, made->code, 0, made->code.size());
             made->modes.push_back(std::move(index));
         }
         m_blocks.insert(m_blocks.begin(), std::move(made));
@@ -453,15 +544,22 @@ ConstructIndex::Block &ConstructIndex::blockFor(const QString &string, TextRange
     Block &block = *m_blocks[best];
     if (!(bestPrefix == block.code.size() && bestPrefix == now.size())) {
         std::vector<Change> changes;
-        for (const ModeIndex &index : block.modes)
-            changes.push_back(index.indexable() ? changeOf(index, block.code, bestPrefix, bestSuffix) : Change{});
+        LinesFrom linesBefore(block.code, bestPrefix, false);
+        for (const ModeIndex &index : block.modes) {
+            changes.push_back(index.indexable()
+                                  ? changeOf(index, block.code.size(), bestPrefix, bestSuffix, linesBefore)
+                                  : Change{});
+        }
         // Only the changed part is copied, into the kept buffer.
         const qsizetype oldMiddle = block.code.size() - bestPrefix - bestSuffix;
         const QStringView newMiddle = now.mid(bestPrefix, now.size() - bestPrefix - bestSuffix);
         block.code.replace(bestPrefix, oldMiddle, newMiddle.data(), newMiddle.size());
+        LinesFrom linesAfter(block.code, block.code.size() - bestSuffix, true);
         for (std::size_t i = 0; i < rules.size(); ++i) {
             if (block.modes[i].indexable())
-                update(block.modes[i], *rules[i], block.code, changes[i]);
+                update(block.modes[i], *rules[i], block.code, changes[i], linesAfter);
+            else
+                recheckAbsence(block.modes[i], block.code, bestPrefix, block.code.size() - bestSuffix);
         }
     }
     std::rotate(m_blocks.begin(), m_blocks.begin() + qsizetype(best), m_blocks.begin() + qsizetype(best) + 1);
@@ -494,6 +592,8 @@ std::optional<TextRange> ConstructIndex::widen(const QString &string, TextRange 
         const Mode &mode = *rules[i];
         ModeIndex &index = block.modes[i];
         if (!index.indexable() || !index.complete) {
+            if (!index.indexable() && index.beginAbsent)
+                continue;
             widenByScanning(mode, string, codeRange, es, ee, widening);
             continue;
         }

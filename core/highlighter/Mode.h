@@ -36,13 +36,14 @@ public:
     // False when the begin pattern surely finds nothing in the text: every match needs a piece
     // of text the text lacks. Far cheaper than a pass of the engine over a block.
     bool beginMayMatchIn(const UnitPairs &text) const;
+    // Texts one of which every begin match holds; none when the pattern does not tell.
+    const std::optional<QStringList> &beginTexts() const { return _beginTexts; }
     // The begin pattern's direct matcher, for the forms it knows; null for all other patterns.
     const AsciiWordRule *beginWordRule() const { return _beginWordRule ? &*_beginWordRule : nullptr; }
 
 private:
     std::shared_ptr<const RegularExpression> _beginRegex;
     std::shared_ptr<const RegularExpression> _endRegex;
-    // Texts one of which every begin match holds; none when the pattern does not tell.
     std::optional<QStringList> _beginTexts;
     std::optional<AsciiWordRule> _beginWordRule;
 };

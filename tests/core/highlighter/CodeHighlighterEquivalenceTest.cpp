@@ -349,14 +349,16 @@ TEST(CodeHighlighterEquivalence, EditsAsTheWholeCodeSearched) {
 }
 
 // Long blocks, so that an edit lies far from the block's start and the kept matches are used:
-// typing line by line, deleting and retyping delimiters, in tables that toggle and that close.
+// typing line by line, deleting and retyping delimiters, in tables that toggle and that close,
+// and in one whose block rule is searched from the start once its text appears ("^" in
+// Objective-C, absent from the fragments until typed).
 TEST(CodeHighlighterEquivalence, EditsFarDownALongBlock) {
     CodeHighlighter highlighter;
     highlighter.registerLanguage(QStringLiteral("fxpy"), std::make_shared<FixturePythonLanguage>());
     highlighter.registerLanguage(QStringLiteral("behind"), std::make_shared<LookBehindLanguage>());
     highlighter.registerLanguage(QStringLiteral("reach"), std::make_shared<ReachLanguage>());
     std::mt19937 random(1990);
-    for (const char *id : {"fxpy", "behind", "reach", "cpp", "javascript", "html", "lua", "haskell", "ruby"}) {
+    for (const char *id : {"fxpy", "behind", "reach", "cpp", "javascript", "html", "lua", "haskell", "ruby", "objectivec"}) {
         const auto table = highlighter.getLanguage(QString::fromUtf8(id));
         ASSERT_TRUE(table) << id;
         const QStringList fragments = fragmentsOf(*table);
@@ -364,7 +366,8 @@ TEST(CodeHighlighterEquivalence, EditsFarDownALongBlock) {
         for (int line = 0; line < 300; ++line)
             code += randomCode(fragments, random, 4).remove(u'\n') + u'\n';
         const QStringList typed = fragments + QStringList{"\n", "\n", "<<", ">>", "{", "}", "'", "x\n", "#", "#", "\n#",
-                                                          "<\n<", ">\n>", "\n=cut", "\n=pod", "[", "\n\n]", "q(", ")", "}\n"};
+                                                          "<\n<", ">\n>", "\n=cut", "\n=pod", "[", "\n\n]", "q(", ")", "}\n",
+                                                          "^", "^{", "^(x) {", "^\n{"};
         const QString fence = QStringLiteral("```") + QString::fromUtf8(id);
         const QString text = fence + code + QStringLiteral("```");
         const TextRange codeRange(fence.size(), code.size());
