@@ -105,7 +105,7 @@ void ViewController::viewDidLoad() {
 }
 
 void ViewController::configureDelegates() {
-    search->vcDelegate = this;
+    search->host = this;
     sidebarOutlineView->host = this;
     notesTableView->host = this;
     // Dividers are saved once dragging has paused, and when the window goes.
