@@ -183,7 +183,7 @@ public:
     // The action of the View menu's sort items, named "SB." and the key.
     void sortBy(const QAction *sender);
     void loadSortBySetting();
-    void textViewDidChangeSelection(EditTextView *textView);
+    void textViewDidChangeSelection(EditTextView *textView) override;
     void updateCounterVisibility();
     // Any thread. Counts the note's text, or the range of it, off the main thread.
     void updateCounters(const std::shared_ptr<Note> &note, std::optional<TextRange> charRange = std::nullopt);
@@ -278,6 +278,12 @@ public:
     NotesTableView *noteListView() const override;
     EditTextView *mainEditor() const override;
     SidebarOutlineView *sidebarView() const override;
+
+    // --- The editors' host, for what they ask of the main window (ViewControllerEditorHost.cpp);
+    // sidebarView() above and textViewDidChangeSelection() serve it too ---
+    std::shared_ptr<Note> listSelectedNote() const override;
+    const QLineEdit *searchField() const override;
+    std::optional<QStringList> sidebarTags() const override;
 
     // --- New-note commands (ViewControllerNewNotes.cpp) ---
     // A note named after the search field's text, which is emptied; the trash row is let go first.

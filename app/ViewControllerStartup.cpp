@@ -136,6 +136,7 @@ void ViewController::configureLayout() {
 void ViewController::configureEditor() {
     editor->initTextStorage();
     editor->editorViewController = this;
+    editor->host = this;
     editor->viewDelegate = this;
     vcEditor = editor;
     vcEditorScrollView = editor;
