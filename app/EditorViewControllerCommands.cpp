@@ -6,7 +6,6 @@
 #include "app/MainWindowController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
-#include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
 #include "core/AttributedString.h"
 #include "core/Business/NameHelper.h"
@@ -204,7 +203,7 @@ void EditorViewController::importFiles(const QList<QUrl> &urls) {
     ViewController *main = mainViewController();
     if (!main || urls.isEmpty())
         return;
-    std::shared_ptr<Project> folder = main->sidebarOutlineView ? main->sidebarOutlineView->getSelectedProject() : nullptr;
+    std::shared_ptr<Project> folder = main->getSelectedProject();
     if (!folder)
         folder = Storage::shared().getDefault();
     if (!folder)

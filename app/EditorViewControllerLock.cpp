@@ -47,8 +47,8 @@ Notes notesActedOn(const EditorViewController *key, const ViewController &main) 
 }
 
 void reloadRow(ViewController *main, const std::shared_ptr<Note> &note) {
-    if (main && main->notesTableView)
-        main->notesTableView->reloadRow(note);
+    if (main)
+        main->reloadRow(note);
 }
 
 QLineEdit *passwordField(QWidget *parent, const QString &name, QSize size) {
