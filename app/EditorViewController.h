@@ -58,8 +58,9 @@ public:
     // The controller's content; its window is the editor's window.
     virtual QWidget *view() const { return nullptr; }
 
-    // --- The editor widgets' host (EditorViewControllerEditorHost.cpp); updateTitle() and
-    // lockUnlocked() below serve it too. The list's calls go to the main window's. ---
+    // --- The editor widgets' host (EditorViewControllerEditorHost.cpp); updateTitle(),
+    // lockUnlocked(), refillEditArea(), the preview's calls and unLock() below serve it too.
+    // The list's, the sidebar's and the search field's calls go to the main window's. ---
     std::shared_ptr<Note> editorNote() const override;
     bool isTitleLabel(const QLineEdit *field) const override;
     void reloadRow(const std::shared_ptr<Note> &note) override;

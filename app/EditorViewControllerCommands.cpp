@@ -214,9 +214,9 @@ void EditorViewController::importFiles(const QList<QUrl> &urls) {
 
 void EditorViewController::openWindow() {
     const ViewController *main = mainViewController();
-    if (!main || !main->notesTableView)
+    if (!main)
         return;
-    if (const auto note = main->notesTableView->getSelectedNote())
+    if (const auto note = main->listSelectedNote())
         openInNewWindow(note, std::nullopt, false);
 }
 
@@ -224,10 +224,11 @@ void EditorViewController::showBackLinks() {
     AppDelegate *delegate = AppDelegate::shared();
     const EditorViewController *key = contentViewController(QApplication::activeWindow());
     ViewController *main = mainViewController();
-    if (!delegate || !key || !key->vcEditor || !key->vcEditor->note || !main)
+    const std::shared_ptr<Note> shown = key ? key->editorNote() : nullptr;
+    if (!delegate || !shown || !main)
         return;
-    const QString title = titleOf(*key->vcEditor->note);
-    if (main->editor)
-        main->editor->clear();
+    const QString title = titleOf(*shown);
+    if (EditTextView *mainEditor = main->mainEditor())
+        mainEditor->clear();
     delegate->search(QStringLiteral("[[") + title + QStringLiteral("]]"));
 }
