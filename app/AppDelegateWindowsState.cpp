@@ -33,10 +33,10 @@ QList<WindowStateFile::Entry> AppDelegate::openWindows() {
             continue;
         entries.append({editor->note->url(), WindowFrame::of(*window), false, window == keyWindow, editor->isPreviewEnabled()});
     }
-    if (const ViewController *main = ViewController::shared(); main && main->editor && main->editor->note) {
+    if (const ViewController *main = ViewController::shared(); main && main->editorNote()) {
         const QWidget *window = main->view()->window();
-        entries.append({main->editor->note->url(), WindowFrame::of(*window), true, window == keyWindow,
-                        main->editor->isPreviewEnabled()});
+        entries.append({main->editorNote()->url(), WindowFrame::of(*window), true, window == keyWindow,
+                        main->mainEditor()->isPreviewEnabled()});
     }
     return entries;
 }

@@ -106,8 +106,8 @@ void EditorViewController::initView() {
 std::optional<QList<std::shared_ptr<Note>>> EditorViewController::getSelectedNotes() const {
     const EditorViewController *key = contentViewController(QApplication::activeWindow());
     if (const auto *window = qobject_cast<const NoteViewController *>(key)) {
-        if (window->vcEditor && window->vcEditor->note)
-            return QList<std::shared_ptr<Note>>{window->vcEditor->note};
+        if (const std::shared_ptr<Note> shown = window->editorNote())
+            return QList<std::shared_ptr<Note>>{shown};
         return std::nullopt;
     }
     if (qobject_cast<const ViewController *>(key)) {
@@ -258,7 +258,7 @@ void EditorViewController::focusEditArea() {
         return;
     editor->setFocus(Qt::OtherFocusReason);
     const ViewController *main = mainViewController();
-    if (!main || !main->notesTableView || !main->notesTableView->getSelectedNote())
+    if (!main || !main->listSelectedNote())
         return;
     // A note that could not be read stays read-only: its file was never read; nor is a note
     // whose file may not be changed typed into.

@@ -58,13 +58,32 @@ public:
     // The controller's content; its window is the editor's window.
     virtual QWidget *view() const { return nullptr; }
 
-    // --- The editor widgets' host (EditorViewControllerEditorHost.cpp); updateTitle() and
-    // lockUnlocked() below serve it too. The list's calls go to the main window's. ---
+    // --- The editor widgets' host (EditorViewControllerEditorHost.cpp); updateTitle(),
+    // lockUnlocked(), refillEditArea(), the preview's calls and unLock() below serve it too.
+    // The list's, the sidebar's and the search field's calls go to the main window's. ---
     std::shared_ptr<Note> editorNote() const override;
     bool isTitleLabel(const QLineEdit *field) const override;
     void reloadRow(const std::shared_ptr<Note> &note) override;
     void reSort(const std::shared_ptr<Note> &note) override;
     void editorPanesResized() override;
+    bool isNoteWindow() const override;
+    EditTextView *editorView() const override;
+    QLineEdit *titleField() const override;
+    QLabel *nonSelectedLabel() const override;
+    QAbstractScrollArea *editorScrollView() const override;
+    void focusEditor() override;
+    void setAlert(QDialog *sheet) override;
+    void stopBreakUndoTimer() override;
+    std::shared_ptr<Note> listSelectedNote() const override;
+    const QLineEdit *searchField() const override;
+    void textViewDidChangeSelection(EditTextView *textView) override;
+    void countNote(const std::shared_ptr<Note> &note) override;
+    std::optional<QStringList> sidebarTags() const override;
+    SidebarOutlineView *sidebarView() const override;
+    QList<std::shared_ptr<Note>> *tagScanQueue() const override;
+    QString appTitle() const override;
+    bool settingsWereReset() const override;
+    void openInApp(const QList<QUrl> &urls, const QString &firstAsWritten) override;
 
     // --- Fields ---
     // The sheet a command or a password prompt is showing.
@@ -97,7 +116,7 @@ public:
     // The undo history the window offers while the editor is focused and editable: the shown
     // note's own, or this controller's until a note is shown.
     QUndoStack *editorUndoManager() const;
-    void setEditorUndoManager(QUndoStack *stack);
+    void setEditorUndoManager(QUndoStack *stack) override;
 
     // --- Set-up ---
     // The edit callback and the text-checking settings for the editor; once the views are set.
@@ -122,22 +141,22 @@ public:
     void breakUndo();
     // The bar over the editor: why the shown note's text is not in its file (a failed save, a
     // read-only file); hidden when it is, and for no note or a locked one.
-    void updateNoteNotice();
+    void updateNoteNotice() override;
     // The same for every open editor that shows the note.
     static void updateNoteNotices(const std::shared_ptr<Note> &note);
 
     // --- Reloading, titles and focus ---
     // Fills the editor again from its note; `force` renders a shown page again.
-    void refillEditArea(bool force);
+    void refillEditArea(bool force) override;
     // The note's folder path (and its name, unless that is a UUID) in the title field and the
     // window title.
     void updateTitle(const std::shared_ptr<Note> &note) override;
     // The application's display name in both.
-    void dropTitle();
+    void dropTitle() override;
     // The editor takes the focus unless it shows a page or an encrypted note.
     void focusEditArea();
     // Scrolls the editor to the note's saved place and ends the load's scroll lock.
-    void restoreScrollPosition();
+    void restoreScrollPosition() override;
 
     // --- Every open editor of a note ---
     // Fills each editor that shows the note again, with the matching lock icon, and focuses it.
@@ -153,10 +172,10 @@ public:
     // After the editor's pane resized: a shown page renders again once resizing pauses.
     virtual void viewDidResize();
     // Between the text and the page, keeping the reader at the same source line both ways.
-    void togglePreview(QObject *sender);
+    void togglePreview(QObject *sender) override;
     // Back to the text: at once where it was, then at the page's top line once the page
     // answers, unless the user moved on meanwhile.
-    void disablePreview();
+    void disablePreview() override;
     // Flips the "mathJaxPreview" setting (and the item's check mark) and renders again.
     void toggleMathJax(QAction *sender);
     // The page's line for the editor's top line; none without a note, its text or a layout.
@@ -257,7 +276,7 @@ public:
     // password.
     void removeNoteEncryption(QObject *sender);
     // Asks for the master password and unlocks the notes that open with it.
-    virtual void unLock(const QList<std::shared_ptr<Note>> &notes);
+    void unLock(const QList<std::shared_ptr<Note>> &notes) override;
     // Asks for the master password and hands it to `completion` on the main thread; with
     // `forEncrypt` it is typed twice and must match and not be empty. Cancelling calls nothing.
     virtual void getMasterPassword(bool forEncrypt, const std::function<void(const QString &)> &completion);

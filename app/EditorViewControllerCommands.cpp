@@ -6,7 +6,6 @@
 #include "app/MainWindowController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
-#include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
 #include "core/AttributedString.h"
 #include "core/Business/NameHelper.h"
@@ -204,7 +203,7 @@ void EditorViewController::importFiles(const QList<QUrl> &urls) {
     ViewController *main = mainViewController();
     if (!main || urls.isEmpty())
         return;
-    std::shared_ptr<Project> folder = main->sidebarOutlineView ? main->sidebarOutlineView->getSelectedProject() : nullptr;
+    std::shared_ptr<Project> folder = main->getSelectedProject();
     if (!folder)
         folder = Storage::shared().getDefault();
     if (!folder)
@@ -215,9 +214,9 @@ void EditorViewController::importFiles(const QList<QUrl> &urls) {
 
 void EditorViewController::openWindow() {
     const ViewController *main = mainViewController();
-    if (!main || !main->notesTableView)
+    if (!main)
         return;
-    if (const auto note = main->notesTableView->getSelectedNote())
+    if (const auto note = main->listSelectedNote())
         openInNewWindow(note, std::nullopt, false);
 }
 
@@ -225,10 +224,11 @@ void EditorViewController::showBackLinks() {
     AppDelegate *delegate = AppDelegate::shared();
     const EditorViewController *key = contentViewController(QApplication::activeWindow());
     ViewController *main = mainViewController();
-    if (!delegate || !key || !key->vcEditor || !key->vcEditor->note || !main)
+    const std::shared_ptr<Note> shown = key ? key->editorNote() : nullptr;
+    if (!delegate || !shown || !main)
         return;
-    const QString title = titleOf(*key->vcEditor->note);
-    if (main->editor)
-        main->editor->clear();
+    const QString title = titleOf(*shown);
+    if (EditTextView *mainEditor = main->mainEditor())
+        mainEditor->clear();
     delegate->search(QStringLiteral("[[") + title + QStringLiteral("]]"));
 }

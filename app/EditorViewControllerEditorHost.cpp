@@ -1,10 +1,16 @@
 // What the widgets around an editor ask of its controller.
 #include "app/EditorViewController.h"
 
+#include "app/AppDelegate.h"
+#include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/ViewController.h"
 
 #include <QLineEdit>
+
+HostPointer<EditorHost> EditorHost::ofWindow(const QWidget *window) {
+    return EditorViewController::contentViewController(window);
+}
 
 std::shared_ptr<Note> EditorViewController::editorNote() const {
     return vcEditor ? vcEditor->note : nullptr;
@@ -29,4 +35,85 @@ void EditorViewController::editorPanesResized() {
         return;
     vcEditor->updateTextContainerInset();
     viewDidResize();
+}
+
+bool EditorViewController::isNoteWindow() const {
+    return qobject_cast<const NoteViewController *>(this);
+}
+
+EditTextView *EditorViewController::editorView() const {
+    return vcEditor;
+}
+
+QLineEdit *EditorViewController::titleField() const {
+    return vcTitleLabel;
+}
+
+QLabel *EditorViewController::nonSelectedLabel() const {
+    return vcNonSelectedLabel;
+}
+
+QAbstractScrollArea *EditorViewController::editorScrollView() const {
+    return vcEditorScrollView;
+}
+
+void EditorViewController::focusEditor() {
+    EditorViewController::focusEditArea();
+}
+
+void EditorViewController::setAlert(QDialog *sheet) {
+    alert = sheet;
+}
+
+void EditorViewController::stopBreakUndoTimer() {
+    breakUndoTimer.stop();
+}
+
+std::shared_ptr<Note> EditorViewController::listSelectedNote() const {
+    const ViewController *main = mainViewController();
+    return main ? main->listSelectedNote() : nullptr;
+}
+
+const QLineEdit *EditorViewController::searchField() const {
+    const ViewController *main = mainViewController();
+    return main ? main->searchField() : nullptr;
+}
+
+void EditorViewController::textViewDidChangeSelection(EditTextView *textView) {
+    if (ViewController *main = mainViewController())
+        main->textViewDidChangeSelection(textView);
+}
+
+void EditorViewController::countNote(const std::shared_ptr<Note> &note) {
+    if (ViewController *main = mainViewController())
+        main->updateCounters(note);
+}
+
+std::optional<QStringList> EditorViewController::sidebarTags() const {
+    const ViewController *main = mainViewController();
+    return main ? main->sidebarTags() : std::nullopt;
+}
+
+SidebarOutlineView *EditorViewController::sidebarView() const {
+    const ViewController *main = mainViewController();
+    return main ? main->sidebarView() : nullptr;
+}
+
+QList<std::shared_ptr<Note>> *EditorViewController::tagScanQueue() const {
+    ViewController *main = mainViewController();
+    return main ? &main->tagsScannerQueue : nullptr;
+}
+
+QString EditorViewController::appTitle() const {
+    return AppDelegate::appTitle();
+}
+
+bool EditorViewController::settingsWereReset() const {
+    const AppDelegate *delegate = AppDelegate::shared();
+    return delegate && delegate->settingsWereReset();
+}
+
+void EditorViewController::openInApp(const QList<QUrl> &urls, const QString &firstAsWritten) {
+    if (AppDelegate *delegate = AppDelegate::shared())
+        delegate->application(urls, firstAsWritten);
 }

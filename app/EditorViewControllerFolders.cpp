@@ -11,7 +11,7 @@ void EditorViewController::openProjectViewSettings() {
     ViewController *mainController = ViewController::shared();
     if (!mainController || !mainController->sidebarOutlineView)
         return;
-    const std::shared_ptr<Project> folder = mainController->sidebarOutlineView->getSelectedProject();
+    const std::shared_ptr<Project> folder = mainController->getSelectedProject();
     if (!folder)
         return;
     // A sheet opened earlier goes with its replacement; its edits were saved as they were made.

@@ -1,8 +1,6 @@
 #include "app/EditorViewController.h"
 
 #include "app/View/EditTextView.h"
-#include "app/View/NotesTableView.h"
-#include "app/View/SidebarOutlineView.h"
 #include "app/AppDelegate.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
@@ -176,17 +174,13 @@ std::shared_ptr<Project> EditorViewController::getGitProject() const {
     ViewController *main = ViewController::shared();
     if (!main)
         return nullptr;
-    if (main->notesTableView) {
-        if (const std::shared_ptr<Note> note = main->notesTableView->getSelectedNote(); note && note->project()) {
-            if (auto folder = note->project()->getGitProject())
-                return folder;
-        }
+    if (const std::shared_ptr<Note> note = main->listSelectedNote(); note && note->project()) {
+        if (auto folder = note->project()->getGitProject())
+            return folder;
     }
-    if (main->sidebarOutlineView) {
-        if (const std::shared_ptr<Project> selected = main->sidebarOutlineView->getSelectedProject()) {
-            if (auto folder = selected->getGitProject())
-                return folder;
-        }
+    if (const std::shared_ptr<Project> selected = main->getSelectedProject()) {
+        if (auto folder = selected->getGitProject())
+            return folder;
     }
     if (const std::shared_ptr<Project> fallback = main->storage.getDefault())
         return fallback->getGitProject();

@@ -38,8 +38,8 @@ Notes notesActedOn(const EditorViewController *key, const ViewController &main) 
     if (!key)
         return {};
     if (qobject_cast<const NoteViewController *>(key)) {
-        if (key->vcEditor && key->vcEditor->note)
-            return {key->vcEditor->note};
+        if (const std::shared_ptr<Note> shown = key->editorNote())
+            return {shown};
     }
     if (main.notesTableView)
         return main.notesTableView->getSelectedNotes().value_or(Notes());
@@ -47,8 +47,8 @@ Notes notesActedOn(const EditorViewController *key, const ViewController &main) 
 }
 
 void reloadRow(ViewController *main, const std::shared_ptr<Note> &note) {
-    if (main && main->notesTableView)
-        main->notesTableView->reloadRow(note);
+    if (main)
+        main->reloadRow(note);
 }
 
 QLineEdit *passwordField(QWidget *parent, const QString &name, QSize size) {

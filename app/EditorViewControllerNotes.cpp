@@ -130,8 +130,8 @@ void EditorViewController::removeTags(const std::shared_ptr<Note> &note) {
     ViewController *main = ViewController::shared();
     const QStringList tags = note->tags();
     note->setTags({});
-    if (main && main->sidebarOutlineView)
-        main->sidebarOutlineView->removeTags(tags);
+    if (main)
+        main->removeTags(tags);
 }
 
 QHash<QUrl, QUrl> EditorViewController::removeNotes(const QList<std::shared_ptr<Note>> &notes, bool forceRemove,

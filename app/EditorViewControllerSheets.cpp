@@ -5,7 +5,6 @@
 #include "app/Helpers/LineSheet.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
-#include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
@@ -35,8 +34,8 @@ void EditorViewController::changeCreationDate() {
             ViewController *main = mainViewController();
             for (const auto &note : chosen) {
                 // A text that does not parse, or a file that takes no date, leaves the note as it was.
-                if (note->setCreationDate(text) && main && main->notesTableView)
-                    main->notesTableView->reloadRow(note);
+                if (note->setCreationDate(text) && main)
+                    main->reloadRow(note);
             }
         }
         alert = nullptr;

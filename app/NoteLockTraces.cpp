@@ -6,7 +6,6 @@
 #include "app/View/MPreviewView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/RowThumbnailCache.h"
-#include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/NoteAttachment.h"
@@ -65,6 +64,6 @@ void NoteLockTraces::sweep() const {
             thumbnails.cache().forget(rowThumbnailKeys);
     }
     // The notes' own tags are gone with their text: a tag that only they carried leaves.
-    if (main && main->sidebarOutlineView && !tags.isEmpty())
-        main->sidebarOutlineView->removeTags(tags);
+    if (main && !tags.isEmpty())
+        main->removeTags(tags);
 }

@@ -111,6 +111,7 @@ void NoteViewController::initWindow() {
 
     editor->initTextStorage();
     editor->editorViewController = this;
+    editor->host = this;
     editor->configure();
     vcEditor = editor;
     vcTitleLabel = titleLabel.data();

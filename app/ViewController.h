@@ -4,6 +4,7 @@
 #include "app/Helpers/SerialRerun.h"
 #include "app/Helpers/WindowStateFile.h"
 #include "app/View/NoteListHost.h"
+#include "app/View/SearchHost.h"
 #include "app/View/SidebarHost.h"
 #include "core/Business/FileEventViews.h"
 #include "core/Business/SidebarItemType.h"
@@ -64,6 +65,7 @@ class ViewController : public EditorViewController,
                        public FileEventViews,
                        public SidebarHost,
                        public NoteListHost,
+                       public SearchHost,
                        public std::enable_shared_from_this<ViewController> {
     Q_OBJECT
 public:
@@ -167,7 +169,7 @@ public:
     void preLoadNoteTitles(const std::shared_ptr<Project> &project);
     void updateNotesCounter() override;
     // The list takes the focus with its selected row alone, or its first row, selected and shown.
-    void focusTable();
+    void focusTable() override;
     // Empties the search field and the editor and lists the sidebar's selection unfiltered;
     // with `shouldBecomeFirstResponder` the search field takes the focus and the tag rows are
     // built again once the list is on screen, before `completion`.
@@ -181,7 +183,7 @@ public:
     // The action of the View menu's sort items, named "SB." and the key.
     void sortBy(const QAction *sender);
     void loadSortBySetting();
-    void textViewDidChangeSelection(EditTextView *textView);
+    void textViewDidChangeSelection(EditTextView *textView) override;
     void updateCounterVisibility();
     // Any thread. Counts the note's text, or the range of it, off the main thread.
     void updateCounters(const std::shared_ptr<Note> &note, std::optional<TextRange> charRange = std::nullopt);
@@ -269,9 +271,24 @@ public:
     void saveTextAtClipboard() override;
     void validateNoteListMenu(QMenu &menu) override;
 
+    // --- The search field's host (ViewControllerSearchHost.cpp); buildSearchQuery(),
+    // updateTable(), focusTable(), focusEditArea(), makeNote() and openRecentPopup() serve it too ---
+    bool firstListShown() const override;
+    QMetaObject::Connection onFirstListApplied(QObject *receiver, const std::function<void()> &slot) override;
+    void refillEditor(bool force) override;
+    NotesTableView *noteListView() const override;
+    EditTextView *mainEditor() const override;
+    SidebarOutlineView *sidebarView() const override;
+
+    // --- The editors' host, for what they ask of the main window (ViewControllerEditorHost.cpp);
+    // sidebarView() above and textViewDidChangeSelection() serve it too ---
+    std::shared_ptr<Note> listSelectedNote() const override;
+    const QLineEdit *searchField() const override;
+    std::optional<QStringList> sidebarTags() const override;
+
     // --- New-note commands (ViewControllerNewNotes.cpp) ---
     // A note named after the search field's text, which is emptied; the trash row is let go first.
-    void makeNote(SearchTextField *field);
+    void makeNote(SearchTextField *field) override;
     // An empty note; the trash row is let go first.
     void makeMenu();
     // The main window comes forward; a locked selected folder is unlocked first, then gets the note.
@@ -291,7 +308,7 @@ public:
     // The search field takes the focus (the list comes back first when hidden); pressed again
     // while the field is edited, the recent searches pop up.
     void searchAndCreate();
-    void openRecentPopup();
+    void openRecentPopup() override;
     void noteUp() override;
     void noteDown() override;
     void sidebarUp();

@@ -105,7 +105,7 @@ void ViewController::viewDidLoad() {
 }
 
 void ViewController::configureDelegates() {
-    search->vcDelegate = this;
+    search->host = this;
     sidebarOutlineView->host = this;
     notesTableView->host = this;
     // Dividers are saved once dragging has paused, and when the window goes.
@@ -136,6 +136,7 @@ void ViewController::configureLayout() {
 void ViewController::configureEditor() {
     editor->initTextStorage();
     editor->editorViewController = this;
+    editor->host = this;
     editor->viewDelegate = this;
     vcEditor = editor;
     vcEditorScrollView = editor;

@@ -4,7 +4,6 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/Preferences/PrefsWindowController.h"
-#include "app/View/NotesTableView.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
@@ -90,8 +89,8 @@ void PreferencesUserInterfaceViewController::viewDidAppear() {
 }
 
 void PreferencesUserInterfaceViewController::reloadNoteList() {
-    if (ViewController *main = ViewController::shared(); main && main->notesTableView)
-        main->notesTableView->reloadData();
+    if (ViewController *main = ViewController::shared())
+        main->reloadNoteList();
 }
 
 void PreferencesUserInterfaceViewController::changeCellSpacing() {

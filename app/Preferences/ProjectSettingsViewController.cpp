@@ -1,6 +1,5 @@
 #include "app/Preferences/ProjectSettingsViewController.h"
 
-#include "app/View/NotesTableView.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
@@ -217,8 +216,8 @@ void ProjectSettingsViewController::firstLineAsTitleChanged() {
     for (const std::shared_ptr<Note> &note : Storage::shared().getNotesBy(*project))
         note->invalidateCache();
     // Rows of notes without a title are read again as they are laid out.
-    if (ViewController *mainController = ViewController::shared(); mainController && mainController->notesTableView)
-        mainController->notesTableView->reloadData();
+    if (ViewController *mainController = ViewController::shared())
+        mainController->reloadNoteList();
 }
 
 void ProjectSettingsViewController::showNestedFoldersContent() {

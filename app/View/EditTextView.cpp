@@ -1,12 +1,6 @@
 #include "app/View/EditTextView.h"
 
-#include "app/AppDelegate.h"
-#include "app/EditorViewController.h"
-#include "app/MainWindowController.h"
-#include "app/NoteViewController.h"
 #include "app/View/LayoutManager.h"
-#include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/AttributedStringKey.h"
@@ -143,8 +137,9 @@ void EditTextView::configure() {
     setReadOnly(true);
 
     // A note window lays out contiguously; its controller is set before it configures.
-    const bool noteWindow = qobject_cast<const NoteViewController *>(editorViewController.data()) ||
-                            qobject_cast<const NoteViewController *>(getEVC());
+    const EditorHost *owner = host;
+    const EditorHost *windowOwner = getEVC();
+    const bool noteWindow = (owner && owner->isNoteWindow()) || (windowOwner && windowOwner->isNoteWindow());
     m_allowsNonContiguousLayout = !noteWindow && UserDefaultsManagement::nonContiguousLayout();
 
     m_defaultParagraphStyle = ParagraphStyle();
@@ -266,27 +261,25 @@ void EditTextView::refreshConcealedSyntax() {
 // --- Notes and controllers ---
 
 std::shared_ptr<Note> EditTextView::getSelectedNote() const {
-    const MainWindowController *main = AppDelegate::mainWindowController;
-    const ViewController *controller = main ? main->viewController() : nullptr;
-    if (!controller || !controller->notesTableView)
-        return nullptr;
-    return controller->notesTableView->getSelectedNote();
+    const EditorHost *controller = host;
+    return controller ? controller->listSelectedNote() : nullptr;
 }
 
 bool EditTextView::isEditable(const Note &shown) const {
     if (shown.container() == NoteContainer::encryptedTextPack)
         return false;
-    if (!editorViewController || !editorViewController->vcEditor)
+    const EditTextView *editor = host ? host->editorView() : nullptr;
+    if (!editor)
         return false;
-    return !editorViewController->vcEditor->isPreviewEnabled();
+    return !editor->isPreviewEnabled();
 }
 
-EditorViewController *EditTextView::getVC() const {
-    return EditorViewController::contentViewController(window());
+EditorHost *EditTextView::getVC() const {
+    return EditorHost::ofWindow(window());
 }
 
-EditorViewController *EditTextView::getEVC() const {
-    return EditorViewController::contentViewController(window());
+EditorHost *EditTextView::getEVC() const {
+    return EditorHost::ofWindow(window());
 }
 
 void EditTextView::save() {
@@ -387,7 +380,6 @@ void EditTextView::resizeEvent(QResizeEvent *event) {
     // The placeholder and the page lie over the text, edge to edge.
     if (markdownView && markdownView->parentWidget() == this)
         markdownView->setGeometry(rect());
-    if (editorViewController && editorViewController->vcNonSelectedLabel &&
-        editorViewController->vcNonSelectedLabel->parentWidget() == this)
-        editorViewController->vcNonSelectedLabel->setGeometry(rect());
+    if (QLabel *label = host ? host->nonSelectedLabel() : nullptr; label && label->parentWidget() == this)
+        label->setGeometry(rect());
 }

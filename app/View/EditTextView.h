@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/View/EditorHost.h"
+#include "app/View/HostPointer.h"
 #include "core/AttributedString.h"
 #include "core/Extensions/AttachmentDetails.h"
 #include "core/CompletionContext.h"
@@ -39,7 +41,6 @@ class QTimer;
 class Storage;
 class TextStorage;
 class TextStorageProcessor;
-class ViewController;
 
 // The editing surface of every note editor: the main window's and each note window's. Its
 // document is the text storage's, which the edit pipeline keeps styled; it shows a note as
@@ -71,12 +72,14 @@ public:
     // --- Fields ---
     // The controller of the window that holds this editor.
     QPointer<EditorViewController> editorViewController;
+    // The same controller, as the editor itself asks it; set with it.
+    HostPointer<EditorHost> host;
     // The text storage's delegate; made by initTextStorage().
     std::unique_ptr<TextStorageProcessor> textStorageProcessor;
     // The note shown.
     std::shared_ptr<Note> note;
     // The main window's controller when this is the main window's editor.
-    QPointer<ViewController> viewDelegate;
+    HostPointer<EditorHost> viewDelegate;
     Storage &storage;
     static constexpr double caretWidth = 2;
     // The pending tag scan.
@@ -146,9 +149,9 @@ public:
     bool isEditable(const Note &note) const;
     bool isEditable() const { return !isReadOnly(); }
     // The controller of this view's window; the caller knows it is an editor window.
-    EditorViewController *getVC() const;
+    EditorHost *getVC() const;
     // The same, null when the window has none.
-    EditorViewController *getEVC() const;
+    EditorHost *getEVC() const;
     // Queues a write of the whole text to the shown note.
     void save();
 

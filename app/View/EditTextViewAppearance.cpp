@@ -1,4 +1,3 @@
-#include "app/EditorViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/LayoutManager.h"
 #include "core/Business/Note.h"
@@ -60,7 +59,7 @@ void EditTextView::viewDidChangeEffectiveAppearance() {
         return;
     if (note->isMarkdown())
         note->modifyContent([](AttributedString &content) { NotesTextProcessor::highlight(content); });
-    if (EditorViewController *controller = editorViewController)
+    if (EditorHost *controller = host)
         controller->refillEditArea(true);
 }
 
@@ -89,8 +88,8 @@ void EditTextView::updateUserActivityState(QVariantMap &userInfo) const {
     if (!note)
         return;
     const qsizetype position = isFirstResponder() ? selectedRange().location : -1;
-    const EditorViewController *controller = editorViewController;
-    const EditTextView *shown = controller ? controller->vcEditor.data() : nullptr;
+    const EditorHost *controller = host;
+    const EditTextView *shown = controller ? controller->editorView() : nullptr;
     userInfo.insert(QStringLiteral("note-file-name"), note->name());
     userInfo.insert(QStringLiteral("position"), QString::number(position));
     userInfo.insert(QStringLiteral("state"),

@@ -3,7 +3,6 @@
 #include "app/View/EditTextView.h"
 
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/SearchFolding.h"
@@ -157,10 +156,10 @@ std::optional<QStringList> EditTextView::completions(TextRange partialWordRange,
         return titles;
     }
     case CompletionContext::Kind::tag: {
-        ViewController *controller = ViewController::shared();
-        if (!controller || !controller->sidebarOutlineView)
+        std::optional<QStringList> allTags = host ? host->sidebarTags() : std::nullopt;
+        if (!allTags)
             return std::nullopt;
-        QStringList tags = controller->sidebarOutlineView->getAllTags();
+        QStringList tags = std::move(*allTags);
         if (!typed.isEmpty()) {
             const QString folded = foldForSearch(typed);
             tags.erase(std::remove_if(tags.begin(), tags.end(),

@@ -3,7 +3,6 @@
 #include "app/View/EditTextView.h"
 
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/PasteboardType.h"
@@ -195,6 +194,6 @@ void EditTextView::insertNamed(const AttributedString &text, TextRange range, co
 }
 
 void EditTextView::reloadNoteRow() {
-    if (viewDelegate && viewDelegate->notesTableView && note)
-        viewDelegate->notesTableView->reloadRow(note);
+    if (EditorHost *main = viewDelegate; main && note)
+        main->reloadRow(note);
 }

@@ -2,7 +2,6 @@
 // the caret, and the pointer over links while modifiers change.
 #include "app/View/EditTextView.h"
 
-#include "app/AppDelegate.h"
 #include "core/Business/Note.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/RegularExpression.h"

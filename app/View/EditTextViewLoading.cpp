@@ -1,13 +1,8 @@
 // Putting a note into the editor, emptying and locking it, and the preview state.
 #include "app/View/EditTextView.h"
 
-#include "app/AppDelegate.h"
-#include "app/EditorViewController.h"
-#include "app/MainWindowController.h"
 #include "app/View/MPreviewContainerView.h"
 #include "app/View/MPreviewView.h"
-#include "app/View/SearchTextField.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/TextStorage.h"
@@ -18,6 +13,7 @@
 
 #include <QAbstractScrollArea>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -44,7 +40,7 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
     if (!shown->isLoaded())
         shown->load(true);
     if (viewDelegate)
-        viewDelegate->updateCounters(shown);
+        viewDelegate->countNote(shown);
 
     TextStorage *text = m_textStorage.get();
     if (text) {
@@ -56,20 +52,20 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
     }
     registerHandoff(*shown);
     if (viewDelegate)
-        viewDelegate->breakUndoTimer.stop();
+        viewDelegate->stopBreakUndoTimer();
     // What a drop may bring is decided when it comes.
 
-    EditorViewController *controller = editorViewController;
+    EditorHost *controller = host;
     const bool locked = isLockedPack(*shown);
     if (locked) {
         showPlaceholder(tr("Locked"));
-    } else if (QLabel *label = controller ? controller->vcNonSelectedLabel.data() : nullptr) {
+    } else if (QLabel *label = controller ? controller->nonSelectedLabel() : nullptr) {
         label->hide();
         label->setText(tr("None Selected"));
     }
     note = shown;
     // After a settings reset the relaunch starts from none.
-    if (const AppDelegate *delegate = AppDelegate::shared(); !delegate || !delegate->settingsWereReset())
+    if (!controller || !controller->settingsWereReset())
         UserDefaultsManagement::setLastSelectedURL(shown->url());
     if (controller)
         controller->updateTitle(shown);
@@ -139,8 +135,8 @@ void EditTextView::loadMarkdownWebView(const std::shared_ptr<Note> &given, bool 
     if (m_textStorage)
         m_textStorage->setAttributedString(AttributedString());
     note = shown;
-    EditorViewController *controller = editorViewController;
-    if (!controller || !controller->vcEditorScrollView)
+    EditorHost *controller = host;
+    if (!controller || !controller->editorScrollView())
         return;
     if (auto *shownPage = qobject_cast<MPreviewContainerView *>(markdownView.data())) {
         shownPage->setGeometry(rect());
@@ -163,7 +159,7 @@ void EditTextView::loadMarkdownWebView(const std::shared_ptr<Note> &given, bool 
         }
     }, false);
     markdownView = page;
-    page->previewView().setEditorVC(controller);
+    page->previewView().setEditorVC(host);
     page->setGeometry(rect());
     page->show();
 }
@@ -191,7 +187,7 @@ void EditTextView::emptyEditor() {
 }
 
 QLabel *EditTextView::showPlaceholder(const QString &text) {
-    QLabel *label = editorViewController ? editorViewController->vcNonSelectedLabel.data() : nullptr;
+    QLabel *label = host ? host->nonSelectedLabel() : nullptr;
     if (label) {
         label->setText(text);
         label->show();
@@ -204,21 +200,22 @@ void EditTextView::lockEncryptedView() {
     emptyEditor();
     updateFocusPolicy();
     showPlaceholder(tr("Locked"));
-    if (editorViewController)
-        editorViewController->updateNoteNotice();
+    if (EditorHost *controller = host)
+        controller->updateNoteNotice();
 }
 
 void EditTextView::clear() {
     emptyEditor();
-    window()->setWindowTitle(AppDelegate::appTitle());
+    if (EditorHost *controller = host)
+        window()->setWindowTitle(controller->appTitle());
     if (showPlaceholder(tr("None Selected")))
-        editorViewController->dropTitle();
+        host->dropTitle();
     note.reset();
-    if (editorViewController)
-        editorViewController->updateNoteNotice();
+    if (EditorHost *controller = host)
+        controller->updateNoteNotice();
     updateFocusPolicy();
     if (viewDelegate)
-        viewDelegate->updateCounters(nullptr);
+        viewDelegate->countNote(nullptr);
 }
 
 void EditTextView::togglePreviewState() {
@@ -276,9 +273,7 @@ void EditTextView::setEditorTextColor(const QColor &color) {
 }
 
 QString EditTextView::getSearchText() const {
-    const MainWindowController *main = AppDelegate::mainWindowController;
-    const ViewController *controller = main ? main->viewController() : nullptr;
-    const SearchTextField *field = controller ? controller->search.data() : nullptr;
+    const QLineEdit *field = host ? host->searchField() : nullptr;
     if (!field)
         return {};
     const QString text = field->text();

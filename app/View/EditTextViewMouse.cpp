@@ -3,8 +3,6 @@
 // done in mouseReleaseEvent.
 #include "app/View/EditTextView.h"
 
-#include "app/AppDelegate.h"
-#include "app/EditorViewController.h"
 #include "app/View/LayoutManager.h"
 #include "core/Business/Note.h"
 #include "core/Extensions/AttributedStringAttachments.h"
@@ -74,10 +72,10 @@ void EditTextView::mousePressEvent(QMouseEvent *event) {
     if (!note)
         return;
     if (note->container() == NoteContainer::encryptedTextPack) {
-        if (editorViewController) {
-            editorViewController->unLock({note});
-            if (editorViewController->vcNonSelectedLabel)
-                editorViewController->vcNonSelectedLabel->show();
+        if (host) {
+            host->unLock({note});
+            if (QLabel *label = host ? host->nonSelectedLabel() : nullptr)
+                label->show();
         }
         return;
     }
@@ -276,7 +274,7 @@ void EditTextView::openFileViewer(qsizetype index) {
 }
 
 void EditTextView::openTitleEditor(qsizetype index) {
-    EditorViewController *controller = editorViewController;
+    EditorHost *controller = host;
     const std::optional<AttachmentDetails> attachment = getAttachment(index);
     if (!controller || !attachment)
         return;
@@ -294,13 +292,13 @@ void EditTextView::openTitleEditor(qsizetype index) {
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    controller->alert = dialog;
+    controller->setAlert(dialog);
 
     const QPointer<EditTextView> self(this);
-    const QPointer<EditorViewController> owner(controller);
+    const HostPointer<EditorHost> owner(host);
     connect(dialog, &QDialog::finished, this, [self, owner, field, index](int result) {
         if (owner)
-            owner->alert = nullptr;
+            owner->setAlert(nullptr);
         if (!self || result != QDialog::Accepted || !self->m_textStorage || !self->note)
             return;
         const AttributedString &text = self->m_textStorage->attributedString();
@@ -387,8 +385,8 @@ bool EditTextView::openLinkURL(const QUrl &url, const QString &asWritten) {
         return true;
     }
     if (scheme == u"quirnel") {
-        if (AppDelegate *delegate = AppDelegate::shared())
-            delegate->application({url}, asWritten);
+        if (EditorHost *controller = host)
+            controller->openInApp({url}, asWritten);
         return true;
     }
     return false;
@@ -412,8 +410,7 @@ std::optional<bool> EditTextView::handleURLWithModifiers(const QUrl &url, qsizet
 // --- The pointer ---
 
 void EditTextView::updatePointer(const QPointF &viewportPoint, Qt::KeyboardModifiers modifiers) {
-    if (editorViewController && editorViewController->vcNonSelectedLabel &&
-        editorViewController->vcNonSelectedLabel->isVisible()) {
+    if (const QLabel *label = host ? host->nonSelectedLabel() : nullptr; label && label->isVisible()) {
         viewport()->setCursor(Qt::ArrowCursor);
         return;
     }
@@ -451,7 +448,7 @@ void EditTextView::updatePointer(const QPointF &viewportPoint, Qt::KeyboardModif
             }
         }
     }
-    if (editorViewController && editorViewController->vcEditor && editorViewController->vcEditor->isPreviewEnabled())
+    if (const EditTextView *shown = host ? host->editorView() : nullptr; shown && shown->isPreviewEnabled())
         return;
     viewport()->setCursor(Qt::IBeamCursor);
 }

@@ -2,19 +2,17 @@
 // their titles when automatic renaming is on.
 #include "app/View/EditTextView.h"
 
-#include "app/EditorViewController.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/TitleTextField.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 
 #include <QTimer>
 
 void EditTextView::scheduleTagScan(const std::shared_ptr<Note> &scanned) {
-    if (ViewController *controller = ViewController::shared(); controller && scanned &&
-                                                               !controller->tagsScannerQueue.contains(scanned))
-        controller->tagsScannerQueue.append(scanned);
+    if (QList<std::shared_ptr<Note>> *queue = host ? host->tagScanQueue() : nullptr; queue && scanned &&
+                                                                                    !queue->contains(scanned))
+        queue->append(scanned);
     if (!tagsTimer) {
         tagsTimer = new QTimer(this);
         tagsTimer->setSingleShot(true);
@@ -24,9 +22,9 @@ void EditTextView::scheduleTagScan(const std::shared_ptr<Note> &scanned) {
 }
 
 void EditTextView::scanTagsAndAutoRename() {
-    if (!ViewController::shared())
+    if (!host || !host->tagScanQueue())
         return;
-    const QList<std::shared_ptr<Note>> notes = ViewController::shared()->tagsScannerQueue;
+    const QList<std::shared_ptr<Note>> notes = *host->tagScanQueue();
     if (notes.isEmpty())
         return;
     attributesCachingQueue.addOperation([notes] {
@@ -34,25 +32,26 @@ void EditTextView::scanTagsAndAutoRename() {
             cached->cache();
     });
     for (const std::shared_ptr<Note> &scanned : notes) {
-        ViewController *controller = ViewController::shared();
-        if (!controller || !controller->sidebarOutlineView)
+        QList<std::shared_ptr<Note>> *queue = host ? host->tagScanQueue() : nullptr;
+        SidebarOutlineView *sidebar = host ? host->sidebarView() : nullptr;
+        if (!queue || !sidebar)
             return;
         // A note trashed or removed meanwhile brings no tags and keeps its name.
         if (storage.getBy(scanned->url()) == scanned && !scanned->isTrash()) {
             const auto [added, removed] = scanned->scanContentTags();
             if (!removed.isEmpty())
-                controller->sidebarOutlineView->removeTags(removed);
+                sidebar->removeTags(removed);
             if (!added.isEmpty())
-                controller->sidebarOutlineView->addTags(added, false);
+                sidebar->addTags(added, false);
             if (const std::optional<QString> title = scanned->getAutoRenameTitle()) {
                 scanned->rename(*title);
-                if (EditorViewController *window = getEVC()) {
-                    if (auto *field = qobject_cast<TitleTextField *>(window->vcTitleLabel.data()))
+                if (EditorHost *window = getEVC()) {
+                    if (auto *field = qobject_cast<TitleTextField *>(window->titleField()))
                         field->updateNotesTableView();
                     window->updateTitle(scanned);
                 }
             }
         }
-        controller->tagsScannerQueue.removeAll(scanned);
+        queue->removeAll(scanned);
     }
 }

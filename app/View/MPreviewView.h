@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/View/EditorHost.h"
+
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -9,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-#include "app/EditorViewController.h"
 class MPreviewPage;
 class Note;
 class QLabel;
@@ -29,13 +30,13 @@ public:
     ~MPreviewView() override;
 
     // The editor window controller the preview belongs to; none until set.
-    QPointer<EditorViewController> editorVC;
+    HostPointer<EditorHost> editorVC;
     // The note whose page is shown; set by every load that renders.
     std::weak_ptr<Note> note;
     // Runs after each page has loaded.
     std::function<void()> closure;
 
-    void setEditorVC(EditorViewController *evc) { editorVC = evc; }
+    void setEditorVC(HostPointer<EditorHost> evc) { editorVC = evc; }
     // Shows the note's page; nothing when it is the note shown already and `force` is false.
     // The page renders off the main thread; only the newest request is shown, and until it
     // is the previous page stays.

@@ -1,6 +1,5 @@
 #include "app/View/MPreviewView.h"
 
-#include "app/EditorViewController.h"
 #include "app/View/EditTextView.h"
 #include "core/Business/Note.h"
 
@@ -57,8 +56,8 @@ void MPreviewView::keyPressed(QKeyEvent *event, bool &consumed) {
 }
 
 void MPreviewView::mousePressed() {
-    EditorViewController *evc = editorVC.data();
-    EditTextView *editor = evc ? evc->vcEditor.data() : nullptr;
+    EditorHost *evc = editorVC;
+    EditTextView *editor = evc ? evc->editorView() : nullptr;
     const std::shared_ptr<Note> shown = editor ? editor->note : nullptr;
     if (!shown)
         return;
@@ -69,15 +68,15 @@ void MPreviewView::mousePressed() {
 }
 
 void MPreviewView::leavePreview() {
-    const QPointer<EditorViewController> evc = editorVC;
+    const HostPointer<EditorHost> evc = editorVC;
     if (!evc)
         return;
     // On the next turn, once the key or click is done with the page: leaving removes it.
-    QTimer::singleShot(0, evc, [evc] {
+    QTimer::singleShot(0, evc.object(), [evc] {
         if (!evc)
             return;
         evc->disablePreview();
-        evc->focusEditArea();
+        evc->focusEditor();
     });
 }
 

@@ -1,6 +1,5 @@
 #include "app/View/MPreviewView.h"
 
-#include "app/AppDelegate.h"
 #include "app/View/MPreviewPage.h"
 #include "app/View/PreviewBridge.h"
 #include "app/View/PreviewEditHereHandler.h"
@@ -125,8 +124,8 @@ void MPreviewView::followLink(const QUrl &url) {
         QDesktopServices::openUrl(action.url);
         break;
     case Kind::route:
-        if (AppDelegate *delegate = AppDelegate::shared())
-            delegate->application({action.url});
+        if (EditorHost *controller = editorVC)
+            controller->openInApp({action.url}, QString());
         break;
     case Kind::reveal:
         reveal(action.url);

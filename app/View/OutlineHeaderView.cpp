@@ -1,7 +1,6 @@
 #include "app/View/OutlineHeaderView.h"
 
-#include "app/AppDelegate.h"
-#include "app/MainWindowController.h"
+#include "app/Helpers/WindowSizeHelper.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -37,8 +36,8 @@ void OutlineHeaderView::mouseReleaseEvent(QMouseEvent *event) {
 
 void OutlineHeaderView::mouseDoubleClickEvent(QMouseEvent *event) {
     m_pressedAt.reset();
-    if (event->button() == Qt::LeftButton && AppDelegate::mainWindowController) {
-        AppDelegate::mainWindowController->handleTitleBarDoubleClick();
+    if (event->button() == Qt::LeftButton) {
+        WindowSizeHelper::handleTitleBarDoubleClick(window());
         return;
     }
     QWidget::mouseDoubleClickEvent(event);

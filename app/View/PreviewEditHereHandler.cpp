@@ -1,7 +1,7 @@
 #include "app/View/PreviewEditHereHandler.h"
 
-#include "app/EditorViewController.h"
 #include "app/View/EditTextView.h"
+#include "app/View/EditorHost.h"
 #include "app/View/FindIndicator.h"
 #include "app/View/MPreviewContainerView.h"
 #include "app/View/MPreviewView.h"
@@ -16,15 +16,15 @@
 namespace {
 
 // The editor controller among the application's windows whose editor shows this page.
-EditorViewController *holderOf(const MPreviewView *page) {
+HostPointer<EditorHost> holderOf(const MPreviewView *page) {
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        EditorViewController *controller = EditorViewController::contentViewController(window);
-        const EditTextView *editor = controller ? controller->vcEditor.data() : nullptr;
+        const HostPointer<EditorHost> controller = EditorHost::ofWindow(window);
+        const EditTextView *editor = controller ? controller->editorView() : nullptr;
         const auto *container = editor ? qobject_cast<const MPreviewContainerView *>(editor->markdownView.data()) : nullptr;
         if (container && container->webView == page)
             return controller;
     }
-    return nullptr;
+    return {};
 }
 
 void select(EditTextView &editor, const PreviewSourceLines::EditHere &request) {
@@ -49,12 +49,12 @@ void PreviewEditHereHandler::userContentController(const MPreviewView *sender, c
     const std::optional<PreviewSourceLines::EditHere> request = PreviewSourceLines::parseEditHere(body);
     if (!request || !sender)
         return;
-    EditorViewController *target = holderOf(sender);
-    if (!target || !target->vcEditor || !target->vcEditor->isPreviewEnabled())
+    const HostPointer<EditorHost> target = holderOf(sender);
+    if (!target || !target->editorView() || !target->editorView()->isPreviewEnabled())
         return;
     target->togglePreview(nullptr);
-    const QPointer<EditTextView> editor(target->vcEditor);
-    QTimer::singleShot(selectionDelay, target, [editor, request = *request] {
+    const QPointer<EditTextView> editor(target->editorView());
+    QTimer::singleShot(selectionDelay, target.object(), [editor, request = *request] {
         if (editor)
             select(*editor, request);
     });

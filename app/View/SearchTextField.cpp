@@ -6,7 +6,6 @@
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchCompletion.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Extensions/Graphemes.h"
 #include "core/UserDataService.h"
@@ -27,7 +26,7 @@ SearchTextField::SearchTextField(QWidget *parent) : QLineEdit(parent) {
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
     m_searchButton->setToolTip(tr("Recent Searches"));
     connect(m_searchButton, &QAction::triggered, this, [this] {
-        if (ViewController *controller = vcDelegate)
+        if (SearchHost *controller = host)
             controller->openRecentPopup();
     });
     // The user's edits only: the window empties the field with clear(), which starts nothing.
@@ -54,7 +53,7 @@ void SearchTextField::controlTextDidChange() {
 
 void SearchTextField::search() {
     UserDataService::instance().setSearchTrigger(true);
-    ViewController *controller = vcDelegate;
+    SearchHost *controller = host;
     if (!controller)
         return;
     controller->buildSearchQuery();
@@ -96,11 +95,11 @@ void SearchTextField::searchResult(quint64 serial) {
         }
         emit searchResultHandled();
     });
-    ViewController *controller = vcDelegate;
-    NotesTableView *list = controller ? controller->notesTableView.data() : nullptr;
+    SearchHost *controller = host;
+    NotesTableView *list = controller ? controller->noteListView() : nullptr;
     if (!list)
         return;
-    EditTextView *editor = controller->editor;
+    EditTextView *editor = controller->mainEditor();
     const QList<std::shared_ptr<Note>> notes = list->getNoteList();
     if (notes.isEmpty()) {
         if (editor)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/View/HostPointer.h"
+#include "app/View/SearchHost.h"
 #include "core/KeyStroke.h"
 #include "core/OperationQueue.h"
 
@@ -12,7 +14,6 @@
 
 class Note;
 class QAction;
-class ViewController;
 struct TextRange;
 
 // The search field above the note list. Every edit rebuilds the list for the new text; a list
@@ -32,7 +33,8 @@ public:
     explicit SearchTextField(QWidget *parent = nullptr);
     ~SearchTextField() override;
 
-    QPointer<ViewController> vcDelegate;
+    // The main window's controller; none for a field on its own.
+    HostPointer<SearchHost> host;
     // Starts the list rebuilds of the searches; the field waits for it before it goes.
     OperationQueue filterQueue{QStringLiteral("searchFilter")};
     // When the latest list rebuild started, in milliseconds since 1970; main thread only.

@@ -6,7 +6,6 @@
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchCompletion.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Extensions/Graphemes.h"
 #include "core/GlobalShortcut.h"
@@ -66,8 +65,8 @@ std::optional<QString> SearchTextField::commandSelector(const KeyStroke &stroke)
 }
 
 bool SearchTextField::doCommandBy(const QString &selector, const std::optional<KeyStroke> &event) {
-    ViewController *controller = vcDelegate;
-    EditTextView *editor = controller ? controller->editor.data() : nullptr;
+    SearchHost *controller = host;
+    EditTextView *editor = controller ? controller->mainEditor() : nullptr;
 
     if (selector == u"moveDown:") {
         // The list gets the focus when the key is let go (keyUp).
@@ -110,13 +109,19 @@ bool SearchTextField::doCommandBy(const QString &selector, const std::optional<K
             if (!editor || !editor->isPreviewEnabled() ||
                 (editor->note && editor->note->container() == NoteContainer::encryptedTextPack)) {
                 if (controller)
-                    QTimer::singleShot(0, controller, [controller] { controller->focusEditArea(); });
+                    QTimer::singleShot(0, this, [this] {
+                        if (SearchHost *controller = host)
+                            controller->focusEditArea();
+                    });
             } else {
                 editor->disablePreviewEditorAndNote();
-                QTimer::singleShot(0, controller, [controller] {
-                    controller->refillEditArea(false);
-                    if (controller->editor)
-                        controller->editor->setFocus(Qt::OtherFocusReason);
+                QTimer::singleShot(0, this, [this] {
+                    SearchHost *controller = host;
+                    if (!controller)
+                        return;
+                    controller->refillEditor(false);
+                    if (EditTextView *shown = controller->mainEditor())
+                        shown->setFocus(Qt::OtherFocusReason);
                 });
             }
         } else {
@@ -154,14 +159,14 @@ bool SearchTextField::doCommandBy(const QString &selector, const std::optional<K
 }
 
 bool SearchTextField::isSearchSettled() const {
-    const ViewController *controller = vcDelegate;
-    return !controller || (controller->isFirstListShown && !m_searchPending);
+    const SearchHost *controller = host;
+    return !controller || (controller->firstListShown() && !m_searchPending);
 }
 
 void SearchTextField::returnOnceSettled(const QString &selector) {
     m_waitingReturn = selector;
-    ViewController *controller = vcDelegate;
-    if (controller->isFirstListShown) {
+    SearchHost *controller = host;
+    if (controller->firstListShown()) {
         // Searched again: a rebuild that Escape dropped would never answer.
         search();
         return;
@@ -169,7 +174,7 @@ void SearchTextField::returnOnceSettled(const QString &selector) {
     if (m_firstListWait)
         return;
     // The lists of the start were built over part of the library: the text is searched again.
-    m_firstListWait = connect(controller, &ViewController::firstListApplied, this, [this] {
+    m_firstListWait = controller->onFirstListApplied(this, [this] {
         disconnect(std::exchange(m_firstListWait, {}));
         if (m_waitingReturn)
             search();
@@ -184,7 +189,7 @@ void SearchTextField::stopCompletion() {
 }
 
 void SearchTextField::keyUp(const KeyStroke &event) {
-    ViewController *controller = vcDelegate;
+    SearchHost *controller = host;
     // With Alt or Ctrl an arrow is a menu key here (Back, Forward): its release moves nothing.
     if (!event.keyCode || (event.modifierFlags & (ModifierFlags::option | ModifierFlags::command)))
         return;
@@ -192,12 +197,12 @@ void SearchTextField::keyUp(const KeyStroke &event) {
     case downArrowKeyCode:
         if (controller) {
             controller->focusTable();
-            if (controller->notesTableView)
-                controller->notesTableView->selectCurrent();
+            if (NotesTableView *list = controller->noteListView())
+                list->selectCurrent();
         }
         break;
     case leftArrowKeyCode:
-        if (SidebarOutlineView *sidebar = controller ? controller->sidebarOutlineView.data() : nullptr;
+        if (SidebarOutlineView *sidebar = controller ? controller->sidebarView() : nullptr;
             sidebar && text().isEmpty()) {
             sidebar->setFocus(Qt::OtherFocusReason);
             QModelIndexList rows = sidebar->selectedRowsInOrder();

@@ -95,7 +95,7 @@ void typing(benchmark::State &state) {
     ViewController &controller = *window.viewController();
     SearchTextField &field = *controller.search;
     // The window is shown but not loaded, so no start-up stages touch the registry.
-    field.vcDelegate = &controller;
+    field.host = &controller;
     window.window()->resize(1100, 700);
     window.window()->show();
     window.window()->activateWindow();

@@ -372,6 +372,7 @@ TEST_F(MPreviewViewTest, LeavingThroughDisablePreview) {
     RecordingEditorController &controller = shell.controller;
     controller.vcEditorScrollView = editor;
     editor->editorViewController = &controller;
+    editor->host = &controller;
     window.resize(700, 500);
     window.show();
 
