@@ -23,20 +23,32 @@ constexpr qsizetype partLength = 16 * 1024;
 // shows no unstyled text before the next turn.
 constexpr qsizetype sightMargin = 8 * 1024;
 
-// Constructs may span the lines of a paragraph (a setext header and its underline), so parts
-// begin after an empty line or at the text's start.
+// Constructs may span the lines of a paragraph (a setext header and its underline), and some
+// take in the empty lines after them (a quote), so parts begin after all the empty lines in a
+// row, or at the text's start. Each bound stays on its side of `at`: a unit outside every part
+// would never be styled.
 qsizetype partStartAtOrBefore(const QString &text, qsizetype at) {
-    if (at <= 0)
-        return 0;
-    const qsizetype found = text.lastIndexOf(QStringLiteral("\n\n"), std::min(at, text.size()) - 1);
+    qsizetype i = std::clamp<qsizetype>(at, 0, text.size());
+    // Among empty lines, the part begins before all of them.
+    while (i > 0 && i < text.size() && text.at(i) == u'\n')
+        --i;
+    if (i >= 2 && text.at(i - 1) == u'\n' && text.at(i - 2) == u'\n')
+        return i;
+    // The last pair of line ends before here is the last of its row.
+    const qsizetype found = i >= 2 ? text.lastIndexOf(QStringLiteral("\n\n"), i - 2) : -1;
     return found < 0 ? 0 : found + 2;
 }
 
 qsizetype partEndAtOrAfter(const QString &text, qsizetype at) {
     if (at >= text.size())
         return text.size();
-    const qsizetype found = text.indexOf(QStringLiteral("\n\n"), std::max<qsizetype>(at - 1, 0));
-    return found < 0 ? text.size() : found + 2;
+    const qsizetype found = text.indexOf(QStringLiteral("\n\n"), std::max<qsizetype>(at - 2, 0));
+    if (found < 0)
+        return text.size();
+    qsizetype end = found + 2;
+    while (end < text.size() && text.at(end) == u'\n')
+        ++end;
+    return end;
 }
 
 // The code blocks are apart and in text order: those that can meet a range from `start` on

@@ -320,7 +320,7 @@ qreal LayoutManager::estimateBlock(const QTextBlock &block, int blockNumber, boo
         return *taken.fixedHeight;
     // Whether an empty line collapses follows the caret: asked each time.
     if (taken.empty)
-        return (isCollapsedBlankLine(block.position()) ? 3 : taken.lineHeight) + taken.margins;
+        return (isCollapsedEmptyBlock(block) ? 3 : taken.lineHeight) + taken.margins;
     const qreal width = std::max<qreal>(1, availableWidth() - taken.horizontalMargins);
     const qreal lines = std::max<qreal>(1, std::ceil(taken.textWidth / width));
     return lines * taken.lineHeight + taken.margins;

@@ -215,6 +215,8 @@ private:
                                   const QList<QTextLayout::FormatRange> &formats) const;
     FragmentHeight extraLineFragment() const;
     bool isExtraLine(const QTextBlock &block) const;
+    // isCollapsedBlankLine() at the start of a block of no text.
+    bool isCollapsedEmptyBlock(const QTextBlock &block) const;
     // The character at this place in the block carries a true collapsedCodeFence.
     static bool isCollapsedFence(int positionInBlock, const QList<QTextLayout::FormatRange> &formats);
     // The measures of the line's font: the one of greatest default line height among the fonts

@@ -178,3 +178,17 @@ bool LayoutManager::isCollapsedBlankLine(qsizetype characterIndex) const {
         return false;
     return !isInCodeBlock(characterIndex);
 }
+
+bool LayoutManager::isCollapsedEmptyBlock(const QTextBlock &block) const {
+    // The unit before an empty block is the line end of the block before it, and the unit before
+    // that one is a line end when that block is empty too: two block steps instead of three
+    // look-ups of characters, for every empty line a long note is estimated with.
+    const int position = block.position();
+    if (position <= 1 || position >= document()->characterCount() - 1)
+        return false;
+    if (block.previous().length() != 1)
+        return false;
+    if (m_selection.isEmpty() && m_selection.location == position)
+        return false;
+    return !isInCodeBlock(position);
+}

@@ -19,24 +19,30 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 
-// Bad input: a 50 MB note (the person-like note many times over) opened in the editor, from the
-// fill until its styling is done, with the longest the main loop went without a turn meanwhile
-// (a tick is asked for every millisecond), and then one key halfway through until the viewport
-// is painted, beside the same key in a bare QPlainTextEdit holding the same text.
+// Bad input: a 50 MB note (the person-like note many times over), and a 1 MB one for scale,
+// opened in the editor: from the fill to its first paint and until its styling is done, with the
+// longest the main loop went without a turn meanwhile (a tick is asked for every millisecond),
+// and then one key halfway through until the viewport is painted; beside the same fill and key
+// in a bare QPlainTextEdit holding the same text, whose fill is one turn of the loop.
 namespace {
 
 using namespace BenchLibrary;
 
-constexpr qsizetype hugeLength = 50 * 1024 * 1024;
+constexpr qsizetype megabyte = 1024 * 1024;
+// The bad input, and the ordinary long note beside it for scale.
+constexpr std::array<int, 2> sizes{1, 50};
 
 void BM_HugeNote(benchmark::State &state) {
+    const qsizetype length = state.range(0) * megabyte;
+    const std::string size = std::to_string(state.range(0));
     const QString folder = TestEnvironment::makeTempDir(QStringLiteral("huge-note"));
     QString text;
-    text.reserve(hugeLength + 1024 * 1024);
-    while (text.size() < hugeLength)
+    text.reserve(length + megabyte);
+    while (text.size() < length)
         text += oneMegabyteNote();
     const QString path = writePersonalNote(folder, QStringLiteral("Huge.md"), text);
     auto note = std::make_shared<Note>(QUrl::fromLocalFile(path), std::make_shared<Project>(QUrl::fromLocalFile(folder)));
@@ -70,15 +76,15 @@ void BM_HugeNote(benchmark::State &state) {
         // The fill itself is one turn of the loop: it counts as a stall.
         view->fill(note, false, false);
         view->viewport()->repaint();
-        keepBest("firstPaint", elapsed(clock));
+        keepBest(size + "firstPaint", elapsed(clock));
         longest = std::max(longest, elapsed(sinceTick));
         sinceTick.restart();
         while (view->isStylingInParts() && clock.elapsed() < 600000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         ticks.stop();
         longest = std::max(longest, elapsed(sinceTick));
-        keepBest("styled", elapsed(clock));
-        keepBest("stall", longest);
+        keepBest(size + "styled", elapsed(clock));
+        keepBest(size + "stall", longest);
 
         const qsizetype at = view->textStorage()->string().indexOf(u' ', text.size() / 2);
         view->setFocus();
@@ -89,7 +95,7 @@ void BM_HugeNote(benchmark::State &state) {
             clock.restart();
             typeKey(*view);
             view->viewport()->repaint();
-            keepBest("key", elapsed(clock));
+            keepBest(size + "key", elapsed(clock));
         }
     }
 
@@ -100,7 +106,7 @@ void BM_HugeNote(benchmark::State &state) {
     clock.start();
     plain.setPlainText(note->contentString());
     plain.viewport()->repaint();
-    keepBest("firstPaintFloor", elapsed(clock));
+    keepBest(size + "firstPaintFloor", elapsed(clock));
     QTextCursor caret = plain.textCursor();
     caret.setPosition(int(plain.document()->characterCount() / 2));
     plain.setTextCursor(caret);
@@ -110,19 +116,24 @@ void BM_HugeNote(benchmark::State &state) {
         clock.restart();
         typeKey(plain);
         plain.viewport()->repaint();
-        keepBest("keyFloor", elapsed(clock));
+        keepBest(size + "keyFloor", elapsed(clock));
     }
 }
-BENCHMARK(BM_HugeNote)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HugeNote)->Arg(sizes[0])->Arg(sizes[1])->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Summary(benchmark::State &state) {
     for (auto _ : state) {
     }
-    std::printf("\nA 50 MB note (best of each):\n");
-    printFigure("fill to first paint", "firstPaint", "firstPaintFloor", "");
-    printFigure("fill until styled", "styled");
-    printFigure("longest main-loop stall while opening", "stall", "<= 0.1 s");
-    printFigure("one key at 50% to painted viewport", "key", "keyFloor", "<= 3x");
+    for (const int megabytes : sizes) {
+        const std::string size = std::to_string(megabytes);
+        std::printf("\nA %d MB note (best of each):\n", megabytes);
+        printFigure("fill to first paint", size + "firstPaint", size + "firstPaintFloor", "<= 5x");
+        std::printf("  %-44s %8.1f ms\n", "fill until styled", best(size + "styled") * 1000.0);
+        std::printf("  %-44s %8.1f ms  (target <= 100 ms; the bare editor's fill %.1f ms)\n",
+                    "longest main-loop stall while opening", best(size + "stall") * 1000.0,
+                    best(size + "firstPaintFloor") * 1000.0);
+        printFigure("one key at 50% to painted viewport", size + "key", size + "keyFloor", "<= 3x");
+    }
 }
 BENCHMARK(BM_Summary)->Iterations(1);
 

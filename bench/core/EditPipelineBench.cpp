@@ -1,7 +1,6 @@
 #include "bench/support/BenchLibrary.h"
 #include "bench/support/MarkdownFixtures.h"
 #include "core/Business/Note.h"
-#include "core/CodeBlockDetector.h"
 #include "core/Extensions/AttributedStringTasks.h"
 #include "core/NotesTextProcessor.h"
 #include "core/TextStorage.h"
@@ -29,6 +28,9 @@ struct Editor {
         processor.setNoteProvider([this] { return note; });
         storage.setDelegate(&processor);
         storage.setAttributedString(text);
+        // The floor: the same text in a bare document, which lays out nothing (no layout is ever
+        // asked of it); the widgets' benchmarks hold a bare QPlainTextEdit as theirs.
+        bare.setPlainText(text.string());
     }
     // A place inside a plain paragraph at about that share of the text.
     qsizetype paragraphAt(double share) const {
@@ -38,6 +40,7 @@ struct Editor {
     std::shared_ptr<Note> note;
     TextStorage storage;
     TextStorageProcessor processor;
+    QTextDocument bare;
 };
 
 Editor &editor() {
@@ -56,16 +59,14 @@ void report(benchmark::State &state, const std::string &figure, const std::strin
 }
 
 // One character typed into a paragraph (mirror, blocks, paragraph pass, highlighter update),
-// against the Markdown pass alone over that paragraph.
+// against the same character typed at the same place of a bare document holding the text.
 void typeAt(benchmark::State &state, double share) {
     Editor &e = editor();
     const std::string name = "type" + std::to_string(int(share * 100));
     const std::string floor = name + "floor";
     const qsizetype at = e.paragraphAt(share);
-    AttributedString alone = e.storage.attributedString();
-    const QList<TextRange> blocks = CodeBlockDetector::shared().findCodeBlocks(alone);
-    const TextRange paragraph = alone.paragraphRange(TextRange(at, 0));
     QTextCursor cursor(e.storage.document());
+    QTextCursor bare(&e.bare);
     for (auto _ : state) {
         QElapsedTimer clock;
         cursor.setPosition(int(at));
@@ -76,9 +77,13 @@ void typeAt(benchmark::State &state, double share) {
         cursor.setPosition(int(at + 1), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
 
+        bare.setPosition(int(at));
         clock.restart();
-        NotesTextProcessor::highlightMarkdown(alone, paragraph, blocks);
+        bare.insertText(QStringLiteral("x"));
         BenchLibrary::keepBest(floor, seconds(clock));
+        bare.setPosition(int(at));
+        bare.setPosition(int(at + 1), QTextCursor::KeepAnchor);
+        bare.removeSelectedText();
     }
     report(state, name, floor);
 }

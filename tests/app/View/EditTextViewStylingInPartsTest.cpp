@@ -67,13 +67,19 @@ protected:
 };
 
 TEST_F(EditTextViewStylingInParts, ALongNoteLooksAsIfStyledWholeEvenWhenTypedIntoAtOnce) {
-    const QByteArray source = longNote();
+    // Two empty lines in a row wherever there is one: parts end and begin inside such runs.
+    QByteArray spaced = longNote();
+    spaced.replace("\n\n", "\n\n\n");
     struct Case {
         const char *name;
         bool typeAtOnce;
+        QByteArray source;
     };
-    for (const Case &c : {Case{"shown only", false}, Case{"a key typed at once", true}}) {
+    for (const Case &c : {Case{"shown only", false, longNote()}, Case{"a key typed at once", true, longNote()},
+                          Case{"two empty lines between paragraphs", false, spaced},
+                          Case{"two empty lines, a key typed at once", true, spaced}}) {
         SCOPED_TRACE(c.name);
+        const QByteArray &source = c.source;
         // The same key at the same place of each note: halfway, well out of sight.
         const auto typeHalfway = [&] {
             if (!c.typeAtOnce)
@@ -101,7 +107,7 @@ TEST_F(EditTextViewStylingInParts, ALongNoteLooksAsIfStyledWholeEvenWhenTypedInt
         fillAtOnce(parts, 4096);
         ASSERT_TRUE(editor().isStylingInParts());
         // The first paint: what is in sight is styled already.
-        if (!c.typeAtOnce)
+        if (c.source == longNote() && !c.typeAtOnce)
             EditorTestSupport::shoot(*window().window(), QStringLiteral("editor-long-note"));
         typeHalfway();
         ASSERT_TRUE(waitUntil([] { return !editor().isStylingInParts(); }));
