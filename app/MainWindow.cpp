@@ -4,9 +4,7 @@
 #include "app/Helpers/WindowFrame.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHideEvent>
-#include <QOpenGLWidget>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindowStateChangeEvent>
@@ -15,21 +13,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Quirnel"));
     resize(1100, 700);
-    prepareForWebViews(*this);
     awakeFromNib();
-}
-
-// A web view joining a window already on screen makes Qt build that window again for OpenGL: a
-// hidden GL child from the start gets it built that way once.
-void MainWindow::prepareForWebViews(QWidget &window) {
-    // Only the desktops draw through OpenGL; a headless platform has none to prepare.
-    const QString platform = QGuiApplication::platformName();
-    if (platform != u"xcb" && !platform.startsWith(u"wayland"))
-        return;
-    auto *gl = new QOpenGLWidget(&window);
-    gl->setObjectName(QStringLiteral("webViewReady"));
-    gl->setFixedSize(0, 0);
-    gl->hide();
 }
 
 void MainWindow::awakeFromNib() {

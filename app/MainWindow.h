@@ -17,8 +17,6 @@ public:
     // as high as the room the panels leave, title bar and borders included.
     void awakeFromNib();
     static QRect firstLaunchFrame(const QRect &available, const QMargins &margins, const QSize &current);
-    // Makes the window draw through OpenGL from its first showing, as the preview's web view needs.
-    static void prepareForWebViews(QWidget &window);
 
 signals:
     void shown();

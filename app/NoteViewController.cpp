@@ -5,7 +5,6 @@
 #include "app/Helpers/WindowFrame.h"
 #include "app/Helpers/WindowSizeHelper.h"
 #include "app/MainMenu.h"
-#include "app/MainWindow.h"
 #include "app/View/EditTextView.h"
 #include "app/View/EditorScrollView.h"
 #include "app/View/EditorView.h"
@@ -39,9 +38,6 @@ void NoteViewController::buildWindow() {
     m_window = std::make_unique<QWidget>(nullptr, Qt::Window);
     m_window->setObjectName(QStringLiteral("noteWindow"));
     m_window->installEventFilter(this);
-    // A page shown later must not make the window anew: it would lose its keys and its place in
-    // front.
-    MainWindow::prepareForWebViews(*m_window);
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -2,6 +2,7 @@
 #include "app/Helpers/BundleInfo.h"
 #include "app/Helpers/LaunchArguments.h"
 #include "app/Helpers/TerminationSignals.h"
+#include "app/Helpers/WebViewScene.h"
 #include "app/View/PreviewSchemeHandler.h"
 #include "core/Business/Storage.h"
 #include "platform/PrivateTempFolder.h"
@@ -18,8 +19,9 @@ int main(int argc, char *argv[]) {
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
-    // The engine fixes its URL schemes when it starts.
+    // The engine fixes its URL schemes and its way of drawing when it starts.
     PreviewSchemeHandler::registerScheme();
+    WebViewScene::useSoftwareDrawing();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quirnel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quirnel"));

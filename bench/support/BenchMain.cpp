@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #ifdef QUIRNEL_BENCH_WIDGETS
+#include "app/Helpers/WebViewScene.h"
 #include "app/View/PreviewSchemeHandler.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char **argv) {
     TestEnvironment::prepare();
     {
 #ifdef QUIRNEL_BENCH_WIDGETS
+        WebViewScene::useSoftwareDrawing();
         PreviewSchemeHandler::registerScheme();
 #endif
         BenchApplication app(argc, argv);

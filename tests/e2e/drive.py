@@ -17,6 +17,7 @@ import traceback
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import session as session_module  # noqa: E402
 from session import Session, StepFailed, StepSkipped  # noqa: E402
 import steps  # noqa: E402
 
@@ -28,6 +29,7 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--shots", required=True)
     parser.add_argument("--drag-source", help="a program whose window drags the URLs it is given")
+    parser.add_argument("--screen-dump", help="a program that writes the screen as an XWD dump (else xwd -root)")
     parser.add_argument("--keep", action="store_true", help="leave the throwaway home for a look")
     args = parser.parse_args()
     for name in ("app", "share", "source", "shots"):
@@ -38,6 +40,8 @@ def main():
 
     # A time limit's SIGTERM still stops everything started here.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    if args.screen_dump:
+        session_module.SCREEN_DUMP = [os.path.abspath(args.screen_dump)]
     session = Session(args.app, args.share, args.shots, keep=args.keep)
     session.drag_source = args.drag_source and os.path.abspath(args.drag_source)
     print("throwaway home:", session.home, flush=True)

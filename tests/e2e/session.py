@@ -11,6 +11,11 @@ import time
 import xwd2png
 
 
+# What reads the screen as an XWD dump. `xwd -root` composes its dump window by window and can
+# write a window the server shows as black; drive.py names a program that reads the root at once.
+SCREEN_DUMP = ["xwd", "-root", "-silent"]
+
+
 class StepFailed(Exception):
     pass
 
@@ -215,7 +220,7 @@ class Session:
 
     def grab(self):
         def dump():
-            result = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True, timeout=30)
+            result = subprocess.run(SCREEN_DUMP, env=self.env, capture_output=True, timeout=30)
             # A window going away during the dump fails it; the next one is whole.
             dump.error = result.stderr.decode(errors="replace")
             return result.stdout if result.returncode == 0 else None
@@ -223,7 +228,7 @@ class Session:
         try:
             return poll("a screen dump", dump, 5, 0.1)
         except StepFailed:
-            raise StepFailed("xwd failed: " + dump.error)
+            raise StepFailed("the screen dump failed: " + dump.error)
 
     def screenshot(self, name):
         path = os.path.join(self.shots, name + ".png")

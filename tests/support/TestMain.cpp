@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #ifdef QUIRNEL_TEST_WIDGETS
+#include "app/Helpers/WebViewScene.h"
 #include "app/View/PreviewSchemeHandler.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char **argv) {
     int result = 0;
     {
 #ifdef QUIRNEL_TEST_WIDGETS
+        WebViewScene::useSoftwareDrawing();
         PreviewSchemeHandler::registerScheme();
 #endif
         TestApplication app(argc, argv);

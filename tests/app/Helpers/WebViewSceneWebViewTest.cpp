@@ -1,4 +1,3 @@
-#include "app/MainWindow.h"
 #include "tests/app/View/PreviewWebViewSupport.h"
 
 #include <QGuiApplication>
@@ -8,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,10 @@ int darkPixels(const QImage &image) {
 } // namespace
 
 // A preview joining a window that is already on screen, as the first note of a first start does:
-// the window stays the one the X server has, and the page is drawn.
-TEST(MainWindowWebViewTest, APageJoiningAShownWindowKeepsIt) {
+// the window stays the one the X server has and keeps its raster picture, and the page is drawn.
+// (The test main draws web views as the app's main does.)
+TEST(WebViewSceneWebViewTest, APageJoiningAShownWindowKeepsIt) {
     QWidget window;
-    MainWindow::prepareForWebViews(window);
     window.resize(600, 400);
     auto *layout = new QVBoxLayout(&window);
     window.show();
@@ -54,4 +54,6 @@ TEST(MainWindowWebViewTest, APageJoiningAShownWindowKeepsIt) {
     EXPECT_TRUE(waitUntil([&] { return darkPixels(screen->grabWindow(window.winId()).toImage()) > 10000; }, 10000))
         << "the loaded page never reached the screen";
     EXPECT_EQ(window.winId(), before) << "the window was built again when the page joined it";
+    EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::RasterSurface)
+        << "the page made every repaint of the window compose it through OpenGL";
 }
