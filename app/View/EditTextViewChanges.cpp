@@ -52,8 +52,9 @@ void EditTextView::didChangeText() {
         return;
     m_completionQueued = true;
     QMetaObject::invokeMethod(this, [this] {
-        m_completionQueued = false;
-        complete();
+        // A Return may have brought the list up to date already.
+        if (std::exchange(m_completionQueued, false))
+            complete();
     }, Qt::QueuedConnection);
 }
 

@@ -21,18 +21,21 @@
 #include <QStringListModel>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 // Only Return on a row inserts; Tab and a click close the list and leave the text as typed. A
 // list that offers nothing for the row (nothing is completed at the caret any more, or the tag is
-// typed out) takes no Return: the editor gets it.
+// typed out) takes no Return: the editor gets it. Keys typed fast reach the editor before the
+// list follows them, so a Return first brings the list up to date with what was typed.
 class CompletionKeys : public QObject {
 public:
     CompletionKeys(QAbstractItemView *popup, QWidget *editor, std::function<bool(const QString &)> offers,
-                   std::function<void(const QString &)> choose, std::function<void()> hidden)
+                   std::function<void(const QString &)> choose, std::function<void()> hidden,
+                   std::function<void()> refresh)
         : QObject(popup), m_popup(popup), m_editor(editor), m_offers(std::move(offers)), m_choose(std::move(choose)),
-          m_hidden(std::move(hidden)) {
+          m_hidden(std::move(hidden)), m_refresh(std::move(refresh)) {
         popup->installEventFilter(this);
     }
 
@@ -48,8 +51,9 @@ protected:
             return false;
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_refresh();
             const QModelIndex current = m_popup->currentIndex();
-            if (!current.isValid() || !m_offers(current.data().toString())) {
+            if (!m_popup->isVisible() || !current.isValid() || !m_offers(current.data().toString())) {
                 m_popup->hide();
                 QCoreApplication::sendEvent(m_editor, event);
                 return true;
@@ -72,6 +76,7 @@ private:
     std::function<bool(const QString &)> m_offers;
     std::function<void(const QString &)> m_choose;
     std::function<void()> m_hidden;
+    std::function<void()> m_refresh;
 };
 
 bool isWordUnit(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
@@ -233,6 +238,10 @@ void EditTextView::complete() {
             [this] {
                 // A word session the user left without a choice is over too.
                 isSystemCompletionSession = false;
+            },
+            [this] {
+                if (std::exchange(m_completionQueued, false))
+                    complete();
             });
     }
     m_completionModel->setStringList(*candidates);

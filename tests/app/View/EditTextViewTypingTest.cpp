@@ -507,6 +507,19 @@ TEST_F(EditTextViewTyping, CompletesTagsAndCodeLanguages) {
     }
 }
 
+// Keys typed fast arrive together, before the list has followed them: the Return takes the
+// language typed, not the row the list showed for its first letter.
+TEST_F(EditTextViewTyping, AReturnTypedAheadOfTheListTakesWhatWasTyped) {
+    show("/Typing/Scratch.md", "Scratch\n");
+    caret(text().length());
+    QTest::keyClicks(&editor(), QStringLiteral("```p"));
+    ASSERT_TRUE(waitUntil([] { return popup() != nullptr; }));
+    ASSERT_NE(offered().value(0), QStringLiteral("python"));
+    QTest::keyClicks(popup(), QStringLiteral("ython"));
+    QTest::keyClick(popup(), Qt::Key_Return);
+    EXPECT_EQ(string(), QStringLiteral("Scratch\n```python\n\n```"));
+}
+
 TEST_F(EditTextViewTyping, AltEscapeOffersTheNotesWordsOnce) {
     show("/Typing/Scratch.md", "alpha alphabet al");
     caret(text().length());
