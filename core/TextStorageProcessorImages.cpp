@@ -42,6 +42,9 @@ std::optional<Picture> decodePicture(const QUrl &url, qreal maxWidth, bool isEnc
             const std::optional<QImage> frame = NoteAttachment::generateVideoThumbnail(url, size);
             return frame ? std::optional(Picture{*frame, size}) : std::nullopt;
         }
+        // A picture shown before comes from its thumbnail, without decoding the file again.
+        if (std::optional<QImage> kept = NoteAttachment::cachedThumbnail(url, isEncrypted))
+            return Picture{*kept, size};
         QImageReader reader(url.toLocalFile());
         reader.setAutoTransform(true);
         // Decoded at the size it is shown at: a photo is not decoded whole to be shrunk.

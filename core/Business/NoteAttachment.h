@@ -37,6 +37,9 @@ public:
     // written to disk for an encrypted note's attachment (`isEncrypted`, or any file inside the
     // unlocked notes' folder).
     static std::optional<QImage> getImage(const QUrl &url, const QSizeF &size, bool isEncrypted = false);
+    // The thumbnail kept of this version of the file, if there is one; never for an encrypted
+    // note's attachment.
+    static std::optional<QImage> cachedThumbnail(const QUrl &url, bool isEncrypted = false);
     // The kept thumbnail if there is one, else the resized picture (then kept unless
     // `isEncrypted`), else the source picture unchanged.
     static QImage getCachedOrResizedImage(const QImage &source, const QUrl &url, const QSizeF &size,

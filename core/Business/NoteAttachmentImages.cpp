@@ -53,13 +53,21 @@ std::optional<QImage> NoteAttachment::getImage(const QUrl &url, const QSizeF &si
     return getCachedOrResizedImage(*picture, url, size, isEncrypted);
 }
 
+std::optional<QImage> NoteAttachment::cachedThumbnail(const QUrl &url, bool isEncrypted) {
+    if (isEncrypted || isInsideUnlockedNotes(url))
+        return std::nullopt;
+    const std::optional<QUrl> cacheUrl = getCacheUrl(url, thumbnailsFolderName);
+    if (!cacheUrl || !QFileInfo::exists(cacheUrl->toLocalFile()))
+        return std::nullopt;
+    return loadImage(cacheUrl->toLocalFile());
+}
+
 QImage NoteAttachment::getCachedOrResizedImage(const QImage &source, const QUrl &url, const QSizeF &size,
                                                bool isEncrypted) {
+    if (std::optional<QImage> cached = cachedThumbnail(url, isEncrypted))
+        return *cached;
     const bool mayCache = !isEncrypted && !isInsideUnlockedNotes(url);
     const std::optional<QUrl> cacheUrl = mayCache ? getCacheUrl(url, thumbnailsFolderName) : std::nullopt;
-    if (cacheUrl && QFileInfo::exists(cacheUrl->toLocalFile()))
-        if (auto cached = loadImage(cacheUrl->toLocalFile()))
-            return *cached;
 
     const std::optional<QImage> small = resized(source, size);
     if (!small)
