@@ -223,7 +223,7 @@ public:
     void insertRows(const QList<std::shared_ptr<Project>> &projects) override;
     void removeRows(const QList<std::shared_ptr<Project>> &projects, bool animatedNotes) override;
     void insertTags(const QList<std::shared_ptr<Note>> &notes) override;
-    void insertTags(const std::shared_ptr<Note> &note);
+    void insertTags(const std::shared_ptr<Note> &note) override;
     void removeTags(const QStringList &tags) override;
     std::shared_ptr<Project> getSelectedProject() const override;
     void reloadItem(const std::shared_ptr<Project> &project) override;

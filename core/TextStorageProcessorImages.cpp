@@ -56,7 +56,7 @@ std::optional<Picture> decodePicture(const QUrl &url, qreal maxWidth, bool isEnc
         const QImage decoded = reader.read();
         if (decoded.isNull())
             return std::nullopt;
-        return Picture{NoteAttachment::getCachedOrResizedImage(decoded, url, size, isEncrypted), size};
+        return Picture{NoteAttachment::resizedAndKept(decoded, url, size, isEncrypted), size};
     }
     const NoteAttachment file(url);
     const QString caption = file.getImageText();

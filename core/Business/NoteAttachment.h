@@ -44,6 +44,9 @@ public:
     // `isEncrypted`), else the source picture unchanged.
     static QImage getCachedOrResizedImage(const QImage &source, const QUrl &url, const QSizeF &size,
                                           bool isEncrypted = false);
+    // The resized picture, kept as the thumbnail unless `isEncrypted`; the source unchanged when
+    // it cannot be resized. For a caller that asked cachedThumbnail() first.
+    static QImage resizedAndKept(const QImage &source, const QUrl &url, const QSizeF &size, bool isEncrypted = false);
     // The frame at time zero at that size; absent when none can be made.
     static std::optional<QImage> generateVideoThumbnail(const QUrl &url, const QSizeF &size);
     // Where the thumbnail of this version of the file lives in the named folder of the private

@@ -66,6 +66,10 @@ QImage NoteAttachment::getCachedOrResizedImage(const QImage &source, const QUrl 
                                                bool isEncrypted) {
     if (std::optional<QImage> cached = cachedThumbnail(url, isEncrypted))
         return *cached;
+    return resizedAndKept(source, url, size, isEncrypted);
+}
+
+QImage NoteAttachment::resizedAndKept(const QImage &source, const QUrl &url, const QSizeF &size, bool isEncrypted) {
     const bool mayCache = !isEncrypted && !isInsideUnlockedNotes(url);
     const std::optional<QUrl> cacheUrl = mayCache ? getCacheUrl(url, thumbnailsFolderName) : std::nullopt;
 
