@@ -410,6 +410,7 @@ void BM_ShippedCodeSummary(benchmark::State &state) {
         double full = 1e18;
         double scan = 1e18;
         double kde = 1e18; // milliseconds; stays so where the engine has no such syntax
+        double firstFull = 0;
     };
     QList<std::shared_ptr<Row>> rows;
     QStringList missing;
@@ -439,7 +440,10 @@ void BM_ShippedCodeSummary(benchmark::State &state) {
     for (auto _ : state) {
         for (int round = 0; round < 8; ++round) {
             for (const auto &row : rows) {
-                row->full = std::min(row->full, fullPassMicroseconds(row->unstyled));
+                const double full = fullPassMicroseconds(row->unstyled);
+                if (round == 0)
+                    row->firstFull = full;
+                row->full = std::min(row->full, full);
                 row->scan = std::min(row->scan, scanMicroseconds(row->cut->code, tokens));
                 for (int typing = 0; typing < 5; ++typing)
                     row->typed->round();
@@ -465,6 +469,7 @@ void BM_ShippedCodeSummary(benchmark::State &state) {
     double slowestFull = 0;
     double widestSpread = 0;
     double widestKde = 0;
+    double slowestFirst = 0;
     QString slowestId;
     QString widestId;
     QString widestKdeId;
@@ -488,6 +493,7 @@ void BM_ShippedCodeSummary(benchmark::State &state) {
                     row->full / row->scan, kde ? qPrintable(QString::number(row->kde, 'f', 2)) : "-",
                     kde ? qPrintable(QString::number(xKde, 'f', 2)) : "-", qPrintable(lines.join(u'/')),
                     qPrintable(times.join(u'/')), typed.spread(), typed.slowest() / typed.lineAlone, qPrintable(files));
+        slowestFirst = std::max(slowestFirst, row->firstFull);
         if (row->full > slowestFull) {
             slowestFull = row->full;
             slowestId = row->id;
@@ -507,6 +513,8 @@ void BM_ShippedCodeSummary(benchmark::State &state) {
                 slowestFull / 1000.0, qPrintable(slowestId), widestSpread, qPrintable(widestId));
     if (widestKde > 0)
         std::printf("Highest ratio to KDE's engine %.2f (%s)\n", widestKde, qPrintable(widestKdeId));
+    // The first round counts too: a note opened once meets no warmed-up pass.
+    std::printf("First round: slowest full pass %.2f ms (target < 30 ms)\n", slowestFirst / 1000.0);
     std::printf("\n");
     std::fflush(stdout);
     state.counters["slowest_ms"] = slowestFull / 1000.0;

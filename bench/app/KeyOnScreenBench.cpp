@@ -58,6 +58,12 @@ double median(const std::string &name) {
     return values[values.size() / 2];
 }
 
+// The first round, as a person meets it: caches cold, nothing warmed by earlier rounds.
+double first(const std::string &name) {
+    const std::vector<double> &values = g_samples[name];
+    return values.empty() ? 0 : values.front();
+}
+
 void settle(int milliseconds) {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
@@ -219,8 +225,9 @@ void BM_Summary(benchmark::State &state) {
     const auto line = [](const char *label, const std::string &name, const char *target) {
         const double app = median(name);
         const double floor = median(name + "Floor");
-        std::printf("  %-34s %8.1f  floor %7.1f  %5.2fx  (target %s)\n", label, app, floor, floor > 0 ? app / floor : 0.0,
-                    target);
+        const double firstFloor = first(name + "Floor");
+        std::printf("  %-34s %8.1f  floor %7.1f  %5.2fx  (first round %.2fx; target %s)\n", label, app, floor,
+                    floor > 0 ? app / floor : 0.0, firstFloor > 0 ? first(name) / firstFloor : 0.0, target);
     };
     line("key at 5 % to its pixels", "key5", "<= 3x");
     line("key at 50 % to its pixels", "key50", "<= 3x");

@@ -108,8 +108,12 @@ void printRatios(benchmark::State &state) {
     std::printf("  %-50s %8.1f ms\n", "floor, a bare view with bare cmark-gfm HTML:", bare * 1000.0);
     std::printf("  %-50s %8.1f ms  (%.2fx)\n", "the finished page loaded again through the handler:", served * 1000.0,
                 bare > 0 ? served / bare : 0.0);
-    std::printf("  %-50s %8.1f ms  (%.2fx, target <= 2x)\n\n", "load(note, force: true) until loaded:", load * 1000.0,
+    std::printf("  %-50s %8.1f ms  (%.2fx, target <= 2x)\n", "load(note, force: true) until loaded:", load * 1000.0,
                 bare > 0 ? load / bare : 0.0);
+    const double firstBare = PreviewBenchSupport::firstSeconds()["bare"];
+    const double firstLoad = PreviewBenchSupport::firstSeconds()["load"];
+    std::printf("  %-50s %8.1f ms  (%.2fx the bare view's first load)\n\n", "the first load(note, force: true):",
+                firstLoad * 1000.0, firstBare > 0 ? firstLoad / firstBare : 0.0);
     // The view goes before the application and its profile do.
     fixture().view.reset();
 }

@@ -46,8 +46,15 @@ inline std::map<std::string, double> &bestSeconds() {
     return best;
 }
 
+// The first run of each name, as a person meets it.
+inline std::map<std::string, double> &firstSeconds() {
+    static std::map<std::string, double> first;
+    return first;
+}
+
 inline void record(benchmark::State &state, const std::string &name, double seconds) {
     state.SetIterationTime(seconds);
+    firstSeconds().emplace(name, seconds);
     auto [it, inserted] = bestSeconds().emplace(name, seconds);
     if (!inserted && seconds < it->second)
         it->second = seconds;
