@@ -225,14 +225,22 @@ protected:
             while (!controller->vcEditor->textStorage()->string().endsWith(body) && history->canUndo())
                 history->undo();
         }
-        target.window->raise();
-        target.window->activateWindow();
-        QApplication::setActiveWindow(target.window);
-        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == target.window; }, 3000));
+        makeKey(target.window);
         target.editor->setFocus(Qt::OtherFocusReason);
         EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == target.editor; }, 3000));
         target.editor->setSelectedRange(TextRange(int(target.text().size()), 0));
         return target;
+    }
+
+    // The window system's own focus must have arrived too: a late activation of the window
+    // key before would take the next row's keys.
+    static void makeKey(QWidget *window) {
+        window->raise();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(waitUntil([&] {
+            return QApplication::activeWindow() == window && QGuiApplication::focusWindow() == window->windowHandle();
+        }, 3000));
     }
 
     static void selectWord(const Target &target, const QString &word) {
@@ -673,8 +681,8 @@ TEST_F(MainMenuKeys, ANoteWindowTakesTheKeysWhileTheMainWindowIsHiddenAndTheSett
     target = ready(false);
     s_delegate->openPreferences();
     QWidget *settings = s_delegate->prefsWindowController->window();
-    QApplication::setActiveWindow(settings);
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == settings; }, 3000));
+    makeKey(settings);
+    ASSERT_FALSE(testing::Test::HasFailure());
     main().editor->setSelectedRange(TextRange(int(main().editor->textStorage()->string().indexOf(u"Tomatoes")), 8));
     QSignalSpy quit(item("quirnelMenu.quit"), &QAction::triggered);
     for (const QKeyCombination key : {Qt::CTRL | Qt::Key_B, Qt::CTRL | Qt::Key_D, Qt::CTRL | Qt::Key_Q}) {
