@@ -8,6 +8,7 @@
 #include "core/Extensions/AttributedStringAttachments.h"
 #include "core/Extensions/AttributedStringTasks.h"
 #include "core/Extensions/DateExtensions.h"
+#include "core/Extensions/ExistsAt.h"
 #include "core/Extensions/UrlExtensions.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/MainQueue.h"
@@ -18,20 +19,10 @@
 #include "platform/Log.h"
 #include "platform/NullFileVersionProvider.h"
 
-#include <QFile>
 
-#include <sys/stat.h>
 
 namespace {
 
-bool existsAt(const QString &path, bool *isDirectory = nullptr) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return false;
-    if (isDirectory)
-        *isDirectory = S_ISDIR(status.st_mode);
-    return true;
-}
 
 bool isItem(const FileWatcherEvent &event) {
     return event.fileChange() || event.dirChange();
@@ -128,7 +119,7 @@ void FileSystemEventManager::route(const FileWatcherEvent &event) {
     if (!Storage::isValidNote(url) && !m_storage.getBy(url))
         return;
     // A file back at its place by the time the event is handled, as after a move back, stays.
-    if (event.removed() && isItem(event) && !existsAt(event.path)) {
+    if (event.removed() && isItem(event) && !existsFollowingLinks(event.path)) {
         const auto note = m_storage.getBy(url);
         if (!note)
             return;
@@ -162,7 +153,7 @@ QUrl FileSystemEventManager::handleTextBundle(const QUrl &url) {
 }
 
 bool FileSystemEventManager::hasArrived(const QUrl &url, const QStringList &pathList) const {
-    return existsAt(url.toLocalFile()) && Storage::isValidNote(url) && pathList.contains(parentPath(url));
+    return existsFollowingLinks(url.toLocalFile()) && Storage::isValidNote(url) && pathList.contains(parentPath(url));
 }
 
 void FileSystemEventManager::handleDirEvents(const FileWatcherEvent &event) {
@@ -180,7 +171,7 @@ void FileSystemEventManager::handleDirEvents(const FileWatcherEvent &event) {
     const auto addFolder = [this, storage, folderUrl] {
         post(m_delegate, [storage, folderUrl](FileEventViews &views) {
             // Made and removed again before this ran: the removal found no folder to take away.
-            if (!existsAt(folderUrl.toLocalFile()))
+            if (!existsFollowingLinks(folderUrl.toLocalFile()))
                 return;
             if (const auto added = storage->insert(folderUrl, false, false))
                 views.insertRows(*added);
@@ -195,9 +186,9 @@ void FileSystemEventManager::handleDirEvents(const FileWatcherEvent &event) {
     bool isDirectory = false;
     if (event.renamed()) {
         if (project) {
-            if (!existsAt(event.path))
+            if (!existsFollowingLinks(event.path))
                 removeFolder();
-        } else if (existsAt(event.path, &isDirectory) && isDirectory) {
+        } else if (existsFollowingLinks(event.path, &isDirectory) && isDirectory) {
             addFolder();
         }
     } else if (event.removed()) {
@@ -338,7 +329,7 @@ void FileSystemEventManager::loadEncryptionStatus(const QUrl &url) {
     if (!project)
         return;
     const bool wasEncrypted = project->isEncrypted;
-    project->isEncrypted = existsAt(url.toLocalFile());
+    project->isEncrypted = existsFollowingLinks(url.toLocalFile());
     post(m_delegate, [project, wasEncrypted](FileEventViews &views) {
         if (wasEncrypted && !project->isEncrypted)
             project->password.reset();

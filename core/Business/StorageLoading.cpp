@@ -4,31 +4,20 @@
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Operation.h"
+#include "core/Extensions/ExistsAt.h"
 #include "core/Extensions/UrlExtensions.h"
 #include "core/Extensions/UrlPaths.h"
 #include "platform/DirectoryEntries.h"
 #include "platform/Log.h"
 #include "platform/PosixError.h"
 
-#include <QFile>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <vector>
 
-#include <sys/stat.h>
 
-namespace {
-bool existsAt(const QString &path, bool *isDirectory = nullptr) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return false;
-    if (isDirectory)
-        *isDirectory = S_ISDIR(status.st_mode);
-    return true;
-}
-}
 
 LibraryDiff Storage::getProjectDiffs() {
     LibraryDiff diff;
@@ -116,7 +105,7 @@ void Storage::readNotes(const QList<std::shared_ptr<Note>> &loaded, const QList<
 }
 
 std::shared_ptr<Note> Storage::importNote(const QUrl &url) {
-    if (!existsAt(url.toLocalFile()))
+    if (!existsFollowingLinks(url.toLocalFile()))
         return nullptr;
     if (getBy(url))
         return nullptr;
