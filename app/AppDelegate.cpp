@@ -102,16 +102,16 @@ void AppDelegate::anotherLaunch(const QStringList &arguments) {
 QList<EditTextView *> AppDelegate::getOpenedEditTextViews() {
     QList<EditTextView *> editors;
     for (const auto &controller : noteWindows) {
-        if (controller && controller->vcEditor)
-            editors.append(controller->vcEditor);
+        if (EditTextView *editor = controller ? controller->editorView() : nullptr)
+            editors.append(editor);
     }
     return editors;
 }
 
 QList<EditTextView *> AppDelegate::getEditTextViews() {
     QList<EditTextView *> editors = getOpenedEditTextViews();
-    if (const ViewController *main = ViewController::shared(); main && main->editor)
-        editors.append(main->editor);
+    if (const ViewController *main = ViewController::shared(); main && main->mainEditor())
+        editors.append(main->mainEditor());
     return editors;
 }
 

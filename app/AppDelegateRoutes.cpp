@@ -2,17 +2,11 @@
 
 #include "app/Helpers/LaunchArguments.h"
 #include "app/MainWindowController.h"
-#include "app/View/EditTextView.h"
-#include "app/View/NotesTableView.h"
-#include "app/View/SearchTextField.h"
-#include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
 #include "core/AttributedString.h"
 #include "core/Business/FolderName.h"
 #include "core/Business/Note.h"
-#include "core/Business/Project.h"
 #include "core/Business/SearchQuery.h"
-#include "core/Business/SidebarItem.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/UrlExtensions.h"
 #include "core/MainQueue.h"
@@ -20,6 +14,7 @@
 #include "platform/Log.h"
 
 #include <QFileInfo>
+#include <QModelIndex>
 #include <QPointer>
 #include <QTimer>
 
@@ -169,7 +164,7 @@ void AppDelegate::search(const QUrl &url) {
             showNote(note);
             return;
         }
-        controller->search->setFocus(Qt::OtherFocusReason);
+        controller->focusSearchField();
         search(*id);
         return;
     }
@@ -189,17 +184,17 @@ void AppDelegate::search(const QString &query) {
             ViewController *controller = readyController();
             if (!controller)
                 return;
-            controller->search->setText(query);
-            const QList<std::shared_ptr<Note>> notes = controller->notesTableView->getNoteList();
+            controller->setSearchText(query);
+            const QList<std::shared_ptr<Note>> notes = controller->listedNotes().value_or(QList<std::shared_ptr<Note>>());
             if (notes.isEmpty())
                 return;
             const auto &first = notes.first();
             if (first->title().toLower() == query.toLower()) {
-                controller->notesTableView->saveNavigationHistory(first);
-                controller->notesTableView->setSelected(first);
-                controller->editor->setFocus(Qt::OtherFocusReason);
+                controller->saveNavigationHistory(first);
+                controller->setSelected(first);
+                controller->focusMainEditor();
             } else {
-                controller->search->suggestAutocomplete(first, query);
+                controller->suggestInSearch(first, query);
             }
         });
     });
@@ -213,9 +208,9 @@ void AppDelegate::showNote(const std::shared_ptr<Note> &note) {
         ViewController *controller = readyController();
         if (!controller)
             return;
-        controller->notesTableView->selectRowAndSidebarItem(note);
-        controller->editor->setFocus(Qt::OtherFocusReason);
-        controller->notesTableView->saveNavigationHistory(note);
+        controller->selectRowAndSidebarItem(note);
+        controller->focusMainEditor();
+        controller->saveNavigationHistory(note);
     });
 }
 
@@ -246,7 +241,7 @@ void AppDelegate::routeQuirnelOpen(const QUrl &url) {
     if (!controller)
         return;
     if (const auto tag = twiceDecodedItem(url, QStringLiteral("tag"))) {
-        controller->sidebarOutlineView->select(*tag);
+        controller->selectTag(*tag);
         return;
     }
     const auto title = twiceDecodedItem(url, QStringLiteral("title"));
@@ -271,25 +266,11 @@ void AppDelegate::importNotes(const QList<QUrl> &urls) {
     if (!controller)
         return;
     Storage &storage = Storage::shared();
-    SidebarOutlineView &sidebar = *controller->sidebarOutlineView;
     std::shared_ptr<Note> remembered;
     QModelIndex rememberedRow;
     for (const QUrl &url : urls) {
-        const auto &items = sidebar.sidebarItems();
-        if (const auto note = items ? storage.getBy(url, false) : nullptr) {
-            const auto folder = note->project();
-            QModelIndex row;
-            for (const SidebarEntry &entry : *items) {
-                const auto *item = std::get_if<std::shared_ptr<SidebarItem>>(&entry);
-                const auto *project = std::get_if<std::shared_ptr<Project>>(&entry);
-                if ((item && (*item)->project == folder) || (project && *project == folder)) {
-                    row = sidebar.sidebarModel().indexOf(entry);
-                    break;
-                }
-            }
-            // A folder further down the tree has no top-level row of its own.
-            if (!row.isValid() && folder)
-                row = sidebar.sidebarModel().indexOf(*folder);
+        if (const auto note = controller->hasSidebarRows() ? storage.getBy(url, false) : nullptr) {
+            const QModelIndex row = controller->sidebarRowOf(note->project());
             if (row.isValid()) {
                 remembered = note;
                 rememberedRow = row;
@@ -311,10 +292,10 @@ void AppDelegate::importNotes(const QList<QUrl> &urls) {
     }
     if (!remembered)
         return;
-    sidebar.selectRowIndexes(QModelIndexList{rememberedRow}, false);
+    controller->selectSidebarRow(rememberedRow);
     QTimer::singleShot(350, controller, [note = remembered] {
         if (ViewController *controller = readyController())
-            controller->notesTableView->setSelected(note);
+            controller->setSelected(note);
     });
 }
 

@@ -3,7 +3,6 @@
 #include "app/Helpers/ImageAsset.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
-#include "app/View/SearchTextField.h"
 #include "app/ViewController.h"
 
 #include <QAction>
@@ -79,8 +78,8 @@ void AppDelegate::clickStatusBarItem(QSystemTrayIcon::ActivationReason reason) {
     if (!mainWindowController)
         return;
     mainWindowController->showWindow();
-    if (const ViewController *content = ViewController::shared(); content && content->search)
-        content->search->setFocus(Qt::OtherFocusReason);
+    if (ViewController *content = ViewController::shared())
+        content->focusSearchField();
 }
 
 void AppDelegate::menuDidClose() {

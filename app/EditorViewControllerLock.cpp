@@ -41,9 +41,7 @@ Notes notesActedOn(const EditorViewController *key, const ViewController &main) 
         if (const std::shared_ptr<Note> shown = key->editorNote())
             return {shown};
     }
-    if (main.notesTableView)
-        return main.notesTableView->getSelectedNotes().value_or(Notes());
-    return {};
+    return main.listSelectedNotes().value_or(Notes());
 }
 
 void reloadRow(ViewController *main, const std::shared_ptr<Note> &note) {
@@ -191,8 +189,7 @@ void EditorViewController::toggleNotesLock(QObject *) {
                 if (self)
                     self->reloadAllOpenedWindows(note);
                 if (mainPtr) {
-                    if (mainPtr->sidebarOutlineView)
-                        mainPtr->sidebarOutlineView->addTags(added, false);
+                    mainPtr->addSidebarTags(added);
                     ::reloadRow(mainPtr, note);
                 }
             });
@@ -239,8 +236,8 @@ void EditorViewController::unLock(const QList<std::shared_ptr<Note>> &notes) {
             const QStringList added = note->scanContentTags().first;
             QTimer::singleShot(0, qApp, [note, added] {
                 ViewController *main = mainViewController();
-                if (main && main->sidebarOutlineView)
-                    main->sidebarOutlineView->addTags(added, false);
+                if (main)
+                    main->addSidebarTags(added);
                 ::reloadRow(main, note);
             });
             if (at == 0) {
@@ -373,9 +370,8 @@ QList<std::shared_ptr<Note>> EditorViewController::lockUnlocked(const QList<std:
         reloadAllOpenedWindows(note);
     for (const auto &note : notes)
         ::reloadRow(main, note);
-    if (QWidget *content = view(); content && main && main->notesTableView &&
-                                   qobject_cast<ViewController *>(contentViewController(content->window())))
-        main->notesTableView->setFocus(Qt::OtherFocusReason);
+    if (QWidget *content = view(); content && main && qobject_cast<ViewController *>(contentViewController(content->window())))
+        main->setNoteListFocus();
     return result;
 }
 

@@ -6,7 +6,6 @@
 #include "app/MainWindowController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
-#include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
 #include "core/AttributedString.h"
@@ -28,7 +27,7 @@
 namespace {
 
 bool sidebarShows(const ViewController &main, SidebarItemType type) {
-    return main.sidebarOutlineView && main.sidebarOutlineView->selectedItemTypes().contains(type);
+    return main.selectedSidebarTypes().contains(type);
 }
 
 } // namespace
@@ -39,7 +38,7 @@ std::shared_ptr<Note> EditorViewController::createNote(const QString &name, cons
     if (!main)
         return nullptr;
     Storage &storage = Storage::shared();
-    SidebarOutlineView *sidebar = main->sidebarOutlineView;
+    SidebarOutlineView *sidebar = main->sidebarView();
 
     std::shared_ptr<Project> folder;
     if (folderName && sidebar) {
@@ -80,22 +79,20 @@ std::shared_ptr<Note> EditorViewController::createNote(const QString &name, cons
 
     if (!openInNewWindow) {
         disablePreview();
-        if (main->notesTableView)
-            main->notesTableView->deselectNotes();
+        main->deselectListedNotes();
         SearchQuery query = storage.searchQuery();
         query.dropFilter();
         storage.setSearchQuery(query);
-        if (main->editor) {
+        if (EditTextView *editor = main->mainEditor()) {
             // The new note first: a text change counts as an edit and is saved into the
             // editor's note, which would otherwise still be the one shown before.
-            main->editor->note = note;
-            if (TextStorage *storage = main->editor->textStorage())
+            editor->note = note;
+            if (TextStorage *storage = editor->textStorage())
                 storage->setAttributedString(AttributedString(text));
             else
-                main->editor->setPlainText(text);
+                editor->setPlainText(text);
         }
-        if (main->search)
-            main->search->clear();
+        main->clearSearch();
     }
 
     const QPointer<EditorViewController> self(this);
@@ -104,9 +101,9 @@ std::shared_ptr<Note> EditorViewController::createNote(const QString &name, cons
             return;
         QTimer::singleShot(0, qApp, [note, self] {
             ViewController *controller = ViewController::shared();
-            if (!controller || !controller->notesTableView)
+            NotesTableView *list = controller ? controller->noteListView() : nullptr;
+            if (!list)
                 return;
-            NotesTableView *list = controller->notesTableView;
             list->saveNavigationHistory(note);
             if (const auto row = list->getIndex(note)) {
                 list->selectRow(*row);
@@ -156,12 +153,11 @@ QHash<QUrl, QUrl> EditorViewController::removeNotes(const QList<std::shared_ptr<
         return {};
     }
 
-    const bool editorShowedOne = main->editor && main->editor->note
-                                 && std::any_of(notes.begin(), notes.end(),
-                                                [&](const auto &note) { return note == main->editor->note; });
+    const std::shared_ptr<Note> shown = main->editorNote();
+    const bool editorShowedOne =
+        shown && std::any_of(notes.begin(), notes.end(), [&](const auto &note) { return note == shown; });
     UserDataService::instance().setSearchTrigger(true);
-    if (main->notesTableView)
-        main->notesTableView->removeRows(notes, true);
+    main->removeRows(notes, true);
     for (const auto &note : notes) {
         main->deleteAPI(note);
         removeTags(note);
@@ -173,7 +169,7 @@ QHash<QUrl, QUrl> EditorViewController::removeNotes(const QList<std::shared_ptr<
         MainWindowController *windowController = AppDelegate::mainWindowController;
         if (!windowController)
             return;
-        NotesTableView *list = main->notesTableView;
+        NotesTableView *list = main->noteListView();
         if (list && registerUndo)
             windowController->notesListUndoManager.push(new DeleteNotesCommand(list, movedFiles));
         if (list && rows && !rows->isEmpty()) {
@@ -184,13 +180,13 @@ QHash<QUrl, QUrl> EditorViewController::removeNotes(const QList<std::shared_ptr<
         UserDataService::instance().setSearchTrigger(false);
     });
     // Whatever happened to the files, the editor no longer shows a deleted note.
-    if (editorShowedOne && main->editor)
-        main->editor->clear();
+    if (editorShowedOne)
+        main->clearEditor();
     UserDataService::instance().setSearchTrigger(false);
 
     if (fromNoteWindow)
         closeNoteWindow();
-    else if (qobject_cast<ViewController *>(contentViewController(QApplication::activeWindow())) && main->notesTableView)
-        main->notesTableView->setFocus();
+    else if (qobject_cast<ViewController *>(contentViewController(QApplication::activeWindow())))
+        main->setNoteListFocus();
     return movedFiles;
 }

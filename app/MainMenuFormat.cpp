@@ -21,7 +21,7 @@ namespace MainMenu {
 
 EditTextView *targetEditor() {
     const EditorViewController *controller = keyEditorController();
-    return controller ? controller->vcEditor.data() : nullptr;
+    return controller ? controller->editorView() : nullptr;
 }
 
 void buildFormatMenu(QMainWindow &window) {

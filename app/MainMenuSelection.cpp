@@ -4,8 +4,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
-#include "app/View/NotesTableView.h"
-#include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 
@@ -73,12 +71,12 @@ void buildFileItems(QMenu &file) {
     }));
     // The list takes Delete and Shift+Delete itself; these items carry no shortcut of their own.
     onTrigger(addItem(file, "Delete", ".delete"), [](QAction *) {
-        if (ViewController *main = ViewController::shared(); main && main->notesTableView)
-            main->notesTableView->deleteNotes();
+        if (ViewController *main = ViewController::shared())
+            main->deleteListedNotes();
     });
     onTrigger(addItem(file, "Force Delete", ".forceDelete"), [](QAction *) {
-        if (ViewController *main = ViewController::shared(); main && main->notesTableView)
-            main->notesTableView->forceDeleteNote();
+        if (ViewController *main = ViewController::shared())
+            main->forceDeleteListedNote();
     });
     file.addSeparator();
     onTrigger(addItem(file, "Print", ".print", QKeySequence::Print), [](QAction *item) {
@@ -94,16 +92,16 @@ void buildFileItems(QMenu &file) {
 }
 
 void buildLibraryItems(QMenu &library) {
-    const auto sidebarCommand = [](void (SidebarOutlineView::*command)(QAction *)) {
+    const auto sidebarCommand = [](void (ViewController::*command)(QAction *)) {
         return [command](QAction *item) {
-            if (ViewController *main = ViewController::shared(); main && main->sidebarOutlineView)
-                (main->sidebarOutlineView->*command)(item);
+            if (ViewController *main = ViewController::shared())
+                (main->*command)(item);
         };
     };
-    onTrigger(addItem(library, "Delete Folder", ".delete"), sidebarCommand(&SidebarOutlineView::deleteSelected));
+    onTrigger(addItem(library, "Delete Folder", ".delete"), sidebarCommand(&ViewController::deleteSelectedFolders));
     library.addSeparator();
-    onTrigger(addItem(library, "Lock Folder", ".toggleLock"), sidebarCommand(&SidebarOutlineView::toggleFolderLock));
-    onTrigger(addItem(library, "Decrypt Folder", ".decrypt"), sidebarCommand(&SidebarOutlineView::removeFolderEncryption));
+    onTrigger(addItem(library, "Lock Folder", ".toggleLock"), sidebarCommand(&ViewController::toggleFolderLock));
+    onTrigger(addItem(library, "Decrypt Folder", ".decrypt"), sidebarCommand(&ViewController::removeFolderEncryption));
     library.addSeparator();
     onTrigger(addItem(library, "Show Options", ".options"), [](QAction *) {
         if (ViewController *main = ViewController::shared())

@@ -9,7 +9,6 @@
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
-#include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
 #include "core/UserDefaultsManagement.h"
@@ -67,7 +66,7 @@ void MainWindowController::windowDidLoad() {
     });
 
     connect(qApp, &QApplication::focusChanged, this, &MainWindowController::updateUndoStack);
-    connect(m_viewController->editor, &EditTextView::editableChanged, this, &MainWindowController::updateUndoStack);
+    connect(m_viewController->mainEditor(), &EditTextView::editableChanged, this, &MainWindowController::updateUndoStack);
     // Each note shown brings its own history.
     connect(m_viewController.get(), &EditorViewController::editorUndoManagerChanged, this, [this] {
         m_undoGroup.addStack(m_viewController->editorUndoManager());
@@ -93,11 +92,13 @@ void MainWindowController::makeNew() {
 
 void MainWindowController::refreshEditArea(bool focusSearch) {
     ViewController *content = m_viewController.get();
-    if (focusSearch || content->sidebarOutlineView->isFirstLaunch)
-        content->search->setFocus(Qt::OtherFocusReason);
+    const SidebarOutlineView *sidebar = content->sidebarView();
+    if (focusSearch || (sidebar && sidebar->isFirstLaunch))
+        content->focusSearchField();
     else
         content->focusEditArea();
-    content->editor->updateTextContainerInset();
+    if (EditTextView *editor = content->mainEditor())
+        editor->updateTextContainerInset();
 }
 
 void MainWindowController::windowDidResize() {
@@ -106,7 +107,7 @@ void MainWindowController::windowDidResize() {
 
 QUndoStack *MainWindowController::windowWillReturnUndoManager() {
     const QWidget *focused = QApplication::focusWidget();
-    const EditTextView *editor = m_viewController->editor;
+    const EditTextView *editor = m_viewController->mainEditor();
     const bool inEditor = focused && focused->window() == m_window.get()
         && qobject_cast<const EditTextView *>(focused) && !qobject_cast<const NotesTableView *>(focused);
     if (inEditor && editor && editor->isEditable())

@@ -8,6 +8,7 @@
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/ViewController.h"
+#include "core/Business/NavigationHistory.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/SidebarItem.h"
@@ -44,7 +45,7 @@ MenuContext MenuContext::current() {
         context.keyWindow = !controller                                          ? Window::other
                             : qobject_cast<const NoteViewController *>(controller) ? Window::note
                                                                                    : Window::main;
-        const EditTextView *editor = controller ? controller->vcEditor.data() : nullptr;
+        const EditTextView *editor = controller ? controller->editorView() : nullptr;
         context.keyEditorShowsNote = editor && editor->note;
         context.keyEditorShowsPage = context.keyEditorShowsNote && editor->markdownView;
         if (controller) {
@@ -56,20 +57,18 @@ MenuContext MenuContext::current() {
     if (context.hasMainWindow) {
         context.focus = focusIn(mainWindow);
         context.notes = main->getSelectedNotes();
-        if (main->notesTableView) {
-            context.historyPosition = main->notesTableView->navigationHistory.historyPosition;
-            context.historyCount = main->notesTableView->navigationHistory.history.size();
+        if (const NavigationHistory *history = main->navigationHistory()) {
+            context.historyPosition = history->historyPosition;
+            context.historyCount = history->history.size();
         }
         context.noteListVisible = ViewController::isVisibleNoteList();
         context.sidebarVisible = ViewController::isVisibleSidebar();
-        if (const SidebarOutlineView *sidebar = main->sidebarOutlineView) {
-            context.folders = sidebar->getSelectedProjects();
-            context.hasTags = sidebar->getSidebarTags().has_value();
-            const QList<std::shared_ptr<SidebarItem>> items = sidebar->getSidebarItems();
-            if (!items.isEmpty()) {
-                context.firstItemType = items.first()->type;
-                context.firstItemIsSystem = items.first()->isSystem();
-            }
+        context.folders = main->selectedSidebarFolders();
+        context.hasTags = main->selectedSidebarTags().has_value();
+        const QList<std::shared_ptr<SidebarItem>> items = main->selectedSidebarItems();
+        if (!items.isEmpty()) {
+            context.firstItemType = items.first()->type;
+            context.firstItemIsSystem = items.first()->isSystem();
         }
         if (context.notes && context.notes->size() == 1) {
             if (const std::shared_ptr<Project> folder = context.notes->first()->project())

@@ -56,8 +56,8 @@ void NoteLockTraces::sweep() const {
             preview->clearPage();
     }
     ViewController *main = ViewController::shared();
-    if (main && main->notesTableView) {
-        RowThumbnails &thumbnails = main->notesTableView->rowThumbnails();
+    if (NotesTableView *list = main ? main->noteListView() : nullptr) {
+        RowThumbnails &thumbnails = list->rowThumbnails();
         if (!locked.isEmpty())
             thumbnails.forgetLocked();
         if (!rowThumbnailKeys.isEmpty())

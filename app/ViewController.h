@@ -30,6 +30,7 @@ class Commit;
 class EditTextView;
 class EditorSplitView;
 class FileSystemEventManager;
+class NavigationHistory;
 class NotesTableView;
 class Operation;
 class QAction;
@@ -285,6 +286,37 @@ public:
     std::shared_ptr<Note> listSelectedNote() const override;
     const QLineEdit *searchField() const override;
     std::optional<QStringList> sidebarTags() const override;
+
+    // --- What the opened addresses, the menus and the note windows' controllers ask of the
+    // main window's widgets (ViewControllerRequests.cpp) ---
+    void focusSearchField();
+    void setSearchText(const QString &text);
+    void suggestInSearch(const std::shared_ptr<Note> &note, const QString &query);
+    void focusMainEditor();
+    void saveNavigationHistory(const std::shared_ptr<Note> &note);
+    void selectRowAndSidebarItem(const std::shared_ptr<Note> &note);
+    // Where the list's back and forward commands stand; none before the list exists.
+    const NavigationHistory *navigationHistory() const;
+    void deleteListedNotes();
+    void forceDeleteListedNote();
+    void selectTag(const QString &tag);
+    // Whether the sidebar has its top-level rows yet.
+    bool hasSidebarRows() const;
+    // The folder's top-level sidebar row, or its row further down the tree; invalid without one.
+    QModelIndex sidebarRowOf(const std::shared_ptr<Project> &folder) const;
+    void selectSidebarRow(const QModelIndex &row);
+    QList<std::shared_ptr<SidebarItem>> selectedSidebarItems() const;
+    QList<std::shared_ptr<Project>> selectedSidebarFolders() const;
+    std::optional<QStringList> selectedSidebarTags() const;
+    void deleteSelectedFolders(QAction *sender);
+    void removeFolderEncryption(QAction *sender);
+    QList<SidebarItemType> selectedSidebarTypes() const;
+    void addSidebarTags(const QStringList &tags);
+    // None before the list exists.
+    std::optional<QList<std::shared_ptr<Note>>> listSelectedNotes() const;
+    void deselectListedNotes();
+    // The list takes the focus, its selection as it is.
+    void setNoteListFocus();
 
     // --- New-note commands (ViewControllerNewNotes.cpp) ---
     // A note named after the search field's text, which is emptied; the trash row is let go first.

@@ -276,7 +276,7 @@ void PreferencesEditorViewController::lineSpacingChanged() {
 void PreferencesEditorViewController::applyLineSpacing() {
     resetSharedCaches();
     walkEditors([](EditTextView &editor) {
-        EditTextView *text = editor.editorViewController->vcEditor;
+        EditTextView *text = editor.editorViewController->editorView();
         if (LayoutManager *layout = text ? text->layoutManager() : nullptr) {
             layout->setLineHeightMultiple(UserDefaultsManagement::lineHeightMultiple());
             layout->refreshLayoutSoftly();
@@ -353,8 +353,8 @@ void PreferencesEditorViewController::inlineTagsChanged() {
         if (scan)
             note->scanContentTags();
     }
-    if (main->sidebarOutlineView)
-        main->sidebarOutlineView->reloadSidebar();
+    if (SidebarOutlineView *sidebar = main->sidebarView())
+        sidebar->reloadSidebar();
 }
 
 void PreferencesEditorViewController::changeItalic(QAbstractButton *sender) {

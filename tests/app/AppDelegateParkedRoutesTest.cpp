@@ -1,6 +1,5 @@
 #include "app/AppDelegate.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"

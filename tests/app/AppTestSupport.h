@@ -2,7 +2,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
-#include "app/ViewController.h"
 #include "core/MainQueue.h"
 #include "tests/support/PrivateBus.h"
 
@@ -18,6 +17,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+
+class ViewController;
 
 namespace AppTestSupport {
 
@@ -74,22 +75,11 @@ inline bool queuedWorkRan() {
 
 // Waits until the list is rebuilt for what the sidebar and the search ask now: after the work
 // queued so far on the main thread, a rebuild of its own, which takes over any still on its way.
-inline bool listRebuilt(ViewController &controller) {
-    const auto rebuilt = std::make_shared<bool>(false);
-    MainQueue::async([controller = QPointer<ViewController>(&controller), rebuilt] {
-        if (controller)
-            controller->updateTable([rebuilt] { *rebuilt = true; });
-    });
-    return waitUntil([rebuilt] { return *rebuilt; });
-}
+bool listRebuilt(ViewController &controller);
 
 // Empties the search and the editor as the reset does, and waits until the list is rebuilt for
 // that.
-inline bool searchCleared(ViewController &controller) {
-    const auto cleaned = std::make_shared<bool>(false);
-    controller.cleanSearchAndEditArea(false, [cleaned] { *cleaned = true; });
-    return waitUntil([cleaned] { return *cleaned; });
-}
+bool searchCleared(ViewController &controller);
 
 // Every note window is closed: a closed one leaves the list at once, a deleted one leaves a null.
 inline bool noteWindowsClosed() {
@@ -112,16 +102,6 @@ inline const PrivateBus &sessionBus() {
 
 // Starts the app as main() does, with the termination steps on quit, and waits until the
 // background stages after the first list have run.
-inline bool launchUntilLoaded(AppDelegate &delegate) {
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-    delegate.applicationWillFinishLaunching();
-    if (!delegate.applicationDidFinishLaunching())
-        return false;
-    bool loaded = false;
-    const QObject context;
-    QObject::connect(ViewController::shared(), &ViewController::backgroundStagesFinished, &context,
-                     [&loaded] { loaded = true; });
-    return waitUntil([&] { return loaded; });
-}
+bool launchUntilLoaded(AppDelegate &delegate);
 
 }

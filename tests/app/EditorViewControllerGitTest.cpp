@@ -1,4 +1,5 @@
 #include "app/View/EditTextView.h"
+#include "app/ViewController.h"
 #include "core/Git/Commit.h"
 #include "core/Git/GitBackupSchedule.h"
 #include "core/Git/Head.h"

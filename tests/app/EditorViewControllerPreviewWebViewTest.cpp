@@ -5,6 +5,7 @@
 #include "app/View/PreviewBridge.h"
 #include "app/View/PreviewEditHereHandler.h"
 #include "app/View/SearchTextField.h"
+#include "app/ViewController.h"
 #include "core/Business/PreviewSourceLines.h"
 #include "core/TextStorage.h"
 #include "tests/app/View/EditorTestSupport.h"

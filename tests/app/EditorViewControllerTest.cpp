@@ -8,6 +8,7 @@
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/TitleBarView.h"
+#include "app/ViewController.h"
 #include "core/Business/SortBy.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/Git/Commit.h"

@@ -1,6 +1,7 @@
 #include "app/MenuValidation.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
+#include "app/ViewController.h"
 #include "core/Git/Commit.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/support/StandardOutputCapture.h"

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "app/MainWindowController.h"
-#include "app/ViewController.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/SelectionLibrary.h"
 
 #include <gtest/gtest.h>
+
+class ViewController;
 
 // A suite over one main window on the selection library: started before the suite's first
 // test, closed after its last.

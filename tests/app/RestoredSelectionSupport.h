@@ -4,7 +4,6 @@
 #include "app/Helpers/WindowStateFile.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/Business/NoteTestSupport.h"
@@ -37,20 +36,6 @@ inline void writeLibrary() {
 
 // Starts the app with `shown` as the main window's note of the last run; the editor shows it and
 // the list has its row selected, also after every start-up stage has run.
-inline void expectRestored(const QUrl &shown, const QString &screenshot) {
-    ASSERT_TRUE(WindowStateFile::write(WindowStateFile::path(), {WindowStateFile::Entry{shown, QRect(40, 40, 900, 600), true, true, false}}));
-    AppDelegate delegate;
-    ASSERT_TRUE(AppTestSupport::launchUntilLoaded(delegate));
-    ViewController &controller = *ViewController::shared();
-    const auto shows = [&] {
-        const std::shared_ptr<Note> note = controller.editor->note;
-        const auto selected = controller.notesTableView->getSelectedNotes();
-        return note && note->url() == shown && selected && selected->size() == 1 && selected->first() == note;
-    };
-    EXPECT_TRUE(AppTestSupport::waitUntil(shows))
-        << "editor shows " << (controller.editor->note ? qPrintable(controller.editor->note->url().toLocalFile()) : "none");
-    QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
-    EXPECT_TRUE(controller.view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/") + screenshot));
-}
+void expectRestored(const QUrl &shown, const QString &screenshot);
 
 }

@@ -2,6 +2,7 @@
 #include "app/Helpers/NoteNotice.h"
 #include "app/View/EditorScrollView.h"
 #include "app/View/NoteNoticeBar.h"
+#include "app/ViewController.h"
 #include "platform/AtomicFileFaults.h"
 #include "tests/app/View/EditorTestSupport.h"
 #include "tests/support/SmallTmpfs.h"

@@ -7,7 +7,6 @@
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarModel.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
@@ -57,24 +56,7 @@ inline void write() {
 }
 
 // Starts the window over the library and waits until the start-up stages have run.
-inline std::unique_ptr<MainWindowController> start() {
-    auto window = std::make_unique<MainWindowController>();
-    ViewController *controller = window->viewController();
-    bool finished = false;
-    const QObject context;
-    QObject::connect(controller, &ViewController::backgroundStagesFinished, &context, [&] { finished = true; });
-    window->showWindow();
-    // Wider than the screen the tests have: the first start's frame keeps to that screen.
-    window->window()->resize(1100, 700);
-    // A first start's welcome note is selected a moment after the first list.
-    const std::shared_ptr<Note> welcome = Storage::shared().welcomeNote;
-    EXPECT_TRUE(AppTestSupport::waitUntil([&] { return finished; }));
-    if (welcome) {
-        EXPECT_TRUE(AppTestSupport::waitUntil([&] { return controller->notesTableView->getSelectedNote() == welcome; }));
-    }
-    EXPECT_TRUE(AppTestSupport::listRebuilt(*controller));
-    return window;
-}
+std::unique_ptr<MainWindowController> start();
 
 // The row shown as `label`, searched through the whole tree.
 inline QModelIndex row(const SidebarModel &model, const QString &label, const QModelIndex &parent = {}) {
@@ -89,18 +71,7 @@ inline QModelIndex row(const SidebarModel &model, const QString &label, const QM
 }
 
 // Exactly the rows shown as `labels` selected in the sidebar, then the list rebuilt for them.
-inline void choose(SidebarOutlineView &outline, const QStringList &labels) {
-    outline.deselectAllRows();
-    QModelIndexList rows;
-    for (const QString &label : labels) {
-        const QModelIndex index = row(outline.sidebarModel(), label);
-        EXPECT_TRUE(index.isValid()) << label.toStdString();
-        rows.append(index);
-    }
-    outline.selectRowIndexes(rows, false);
-    ViewController *controller = dynamic_cast<ViewController *>(outline.host);
-    EXPECT_TRUE(controller && AppTestSupport::listRebuilt(*controller));
-}
+void choose(SidebarOutlineView &outline, const QStringList &labels);
 
 inline std::shared_ptr<Project> folder(const char *relative) {
     return Storage::shared().getProjectBy(QUrl::fromLocalFile(root() + QString::fromUtf8(relative)));

@@ -1,6 +1,5 @@
 #include "app/AppDelegate.h"
 #include "app/Helpers/TerminationSignals.h"
-#include "app/ViewController.h"
 #include "core/AttributedString.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"

@@ -2,6 +2,7 @@
 #include "app/Helpers/Printer.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
+#include "app/ViewController.h"
 #include "platform/PrivateTempFolder.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/app/View/PreviewWebViewSupport.h"

@@ -2,7 +2,6 @@
 #include "app/Preferences/PreferencesAdvancedViewController.h"
 #include "app/Preferences/PrefsViewController.h"
 #include "app/Preferences/PrefsWindowController.h"
-#include "app/ViewController.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"

@@ -1,5 +1,4 @@
 #include "app/AppDelegate.h"
-#include "app/ViewController.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/KeyValueStore.h"
 #include "platform/StandardFolders.h"

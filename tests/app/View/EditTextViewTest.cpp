@@ -3,6 +3,7 @@
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
+#include "app/ViewController.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/NamedColors.h"
 #include "core/TextAttachment.h"

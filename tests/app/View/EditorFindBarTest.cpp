@@ -8,6 +8,7 @@
 #include "app/View/EditorView.h"
 #include "app/View/LayoutManager.h"
 #include "app/View/SearchTextField.h"
+#include "app/ViewController.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/TextStorage.h"
 #include "core/TextUndoStack.h"

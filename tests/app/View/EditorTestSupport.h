@@ -4,7 +4,6 @@
 #include "app/MainWindowController.h"
 #include "app/View/EditTextView.h"
 #include "core/TextStorage.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
@@ -25,22 +24,15 @@
 
 #include <memory>
 
+class ViewController;
+
 namespace EditorTestSupport {
 
 // A fixture with one real main window for the test suite: loaded, its start-up stages done,
 // active, showing no note between tests.
 class MainWindowFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        UserDefaultsManagement::setShowWelcome(false);
-        s_window = std::make_unique<MainWindowController>();
-        bool finished = false;
-        QObject::connect(s_window->viewController(), &ViewController::backgroundStagesFinished, [&] { finished = true; });
-        s_window->showWindow();
-        s_window->window()->resize(1100, 700);
-        EXPECT_TRUE(AppTestSupport::waitUntil([&] { return finished; }));
-        QApplication::setActiveWindow(s_window->window());
-    }
+    static void SetUpTestSuite();
     static void TearDownTestSuite() { s_window.reset(); }
     void TearDown() override {
         editor().clear();
@@ -52,7 +44,7 @@ protected:
 
     static MainWindowController &window() { return *s_window; }
     static ViewController &controller() { return *s_window->viewController(); }
-    static EditTextView &editor() { return *s_window->viewController()->editor; }
+    static EditTextView &editor();
 
     static inline std::unique_ptr<MainWindowController> s_window;
 };

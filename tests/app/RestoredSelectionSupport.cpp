@@ -1,0 +1,23 @@
+#include "tests/app/RestoredSelectionSupport.h"
+
+#include "app/ViewController.h"
+
+namespace RestoredSelectionSupport {
+
+void expectRestored(const QUrl &shown, const QString &screenshot) {
+    ASSERT_TRUE(WindowStateFile::write(WindowStateFile::path(), {WindowStateFile::Entry{shown, QRect(40, 40, 900, 600), true, true, false}}));
+    AppDelegate delegate;
+    ASSERT_TRUE(AppTestSupport::launchUntilLoaded(delegate));
+    ViewController &controller = *ViewController::shared();
+    const auto shows = [&] {
+        const std::shared_ptr<Note> note = controller.editor->note;
+        const auto selected = controller.notesTableView->getSelectedNotes();
+        return note && note->url() == shown && selected && selected->size() == 1 && selected->first() == note;
+    };
+    EXPECT_TRUE(AppTestSupport::waitUntil(shows))
+        << "editor shows " << (controller.editor->note ? qPrintable(controller.editor->note->url().toLocalFile()) : "none");
+    QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(controller.view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/") + screenshot));
+}
+
+}

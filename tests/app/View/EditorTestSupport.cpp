@@ -1,0 +1,22 @@
+#include "tests/app/View/EditorTestSupport.h"
+
+#include "app/ViewController.h"
+
+namespace EditorTestSupport {
+
+void MainWindowFixture::SetUpTestSuite() {
+    UserDefaultsManagement::setShowWelcome(false);
+    s_window = std::make_unique<MainWindowController>();
+    bool finished = false;
+    QObject::connect(s_window->viewController(), &ViewController::backgroundStagesFinished, [&] { finished = true; });
+    s_window->showWindow();
+    s_window->window()->resize(1100, 700);
+    EXPECT_TRUE(AppTestSupport::waitUntil([&] { return finished; }));
+    QApplication::setActiveWindow(s_window->window());
+}
+
+EditTextView &MainWindowFixture::editor() {
+    return *s_window->viewController()->editor;
+}
+
+} // namespace EditorTestSupport
