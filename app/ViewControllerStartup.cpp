@@ -58,6 +58,31 @@ void setFirstPane(QSplitter &splitter, int size) {
     splitter.setSizes({size, std::max(total - size - splitter.handleWidth(), 1)});
 }
 
+// Runs `work` on the main loop and waits until it ran, without blocking on the main loop: a quit
+// waits for the stages' queue, and cancels it first. False when cancelled, or when the main loop
+// went before it ran.
+bool runOnMainLoop(std::function<void()> work, const Operation *operation) {
+    auto ran = std::make_shared<std::promise<void>>();
+    std::future<void> done = ran->get_future();
+    MainQueue::async([work = std::move(work), ran] {
+        work();
+        ran->set_value();
+    });
+    while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (operation && operation->isCancelled())
+            return false;
+    }
+    try {
+        done.get();
+        return true;
+    } catch (const std::future_error &) {
+        return false;
+    }
+}
+
+// Notes of new folders inserted into the list per turn of the main loop at start-up.
+constexpr qsizetype rowsPerTurn = 4000;
+
 }
 
 void ViewController::viewDidLoad() {
@@ -245,17 +270,36 @@ bool ViewController::compareWithDisk(const Operation &operation) {
     return true;
 }
 
-// Stage 0: folders that appeared or went while the app was closed.
+// Stage 0: folders that appeared or went while the app was closed. A start without caches brings
+// every note here: past one part, the new folders' notes go to the list a part at a time, each
+// posted once the one before was taken in, so that each lands on a turn of the main loop of its
+// own. In the diff's order, and queued to the list as the first part is: the list ends as one
+// insert of them all would leave it.
 void ViewController::loadProjectDiffs() {
     const LibraryDiff diff = storage.getProjectDiffs();
-    MainQueue::async([weak = weak_from_this(), diff] {
+    const auto weak = weak_from_this();
+    auto showFolders = [weak, diff, first = diff.addedNotes.mid(0, rowsPerTurn)] {
         const auto self = weak.lock();
         if (!self)
             return;
         self->removeRows(diff.removed, true);
         self->insertRows(diff.added);
-        self->notesTableView->doVisualChanges(NotesDiff{diff.removedNotes, diff.addedNotes, {}});
-    });
+        self->notesTableView->doVisualChanges(NotesDiff{diff.removedNotes, first, {}});
+    };
+    if (diff.addedNotes.size() <= rowsPerTurn) {
+        MainQueue::async(std::move(showFolders));
+        return;
+    }
+    const Operation *operation = Operation::current();
+    bool posted = runOnMainLoop(std::move(showFolders), operation);
+    for (qsizetype from = rowsPerTurn; posted && from < diff.addedNotes.size(); from += rowsPerTurn) {
+        posted = runOnMainLoop(
+            [weak, part = diff.addedNotes.mid(from, rowsPerTurn)] {
+                if (const auto self = weak.lock())
+                    self->notesTableView->doVisualChanges(NotesDiff{{}, part, {}});
+            },
+            operation);
+    }
 }
 
 // Stage 1: every folder's cached notes against its files, then the watcher over all folders.
@@ -298,32 +342,22 @@ void ViewController::loadNotesContent(const Operation &operation) {
 
 QList<std::shared_ptr<Note>> ViewController::notesNearSelection(const Operation &operation) {
     using Notes = QList<std::shared_ptr<Note>>;
-    // Asked of the main thread without blocking on it: a quit waits for this queue, and cancels
-    // it first.
-    auto answer = std::make_shared<std::promise<Notes>>();
-    std::future<Notes> found = answer->get_future();
-    MainQueue::async([weak = weak_from_this(), answer] {
-        Notes near;
-        if (const auto self = weak.lock(); self && self->notesTableView) {
+    // Shared: a cancelled wait returns before the main loop may have answered.
+    auto near = std::make_shared<Notes>();
+    const bool answered = runOnMainLoop(
+        [weak = weak_from_this(), near] {
+            const auto self = weak.lock();
+            if (!self || !self->notesTableView)
+                return;
             const Notes listed = self->notesTableView->getNoteList();
             int center = 0;
             if (const auto selected = self->notesTableView->getSelectedNotes(); selected && !selected->isEmpty())
                 center = self->notesTableView->getIndex(selected->first()).value_or(0);
             const int first = std::clamp(center - styledAhead / 2, 0, std::max(0, int(listed.size()) - styledAhead));
-            near = listed.mid(first, styledAhead);
-        }
-        answer->set_value(std::move(near));
-    });
-    while (found.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-        if (operation.isCancelled())
-            return {};
-    }
-    try {
-        return found.get();
-    } catch (const std::future_error &) {
-        // The main loop went before it answered.
-        return {};
-    }
+            *near = listed.mid(first, styledAhead);
+        },
+        &operation);
+    return answered ? *near : Notes();
 }
 
 // Stage 3: the notes near the selection styled ahead of their first showing.

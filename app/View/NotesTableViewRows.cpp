@@ -118,8 +118,13 @@ void NotesTableView::insertRows(const QList<std::shared_ptr<Note>> &notes) {
         m_model.insertNotes(old + taken, added);
         m_model.reorder(sorted);
     }
-    if (m_listedPaths)
+    if (m_listedPaths) {
+        // The smaller set goes into the larger: the start-up brings thousands of notes into a
+        // list that may hold none yet.
+        if (m_listedPaths->size() < takenPaths.size())
+            std::swap(*m_listedPaths, takenPaths);
         m_listedPaths->unite(takenPaths);
+    }
 
     host->insertTags(taken);
 }

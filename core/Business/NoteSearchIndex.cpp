@@ -69,6 +69,9 @@ NoteSearchIndex::NoteList NoteSearchIndex::fitting(const std::shared_ptr<const N
     sync(*notes, listRevision);
     foldLater(*notes);
     NoteList result;
+    // Room for every note: a letter typed first fits nearly all of them, and growing would copy
+    // each answer's count again.
+    result.reserve(notes->size());
     for (qsizetype i = 0; i < notes->size(); ++i) {
         if (operation && (i & 1023) == 0 && operation->isCancelled())
             break;

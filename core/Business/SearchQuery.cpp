@@ -38,8 +38,12 @@ bool SearchQuery::contains(const QString &tag, const QStringList &tags) {
 }
 
 const QStringList &SearchQuery::foldedTerms(QStringList &scratch) const {
-    // Terms assigned directly rather than through setFilter are folded here.
-    if (terms->size() == m_termsSource.size() && terms->constData() == m_termsSource.constData())
+    // Terms assigned directly rather than through setFilter are folded here. Compared by their
+    // buffers, which every copy of the query shares, even one whose list was copied anew.
+    const auto sameBuffer = [](const QString &a, const QString &b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    if (std::equal(terms->cbegin(), terms->cend(), m_termsSource.cbegin(), m_termsSource.cend(), sameBuffer))
         return m_foldedTerms;
     for (const QString &term : *terms)
         scratch.append(foldForSearch(term));
