@@ -279,7 +279,8 @@ TEST_F(SidebarFolders, DeletingAFolderAsksThenRemovesItFromDiskAndRows) {
     }
     ASSERT_TRUE(waitUntil([] { return !row(QStringLiteral("Doomed")).isValid(); }));
     EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/Doomed")));
-    EXPECT_FALSE(controller().editor->note);
+    // The editor lets the note go once the list has followed the removal.
+    EXPECT_TRUE(waitUntil([] { return !controller().editor->note; }));
     EXPECT_FALSE(listShows("Gone"));
 }
 
