@@ -5,6 +5,7 @@
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/View/PreviewWebViewSupport.h"
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -182,6 +183,22 @@ TEST_F(PreviewPageWebViewTest, CodeIsHighlightedAsItComesIntoViewAndMathOnlyWher
     evaluate(*view, block.arg(59) + QStringLiteral(".scrollIntoView()"));
     EXPECT_TRUE(waitFor(*view, block.arg(59) + QStringLiteral(".querySelector('.hljs-keyword')")));
     EXPECT_FALSE(evaluate(*view, QStringLiteral("!!document.querySelector('script[src*=\"MathJax.js\"]')")).toBool());
+}
+
+// The proportions a picture's tag is given ahead of its loading leave the loaded page as the
+// picture alone would lay it out: scaled to the image width, a turned photo upright.
+TEST_F(PreviewPageWebViewTest, PicturesAreLaidOutAsThemselves) {
+    ASSERT_TRUE(QDir().mkpath(folder->url.toLocalFile() + QStringLiteral("/i")));
+    ASSERT_TRUE(MediaFixtures::writeFile(folder->url.toLocalFile() + QStringLiteral("/i/wide.png"),
+                                         MediaFixtures::png(QSize(900, 300), Qt::blue)));
+    ASSERT_TRUE(MediaFixtures::writeFile(folder->url.toLocalFile() + QStringLiteral("/i/turned.jpg"),
+                                         MediaFixtures::jpegWithOrientation(QSize(60, 30), 6)));
+    const auto photos = note("Photos.md", "# Photos\n\n![wide](i/wide.png)\n\n![turned](i/turned.jpg)\n");
+    std::unique_ptr<QWebEngineView> view = show(*photos, false);
+    const QString boxes = QStringLiteral(
+        "Array.prototype.map.call(document.querySelectorAll('img'), function (image) {"
+        " var box = image.getBoundingClientRect(); return box.width + 'x' + box.height; }).join(' ')");
+    EXPECT_EQ(evaluate(*view, boxes).toString().toStdString(), "450x150 30x60");
 }
 
 TEST_F(PreviewPageWebViewTest, NoteScriptsNeverRun) {
