@@ -124,7 +124,7 @@ void MPreviewView::showRendered(const std::shared_ptr<Note> &shown, quint64 gene
         if (!folder)
             return;
         const QUrl at = QUrl::fromLocalFile(*folder);
-        const QString withImages = PreviewPage::loadImages(PreviewPage::imagesFolder(*shown), html, at, false);
+        const QString withImages = PreviewPage::loadImages(PreviewPage::imagesFolder(*shown), html, at, false, true);
         const std::optional<QString> page = PreviewPage::htmlFromTemplate(withImages, std::nullopt, false, std::nullopt, shown.get());
         if (!page)
             return;

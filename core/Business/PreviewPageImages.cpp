@@ -264,7 +264,8 @@ QString PreviewPage::loadAttachments(const QString &html, const Note &note, bool
     });
 }
 
-QString PreviewPage::loadImages(const QUrl &imagesStorage, const QString &html, const QUrl &at, bool web) {
+QString PreviewPage::loadImages(const QUrl &imagesStorage, const QString &html, const QUrl &at, bool web,
+                               bool deferred) {
     const QString folder = imagesStorage.toLocalFile();
     const QString pageFolder = QDir::cleanPath(at.toLocalFile());
     if (folder.isEmpty() || pageFolder.isEmpty())
@@ -285,8 +286,11 @@ QString PreviewPage::loadImages(const QUrl &imagesStorage, const QString &html, 
         const QString address = web ? QStringLiteral("i/") + lastPathComponent(QUrl::fromLocalFile(*source))
                                     : tag.address.startsWith(u'/') ? tag.address.mid(1) : tag.address;
         const ImageFacts facts = confined ? ImageMemo::shared().facts(*source) : ImageFacts();
+        const QString ratio = proportions(tag, facts.size);
+        // Only a picture whose place is known waits: one without would move the page when it comes.
+        const bool waits = deferred && !ratio.isEmpty();
         return QStringLiteral("<img data-orientation=\"") + QString::number(facts.orientation) +
-               QStringLiteral("\" class=\"quirnel-preview\"") + tag.beforeSource + QStringLiteral("src=\"") +
-               address.toHtmlEscaped() + u'"' + proportions(tag, facts.size);
+               QStringLiteral("\" class=\"quirnel-preview\"") + tag.beforeSource +
+               (waits ? QStringLiteral("data-src=\"") : QStringLiteral("src=\"")) + address.toHtmlEscaped() + u'"' + ratio;
     });
 }

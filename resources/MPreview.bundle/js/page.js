@@ -1,4 +1,4 @@
-// Presentation of a note's page: highlighted code, the table of contents, task lists.
+// Presentation of a note's page: pictures, highlighted code, the table of contents, task lists.
 (function () {
     'use strict';
 
@@ -33,6 +33,44 @@
         }, { rootMargin: '600px 0px' });
         waiting.forEach(function (block) {
             observer.observe(block);
+        });
+    }
+
+    // A long note's pictures cost the page as much again: those in view and near it come with
+    // the page, the others as they scroll near it, and all of them before the page is printed.
+    // Each already has its place in the page, so nothing moves when one comes.
+    function showPictures() {
+        var waiting = Array.prototype.slice.call(document.querySelectorAll('img[data-src]'));
+        var margin = 600;
+        function show(image) {
+            if (!image.hasAttribute('data-src'))
+                return;
+            image.src = image.getAttribute('data-src');
+            image.removeAttribute('data-src');
+        }
+        window.addEventListener('beforeprint', function () {
+            waiting.forEach(show);
+        });
+        if (typeof IntersectionObserver === 'undefined' || document.hidden) {
+            waiting.forEach(show);
+            return;
+        }
+        var observer = new IntersectionObserver(function (entries) {
+            entries.forEach(function (entry) {
+                if (!entry.isIntersecting)
+                    return;
+                observer.unobserve(entry.target);
+                show(entry.target);
+            });
+        }, { rootMargin: margin + 'px 0px' });
+        // Those near the view now, before the page counts as loaded.
+        var bottom = window.innerHeight + margin;
+        waiting.forEach(function (image) {
+            var box = image.getBoundingClientRect();
+            if (box.bottom >= -margin && box.top <= bottom)
+                show(image);
+            else
+                observer.observe(image);
         });
     }
 
@@ -90,6 +128,7 @@
     }
 
     document.addEventListener('DOMContentLoaded', function () {
+        showPictures();
         highlightCode();
         fillTableOfContents();
         markTaskLists();
