@@ -167,7 +167,7 @@ TEST_F(PreviewPageWebViewTest, PageRendersCodeAndMathLightAndDark) {
 }
 
 // A long page highlights the code in view and what scrolls near it, not every block at load;
-// a page without math never loads the typesetter.
+// a page without math outside its code never loads the typesetter.
 TEST_F(PreviewPageWebViewTest, CodeIsHighlightedAsItComesIntoViewAndMathOnlyWhereThereIsSome) {
     std::string text = "# Log\n\n";
     for (int day = 0; day < 60; ++day) {
@@ -175,6 +175,8 @@ TEST_F(PreviewPageWebViewTest, CodeIsHighlightedAsItComesIntoViewAndMathOnlyWher
         text += "```cpp\nint day = " + std::to_string(day) + ";\nreturn day * 2;\n```\n\n";
         text += "A paragraph or two of what happened, so that the blocks stand apart.\n\nAnd more.\n\n";
     }
+    // Dollars and backquotes in code are no math.
+    text += "```bash\necho \"$HOME\" `date`\n```\n\nThe `$PATH` too.\n";
     const auto log = note("Log.md", text.c_str());
     std::unique_ptr<QWebEngineView> view = show(*log, false);
     const QString block = QStringLiteral("document.querySelectorAll('pre code')[%1]");
