@@ -139,7 +139,7 @@ QString proportions(const ImageTag &tag, const QSize &size) {
     return QStringLiteral(" style=\"aspect-ratio: auto %1 / %2\"").arg(size.width()).arg(size.height());
 }
 
-// A file as last seen: a copy or an orientation stays good while both stay so.
+// A file as last seen: a copy or what was read of a picture stays good while both stay so.
 struct Stamp {
     qint64 size = -1;
     QDateTime modified;
