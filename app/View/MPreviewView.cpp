@@ -7,6 +7,7 @@
 #include "core/Business/PreviewLinkPolicy.h"
 #include "core/Business/PreviewPage.h"
 #include "core/Business/PreviewTasks.h"
+#include "core/UserDefaultsManagement.h"
 #include "platform/Log.h"
 
 #include <QFutureWatcher>
@@ -20,13 +21,24 @@
 
 namespace {
 
-// The note's page body with its checkboxes numbered: rendered on a worker, as a huge table
-// can take seconds.
-std::optional<QString> renderPage(const QString &markdown, const QString &plain, int lineOffset) {
-    const std::optional<QString> html = renderMarkdownHTML(markdown, true, true);
+// What a page is made of, taken from the note when the page is asked for. The note may change
+// while the page renders; the request made after that change renders the newer text.
+struct PageSource {
+    AttributedString content;
+    bool protectBlocks = false;
+    bool inlineTags = false;
+};
+
+// The note's page body with its checkboxes numbered: made on a worker, as a huge table can take
+// seconds and a long note's Markdown alone a tenth of one.
+std::optional<QString> renderPage(const PageSource &source) {
+    const AttributedString unloaded = PreviewTasks::plainMarkdown(source.content);
+    const QString plain = unloaded.string();
+    const std::optional<QString> html =
+        renderMarkdownHTML(Note::prettifiedContent(unloaded, source.protectBlocks, source.inlineTags), true, true);
     if (!html)
         return std::nullopt;
-    return PreviewTasks::numberCheckboxes(*html, plain, lineOffset);
+    return PreviewTasks::numberCheckboxes(*html, plain, PreviewTasks::previewLineOffset(plain));
 }
 
 } // namespace
@@ -74,16 +86,14 @@ void MPreviewView::load(const std::shared_ptr<Note> &shown, bool force) {
         return;
     note = shown;
     const quint64 generation = ++m_generation;
-    const QString markdown = shown->getPrettifiedContent();
-    const QString plain = PreviewTasks::plainMarkdown(*shown).string();
-    const int lineOffset = PreviewTasks::previewLineOffset(*shown, plain);
+    PageSource source{shown->content(), shown->codeBlockRangesCache().has_value(), UserDefaultsManagement::inlineTags()};
 
     auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, shown, generation] {
         watcher->deleteLater();
         showRendered(shown, generation, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(renderPage, markdown, plain, lineOffset));
+    watcher->setFuture(QtConcurrent::run(renderPage, std::move(source)));
     m_renderingDelay->start();
 }
 
@@ -114,7 +124,7 @@ void MPreviewView::showRendered(const std::shared_ptr<Note> &shown, quint64 gene
         if (!folder)
             return;
         const QUrl at = QUrl::fromLocalFile(*folder);
-        const QString withImages = PreviewPage::loadImages(PreviewPage::imagesFolder(*shown), html, at, false);
+        const QString withImages = PreviewPage::loadImages(PreviewPage::imagesFolder(*shown), html, at, false, true);
         const std::optional<QString> page = PreviewPage::htmlFromTemplate(withImages, std::nullopt, false, std::nullopt, shown.get());
         if (!page)
             return;

@@ -291,7 +291,11 @@ public:
     // Plain Markdown for the renderer: app links for tags and wiki links, the front matter as
     // a header, rule lines as "<hr>".
     QString getPrettifiedContent() const;
-    QString cleanMetaData(const QString &content) const;
+    // The same made from a text taken from the note before and unloaded (`unloadAttachments`),
+    // on any thread: `protectBlocks` is whether the note had its code blocks found then, and
+    // `inlineTags` that setting.
+    static QString prettifiedContent(AttributedString unloaded, bool protectBlocks, bool inlineTags);
+    static QString cleanMetaData(const QString &content);
 
     // --- Dates ---
     std::optional<QDateTime> getFileModifiedDate() const;

@@ -25,26 +25,28 @@ QString metaValue(const QString &line, const QString &key) {
 } // namespace
 
 QString Note::getPrettifiedContent() const {
-    AttributedString text = unloadAttachments(content());
+    return prettifiedContent(unloadAttachments(content()), codeBlockRangesCache().has_value(),
+                             UserDefaultsManagement::inlineTags());
+}
 
+QString Note::prettifiedContent(AttributedString text, bool protectBlocks, bool inlineTags) {
     // Cached blocks were found in the editor's text, with one character per attachment, and
     // each conversion lengthens the text again; so, when the note has its blocks, they are
     // found anew in the text each conversion works on, and the offsets stay right.
-    const bool protectBlocks = codeBlockRangesCache().has_value();
     const auto blocksOf = [&](const AttributedString &current) -> std::optional<QList<TextRange>> {
         if (!protectBlocks)
             return std::nullopt;
         return CodeBlockDetector::shared().findCodeBlocks(current);
     };
 
-    if (UserDefaultsManagement::inlineTags())
+    if (inlineTags)
         text = NotesTextProcessor::convertAppTags(text, blocksOf(text));
     text = NotesTextProcessor::convertAppLinks(text, blocksOf(text));
 
     return replaceHorizontalRulesOutsideCodeBlocks(cleanMetaData(text.string()));
 }
 
-QString Note::cleanMetaData(const QString &content) const {
+QString Note::cleanMetaData(const QString &content) {
     const QString opening = QStringLiteral("---\n");
     const QString closing = QStringLiteral("\n---\n");
     if (!content.startsWith(opening))

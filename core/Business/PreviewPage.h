@@ -68,8 +68,11 @@ public:
     // (with `showButton`), or lose their source; nothing changes without a main editor.
     static QString loadAttachments(const QString &html, const Note &note, bool showButton);
     // Copies the local images inside `imagesStorage` to the same relative places inside the
-    // page folder `at` and rewrites their tags; addresses for a web page point under "i/".
-    static QString loadImages(const QUrl &imagesStorage, const QString &html, const QUrl &at, bool web);
+    // page folder `at` and rewrites their tags; addresses for a web page point under "i/". Each
+    // tag gets the picture's proportions where they are known; with `deferred` such a tag keeps
+    // its address as "data-src", which the page's script makes its source as it nears the view.
+    static QString loadImages(const QUrl &imagesStorage, const QString &html, const QUrl &at, bool web,
+                              bool deferred = false);
     // Fills the page folder from the resources (unless it holds "index.html" and "main.css")
     // and writes the page as its "index.html"; answers that file, absent without resources.
     static std::optional<QUrl> createTemporaryBundle(const QString &pageHTMLString, const QUrl &at);

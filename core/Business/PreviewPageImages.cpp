@@ -19,6 +19,8 @@
 #include <QHash>
 #include <QImageIOHandler>
 #include <QImageReader>
+#include <QRegularExpression>
+#include <QSize>
 
 #include <array>
 #include <functional>
@@ -32,6 +34,7 @@ struct ImageTag {
     TextRange range;
     QString fullText;
     QString beforeSource; // " " for the tags the Markdown renderer writes
+    QString afterSource;  // the rest of the tag, up to its ">"
     QString address;      // the source with character references decoded
 };
 
@@ -55,7 +58,10 @@ std::optional<QList<ImageTag>> imageTags(const QString &html) {
         const TextRange whole = match.range();
         const TextRange before = match.range(1);
         const TextRange source = match.range(2);
+        const qsizetype close = html.indexOf(u'>', whole.upperBound());
+        const qsizetype restEnd = close < 0 ? html.size() : close;
         tags.append({whole, html.mid(whole.location, whole.length), html.mid(before.location, before.length),
+                     html.mid(whole.upperBound(), restEnd - whole.upperBound()),
                      decodingHtmlEntities(html.mid(source.location, source.length))});
     });
     return tags;
@@ -102,18 +108,38 @@ QString rewriteLocalTags(const QString &html, const TagRewrite &rewrite) {
     return result;
 }
 
+// What the page needs of a picture, read from its header: its EXIF orientation and its size as
+// drawn, turned upright (empty when unknown).
+struct ImageFacts {
+    int orientation = 0;
+    QSize size;
+};
+
 // EXIF orientation numbers of Qt's transformations, indexed by the transformation's bits.
 // Upright reads as 0: Qt tells no orientation and orientation 1 apart, and both mean upright.
-int readOrientation(const QString &path) {
+ImageFacts readFacts(const QString &path) {
     static constexpr std::array<int, 8> exif = {0, 2, 4, 3, 6, 7, 5, 8};
     QImageReader reader(path);
     reader.setAutoTransform(false);
     if (!reader.canRead())
-        return 0;
-    return exif[size_t(reader.transformation()) & 7];
+        return {};
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    const QSize stored = reader.size();
+    return {exif[size_t(turn) & 7], turn.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored};
 }
 
-// A file as last seen: a copy or an orientation stays good while both stay so.
+// The picture's proportions for the page to lay it out by before it has loaded, so a long page
+// is not laid out again as each picture comes. "auto" lets the loaded picture's own proportions
+// win, so the page shows what it showed without. None where the tag has a style of its own,
+// which a second style attribute would lose.
+QString proportions(const ImageTag &tag, const QSize &size) {
+    static const QRegularExpression style(QStringLiteral("\\bstyle\\s*="), QRegularExpression::CaseInsensitiveOption);
+    if (!size.isValid() || size.isEmpty() || tag.beforeSource.contains(style) || tag.afterSource.contains(style))
+        return {};
+    return QStringLiteral(" style=\"aspect-ratio: auto %1 / %2\"").arg(size.width()).arg(size.height());
+}
+
+// A file as last seen: a copy or what was read of a picture stays good while both stay so.
 struct Stamp {
     qint64 size = -1;
     QDateTime modified;
@@ -132,17 +158,17 @@ public:
         return memo;
     }
 
-    int orientation(const QString &path) {
+    ImageFacts facts(const QString &path) {
         const Stamp stamp = Stamp::of(QFileInfo(path));
         {
             const std::lock_guard lock(m_lock);
-            const auto known = m_orientations.constFind(path);
-            if (known != m_orientations.constEnd() && known->first == stamp)
+            const auto known = m_facts.constFind(path);
+            if (known != m_facts.constEnd() && known->first == stamp)
                 return known->second;
         }
-        const int read = readOrientation(path);
+        const ImageFacts read = readFacts(path);
         const std::lock_guard lock(m_lock);
-        m_orientations.insert(path, {stamp, read});
+        m_facts.insert(path, {stamp, read});
         return read;
     }
 
@@ -170,7 +196,7 @@ private:
         Stamp copyStamp;
     };
     std::mutex m_lock;
-    QHash<QString, std::pair<Stamp, int>> m_orientations;
+    QHash<QString, std::pair<Stamp, ImageFacts>> m_facts;
     QHash<QString, Copy> m_copies;
 };
 
@@ -238,7 +264,8 @@ QString PreviewPage::loadAttachments(const QString &html, const Note &note, bool
     });
 }
 
-QString PreviewPage::loadImages(const QUrl &imagesStorage, const QString &html, const QUrl &at, bool web) {
+QString PreviewPage::loadImages(const QUrl &imagesStorage, const QString &html, const QUrl &at, bool web,
+                               bool deferred) {
     const QString folder = imagesStorage.toLocalFile();
     const QString pageFolder = QDir::cleanPath(at.toLocalFile());
     if (folder.isEmpty() || pageFolder.isEmpty())
@@ -258,8 +285,12 @@ QString PreviewPage::loadImages(const QUrl &imagesStorage, const QString &html, 
 
         const QString address = web ? QStringLiteral("i/") + lastPathComponent(QUrl::fromLocalFile(*source))
                                     : tag.address.startsWith(u'/') ? tag.address.mid(1) : tag.address;
-        return QStringLiteral("<img data-orientation=\"") + QString::number(confined ? ImageMemo::shared().orientation(*source) : 0) +
-               QStringLiteral("\" class=\"quirnel-preview\"") + tag.beforeSource + QStringLiteral("src=\"") +
-               address.toHtmlEscaped() + u'"';
+        const ImageFacts facts = confined ? ImageMemo::shared().facts(*source) : ImageFacts();
+        const QString ratio = proportions(tag, facts.size);
+        // Only a picture whose place is known waits: one without would move the page when it comes.
+        const bool waits = deferred && !ratio.isEmpty();
+        return QStringLiteral("<img data-orientation=\"") + QString::number(facts.orientation) +
+               QStringLiteral("\" class=\"quirnel-preview\"") + tag.beforeSource +
+               (waits ? QStringLiteral("data-src=\"") : QStringLiteral("src=\"")) + address.toHtmlEscaped() + u'"' + ratio;
     });
 }

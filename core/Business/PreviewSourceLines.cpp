@@ -37,7 +37,7 @@ std::optional<int> wholeNumber(const QVariant &value) {
 } // namespace
 
 int PreviewSourceLines::hiddenLines(const Note &note) {
-    return PreviewTasks::previewLineOffset(note, note.contentString());
+    return PreviewTasks::previewLineOffset(note.contentString());
 }
 
 int PreviewSourceLines::lineAt(const QString &text, qsizetype index) {

@@ -46,7 +46,11 @@ std::optional<qsizetype> taskIndex(const QString &body) {
 } // namespace
 
 AttributedString PreviewTasks::plainMarkdown(const Note &note) {
-    return unloadImagesAndFiles(unloadTasks(note.content()));
+    return plainMarkdown(note.content());
+}
+
+AttributedString PreviewTasks::plainMarkdown(const AttributedString &content) {
+    return unloadImagesAndFiles(unloadTasks(content));
 }
 
 QList<qsizetype> PreviewTasks::taskLocations(const QString &plain) {
@@ -56,8 +60,8 @@ QList<qsizetype> PreviewTasks::taskLocations(const QString &plain) {
     return locations;
 }
 
-int PreviewTasks::previewLineOffset(const Note &note, const QString &plain) {
-    return static_cast<int>(lineCount(plain) - lineCount(note.cleanMetaData(plain)));
+int PreviewTasks::previewLineOffset(const QString &plain) {
+    return static_cast<int>(lineCount(plain) - lineCount(Note::cleanMetaData(plain)));
 }
 
 QString PreviewTasks::numberCheckboxes(const QString &html, const QString &plain, int lineOffset) {

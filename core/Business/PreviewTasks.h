@@ -17,11 +17,13 @@ public:
 
     // The note's text with checkboxes and attachments back as Markdown: what task indexes count in.
     static AttributedString plainMarkdown(const Note &note);
+    // The same of a text taken from the note before, on any thread.
+    static AttributedString plainMarkdown(const AttributedString &content);
     // Where each task mark "- [ ] " or "- [x] " starts, in text order.
     static QList<qsizetype> taskLocations(const QString &plain);
     // Lines of the text that the page does not have: a front matter block the page shows as a
     // header. 0 without front matter.
-    static int previewLineOffset(const Note &note, const QString &plain);
+    static int previewLineOffset(const QString &plain);
 
     // Each checkbox of a page rendered with source positions gets "data-task" with the index
     // of the mark its list item starts with; a checkbox whose line has no such mark (a "*" or

@@ -5,6 +5,7 @@
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/View/PreviewWebViewSupport.h"
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -166,7 +167,7 @@ TEST_F(PreviewPageWebViewTest, PageRendersCodeAndMathLightAndDark) {
 }
 
 // A long page highlights the code in view and what scrolls near it, not every block at load;
-// a page without math never loads the typesetter.
+// a page without math outside its code never loads the typesetter.
 TEST_F(PreviewPageWebViewTest, CodeIsHighlightedAsItComesIntoViewAndMathOnlyWhereThereIsSome) {
     std::string text = "# Log\n\n";
     for (int day = 0; day < 60; ++day) {
@@ -174,6 +175,8 @@ TEST_F(PreviewPageWebViewTest, CodeIsHighlightedAsItComesIntoViewAndMathOnlyWher
         text += "```cpp\nint day = " + std::to_string(day) + ";\nreturn day * 2;\n```\n\n";
         text += "A paragraph or two of what happened, so that the blocks stand apart.\n\nAnd more.\n\n";
     }
+    // Dollars and backquotes in code are no math.
+    text += "```bash\necho \"$HOME\" `date`\n```\n\nThe `$PATH` too.\n";
     const auto log = note("Log.md", text.c_str());
     std::unique_ptr<QWebEngineView> view = show(*log, false);
     const QString block = QStringLiteral("document.querySelectorAll('pre code')[%1]");
@@ -182,6 +185,22 @@ TEST_F(PreviewPageWebViewTest, CodeIsHighlightedAsItComesIntoViewAndMathOnlyWher
     evaluate(*view, block.arg(59) + QStringLiteral(".scrollIntoView()"));
     EXPECT_TRUE(waitFor(*view, block.arg(59) + QStringLiteral(".querySelector('.hljs-keyword')")));
     EXPECT_FALSE(evaluate(*view, QStringLiteral("!!document.querySelector('script[src*=\"MathJax.js\"]')")).toBool());
+}
+
+// The proportions a picture's tag is given ahead of its loading leave the loaded page as the
+// picture alone would lay it out: scaled to the image width, a turned photo upright.
+TEST_F(PreviewPageWebViewTest, PicturesAreLaidOutAsThemselves) {
+    ASSERT_TRUE(QDir().mkpath(folder->url.toLocalFile() + QStringLiteral("/i")));
+    ASSERT_TRUE(MediaFixtures::writeFile(folder->url.toLocalFile() + QStringLiteral("/i/wide.png"),
+                                         MediaFixtures::png(QSize(900, 300), Qt::blue)));
+    ASSERT_TRUE(MediaFixtures::writeFile(folder->url.toLocalFile() + QStringLiteral("/i/turned.jpg"),
+                                         MediaFixtures::jpegWithOrientation(QSize(60, 30), 6)));
+    const auto photos = note("Photos.md", "# Photos\n\n![wide](i/wide.png)\n\n![turned](i/turned.jpg)\n");
+    std::unique_ptr<QWebEngineView> view = show(*photos, false);
+    const QString boxes = QStringLiteral(
+        "Array.prototype.map.call(document.querySelectorAll('img'), function (image) {"
+        " var box = image.getBoundingClientRect(); return box.width + 'x' + box.height; }).join(' ')");
+    EXPECT_EQ(evaluate(*view, boxes).toString().toStdString(), "450x150 30x60");
 }
 
 TEST_F(PreviewPageWebViewTest, NoteScriptsNeverRun) {

@@ -1,26 +1,26 @@
-// Presentation of a note's page: highlighted code, the table of contents, task lists.
+// Presentation of a note's page: pictures, highlighted code, the table of contents, task lists.
 (function () {
     'use strict';
 
-    // A long note's many blocks cost the page seconds: those in view are highlighted first, the
-    // others as they scroll near it, and all of them before the page is printed.
-    function highlightCode() {
-        if (typeof hljs === 'undefined')
-            return;
-        var waiting = Array.prototype.slice.call(document.querySelectorAll('pre code'));
+    var nearView = 600;
+
+    // Acts on each element once, as it comes within nearView pixels of the view, and on all of
+    // them before the page is printed or when it is not shown. With `now`, those near the view
+    // already are acted on at once, before the page counts as loaded.
+    function whenNearView(elements, act, now) {
         var done = new Set();
-        function highlight(block) {
-            if (done.has(block))
+        function once(element) {
+            if (done.has(element))
                 return;
-            done.add(block);
-            hljs.highlightBlock(block);
+            done.add(element);
+            act(element);
         }
-        function highlightAll() {
-            waiting.forEach(highlight);
+        function all() {
+            elements.forEach(once);
         }
-        window.addEventListener('beforeprint', highlightAll);
+        window.addEventListener('beforeprint', all);
         if (typeof IntersectionObserver === 'undefined' || document.hidden) {
-            highlightAll();
+            all();
             return;
         }
         var observer = new IntersectionObserver(function (entries) {
@@ -28,12 +28,40 @@
                 if (!entry.isIntersecting)
                     return;
                 observer.unobserve(entry.target);
-                highlight(entry.target);
+                once(entry.target);
             });
-        }, { rootMargin: '600px 0px' });
-        waiting.forEach(function (block) {
-            observer.observe(block);
+        }, { rootMargin: nearView + 'px 0px' });
+        var bottom = window.innerHeight + nearView;
+        elements.forEach(function (element) {
+            if (now) {
+                var box = element.getBoundingClientRect();
+                if (box.bottom >= -nearView && box.top <= bottom) {
+                    once(element);
+                    return;
+                }
+            }
+            observer.observe(element);
         });
+    }
+
+    // A long note's many blocks cost the page seconds: those in view are highlighted first, the
+    // others as they scroll near it.
+    function highlightCode() {
+        if (typeof hljs === 'undefined')
+            return;
+        whenNearView(Array.prototype.slice.call(document.querySelectorAll('pre code')), function (block) {
+            hljs.highlightBlock(block);
+        }, false);
+    }
+
+    // A long note's pictures cost the page as much again: those near the view come with the
+    // page, the others as they scroll near it. Each has its place in the page already, so
+    // nothing moves when one comes.
+    function showPictures() {
+        whenNearView(Array.prototype.slice.call(document.querySelectorAll('img[data-src]')), function (image) {
+            image.src = image.getAttribute('data-src');
+            image.removeAttribute('data-src');
+        }, true);
     }
 
     function headingId(heading, used) {
@@ -90,6 +118,7 @@
     }
 
     document.addEventListener('DOMContentLoaded', function () {
+        showPictures();
         highlightCode();
         fillTableOfContents();
         markTaskLists();

@@ -24,18 +24,31 @@
     };
 
     // A page without a single delimiter (TeX, AsciiMath's backquote) or MathML element has
-    // nothing to typeset: MathJax is not even loaded.
+    // nothing to typeset: MathJax is not even loaded. Code is never typeset, so the dollars of
+    // a shell block do not count.
     function hasMath() {
         if (document.querySelector('math'))
             return true;
-        var text = document.body ? document.body.textContent : '';
+        if (!document.body)
+            return false;
         var marks = ['$$', '\\[', '\\begin{', '`'];
         inline.forEach(function (pair) {
             marks.push(pair[0]);
         });
-        return marks.some(function (mark) {
-            return text.indexOf(mark) >= 0;
+        var skipped = { PRE: true, CODE: true, SCRIPT: true, STYLE: true, TEXTAREA: true };
+        var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
+            acceptNode: function (node) {
+                if (node.nodeType === Node.TEXT_NODE)
+                    return NodeFilter.FILTER_ACCEPT;
+                return skipped[node.tagName] ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_SKIP;
+            }
         });
+        for (var node = walker.nextNode(); node; node = walker.nextNode()) {
+            var text = node.nodeValue;
+            if (marks.some(function (mark) { return text.indexOf(mark) >= 0; }))
+                return true;
+        }
+        return false;
     }
 
     function typeset() {

@@ -182,6 +182,26 @@ TEST_F(MPreviewViewTest, ASlowRenderKeepsThePageAndOnlyTheNewestIsShown) {
     EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("Last"));
 }
 
+// A long page brings the pictures in and near its view with it and the others as they scroll
+// near, each in the place it had before it came.
+TEST_F(MPreviewViewTest, FarPicturesComeAsTheyScrollNear) {
+    writeImage(folder->url.toLocalFile() + QStringLiteral("/i/red.png"));
+    QByteArray text = "# Pictures\n\n![](i/red.png)\n\n";
+    for (int line = 0; line < 300; ++line)
+        text += "A paragraph between the pictures.\n\n";
+    text += "![](i/red.png)\n";
+    auto shown = view(note(QStringLiteral("Pictures.md"), text));
+    const QString picture = QStringLiteral("document.querySelectorAll('img.quirnel-preview')[%1]");
+    EXPECT_EQ(evaluate(*shown, picture.arg(0) + QStringLiteral(".naturalWidth")).toInt(), 40) << "the first came late";
+    EXPECT_FALSE(evaluate(*shown, picture.arg(1) + QStringLiteral(".hasAttribute('src')")).toBool());
+    const int top = evaluate(*shown, picture.arg(1) + QStringLiteral(".getBoundingClientRect().top + window.scrollY")).toInt();
+    evaluate(*shown, picture.arg(1) + QStringLiteral(".scrollIntoView()"));
+    EXPECT_TRUE(waitFor(*shown, picture.arg(1) + QStringLiteral(".naturalWidth === 40")));
+    EXPECT_EQ(evaluate(*shown, picture.arg(1) + QStringLiteral(".getBoundingClientRect().top + window.scrollY")).toInt(), top);
+    idleFor(200);
+    EXPECT_TRUE(shown->grab().toImage().save(screenshotsFolder() + QStringLiteral("/preview-far-picture.png")));
+}
+
 TEST_F(MPreviewViewTest, PageScriptsReachNeitherTheBridgeNorLocalFiles) {
     // A script file of the user's, outside anything the page may read.
     const QString outside = TestEnvironment::makeTempDir(QStringLiteral("outside")) + QStringLiteral("/x.js");

@@ -60,19 +60,32 @@ TEST_F(PreviewPageImagesTest, LocalImagesAreCopiedAndRewritten) {
     };
     const Case cases[] = {
         {"<img src=\"i/photo%201.jpg\" alt=\"p\" />",
-         "<img data-orientation=\"6\" class=\"quirnel-preview\" src=\"i/photo%201.jpg\" alt=\"p\" />",
-         "<img data-orientation=\"6\" class=\"quirnel-preview\" src=\"i/photo 1.jpg\" alt=\"p\" />", "i/photo 1.jpg"},
-        {"<img src=\"/i/plain.jpg\" alt=\"\" />", "<img data-orientation=\"0\" class=\"quirnel-preview\" src=\"i/plain.jpg\" alt=\"\" />",
-         "<img data-orientation=\"0\" class=\"quirnel-preview\" src=\"i/plain.jpg\" alt=\"\" />", "i/plain.jpg"},
+         "<img data-orientation=\"6\" class=\"quirnel-preview\" src=\"i/photo%201.jpg\" style=\"aspect-ratio: auto 4 / 8\" alt=\"p\" />",
+         "<img data-orientation=\"6\" class=\"quirnel-preview\" src=\"i/photo 1.jpg\" style=\"aspect-ratio: auto 4 / 8\" alt=\"p\" />",
+         "i/photo 1.jpg"},
+        {"<img src=\"/i/plain.jpg\" alt=\"\" />",
+         "<img data-orientation=\"0\" class=\"quirnel-preview\" src=\"i/plain.jpg\" style=\"aspect-ratio: auto 8 / 4\" alt=\"\" />",
+         "<img data-orientation=\"0\" class=\"quirnel-preview\" src=\"i/plain.jpg\" style=\"aspect-ratio: auto 8 / 4\" alt=\"\" />",
+         "i/plain.jpg"},
         // The renderer writes "&" as a character reference; the file has the character.
-        {"<img src=\"i/a&amp;b.jpg\" alt=\"\" />", "<img data-orientation=\"3\" class=\"quirnel-preview\" src=\"i/a&amp;b.jpg\" alt=\"\" />",
-         "<img data-orientation=\"3\" class=\"quirnel-preview\" src=\"i/a&amp;b.jpg\" alt=\"\" />", "i/a&b.jpg"},
+        {"<img src=\"i/a&amp;b.jpg\" alt=\"\" />",
+         "<img data-orientation=\"3\" class=\"quirnel-preview\" src=\"i/a&amp;b.jpg\" style=\"aspect-ratio: auto 8 / 4\" alt=\"\" />",
+         "<img data-orientation=\"3\" class=\"quirnel-preview\" src=\"i/a&amp;b.jpg\" style=\"aspect-ratio: auto 8 / 4\" alt=\"\" />",
+         "i/a&b.jpg"},
         // A quotation mark in a file name stays inside the attribute.
-        {"<img src=\"i/q%22x.jpg\" alt=\"\" />", "<img data-orientation=\"8\" class=\"quirnel-preview\" src=\"i/q%22x.jpg\" alt=\"\" />",
-         "<img data-orientation=\"8\" class=\"quirnel-preview\" src=\"i/q&quot;x.jpg\" alt=\"\" />", "i/q\"x.jpg"},
+        {"<img src=\"i/q%22x.jpg\" alt=\"\" />",
+         "<img data-orientation=\"8\" class=\"quirnel-preview\" src=\"i/q%22x.jpg\" style=\"aspect-ratio: auto 4 / 8\" alt=\"\" />",
+         "<img data-orientation=\"8\" class=\"quirnel-preview\" src=\"i/q&quot;x.jpg\" style=\"aspect-ratio: auto 4 / 8\" alt=\"\" />",
+         "i/q\"x.jpg"},
         // Raw HTML keeps what stands before its source.
-        {"<img width=\"90\" src=\"i/plain.jpg\">", "<img data-orientation=\"0\" class=\"quirnel-preview\" width=\"90\" src=\"i/plain.jpg\">",
-         "<img data-orientation=\"0\" class=\"quirnel-preview\" width=\"90\" src=\"i/plain.jpg\">", "i/plain.jpg"},
+        {"<img width=\"90\" src=\"i/plain.jpg\">",
+         "<img data-orientation=\"0\" class=\"quirnel-preview\" width=\"90\" src=\"i/plain.jpg\" style=\"aspect-ratio: auto 8 / 4\">",
+         "<img data-orientation=\"0\" class=\"quirnel-preview\" width=\"90\" src=\"i/plain.jpg\" style=\"aspect-ratio: auto 8 / 4\">",
+         "i/plain.jpg"},
+        // A tag with a style of its own keeps it alone.
+        {"<img src=\"i/plain.jpg\" style=\"width: 10px\">",
+         "<img data-orientation=\"0\" class=\"quirnel-preview\" src=\"i/plain.jpg\" style=\"width: 10px\">",
+         "<img data-orientation=\"0\" class=\"quirnel-preview\" src=\"i/plain.jpg\" style=\"width: 10px\">", "i/plain.jpg"},
         {"<img src=\"i/missing.jpg\" alt=\"\" />", "<img data-orientation=\"0\" class=\"quirnel-preview\" src=\"i/missing.jpg\" alt=\"\" />",
          "<img data-orientation=\"0\" class=\"quirnel-preview\" src=\"i/missing.jpg\" alt=\"\" />", nullptr},
         {"<img src=\"https://x.org/a.jpg\" alt=\"\" />", nullptr, nullptr, nullptr},
@@ -109,9 +122,12 @@ TEST_F(PreviewPageImagesTest, OrientationOfEachExifValue) {
         writeFile(notes + QStringLiteral("/i/o%1.jpg").arg(orientation),
                   MediaFixtures::jpegWithOrientation(QSize(6, 3), orientation));
         const QString html = images(QStringLiteral("<img src=\"i/o%1.jpg\" />").arg(orientation), false);
-        // Upright reads as 0 whether or not the file says so.
+        // Upright reads as 0 whether or not the file says so; the proportions are the picture's
+        // as drawn, turned by a quarter for 5 to 8.
+        const QString ratio = orientation >= 5 ? QStringLiteral("3 / 6") : QStringLiteral("6 / 3");
         EXPECT_TRUE(html.startsWith(QStringLiteral("<img data-orientation=\"%1\"").arg(orientation == 1 ? 0 : orientation)))
             << html.toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral(" style=\"aspect-ratio: auto %1\"").arg(ratio))) << html.toStdString();
     }
     writeFile(notes + QStringLiteral("/i/bad.jpg"), "not a picture");
     EXPECT_TRUE(images(QStringLiteral("<img src=\"i/bad.jpg\" />"), false).startsWith(QStringLiteral("<img data-orientation=\"0\"")));

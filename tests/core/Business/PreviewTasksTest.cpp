@@ -24,7 +24,7 @@ protected:
     static QStringList numbers(const Note &shown) {
         const QString plain = PreviewTasks::plainMarkdown(shown).string();
         const QString html = PreviewTasks::numberCheckboxes(*renderMarkdownHTML(shown.getPrettifiedContent(), true, true),
-                                                            plain, PreviewTasks::previewLineOffset(shown, plain));
+                                                            plain, PreviewTasks::previewLineOffset(plain));
         static const QRegularExpression box(QStringLiteral("<input type=\"checkbox\"( data-task=\"([0-9]+)\")?"));
         QStringList found;
         for (auto it = box.globalMatch(html); it.hasNext();) {
