@@ -183,7 +183,9 @@ void TextStorage::fillTo(qsizetype end) {
     if (end <= from)
         return;
     const TextRange part(from, end - from);
-    m_ownText += QStringView(m_mirror.string()).mid(part.location, part.length);
+    // Unless an edit put the copy out of step.
+    if (m_ownText.size() == from)
+        m_ownText += QStringView(m_mirror.string()).mid(part.location, part.length);
     {
         const FormatWrite write(*this);
         const QSignalBlocker quiet(m_document.get());
@@ -199,8 +201,11 @@ void TextStorage::fillTo(qsizetype end) {
         writeBlockFormats(part, &styled);
         cursor.endEditBlock();
     }
-    if (!isFilling() && m_ownText.size() == m_mirror.length())
-        m_mirror.adoptBuffer(std::exchange(m_ownText, QString()));
+    if (isFilling())
+        return;
+    if (m_ownText.size() == m_mirror.length())
+        m_mirror.adoptBuffer(std::move(m_ownText));
+    m_ownText = QString();
 }
 
 void TextStorage::replaceCharacters(TextRange range, const QString &text) {

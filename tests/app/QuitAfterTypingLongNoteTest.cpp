@@ -38,8 +38,12 @@ TEST(QuitAfterTypingLongNote, TheQuitWritesWhatWasTypedBeforeThePause) {
     bool typed = false;
     QTimer::singleShot(0, [&] {
         [&] {
-            editor.fill(note, false, false);
-            ASSERT_TRUE(waitUntil([&] { return !editor.isReadOnly(); }));
+            // The launch's last stages may still empty the editor or show the list's first note.
+            ASSERT_TRUE(waitUntil([&] {
+                if (editor.note != note || editor.isReadOnly())
+                    editor.fill(note, false, false);
+                return editor.note == note && !editor.isReadOnly();
+            }));
             editor.setSelectedRange(TextRange(editor.textStorage()->string().indexOf(QStringLiteral("number 2000")), 0));
             QTest::keyClicks(&editor, QStringLiteral("quit "));
             ASSERT_TRUE(editor.hasUnsavedTyping());
