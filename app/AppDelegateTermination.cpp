@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/UnsavedNotesWindow.h"
+#include "app/View/EditTextView.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/NoteAttachment.h"
@@ -26,6 +27,9 @@
 namespace {
 
 void finishPendingWrites(Storage &storage) {
+    // Typing in a long note waits for a pause before it is saved: it is saved now.
+    for (EditTextView *editor : AppDelegate::getEditTextViews())
+        editor->saveTypedNow();
     // A plain write of an unlocked note queues its re-encryption, so the plain writer goes first.
     storage.plainWriter.waitUntilAllOperationsAreFinished();
     storage.ciphertextWriter.waitUntilAllOperationsAreFinished();

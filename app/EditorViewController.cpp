@@ -175,7 +175,7 @@ void EditorViewController::textDidChange() {
             text->beginEditing();
             text->removeHighlight();
             text->endEditing();
-            note->saveAttributed(text->attributedString());
+            editor->save();
         }
         updateLastEditedStatus();
         main->reSort(note);
@@ -262,7 +262,7 @@ void EditorViewController::focusEditArea() {
         return;
     // A note that could not be read stays read-only: its file was never read; nor is a note
     // whose file may not be changed typed into.
-    if (note->isLoaded() && !note->isFileReadOnly())
+    if (note->isLoaded() && !note->isFileReadOnly() && !editor->isFillingInParts())
         editor->setReadOnly(false);
     if (vcNonSelectedLabel)
         vcNonSelectedLabel->hide();

@@ -47,6 +47,10 @@ public:
     // Gives back the room edits left spare in the text's buffer: a text kept for long, such as
     // a note's, should cost its characters only.
     void squeeze() { m_text.squeeze(); }
+    // Gives the text a buffer no copy shares: the next edit of a shared one copies it whole.
+    void unshare() { m_text.detach(); }
+    // Takes `same`, which holds the same characters, as the text's buffer.
+    void adoptBuffer(QString same) { m_text = std::move(same); }
     qsizetype length() const { return m_text.length(); }
     bool isEmpty() const { return m_text.isEmpty(); }
 

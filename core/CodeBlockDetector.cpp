@@ -104,6 +104,16 @@ public:
                 visit(*it);
         }
     }
+    // Whether the range itself is one of them.
+    bool holds(TextRange range) const {
+        auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), range.location,
+                                   [](const TextRange &r, qsizetype location) { return r.location < location; });
+        for (; it != m_sorted.end() && it->location == range.location; ++it) {
+            if (*it == range)
+                return true;
+        }
+        return false;
+    }
     qsizetype countMeeting(TextRange range) const {
         qsizetype count = 0;
         forEachMeeting(range, [&](const TextRange &) { ++count; });
@@ -155,9 +165,10 @@ QList<TextRange> CodeBlockDetector::findExpandedBlocks(const QList<TextRange> &n
                                                        const QList<TextRange> &adjusted,
                                                        const QList<TextRange> &excluding) {
     const RangeIndex old(adjusted);
+    const RangeIndex excluded(excluding);
     QList<TextRange> result;
     for (const TextRange &block : newRanges) {
-        if (excluding.contains(block))
+        if (excluded.holds(block))
             continue;
         QList<TextRange> inside;
         old.forEachMeeting(block, [&](const TextRange &range) {
@@ -210,12 +221,15 @@ CodeBlockRanges CodeBlockDetector::codeBlocks(const AttributedString &textStorag
                   : findCompletelyNewBlocks(blocks, adjusted) + findBlocksFromSplit(blocks, adjusted) +
                         findBlocksFromMerge(blocks, adjusted);
     QList<TextRange> expanded = unchanged ? QList<TextRange>() : findExpandedBlocks(blocks, adjusted, changed);
+    // Looked up by halving: a long note's first pass finds thousands of new blocks.
+    const RangeIndex changedIndex(changed);
     // A block that shrank or moved within the text of old ones is no old block either: its
     // fence lines and its language may be others now.
     if (!unchanged) {
         const RangeIndex old(adjusted);
+        const RangeIndex expandedIndex(expanded);
         for (const TextRange &block : blocks) {
-            if (changed.contains(block) || expanded.contains(block))
+            if (changedIndex.holds(block) || expandedIndex.holds(block))
                 continue;
             bool same = false;
             old.forEachMeeting(block, [&](const TextRange &range) { same = same || range == block; });
@@ -232,7 +246,7 @@ CodeBlockRanges CodeBlockDetector::codeBlocks(const AttributedString &textStorag
         return candidate.upperBound() < editedRange.location;
     });
     for (; block != blocks.cend() && block->location <= editedRange.upperBound(); ++block) {
-        if (changed.contains(*block))
+        if (changedIndex.holds(*block))
             continue;
         const bool holdsEdit = editedRange.length > 0 ? block->intersects(editedRange)
                                                       : block->contains(editedRange.location) ||

@@ -113,12 +113,22 @@ void TextStorage::setTypingAttributes(const AttributedString::Attributes &attrib
 // --- Characters ---
 
 void TextStorage::setAttributedString(const AttributedString &text) {
+    load(text, text.length());
+}
+
+void TextStorage::setAttributedStringInParts(const AttributedString &text, qsizetype firstPart) {
+    load(text, firstPart);
+}
+
+void TextStorage::load(const AttributedString &text, qsizetype firstPart) {
     const qsizetype oldLength = m_mirror.length();
     m_mirror = text;
     m_mirror.takeEditedAttributesRanges();
     m_replaced.clear();
+    m_ownText.clear();
     // A loaded text may carry marks anywhere; the next removal looks once.
     m_insertionMarked = true;
+    const bool inParts = firstPart < text.length();
     {
         // The mirror already is the new text. The document keeps quiet while it takes it, so no
         // block is drawn twice; every block gets its formats before the layout hears of the change.
@@ -128,13 +138,20 @@ void TextStorage::setAttributedString(const AttributedString &text) {
         cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
         cursor.removeSelectedText();
-        insertIntoDocument(cursor, text);
-        // The drawing walks every run anyway: it also finds the blocks whose style to write.
-        QList<QTextBlock> styled;
-        m_highlighter->redrawBlocks(m_document->firstBlock(), m_document->lastBlock(),
-                                    TextStorageHighlighter::Blocks::new_, &styled);
-        writeBlockFormats(TextRange(0, text.length()), &styled);
+        m_filled = inParts ? 0 : text.length();
+        if (!inParts) {
+            insertIntoDocument(cursor, text);
+            // The drawing walks every run anyway: it also finds the blocks whose style to write.
+            QList<QTextBlock> styled;
+            m_highlighter->redrawBlocks(m_document->firstBlock(), m_document->lastBlock(),
+                                        TextStorageHighlighter::Blocks::new_, &styled);
+            writeBlockFormats(TextRange(0, text.length()), &styled);
+        }
         cursor.endEditBlock();
+    }
+    if (inParts) {
+        m_ownText.reserve(text.length());
+        fillTo(partEnd(firstPart));
     }
     Q_EMIT m_document->contentsChanged();
     m_loading = true;
@@ -142,11 +159,62 @@ void TextStorage::setAttributedString(const AttributedString &text) {
            text.length() - oldLength);
 }
 
+bool TextStorage::fillNextPart(qsizetype length) {
+    if (isFilling())
+        fillTo(partEnd(m_filled + std::max<qsizetype>(length, 1)));
+    return isFilling();
+}
+
+void TextStorage::finishFilling() {
+    if (isFilling())
+        fillTo(m_mirror.length());
+}
+
+// Parts end after a line end, so no block is split between two of them (nor a "\r\n" pair).
+qsizetype TextStorage::partEnd(qsizetype at) const {
+    if (at <= 0)
+        return 0;
+    const qsizetype lineEnd = m_mirror.string().indexOf(u'\n', at - 1);
+    return lineEnd < 0 ? m_mirror.length() : lineEnd + 1;
+}
+
+void TextStorage::fillTo(qsizetype end) {
+    const qsizetype from = m_filled;
+    if (end <= from)
+        return;
+    const TextRange part(from, end - from);
+    // Unless an edit put the copy out of step.
+    if (m_ownText.size() == from)
+        m_ownText += QStringView(m_mirror.string()).mid(part.location, part.length);
+    {
+        const FormatWrite write(*this);
+        const QSignalBlocker quiet(m_document.get());
+        QTextCursor cursor(m_document.get());
+        cursor.movePosition(QTextCursor::End);
+        cursor.beginEditBlock();
+        insertIntoDocument(cursor, m_mirror.attributedSubstring(part));
+        m_filled = end;
+        // The block the part began in held nothing before: it is drawn as new, like the others.
+        QList<QTextBlock> styled;
+        m_highlighter->redrawBlocks(m_document->findBlock(int(from)), m_document->lastBlock(),
+                                    TextStorageHighlighter::Blocks::new_, &styled);
+        writeBlockFormats(part, &styled);
+        cursor.endEditBlock();
+    }
+    if (isFilling())
+        return;
+    if (m_ownText.size() == m_mirror.length())
+        m_mirror.adoptBuffer(std::move(m_ownText));
+    m_ownText = QString();
+}
+
 void TextStorage::replaceCharacters(TextRange range, const QString &text) {
     replaceCharacters(range, AttributedString(text, m_typingAttributes));
 }
 
 void TextStorage::replaceCharacters(TextRange range, const AttributedString &text) {
+    // Edits are made on the whole text.
+    finishFilling();
     const TextRange replaced = range.clampedTo(m_mirror.length());
     if (replaced.isEmpty() && text.isEmpty())
         return;
@@ -202,9 +270,13 @@ void TextStorage::documentChanged(int position, int removed, int) {
 // Brings the mirror level with a document change: only the units that differ are replaced.
 // The document may report a wider range than it changed (merged edits, format changes).
 void TextStorage::followDocument(int position, int removed) {
-    const qsizetype oldLength = m_mirror.length();
+    // What the document held before, and holds now: while a fill goes on, a prefix of the mirror.
+    const qsizetype oldLength = m_filled;
     const qsizetype newLength = m_document->characterCount() - 1;
     const qsizetype delta = newLength - oldLength;
+    m_filled = newLength;
+    // Edited before the fill finished: the copy no longer matches.
+    m_ownText = QString();
 
     if (const AttributedString *pending = std::exchange(m_pendingInsertion, nullptr)) {
         if (m_willReplaceHandler)
@@ -512,7 +584,10 @@ void TextStorage::drawPending() {
 }
 
 std::pair<QTextBlock, QTextBlock> TextStorage::blocksOf(TextRange range) const {
-    const TextRange r = range.clampedTo(length());
+    // What the document does not hold yet is drawn as it comes.
+    if (range.location >= m_filled && isFilling())
+        return {};
+    const TextRange r = range.clampedTo(m_filled);
     return {m_document->findBlock(int(r.location)), m_document->findBlock(int(std::max(r.location, r.upperBound() - 1)))};
 }
 
@@ -523,7 +598,7 @@ void TextStorage::redraw(TextRange range) {
 }
 
 void TextStorage::updateAttachments(TextRange range) {
-    const TextRange r = range.clampedTo(length());
+    const TextRange r = range.clampedTo(m_filled);
     const QString &text = m_mirror.string();
     const FormatWrite write(*this);
     for (qsizetype i = text.indexOf(QChar::ObjectReplacementCharacter, r.location); i >= 0 && i < r.upperBound();
@@ -540,7 +615,7 @@ void TextStorage::updateAttachments(TextRange range) {
 // A paragraph's style is that of its first character. Written quietly: the highlighter and the
 // mirror have nothing to follow, and the layout hears of it at once.
 void TextStorage::writeBlockFormats(TextRange range, const QList<QTextBlock> *styledNewBlocks) {
-    const TextRange r = range.clampedTo(length());
+    const TextRange r = range.clampedTo(m_filled);
     const FormatWrite write(*this);
     const QSignalBlocker quiet(m_document.get());
     std::optional<QTextCursor> cursor;

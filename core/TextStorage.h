@@ -25,7 +25,8 @@ class TextUndoStack;
 
 // The editor's text: a QTextDocument and its attributed mirror, equal unit for unit (a block
 // separator of the document is a line end of the mirror, an attachment character is an object
-// character whose format carries the attachment's content attributes).
+// character whose format carries the attachment's content attributes); while a long text is
+// filled in parts, the document holds the first units of the mirror.
 //
 // Characters change in the document, by the view or by replaceCharacters(); the mirror follows
 // each change. Presentation (fonts, colours, concealment...) lives only in the mirror and reaches
@@ -84,6 +85,17 @@ public:
     // --- Characters ---
     // Replaces the whole text, attributes included.
     void setAttributedString(const AttributedString &text);
+    // The same, but the document takes only the first `firstPart` units or so (to a line end)
+    // now and the rest part by part through fillNextPart(): a very long text reaches the screen
+    // without holding the window for the seconds the whole takes. Meanwhile the mirror holds
+    // the whole text and the document a prefix of it; a character edit fills the rest first.
+    void setAttributedStringInParts(const AttributedString &text, qsizetype firstPart);
+    // Whether the document still lacks some of the mirror's text, and how much it holds.
+    bool isFilling() const { return m_filled < m_mirror.length(); }
+    qsizetype filledLength() const { return m_filled; }
+    // Adds about `length` more units (to a line end) to the document; false once all is in.
+    bool fillNextPart(qsizetype length);
+    void finishFilling();
     // Inserted plain text takes the typing attributes.
     void replaceCharacters(TextRange range, const QString &text);
     void replaceCharacters(TextRange range, const AttributedString &text);
@@ -182,6 +194,11 @@ private:
     // answer to an edit is drawn together with the edit.
     void drawPending();
     void insertIntoDocument(QTextCursor &cursor, const AttributedString &text);
+    // Puts the mirror's units from the document's end to `end` into the document, drawn and
+    // formatted, as a load: nothing is reported.
+    void load(const AttributedString &text, qsizetype firstPart);
+    void fillTo(qsizetype end);
+    qsizetype partEnd(qsizetype at) const;
     QString documentText(qsizetype position, qsizetype length) const;
     bool isSameUnit(qsizetype mirrorIndex, QChar documentUnit, qsizetype documentPosition) const;
     void clearStrayObjectFormats(TextRange range);
@@ -218,6 +235,11 @@ private:
     QVariant m_lastStyle;
     QTextBlockFormat m_lastBlockFormat;
     bool m_loading = false;
+    // The mirror's units the document holds: all of them but while a fill in parts goes on.
+    qsizetype m_filled = 0;
+    // The mirror's text copied part by part while a fill goes on: at its end the mirror takes
+    // this copy, so the editor owns its buffer and the first key copies nothing.
+    QString m_ownText;
     int m_reportingDepth = 0;
 
     QPointer<TextUndoStack> m_undoStack;

@@ -23,10 +23,26 @@ void BlockHeightIndex::replace(std::size_t first, std::size_t removed, const std
             setHeight(first + i, heights[i]);
         return;
     }
+    if (first + removed == m_heights.size()) {
+        // At the end (a document filled part by part): the sums before `first` stay as they are.
+        m_heights.resize(first);
+        m_tree.resize(first);
+        for (const double height : heights)
+            append(height);
+        return;
+    }
     const auto at = m_heights.begin() + std::ptrdiff_t(first);
     m_heights.erase(at, at + std::ptrdiff_t(removed));
     m_heights.insert(m_heights.begin() + std::ptrdiff_t(first), heights.begin(), heights.end());
     rebuild();
+}
+
+void BlockHeightIndex::append(double height) {
+    const std::size_t i = m_heights.size() + 1;
+    // Its own height and those of the blocks [i - lowbit(i), i - 1), already summed.
+    const double sum = height + top(i - 1) - top(i - lowBit(i));
+    m_heights.push_back(height);
+    m_tree.push_back(sum);
 }
 
 void BlockHeightIndex::rebuild() {

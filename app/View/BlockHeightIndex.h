@@ -4,7 +4,8 @@
 #include <vector>
 
 // The heights of a document's blocks and their running sums (a Fenwick tree): one block's new
-// height moves every later block in O(log n); blocks coming or going rebuild it in O(n).
+// height moves every later block in O(log n); blocks coming or going rebuild it in O(n), but at
+// the end, where each new block costs O(log n).
 class BlockHeightIndex {
 public:
     std::size_t size() const { return m_heights.size(); }
@@ -21,6 +22,7 @@ public:
     std::size_t blockAt(double y) const;
 
 private:
+    void append(double height);
     void rebuild();
 
     std::vector<double> m_heights;

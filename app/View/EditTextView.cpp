@@ -53,6 +53,7 @@ EditTextView::EditTextView(QWidget *parent)
 }
 
 EditTextView::~EditTextView() {
+    saveTypedNow();
     // The document belongs to the text storage, which goes first.
     disconnect(document(), nullptr, this, nullptr);
     setDocument(nullptr);
@@ -280,11 +281,6 @@ EditorHost *EditTextView::getVC() const {
 
 EditorHost *EditTextView::getEVC() const {
     return EditorHost::ofWindow(window());
-}
-
-void EditTextView::save() {
-    if (note && m_textStorage)
-        note->saveAttributed(m_textStorage->attributedString());
 }
 
 // --- Text checking ---

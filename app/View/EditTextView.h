@@ -152,7 +152,8 @@ public:
     EditorHost *getVC() const;
     // The same, null when the window has none.
     EditorHost *getEVC() const;
-    // Queues a write of the whole text to the shown note.
+    // Queues a write of the whole text to the shown note; a very long note's waits for a pause
+    // in typing (EditTextViewTypedSave.cpp).
     void save();
 
     // --- Loading ---
@@ -546,4 +547,38 @@ private:
         qsizetype oldLength = 0;
     };
     std::optional<UnstyledEdit> m_unstyledEdit;
+
+    // --- A very long note put into the editor in parts (EditTextViewFillInParts.cpp) ---
+public:
+    // Notes at least this long reach the document part by part between events, what is in
+    // sight first; the editor stays read-only until all of it is in.
+    qsizetype fillsInPartsFrom = 4 * 1024 * 1024;
+    bool isFillingInParts() const;
+
+private:
+    // Puts the content in, in parts when it is that long; the scroll position is brought back
+    // once the document holds its place.
+    void loadContent(const AttributedString &content);
+    void stopFillingInParts();
+    void fillNextParts();
+    void restoreScrollPositionIfFilled();
+    QTimer *m_fillTimer = nullptr;
+    bool m_readOnlyAfterFill = false;
+    bool m_scrollRestoreWaits = false;
+
+    // --- Saving what is typed (EditTextViewTypedSave.cpp) ---
+public:
+    // Notes at least this long are saved after a pause in typing, not at every key: a saved
+    // copy shares the editor's buffer, and the next key would copy the whole text out of it.
+    qsizetype savesAfterPauseFrom = 4 * 1024 * 1024;
+    // Writes what waits for a pause now: before the note leaves the editor, and at quit.
+    void saveTypedNow();
+    bool hasUnsavedTyping() const { return bool(m_typingToSave); }
+
+private:
+    void copyTypedPart();
+    std::shared_ptr<Note> m_typingToSave;
+    // The note's copy of the text, made part by part after a pause.
+    QString m_typedCopy;
+    QTimer *m_typingSaveTimer = nullptr;
 };

@@ -42,8 +42,11 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
     if (viewDelegate)
         viewDelegate->countNote(shown);
 
+    // What was typed into the note shown reaches it before it leaves.
+    saveTypedNow();
     TextStorage *text = m_textStorage.get();
     if (text) {
+        stopFillingInParts();
         // The history stays with the note that was shown; emptying the text is no edit of it.
         text->setUndoStack(nullptr);
         stopStylingInParts();
@@ -104,12 +107,11 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
             textStorageProcessor->resetCodeBlockDetector();
     }
     const bool inParts = beginLoadInParts(*shown, content, highlight);
-    text->setAttributedString(content);
+    loadContent(content);
     text->setUndoStack(&shown->undoManager());
     if (highlight)
         text->highlightKeyword(getSearchText());
-    if (controller)
-        controller->restoreScrollPosition();
+    restoreScrollPositionIfFilled();
     endLoadInParts(inParts);
 }
 
@@ -177,6 +179,8 @@ void EditTextView::removePreviewContainer() {
 
 // No text, no page, nothing to type into.
 void EditTextView::emptyEditor() {
+    saveTypedNow();
+    stopFillingInParts();
     stopStylingInParts();
     if (m_textStorage) {
         m_textStorage->setUndoStack(nullptr);

@@ -11,6 +11,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPlainTextEdit>
@@ -24,10 +25,13 @@
 #include <memory>
 
 // Bad input: a 50 MB note (the person-like note many times over), and a 1 MB one for scale,
-// opened in the editor: from the fill to its first paint and until its styling is done, with the
-// longest the main loop went without a turn meanwhile (a tick is asked for every millisecond),
-// and then one key halfway through until the viewport is painted; beside the same fill and key
-// in a bare QPlainTextEdit holding the same text, whose fill is one turn of the loop.
+// opened in the editor: from the fill to its first paint, until all of it is in the document
+// and until its styling is done, with the longest the main loop went without a turn meanwhile
+// (a tick is asked for every millisecond); then ten keys in a row halfway through, each until
+// the viewport is painted, saved as the editor saves typing, and one key after a pause, with
+// the longest stall of that pause (when a long note's typing is saved). Beside them the same
+// fill and keys in a bare QPlainTextEdit holding the same text, whose fill is one turn of the
+// loop.
 namespace {
 
 using namespace BenchLibrary;
@@ -60,6 +64,9 @@ void BM_HugeNote(benchmark::State &state) {
         view->configure();
         waitUntilExposed(frame);
 
+        // Typing is saved as the editor's controller saves it.
+        QObject::connect(view, &EditTextView::textDidChange, view, [view] { view->save(); });
+
         QElapsedTimer clock;
         clock.start();
         QElapsedTimer sinceTick;
@@ -73,30 +80,61 @@ void BM_HugeNote(benchmark::State &state) {
         });
         sinceTick.start();
         ticks.start();
-        // The fill itself is one turn of the loop: it counts as a stall.
+        // The fill's own turn counts as a stall.
         view->fill(note, false, false);
         view->viewport()->repaint();
         keepBest(size + "firstPaint", elapsed(clock));
         longest = std::max(longest, elapsed(sinceTick));
         sinceTick.restart();
-        while (view->isStylingInParts() && clock.elapsed() < 600000)
+        bool filled = false;
+        while ((view->isStylingInParts() || view->isFillingInParts()) && clock.elapsed() < 600000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ticks.stop();
+            if (!filled && !view->isFillingInParts()) {
+                filled = true;
+                keepBest(size + "filled", elapsed(clock));
+            }
+        }
+        if (!filled)
+            keepBest(size + "filled", elapsed(clock));
         longest = std::max(longest, elapsed(sinceTick));
         keepBest(size + "styled", elapsed(clock));
         keepBest(size + "stall", longest);
 
         const qsizetype at = view->textStorage()->string().indexOf(u' ', text.size() / 2);
+        // As the controller's focusing does in a window showing the note.
+        view->setReadOnly(false);
         view->setFocus();
         view->setSelectedRange(TextRange(at, 0));
         view->ensureCursorVisible();
         view->viewport()->repaint();
+        const qsizetype before = view->textStorage()->length();
+        double worst = 0;
         for (int key = 0; key < 10; ++key) {
             clock.restart();
             typeKey(*view);
             view->viewport()->repaint();
             keepBest(size + "key", elapsed(clock));
+            worst = std::max(worst, elapsed(clock));
         }
+        keepBest(size + "keyWorst", worst);
+        if (view->textStorage()->length() != before + 10)
+            state.SkipWithError("the keys did not reach the text");
+        // A pause in which the typing is saved, and the write done.
+        sinceTick.restart();
+        longest = 0;
+        clock.restart();
+        while (clock.elapsed() < 1500 || note->isBlocked())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ticks.stop();
+        keepBest(size + "pauseStall", std::max(longest, elapsed(sinceTick)));
+        if (note->contentLength() != view->textStorage()->length())
+            state.SkipWithError("the typing was not saved in the pause");
+        clock.restart();
+        typeKey(*view);
+        view->viewport()->repaint();
+        keepBest(size + "keyAfterPause", elapsed(clock));
+        view->saveTypedNow();
+        note->waitForPendingWrite();
     }
 
     QPlainTextEdit plain;
@@ -112,12 +150,16 @@ void BM_HugeNote(benchmark::State &state) {
     plain.setTextCursor(caret);
     plain.setFocus();
     plain.viewport()->repaint();
+    double worst = 0;
     for (int key = 0; key < 10; ++key) {
         clock.restart();
         typeKey(plain);
         plain.viewport()->repaint();
         keepBest(size + "keyFloor", elapsed(clock));
+        worst = std::max(worst, elapsed(clock));
     }
+    keepBest(size + "keyFloorWorst", worst);
+    QDir(folder).removeRecursively();
 }
 BENCHMARK(BM_HugeNote)->Arg(sizes[0])->Arg(sizes[1])->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -128,11 +170,16 @@ void BM_Summary(benchmark::State &state) {
         const std::string size = std::to_string(megabytes);
         std::printf("\nA %d MB note (best of each):\n", megabytes);
         printFigure("fill to first paint", size + "firstPaint", size + "firstPaintFloor", "<= 5x");
+        printFigure("fill until all in the document", size + "filled", size + "firstPaintFloor", nullptr);
         std::printf("  %-44s %8.1f ms\n", "fill until styled", best(size + "styled") * 1000.0);
         std::printf("  %-44s %8.1f ms  (target <= 100 ms; the bare editor's fill %.1f ms)\n",
                     "longest main-loop stall while opening", best(size + "stall") * 1000.0,
                     best(size + "firstPaintFloor") * 1000.0);
-        printFigure("one key at 50% to painted viewport", size + "key", size + "keyFloor", "<= 3x");
+        printFigure("best key at 50% to painted viewport", size + "key", size + "keyFloor", "<= 3x");
+        printFigure("worst of 10 keys in a row", size + "keyWorst", size + "keyFloorWorst", "<= 3x");
+        printFigure("one key after a pause", size + "keyAfterPause", size + "keyFloor", "<= 3x");
+        std::printf("  %-44s %8.1f ms  (target <= 100 ms)\n", "longest main-loop stall in that pause",
+                    best(size + "pauseStall") * 1000.0);
     }
 }
 BENCHMARK(BM_Summary)->Iterations(1);

@@ -272,3 +272,70 @@ TEST(TextStorage, LinksDrawInTheLinkColourUnlessHidden) {
 }
 
 } // namespace
+
+// A long text put in part by part ends as the same text put in whole: characters, drawn looks,
+// paragraph formats; an edit before the end is made on the whole text. Meanwhile the storage
+// holds the whole text, and in the end a buffer of its own.
+TEST(TextStorage, AFillInPartsEndsAsAWholeLoadAndAnEditFillsTheRestFirst) {
+    AttributedString source;
+    for (int n = 0; n < 40; ++n) {
+        const QString i = QString::number(n);
+        source.append(AttributedString(QStringLiteral("# Head ") + i + QStringLiteral("\r\n- ")));
+        source.append(n % 2 ? AttributedBox::getCleanChecked() : AttributedBox::getCleanUnchecked());
+        source.append(AttributedString(QStringLiteral(" task **") + i + QStringLiteral("**\n> a quote\n\n") +
+                                       QString(n == 7 ? 400 : 20, u'w') + QStringLiteral("\n\n")));
+    }
+    NotesTextProcessor::highlight(source);
+    TextStorage whole;
+    whole.setAttributedString(source);
+
+    enum class Edit { none, replacement, typing };
+    for (const Edit edit : {Edit::none, Edit::replacement, Edit::typing}) {
+        SCOPED_TRACE(int(edit));
+        TextStorage storage;
+        Recorder recorder;
+        storage.setDelegate(&recorder);
+        storage.setAttributedStringInParts(source, 100);
+        ASSERT_TRUE(storage.isFilling());
+        EXPECT_EQ(storage.string(), source.string());
+        EXPECT_EQ(storage.document()->characterCount() - 1, storage.filledLength());
+        // Parts end after a line end.
+        EXPECT_EQ(storage.string().at(storage.filledLength() - 1), u'\n');
+        ASSERT_EQ(recorder.reports.size(), 1u);
+        EXPECT_EQ(recorder.reports[0].range, TextRange(0, source.length()));
+
+        AttributedString expected = source;
+        int parts = 1;
+        while (storage.filledLength() < source.length() / 3 && storage.fillNextPart(100))
+            ++parts;
+        const qsizetype at = storage.filledLength() / 2;
+        if (edit == Edit::replacement) {
+            storage.replaceCharacters(TextRange(at, 1), QStringLiteral("XY"));
+            expected.replaceCharacters(TextRange(at, 1), QStringLiteral("XY"));
+            EXPECT_FALSE(storage.isFilling());
+        } else if (edit == Edit::typing) {
+            // Typing in the prefix the document holds: the rest still comes after it.
+            QTextCursor cursor(storage.document());
+            cursor.setPosition(int(at));
+            cursor.insertText(QStringLiteral("Z"));
+            expected.replaceCharacters(TextRange(at, 0), QStringLiteral("Z"));
+            EXPECT_TRUE(storage.isFilling());
+        }
+        while (storage.fillNextPart(100))
+            ++parts;
+        EXPECT_GT(parts, 3);
+        EXPECT_FALSE(storage.isFilling());
+        EXPECT_EQ(storage.string(), expected.string());
+        ASSERT_NO_FATAL_FAILURE(expectMirrored(storage));
+        if (edit == Edit::none) {
+            EXPECT_TRUE(storage.attributedString() == source);
+            EXPECT_NE(storage.string().constData(), source.string().constData());
+            for (QTextBlock mine = storage.document()->begin(), theirs = whole.document()->begin();
+                 mine.isValid() || theirs.isValid(); mine = mine.next(), theirs = theirs.next()) {
+                ASSERT_TRUE(mine.isValid() && theirs.isValid());
+                EXPECT_EQ(mine.blockFormat(), theirs.blockFormat()) << mine.position();
+                EXPECT_EQ(mine.layout()->formats(), theirs.layout()->formats()) << mine.position();
+            }
+        }
+    }
+}

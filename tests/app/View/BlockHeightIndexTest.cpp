@@ -13,16 +13,22 @@ TEST(BlockHeightIndex, AgreesWithPlainSums) {
     BlockHeightIndex index;
     std::vector<double> plain;
     for (int step = 0; step < 3000; ++step) {
-        const std::size_t at = plain.empty() ? 0 : random() % plain.size();
         if (plain.empty() || random() % 4 == 0) {
-            const std::size_t removed = plain.empty() ? 0 : std::min<std::size_t>(random() % 3, plain.size() - at);
-            std::vector<double> added(random() % 4);
+            std::size_t at = plain.empty() ? 0 : random() % plain.size();
+            std::size_t removed = plain.empty() ? 0 : std::min<std::size_t>(random() % 3, plain.size() - at);
+            // Half of them at the end, as a document filled part by part changes.
+            if (random() % 2 == 0) {
+                removed = std::min<std::size_t>(random() % 3, plain.size());
+                at = plain.size() - removed;
+            }
+            std::vector<double> added(random() % 6);
             for (double &height : added)
                 height = double(random() % 40);
             index.replace(at, removed, added);
             plain.erase(plain.begin() + std::ptrdiff_t(at), plain.begin() + std::ptrdiff_t(at + removed));
             plain.insert(plain.begin() + std::ptrdiff_t(at), added.begin(), added.end());
         } else {
+            const std::size_t at = random() % plain.size();
             const double height = double(random() % 40);
             index.setHeight(at, height);
             plain[at] = height;

@@ -1,0 +1,102 @@
+#include "app/View/EditTextView.h"
+#include "core/TextStorage.h"
+#include "tests/app/View/EditorTestSupport.h"
+
+#include <QTest>
+
+using AppTestSupport::waitUntil;
+using EditorTestSupport::noteWith;
+
+namespace {
+
+class EditTextViewFillInParts : public EditorTestSupport::EditorFixture {
+protected:
+    void TearDown() override {
+        editor().fillsInPartsFrom = m_fillsFrom;
+        editor().savesAfterPauseFrom = m_savesFrom;
+        EditorFixture::TearDown();
+    }
+
+    // About 300 KB of sections with tasks, code and quotes, and one place to type at halfway.
+    static QByteArray longNote() {
+        QByteArray text = "# Long\n\n";
+        for (int section = 0; section < 1200; ++section) {
+            const QByteArray n = QByteArray::number(section);
+            if (section == 600)
+                text += "Type here: AT\n\n";
+            text += "## Section " + n + "\n\nSome **bold** and `code` with a [link](https://x.org/" + n + ").\n";
+            text += "- [ ] open task " + n + "\n- [x] done\n> a quote\n\n```cpp\nint f() { return " + n + "; }\n```\n\n";
+        }
+        return text;
+    }
+
+    static qsizetype typingPlace() { return text().string().indexOf(QStringLiteral("AT\n")); }
+
+    // Shows the note without letting events run: the fill has only begun.
+    static void showAtOnce(const std::shared_ptr<Note> &note) {
+        editor().fill(note, false, false);
+        editor().setFocus(Qt::OtherFocusReason);
+    }
+
+    qsizetype m_fillsFrom = editor().fillsInPartsFrom;
+    qsizetype m_savesFrom = editor().savesAfterPauseFrom;
+};
+
+// While the document fills, the note takes no key and a save writes the whole note; once all of
+// it is in, keys are taken again.
+TEST_F(EditTextViewFillInParts, TheNoteTakesNoKeyAndIsSavedWholeUntilItIsIn) {
+    editor().fillsInPartsFrom = 64 * 1024;
+    const QByteArray source = longNote();
+    const std::shared_ptr<Note> note = noteWith(QStringLiteral("Long.md"), source);
+    showAtOnce(note);
+    ASSERT_TRUE(editor().isFillingInParts());
+    EXPECT_LT(editor().document()->characterCount() - 1, text().length() / 2);
+    EXPECT_TRUE(editor().isReadOnly());
+    EditorTestSupport::shoot(*window().window(), QStringLiteral("editor-filling-in-parts"));
+
+    QTest::keyClick(&editor(), Qt::Key_X);
+    EXPECT_EQ(text().string(), note->contentString());
+    editor().save();
+    note->waitForPendingWrite();
+    EXPECT_EQ(onDisk(*note), source);
+
+    ASSERT_TRUE(waitUntil([] { return !editor().isFillingInParts(); }));
+    EXPECT_FALSE(editor().isReadOnly());
+    EXPECT_EQ(editor().document()->characterCount() - 1, text().length());
+    editor().setSelectedRange(TextRange(typingPlace(), 0));
+    QTest::keyClicks(&editor(), QStringLiteral("ok "));
+    ASSERT_TRUE(waitUntil([&] { return !note->isBlocked(); }));
+    QByteArray expected = source;
+    expected.insert(expected.indexOf("AT\n"), "ok ");
+    EXPECT_EQ(onDisk(*note), expected);
+}
+
+// In a note long enough that typing is saved after a pause, every typed character still reaches
+// the file: after the pause, and when another note is shown before it.
+TEST_F(EditTextViewFillInParts, TypingInALongNoteIsSavedByteForByte) {
+    editor().savesAfterPauseFrom = 64 * 1024;
+    const QByteArray source = longNote();
+    for (const bool switchAtOnce : {false, true}) {
+        SCOPED_TRACE(switchAtOnce ? "another note shown at once" : "a pause");
+        const std::shared_ptr<Note> note = noteWith(QStringLiteral("Long.md"), source);
+        show(note);
+        editor().setSelectedRange(TextRange(typingPlace(), 0));
+        QTest::keyClicks(&editor(), QStringLiteral("typed "));
+        QKeyEvent accented(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("é"));
+        QApplication::sendEvent(&editor(), &accented);
+        QTest::keyClick(&editor(), Qt::Key_Space);
+        QTest::keyClick(&editor(), Qt::Key_Backspace);
+        QTest::keyClick(&editor(), Qt::Key_Return);
+        EXPECT_TRUE(editor().hasUnsavedTyping());
+        if (switchAtOnce)
+            show(noteWith(QStringLiteral("Other.md"), "# Other\n"));
+        else
+            ASSERT_TRUE(waitUntil([] { return !editor().hasUnsavedTyping(); }));
+        note->waitForPendingWrite();
+        QByteArray expected = source;
+        expected.insert(expected.indexOf("AT\n"), "typed \xC3\xA9\n");
+        EXPECT_EQ(onDisk(*note), expected);
+    }
+}
+
+} // namespace
