@@ -1,5 +1,6 @@
 #include "core/CompactAttributedString.h"
 
+#include "core/Extensions/SearchFolding.h"
 #include "core/TextAttachment.h"
 
 #include <QColor>
@@ -8,6 +9,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -152,9 +154,75 @@ private:
     std::size_t m_count = 0;
 };
 
+void putNumber(QByteArray &out, std::size_t number) {
+    for (; number >= 0x80; number >>= 7)
+        out.append(char(0x80 | (number & 0x7F)));
+    out.append(char(number));
+}
+
+std::size_t takeNumber(const char *&at) {
+    std::size_t number = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = std::uint8_t(*at++);
+        number |= std::size_t(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return number;
+    }
+}
+
+// What tells `string` from `folded`, its fold in UTF-8, as a list of changes, each after the
+// number of fold bytes that are the text's own ASCII characters: a run of capitals (2 x count),
+// or a stretch of other characters (2 x count + 1, the length of its fold, its UTF-16 units).
+// Absent when the fold is not the text's. A stretch folds alone: it lies between ASCII
+// characters, which fold alone.
+std::optional<QByteArray> changesFrom(const QString &string, const QByteArray &folded) {
+    QByteArray changes;
+    const auto *units = reinterpret_cast<const char16_t *>(string.utf16());
+    const qsizetype size = string.size();
+    const char *fold = folded.constData();
+    const qsizetype foldSize = folded.size();
+    qsizetype at = 0, plainFrom = 0;
+    for (qsizetype i = 0; i < size;) {
+        const char16_t c = units[i];
+        if (c < 0x80 && !(c >= u'A' && c <= u'Z')) {
+            if (at >= foldSize || fold[at] != char(c))
+                return std::nullopt;
+            ++i;
+            ++at;
+            continue;
+        }
+        putNumber(changes, std::size_t(at - plainFrom));
+        if (c < 0x80) {
+            const qsizetype from = i;
+            for (; i < size && units[i] >= u'A' && units[i] <= u'Z'; ++i, ++at) {
+                if (at >= foldSize || fold[at] != char(units[i] + 32))
+                    return std::nullopt;
+            }
+            putNumber(changes, std::size_t(i - from) << 1);
+        } else {
+            qsizetype end = i;
+            while (end < size && units[end] >= 0x80)
+                ++end;
+            const QByteArray stretch = foldForSearch(QString(reinterpret_cast<const QChar *>(units + i), end - i)).toUtf8();
+            if (stretch.size() > foldSize - at || std::memcmp(fold + at, stretch.constData(), size_t(stretch.size())) != 0)
+                return std::nullopt;
+            putNumber(changes, (std::size_t(end - i) << 1) | 1);
+            putNumber(changes, std::size_t(stretch.size()));
+            changes.append(reinterpret_cast<const char *>(units + i), (end - i) * qsizetype(sizeof(char16_t)));
+            at += stretch.size();
+            i = end;
+        }
+        plainFrom = at;
+    }
+    if (at != foldSize)
+        return std::nullopt;
+    changes.squeeze();
+    return changes;
+}
+
 } // namespace
 
-std::optional<CompactAttributedString> CompactAttributedString::of(const AttributedString &text) {
+std::optional<CompactAttributedString> CompactAttributedString::of(const AttributedString &text, const QByteArray &folded) {
     const QString &string = text.string();
     if (!QStringView(string).isValidUtf16())
         return std::nullopt;
@@ -193,6 +261,14 @@ std::optional<CompactAttributedString> CompactAttributedString::of(const Attribu
     compact.m_runs.shrink_to_fit();
     compact.m_styles.shrink_to_fit();
 
+    if (!folded.isEmpty()) {
+        if (std::optional<QByteArray> changes = changesFrom(string, folded)) {
+            compact.m_text = folded;
+            compact.m_overFold = true;
+            compact.m_changes = std::move(*changes);
+            return compact;
+        }
+    }
     const QByteArray utf8 = string.toUtf8();
     if (utf8.size() >= deflatedFrom) {
         QByteArray deflated = qCompress(utf8, deflateLevel);
@@ -208,6 +284,32 @@ std::optional<CompactAttributedString> CompactAttributedString::of(const Attribu
 }
 
 QString CompactAttributedString::string() const {
+    if (m_overFold) {
+        QString out(m_length, Qt::Uninitialized);
+        char16_t *to = reinterpret_cast<char16_t *>(out.data());
+        const char *fold = m_text.constData();
+        const auto widen = [&](std::size_t count, char16_t less) {
+            for (std::size_t i = 0; i < count; ++i)
+                *to++ = char16_t(char16_t(std::uint8_t(*fold++)) - less);
+        };
+        const char *change = m_changes.constData();
+        const char *const changesEnd = change + m_changes.size();
+        while (change < changesEnd) {
+            widen(takeNumber(change), 0);
+            const std::size_t kind = takeNumber(change);
+            if (kind & 1) {
+                const std::size_t units = kind >> 1;
+                fold += takeNumber(change);
+                std::memcpy(to, change, units * sizeof(char16_t));
+                change += units * sizeof(char16_t);
+                to += units;
+            } else {
+                widen(kind >> 1, 32);
+            }
+        }
+        widen(std::size_t(m_text.constData() + m_text.size() - fold), 0);
+        return out;
+    }
     // A byte order mark at the start is a character of the text, as any other.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(m_deflated ? qUncompress(m_text) : m_text);
@@ -234,6 +336,6 @@ bool CompactAttributedString::hasAttribute(const QString &key) const {
 }
 
 std::size_t CompactAttributedString::heapBytes() const {
-    return std::size_t(m_text.capacity()) + m_runs.capacity() * sizeof(Run) +
+    return std::size_t(m_text.capacity()) + std::size_t(m_changes.capacity()) + m_runs.capacity() * sizeof(Run) +
            m_styles.capacity() * sizeof(std::shared_ptr<const Style>) + std::size_t(m_edited.capacity()) * sizeof(TextRange);
 }

@@ -153,6 +153,7 @@ bool Note::isContentCompact() const {
 
 void Note::compactContent() {
     AttributedString text;
+    QByteArray folded;
     std::uint64_t revision = 0;
     {
         const std::lock_guard lock(m_dataLock);
@@ -163,8 +164,11 @@ void Note::compactContent() {
             return;
         text = m_content;
         revision = m_contentRevision;
+        // The search's fold, when it is of this text, holds most of the text already.
+        if (m_foldedTextRevision == m_textRevision)
+            folded = m_foldedText.utf8();
     }
-    std::optional<CompactAttributedString> compact = CompactAttributedString::of(text);
+    std::optional<CompactAttributedString> compact = CompactAttributedString::of(text, folded);
     if (!compact)
         return;
     auto kept = std::make_shared<const CompactAttributedString>(std::move(*compact));
@@ -193,28 +197,36 @@ bool Note::isFoldedLocked() const {
 bool Note::refreshFoldedSearchText(const std::function<bool()> &carryOn) {
     QString name, text;
     std::uint64_t revision = 0;
+    std::optional<FoldedText> foldedText;
     {
         const std::lock_guard lock(m_dataLock);
         if (isFoldedLocked())
             return true;
         name = m_name;
-        text = contentStringLocked();
         revision = m_textRevision;
+        // A new name alone keeps the text's fold, which a compact text may share.
+        if (m_foldedTextRevision == revision)
+            foldedText = m_foldedText;
+        else
+            text = contentStringLocked();
     }
-    if (text.size() > inlineFoldLimit && !carryOn)
-        return false;
+    if (!foldedText) {
+        if (text.size() > inlineFoldLimit && !carryOn)
+            return false;
+        const std::optional<QString> folded = text.size() > inlineFoldLimit
+                                                  ? foldForSearchInParts(text, inlineFoldLimit / 4, carryOn)
+                                                  : std::optional<QString>(foldForSearch(text));
+        if (!folded)
+            return false;
+        foldedText = FoldedText(*folded);
+    }
     const QString foldedName = foldForSearch(name);
-    std::optional<QString> foldedText = text.size() > inlineFoldLimit
-                                            ? foldForSearchInParts(text, inlineFoldLimit / 4, carryOn)
-                                            : std::optional<QString>(foldForSearch(text));
-    if (!foldedText)
-        return false;
     {
         const std::lock_guard lock(m_dataLock);
         if (revision != m_textRevision || !isSameBuffer(name, m_name))
             return false;
         m_foldedName = foldedName;
-        m_foldedText = FoldedText(*foldedText);
+        m_foldedText = std::move(*foldedText);
         m_foldedFromName = std::move(name);
         m_foldedTextRevision = revision;
     }

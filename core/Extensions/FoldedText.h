@@ -13,6 +13,8 @@ public:
     explicit FoldedText(const QString &folded);
 
     bool isEmpty() const { return m_wide.isEmpty() && m_utf8.isEmpty(); }
+    // The UTF-8 bytes, shared; empty for a text kept in UTF-16.
+    const QByteArray &utf8() const { return m_utf8; }
     // Whether the folded term occurs in it, as QString::contains would answer.
     bool contains(const QString &foldedTerm) const;
 

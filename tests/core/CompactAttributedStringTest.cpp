@@ -1,6 +1,8 @@
 #include "core/CompactAttributedString.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/Extensions/AttributedStringTasks.h"
+#include "core/Extensions/FoldedText.h"
+#include "core/Extensions/SearchFolding.h"
 #include "core/TextAttachment.h"
 
 #include <QColor>
@@ -81,13 +83,35 @@ TEST(CompactAttributedStringTest, ExpandsToTheSameTextRunsAndEditedRanges) {
         original.append(imageLink(QStringLiteral("i/a b.png")));
         original.append(AttributedString(QStringLiteral(" after")));
         original.addAttribute(AttributedStringKey::foregroundColor, QColor(Qt::red), TextRange(0, 1));
-        const std::optional<CompactAttributedString> compact = CompactAttributedString::of(original);
-        ASSERT_TRUE(compact) << c.label;
-        EXPECT_EQ(compact->length(), original.length()) << c.label;
-        EXPECT_EQ(compact->string(), original.string()) << c.label;
-        expectSameValue(compact->expanded(), original, c.label);
-        // Every expansion is a string of its own.
-        expectSameValue(compact->expanded(), compact->expanded(), c.label);
+        const FoldedText fold(foldForSearch(original.string()));
+        for (const QByteArray &folded : {QByteArray(), fold.utf8()}) {
+            const std::optional<CompactAttributedString> compact = CompactAttributedString::of(original, folded);
+            ASSERT_TRUE(compact) << c.label;
+            EXPECT_EQ(compact->length(), original.length()) << c.label;
+            EXPECT_EQ(compact->string(), original.string()) << c.label;
+            expectSameValue(compact->expanded(), original, c.label);
+            // Every expansion is a string of its own.
+            expectSameValue(compact->expanded(), compact->expanded(), c.label);
+            EXPECT_EQ(compact->folded().constData(), folded.constData()) << c.label << ": the fold is not shared";
+        }
+    }
+}
+
+TEST(CompactAttributedStringTest, KeepsOverTheFoldOnlyWhatTheFoldLosesAndNoOtherTextsFold) {
+    QString text = QStringLiteral("# Straße in Köln\n\nTODO: call Ærø about the İzmir TRIP, café, 東京 😀 e\u0301.\n");
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("Water the tomatoes in Köln, then call Ærø on Friday about the beans.\n");
+    const FoldedText fold(foldForSearch(text));
+    const std::optional<CompactAttributedString> compact = CompactAttributedString::of(AttributedString(text), fold.utf8());
+    ASSERT_TRUE(compact);
+    EXPECT_EQ(compact->string(), text);
+    EXPECT_LT(compact->heapBytes() - std::size_t(fold.utf8().capacity()), std::size_t(fold.utf8().size()) / 3);
+    for (const QString &other : {text + u'x', QString(text).replace(u'T', u'X'), QString(text).replace(u'ß', u'b'),
+                                 QString(text).replace(QStringLiteral("東京"), QStringLiteral("京東"))}) {
+        const std::optional<CompactAttributedString> kept = CompactAttributedString::of(AttributedString(other), fold.utf8());
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(kept->folded().isEmpty()) << other.toStdString();
+        EXPECT_EQ(kept->string(), other);
     }
 }
 
