@@ -529,7 +529,7 @@ public:
     bool isStylingInParts() const { return !m_unstyled.isEmpty(); }
 
 private:
-    bool beginLoadInParts(const Note &shown, const AttributedString &content, bool highlight);
+    bool beginLoadInParts(const Note &shown, const AttributedString &content, bool marksSearch);
     void endLoadInParts(bool began);
     void stopStylingInParts();
     void styleNextParts();

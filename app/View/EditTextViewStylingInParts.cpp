@@ -83,9 +83,9 @@ TextRange wholeParts(const QString &text, const QList<TextRange> &blocks, TextRa
 
 // Tells the processor to put the load in unstyled; true when this load may be styled in parts.
 // Search marks are laid over finished styling, so a load that marks them is styled whole.
-bool EditTextView::beginLoadInParts(const Note &shown, const AttributedString &content, bool highlight) {
+bool EditTextView::beginLoadInParts(const Note &shown, const AttributedString &content, bool marksSearch) {
     stopStylingInParts();
-    const bool inParts = textStorageProcessor && shown.isMarkdown() && !highlight && content.length() >= stylesInPartsFrom;
+    const bool inParts = textStorageProcessor && shown.isMarkdown() && !marksSearch && content.length() >= stylesInPartsFrom;
     if (inParts)
         textStorageProcessor->setDefersLoadStyling(true);
     return inParts;
