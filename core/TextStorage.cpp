@@ -117,8 +117,9 @@ void TextStorage::setAttributedString(const AttributedString &text) {
     m_mirror = text;
     m_mirror.takeEditedAttributesRanges();
     m_replaced.clear();
-    // A loaded text may carry marks anywhere; the next removal looks once.
-    m_insertionMarked = true;
+    // The drawing below finds whether the loaded text carries marks; if so, the next removal
+    // looks once.
+    bool marked = false;
     {
         // The mirror already is the new text. The document keeps quiet while it takes it, so no
         // block is drawn twice; every block gets its formats before the layout hears of the change.
@@ -132,11 +133,12 @@ void TextStorage::setAttributedString(const AttributedString &text) {
         // The drawing walks every run anyway: it also finds the blocks whose style to write.
         QList<QTextBlock> styled;
         m_highlighter->redrawBlocks(m_document->firstBlock(), m_document->lastBlock(),
-                                    TextStorageHighlighter::Blocks::new_, &styled);
+                                    TextStorageHighlighter::Blocks::new_, &styled, &marked);
         writeBlockFormats(TextRange(0, text.length()), &styled);
         cursor.endEditBlock();
     }
     Q_EMIT m_document->contentsChanged();
+    m_insertionMarked = marked;
     m_loading = true;
     edited(EditAction::editedCharacters | EditAction::editedAttributes, TextRange(0, text.length()),
            text.length() - oldLength);

@@ -58,9 +58,9 @@ public:
     // have no formats yet, so those left without any need not be touched.
     enum class Blocks { drawn, new_ };
     // Where asked, lists the blocks below the document's end whose first character carries a
-    // paragraph style.
+    // paragraph style, and sets *marked where a run carries a search mark.
     void redrawBlocks(const QTextBlock &first, const QTextBlock &last, Blocks blocks = Blocks::drawn,
-                      QList<QTextBlock> *styledBlocks = nullptr);
+                      QList<QTextBlock> *styledBlocks = nullptr, bool *marked = nullptr);
 
 protected:
     void highlightBlock(const QString &text) override;
@@ -88,6 +88,7 @@ private:
         AttributedString::Attributes attributes;
         Look look;
         bool paragraphStyled = false;
+        bool marked = false;
         std::size_t made = 0;
     };
     // Valid until the next call.
