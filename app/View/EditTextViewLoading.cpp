@@ -114,6 +114,12 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
     if (controller)
         controller->restoreScrollPosition();
     endLoadInParts(inParts);
+    loadPicturesNearSight();
+}
+
+void EditTextView::loadPicturesNearSight() {
+    if (textStorageProcessor && m_textStorage && !m_textStorage->isEmpty())
+        textStorageProcessor->loadPicturesIn(*m_textStorage, rangeNearSight());
 }
 
 bool EditTextView::markSearchAgain(const std::shared_ptr<Note> &shown) {
