@@ -364,7 +364,9 @@ void TextStorageHighlighter::redrawBlocks(const QTextBlock &first, const QTextBl
     // Blocks the runs did not reach: the document's last block, which has no line end.
     while (!done)
         finishBlock();
-    document()->markContentsDirty(int(from), int(end - from));
+    // Blocks just made are laid out once, when the edit that made them ends.
+    if (blocks == Blocks::drawn)
+        document()->markContentsDirty(int(from), int(end - from));
 }
 
 void TextStorageHighlighter::highlightBlock(const QString &) {

@@ -55,7 +55,8 @@ public:
     // The formats of a block, from the mirror's runs over it.
     QList<QTextLayout::FormatRange> formatRanges(const QTextBlock &block);
     // Redraws the blocks from first through last and tells the layout once. Blocks just made
-    // have no formats yet, so those left without any need not be touched.
+    // have no formats yet, so those left without any need not be touched; they are made inside
+    // an edit block, whose end tells the layout.
     enum class Blocks { drawn, new_ };
     // Where asked, lists the blocks below the document's end whose first character carries a
     // paragraph style, and sets *marked where a run carries a search mark.
