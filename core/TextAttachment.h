@@ -18,6 +18,9 @@ public:
     QImage image;
     // In points, relative to the baseline; empty for the picture's own size.
     QRectF bounds;
+    // The bounds are a picture's, taken from its file's header before it is decoded: the
+    // layout leaves its room as for the picture.
+    bool roomReserved = false;
 };
 
 using TextAttachmentRef = std::shared_ptr<TextAttachment>;

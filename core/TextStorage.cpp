@@ -126,9 +126,10 @@ void TextStorage::load(const AttributedString &text, qsizetype firstPart) {
     m_mirror.takeEditedAttributesRanges();
     m_replaced.clear();
     m_ownText.clear();
-    // A loaded text may carry marks anywhere; the next removal looks once.
-    m_insertionMarked = true;
     const bool inParts = firstPart < text.length();
+    // The drawing below finds whether the loaded text carries marks; if so, the next removal
+    // looks once. A text put in by parts is looked at once anyway.
+    bool marked = inParts;
     {
         // The mirror already is the new text. The document keeps quiet while it takes it, so no
         // block is drawn twice; every block gets its formats before the layout hears of the change.
@@ -144,7 +145,7 @@ void TextStorage::load(const AttributedString &text, qsizetype firstPart) {
             // The drawing walks every run anyway: it also finds the blocks whose style to write.
             QList<QTextBlock> styled;
             m_highlighter->redrawBlocks(m_document->firstBlock(), m_document->lastBlock(),
-                                        TextStorageHighlighter::Blocks::new_, &styled);
+                                        TextStorageHighlighter::Blocks::new_, &styled, &marked);
             writeBlockFormats(TextRange(0, text.length()), &styled);
         }
         cursor.endEditBlock();
@@ -154,6 +155,7 @@ void TextStorage::load(const AttributedString &text, qsizetype firstPart) {
         fillTo(partEnd(firstPart));
     }
     Q_EMIT m_document->contentsChanged();
+    m_insertionMarked = marked;
     m_loading = true;
     edited(EditAction::editedCharacters | EditAction::editedAttributes, TextRange(0, text.length()),
            text.length() - oldLength);

@@ -173,6 +173,8 @@ public:
     // Marks every occurrence of the search text, ignoring case; a quoted text is looked for
     // without its quotes.
     void highlightKeyword(const QString &search);
+    // Whether highlightKeyword marks anything for this search with the settings now.
+    static bool marksKeyword(const QString &search);
     // Gives the marked text back the background it had.
     void removeHighlight();
     static QColor highlightColor();

@@ -191,6 +191,7 @@ const TextStorageHighlighter::KnownLook &TextStorageHighlighter::knownLook(const
             forgetKnownLooks();
         KnownLook known;
         known.look = lookOf(attributes, &known.paragraphStyled);
+        known.marked = attributes.contains(Key::highlight);
         known.made = madeFormat(known.look);
         known.attributes = attributes;
         index = m_knownLooks.size();
@@ -310,7 +311,7 @@ void TextStorageHighlighter::appendRun(QList<QTextLayout::FormatRange> &ranges, 
 }
 
 void TextStorageHighlighter::redrawBlocks(const QTextBlock &first, const QTextBlock &last, Blocks blocks,
-                                          QList<QTextBlock> *styledBlocks) {
+                                          QList<QTextBlock> *styledBlocks, bool *marked) {
     if (!first.isValid() || !last.isValid())
         return;
     refreshLinkColor();
@@ -349,6 +350,8 @@ void TextStorageHighlighter::redrawBlocks(const QTextBlock &first, const QTextBl
                 const KnownLook &recent = knownLook(attributes);
                 if (at == start)
                     styled = recent.paragraphStyled;
+                if (marked && recent.marked)
+                    *marked = true;
                 const qsizetype pieceEnd = std::min(run.upperBound(), textEnd);
                 if (pieceEnd > at)
                     appendRun(ranges, start, recent, attributes, TextRange(at, pieceEnd - at));
@@ -361,7 +364,9 @@ void TextStorageHighlighter::redrawBlocks(const QTextBlock &first, const QTextBl
     // Blocks the runs did not reach: the document's last block, which has no line end.
     while (!done)
         finishBlock();
-    document()->markContentsDirty(int(from), int(end - from));
+    // Blocks just made are laid out once, when the edit that made them ends.
+    if (blocks == Blocks::drawn)
+        document()->markContentsDirty(int(from), int(end - from));
 }
 
 void TextStorageHighlighter::highlightBlock(const QString &) {

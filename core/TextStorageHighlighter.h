@@ -55,12 +55,13 @@ public:
     // The formats of a block, from the mirror's runs over it.
     QList<QTextLayout::FormatRange> formatRanges(const QTextBlock &block);
     // Redraws the blocks from first through last and tells the layout once. Blocks just made
-    // have no formats yet, so those left without any need not be touched.
+    // have no formats yet, so those left without any need not be touched; they are made inside
+    // an edit block, whose end tells the layout.
     enum class Blocks { drawn, new_ };
     // Where asked, lists the blocks below the document's end whose first character carries a
-    // paragraph style.
+    // paragraph style, and sets *marked where a run carries a search mark.
     void redrawBlocks(const QTextBlock &first, const QTextBlock &last, Blocks blocks = Blocks::drawn,
-                      QList<QTextBlock> *styledBlocks = nullptr);
+                      QList<QTextBlock> *styledBlocks = nullptr, bool *marked = nullptr);
 
 protected:
     void highlightBlock(const QString &text) override;
@@ -88,6 +89,7 @@ private:
         AttributedString::Attributes attributes;
         Look look;
         bool paragraphStyled = false;
+        bool marked = false;
         std::size_t made = 0;
     };
     // Valid until the next call.

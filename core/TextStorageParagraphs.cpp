@@ -111,8 +111,12 @@ QColor TextStorage::highlightColor() {
     return NamedColors::color(QStringLiteral("highlight")).value_or(QColor(Qt::yellow));
 }
 
+bool TextStorage::marksKeyword(const QString &search) {
+    return search.size() >= 2 && UserDefaultsManagement::searchHighlight();
+}
+
 void TextStorage::highlightKeyword(const QString &search) {
-    if (search.size() < 2 || !UserDefaultsManagement::searchHighlight())
+    if (!marksKeyword(search))
         return;
     QString term = search;
     if (term.startsWith(u'"') && term.endsWith(u'"') && term.size() > 2)

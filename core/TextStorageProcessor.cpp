@@ -94,8 +94,10 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
     // One group: what the edit restyles is drawn and reported once.
     textStorage.beginEditing();
     const bool wholeText = editedRange.length == textStorage.length();
-    if (wholeText)
+    if (wholeText) {
         ++m_loadedTexts;
+        m_asked.clear();
+    }
     if (!m_unsaved.empty())
         retryPendingBytes(textStorage, *note);
     if (wholeText) {
@@ -105,7 +107,7 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
         const std::optional<std::uint64_t> hash = note->cacheHash();
         if (content.size() == textStorage.length() && hash && fnv1a(content) == *hash) {
             m_detector.codeBlocks(textStorage.attributedString(), editedRange, delta, blocks);
-            loadImages(textStorage, editedRange);
+            loadImages(textStorage, editedRange, true);
             textStorage.updateParagraphStyle(editedRange);
             textStorage.endEditing();
             return;
@@ -116,7 +118,7 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
             NotesTextProcessor::highlight(textStorage.mutableAttributedString());
         // The detector compares the next edit's blocks with this text's.
         m_detector.codeBlocks(textStorage.attributedString(), editedRange, delta, blocks);
-        loadImages(textStorage, editedRange);
+        loadImages(textStorage, editedRange, true);
         if (!m_deferredLoad)
             textStorage.updateParagraphStyle(editedRange);
         textStorage.endEditing();
@@ -149,7 +151,7 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
         if (block->intersects(restyled) && !changedCode.contains(*block))
             NotesTextProcessor::highlightCodeBlock(styled, *block);
     }
-    loadImages(textStorage, editedRange);
+    loadImages(textStorage, editedRange, false);
     textStorage.updateParagraphStyle(restyled);
     styled.forgetEditsWhereUnchanged(touched, before);
     textStorage.endEditing();

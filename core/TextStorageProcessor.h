@@ -23,7 +23,7 @@ class OperationQueue;
 // or that the restyle met to the code highlighter, whole: the text ends as a load styles it. Then the
 // pictures of the attachments around the edit are loaded off the main thread: pending bytes are
 // stored in the note's folder first, and a finished picture is put into its attachment on the
-// main thread, redrawing only its block.
+// main thread, redrawing only its block. An editor may have a load decode only what it shows.
 class TextStorageProcessor : public TextStorage::Delegate {
 public:
     // The note whose text the storage holds; none: edits are not processed.
@@ -72,17 +72,25 @@ public:
     void loadImage(const TextAttachmentRef &attachment, const QUrl &url, TextRange range, TextStorage &textStorage,
                    qreal maxWidth);
     // Every attachment's picture again, at the width the settings give now; the text stays.
-    void reloadImages(TextStorage &textStorage) { loadImages(textStorage, TextRange(0, textStorage.length())); }
+    void reloadImages(TextStorage &textStorage) { loadImages(textStorage, TextRange(0, textStorage.length()), false); }
+    // While set, a load gives each image its room from the file's header and decodes none of
+    // them (videos and files are loaded as ever): loadPicturesIn decodes those the editor shows.
+    void setDefersPictures(bool defers) { m_defersPictures = defers; }
+    // Decodes the pictures of the range whose room is reserved, unless asked already.
+    void loadPicturesIn(TextStorage &textStorage, TextRange range);
 
 private:
     void process(TextStorage &textStorage, TextRange editedRange, qsizetype delta);
-    void loadImages(TextStorage &textStorage, TextRange checkRange);
+    // A load that defers pictures reserves their room instead of decoding them.
+    void loadImages(TextStorage &textStorage, TextRange checkRange, bool isLoad);
     // Writes the attachment's pending bytes into the note's folder and points it there; bytes
     // that cannot be written stay for the next edit. Answers where its file is now.
     QUrl storePendingBytes(TextStorage &textStorage, Note &note, TextRange run, const QUrl &url);
     void retryPendingBytes(TextStorage &textStorage, Note &note);
     void installImage(TextStorage &textStorage, const TextAttachmentRef &attachment, TextRange range,
                       const QImage &image, const QSizeF &size);
+    // A reserved room whose picture could not be decoded goes, as if it had never been reserved.
+    void dropReservedRoom(TextStorage &textStorage, const TextAttachmentRef &attachment, TextRange range);
 
     NoteProvider m_note;
     CodeBlockDetector m_detector;
@@ -93,6 +101,9 @@ private:
     OperationQueue *m_imagesLoaderQueue = nullptr;
     // Counts the texts loaded whole: a picture decoded for an earlier one is dropped.
     quint64 m_loadedTexts = 0;
+    bool m_defersPictures = false;
+    // Reserved pictures asked for since the last load and not yet put in.
+    std::vector<std::weak_ptr<TextAttachment>> m_asked;
     bool m_defersLoadStyling = false;
     bool m_deferredLoad = false;
     // Held weakly by decodings under way, which may outlive the processor.

@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace Key = AttributedStringKey;
 
 namespace {
@@ -66,6 +68,37 @@ std::optional<Picture> decodePicture(const QUrl &url, qreal maxWidth, bool isEnc
     return Picture{placard, placard.deviceIndependentSize()};
 }
 
+// An image file's room at the width shown, from its header: what decoding it would give.
+std::optional<QSizeF> reservedRoom(const QUrl &url, qreal maxWidth) {
+    if (!isImage(url))
+        return std::nullopt;
+    const QSizeF size = borderSize(QSizeF(getImageSize(url)), maxWidth);
+    return size.isEmpty() ? std::nullopt : std::optional(size);
+}
+
+// Where the attachment is now, looked for at `range` first: edits since may have moved it, or
+// taken it out of the text.
+std::optional<TextRange> findAttachment(const TextStorage &textStorage, const TextAttachmentRef &attachment,
+                                        TextRange range) {
+    const AttributedString &text = textStorage.attributedString();
+    const auto isThere = [&](qsizetype location) {
+        return location >= 0 && location < text.length() &&
+               text.attribute(Key::attachment, location).value<TextAttachmentRef>() == attachment;
+    };
+    std::optional<TextRange> at;
+    if (isThere(range.location)) {
+        at = TextRange(range.location, 1);
+    } else {
+        text.enumerateAttribute(Key::attachment, TextRange(0, text.length()), [&](const QVariant &value, TextRange run, bool &stop) {
+            if (value.value<TextAttachmentRef>() == attachment) {
+                at = run;
+                stop = true;
+            }
+        });
+    }
+    return at;
+}
+
 // The same file, already in the note's own folder: a copy of it within the note.
 bool isStoredAlready(const Note &note, const QUrl &url, const QByteArray &bytes) {
     if (!url.isLocalFile() || !isInOwnAttachmentFolder(note, url))
@@ -89,10 +122,12 @@ TextRange TextStorageProcessor::imagesCheckRange(TextRange editedRange, qsizetyp
     return TextRange(start, std::max(end, start) - start);
 }
 
-void TextStorageProcessor::loadImages(TextStorage &textStorage, TextRange checkRange) {
+void TextStorageProcessor::loadImages(TextStorage &textStorage, TextRange checkRange, bool isLoad) {
     const std::shared_ptr<Note> note = this->note();
     if (!note)
         return;
+    const bool reserves = isLoad && m_defersPictures;
+    const qreal maxWidth = UserDefaultsManagement::imagesWidth();
     const AttributedString &text = textStorage.attributedString();
     QList<std::pair<TextRange, TextAttachmentRef>> runs;
     text.enumerateAttribute(Key::attachment, imagesCheckRange(checkRange, text.length()),
@@ -105,7 +140,39 @@ void TextStorageProcessor::loadImages(TextStorage &textStorage, TextRange checkR
         if (!meta)
             continue;
         const QUrl url = storePendingBytes(textStorage, *note, run, meta->url);
-        loadImage(attachment, url, run, textStorage, UserDefaultsManagement::imagesWidth());
+        if (const std::optional<QSizeF> room = reserves ? reservedRoom(url, maxWidth) : std::nullopt) {
+            attachment->bounds = QRectF(QPointF(0, 0), *room);
+            attachment->roomReserved = true;
+            continue;
+        }
+        loadImage(attachment, url, run, textStorage, maxWidth);
+    }
+}
+
+void TextStorageProcessor::loadPicturesIn(TextStorage &textStorage, TextRange range) {
+    const AttributedString &text = textStorage.attributedString();
+    QList<std::pair<TextRange, TextAttachmentRef>> due;
+    text.enumerateAttribute(Key::attachment, range.clampedTo(text.length()), [&](const QVariant &value, TextRange run, bool &) {
+        const auto attachment = value.value<TextAttachmentRef>();
+        if (!attachment || !attachment->roomReserved)
+            return;
+        const bool asked = std::any_of(m_asked.cbegin(), m_asked.cend(), [&](const std::weak_ptr<TextAttachment> &one) {
+            return one.lock() == attachment;
+        });
+        if (!asked)
+            due.append({run, attachment});
+    });
+    if (due.isEmpty())
+        return;
+    std::erase_if(m_asked, [](const std::weak_ptr<TextAttachment> &one) {
+        const TextAttachmentRef held = one.lock();
+        return !held || !held->roomReserved;
+    });
+    for (const auto &[run, attachment] : std::as_const(due)) {
+        if (const std::optional<AttachmentDetails> meta = getMeta(text, run.location)) {
+            m_asked.push_back(attachment);
+            loadImage(attachment, meta->url, run, textStorage, UserDefaultsManagement::imagesWidth());
+        }
     }
 }
 
@@ -162,42 +229,44 @@ void TextStorageProcessor::loadImage(const TextAttachmentRef &attachment, const 
     // The document lives exactly as long as its storage.
     const QPointer<QTextDocument> document = textStorage.document();
     TextStorage *storage = &textStorage;
+    const bool reserved = attachment->roomReserved;
     m_imagesLoaderQueue->addOperation([=, this] {
         const std::optional<Picture> picture = decodePicture(url, maxWidth, isEncrypted, placardHeight);
-        if (!picture)
+        if (!picture && !reserved)
             return;
         MainQueue::async([=, this] {
             if (!alive.lock() || !document || loadedText != m_loadedTexts)
                 return;
-            installImage(*storage, attachment, range, picture->image, picture->size);
+            if (picture)
+                installImage(*storage, attachment, range, picture->image, picture->size);
+            else
+                dropReservedRoom(*storage, attachment, range);
         });
     });
 }
 
 void TextStorageProcessor::installImage(TextStorage &textStorage, const TextAttachmentRef &attachment, TextRange range,
                                         const QImage &image, const QSizeF &size) {
-    // Edits since may have moved the attachment, or taken it out of the text.
-    const AttributedString &text = textStorage.attributedString();
-    const auto isThere = [&](qsizetype location) {
-        return location >= 0 && location < text.length() &&
-               text.attribute(Key::attachment, location).value<TextAttachmentRef>() == attachment;
-    };
-    std::optional<TextRange> at;
-    if (isThere(range.location)) {
-        at = TextRange(range.location, 1);
-    } else {
-        text.enumerateAttribute(Key::attachment, TextRange(0, text.length()), [&](const QVariant &value, TextRange run, bool &stop) {
-            if (value.value<TextAttachmentRef>() == attachment) {
-                at = run;
-                stop = true;
-            }
-        });
-    }
+    const std::optional<TextRange> at = findAttachment(textStorage, attachment, range);
     if (!at)
         return;
     attachment->image = image;
     attachment->bounds = QRectF(QPointF(0, 0), size);
+    attachment->roomReserved = false;
     // Attributes only: nothing is restyled; the layout takes the picture's room.
     textStorage.edited(TextStorage::EditAction::editedAttributes, *at, 0);
     textStorage.redraw(*at);
+}
+
+void TextStorageProcessor::dropReservedRoom(TextStorage &textStorage, const TextAttachmentRef &attachment,
+                                            TextRange range) {
+    if (!attachment->roomReserved)
+        return;
+    attachment->roomReserved = false;
+    if (attachment->image.isNull())
+        attachment->bounds = QRectF();
+    if (const std::optional<TextRange> at = findAttachment(textStorage, attachment, range)) {
+        textStorage.edited(TextStorage::EditAction::editedAttributes, *at, 0);
+        textStorage.redraw(*at);
+    }
 }

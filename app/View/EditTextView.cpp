@@ -73,6 +73,7 @@ void EditTextView::initTextStorage() {
 
     textStorageProcessor = std::make_unique<TextStorageProcessor>();
     textStorageProcessor->setImagesLoaderQueue(imagesLoaderQueue.get());
+    textStorageProcessor->setDefersPictures(true);
     textStorageProcessor->setNoteProvider([view = QPointer<EditTextView>(this)]() -> std::shared_ptr<Note> {
         return view ? view->note : nullptr;
     });
@@ -102,6 +103,8 @@ void EditTextView::initTextStorage() {
     connect(this, &QTextEdit::selectionChanged, this, &EditTextView::selectionDidChange);
     connect(this, &QTextEdit::cursorPositionChanged, this, &EditTextView::selectionDidChange);
     connect(this, &QTextEdit::textChanged, this, &EditTextView::refreshConcealedSyntax);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &EditTextView::loadPicturesNearSight,
+            Qt::UniqueConnection);
     // A deletion may leave drawing behind where the text was.
     connect(m_textStorage->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
         if (removed > added)
@@ -378,4 +381,5 @@ void EditTextView::resizeEvent(QResizeEvent *event) {
         markdownView->setGeometry(rect());
     if (QLabel *label = host ? host->nonSelectedLabel() : nullptr; label && label->parentWidget() == this)
         label->setGeometry(rect());
+    loadPicturesNearSight();
 }

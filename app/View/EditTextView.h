@@ -530,12 +530,17 @@ public:
     bool isStylingInParts() const { return !m_unstyled.isEmpty(); }
 
 private:
-    bool beginLoadInParts(const Note &shown, const AttributedString &content, bool highlight);
+    bool beginLoadInParts(const Note &shown, const AttributedString &content, bool marksSearch);
     void endLoadInParts(bool began);
     void stopStylingInParts();
     void styleNextParts();
     void styleUnstyledIn(TextRange wanted);
     TextRange rangeInSight() const;
+    // What is in sight and a margin around it, where a scroll shows nothing unready.
+    TextRange rangeNearSight() const;
+    // Pictures near the sight are decoded; the rest of a note's wait with their room kept
+    // until they come near it (EditTextViewLoading.cpp).
+    void loadPicturesNearSight();
     void unstyledWillChange(TextRange range);
     void unstyledDidChange();
     // Paragraph ranges still unstyled, in text order and disjoint.

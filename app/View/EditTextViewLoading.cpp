@@ -106,13 +106,22 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
         if (shown->isMarkdown() && textStorageProcessor)
             textStorageProcessor->resetCodeBlockDetector();
     }
-    const bool inParts = beginLoadInParts(*shown, content, highlight);
+    // Opening a row marks the list's search, if there is one to mark.
+    const QString search = highlight ? getSearchText() : QString();
+    const bool marks = TextStorage::marksKeyword(search);
+    const bool inParts = beginLoadInParts(*shown, content, marks);
     loadContent(content);
     text->setUndoStack(&shown->undoManager());
-    if (highlight)
-        text->highlightKeyword(getSearchText());
+    if (marks)
+        text->highlightKeyword(search);
     restoreScrollPositionIfFilled();
     endLoadInParts(inParts);
+    loadPicturesNearSight();
+}
+
+void EditTextView::loadPicturesNearSight() {
+    if (textStorageProcessor && m_textStorage && !m_textStorage->isEmpty())
+        textStorageProcessor->loadPicturesIn(*m_textStorage, rangeNearSight());
 }
 
 bool EditTextView::markSearchAgain(const std::shared_ptr<Note> &shown) {

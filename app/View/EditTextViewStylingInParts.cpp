@@ -83,9 +83,9 @@ TextRange wholeParts(const QString &text, const QList<TextRange> &blocks, TextRa
 
 // Tells the processor to put the load in unstyled; true when this load may be styled in parts.
 // Search marks are laid over finished styling, so a load that marks them is styled whole.
-bool EditTextView::beginLoadInParts(const Note &shown, const AttributedString &content, bool highlight) {
+bool EditTextView::beginLoadInParts(const Note &shown, const AttributedString &content, bool marksSearch) {
     stopStylingInParts();
-    const bool inParts = textStorageProcessor && shown.isMarkdown() && !highlight && content.length() >= stylesInPartsFrom;
+    const bool inParts = textStorageProcessor && shown.isMarkdown() && !marksSearch && content.length() >= stylesInPartsFrom;
     if (inParts)
         textStorageProcessor->setDefersLoadStyling(true);
     return inParts;
@@ -106,9 +106,7 @@ void EditTextView::endLoadInParts(bool began) {
         m_partsTimer->setInterval(0);
         connect(m_partsTimer, &QTimer::timeout, this, &EditTextView::styleNextParts);
     }
-    const TextRange sight = rangeInSight();
-    const qsizetype start = std::max<qsizetype>(0, sight.location - sightMargin);
-    styleUnstyledIn(TextRange(start, std::min(m_textStorage->length(), sight.upperBound() + sightMargin) - start));
+    styleUnstyledIn(rangeNearSight());
     refreshConcealedSyntax();
     if (!m_unstyled.isEmpty())
         m_partsTimer->start();
@@ -126,6 +124,13 @@ TextRange EditTextView::rangeInSight() const {
     const int top = cursorForPosition(sight.topLeft()).position();
     const int bottom = cursorForPosition(sight.bottomRight()).position();
     return TextRange(std::min(top, bottom), std::abs(bottom - top));
+}
+
+TextRange EditTextView::rangeNearSight() const {
+    const TextRange sight = rangeInSight();
+    const qsizetype length = m_textStorage ? m_textStorage->length() : 0;
+    const qsizetype start = std::clamp<qsizetype>(sight.location - sightMargin, 0, length);
+    return TextRange(start, std::clamp<qsizetype>(sight.upperBound() + sightMargin, start, length) - start);
 }
 
 void EditTextView::styleNextParts() {

@@ -16,8 +16,10 @@ bool isCheckbox(const TextAttachment &attachment) {
     return !attachment.imageName.isEmpty();
 }
 
+// A picture decoded, or one whose room waits for it: both are laid out alike, so nothing moves
+// when it comes.
 bool isLoaded(const TextAttachment &attachment) {
-    return !isCheckbox(attachment) && !attachment.image.isNull();
+    return !isCheckbox(attachment) && (!attachment.image.isNull() || attachment.roomReserved);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 
 #include <stdexcept>
 
@@ -30,6 +31,17 @@ std::shared_ptr<Project> requiredFolder(std::shared_ptr<Project> project) {
     if (!project)
         throw std::invalid_argument("A note needs the folder that holds it.");
     return project;
+}
+
+// A long text that goes is freed on a pool thread: the first key typed into a note just opened
+// would otherwise wait while every run of the text read from its file is taken apart.
+constexpr qsizetype freedOnAPoolThreadFrom = 64 * 1024;
+
+void freeOnAPoolThread(AttributedString &&text, std::shared_ptr<const CompactAttributedString> &&compact) {
+    QThreadPool::globalInstance()->start([text = std::move(text), compact = std::move(compact)]() mutable {
+        text = AttributedString();
+        compact.reset();
+    });
 }
 
 // The same moment in UTC: the lists sort by dates, and a local time costs a time-zone lookup
@@ -246,6 +258,8 @@ void Note::setContent(const AttributedString &value) {
         std::swap(m_content, next);
         compact = std::exchange(m_compactContent, nullptr);
     }
+    if (next.length() >= freedOnAPoolThreadFrom)
+        freeOnAPoolThread(std::move(next), std::move(compact));
     searchFieldsChanged();
 }
 

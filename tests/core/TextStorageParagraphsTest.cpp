@@ -6,6 +6,7 @@
 #include "core/TextStorage.h"
 #include "core/UserDefaultsManagement.h"
 
+#include <QFont>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -185,8 +186,11 @@ TEST(SearchHighlight, MarksThatCameInAnyWayAreRemoved) {
     };
     AttributedString carrying(QStringLiteral("milk"));
     carrying.addAttribute(Key::highlight, QVariant::fromValue(nullptr), TextRange(0, 4));
+    AttributedString carryingLate(QStringLiteral("bread\n\nmilk\n"), {{Key::font, QFont()}});
+    carryingLate.addAttribute(Key::highlight, QVariant::fromValue(nullptr), TextRange(7, 4));
     const std::vector<std::pair<const char *, std::function<void(TextStorage &)>>> ways = {
         {"loaded", [&](TextStorage &s) { s.setAttributedString(carrying); }},
+        {"loaded, marked on a later line", [&](TextStorage &s) { s.setAttributedString(carryingLate); }},
         {"inserted", [&](TextStorage &s) { s.replaceCharacters(TextRange(0, 0), carrying); }},
         {"typed with the mark's look",
          [&](TextStorage &s) {

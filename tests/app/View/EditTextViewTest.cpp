@@ -306,6 +306,41 @@ TEST_F(EditTextViewTest, InlinePicturesAreDecodedOnTheEditorsQueue) {
     EXPECT_EQ(attachment->bounds.size(), QSizeF(120, 80));
 }
 
+// Opening decodes the pictures near the sight only; one far below gets its room from the file's
+// header at once and its picture when it is scrolled to.
+TEST_F(EditTextViewTest, APictureFarBelowIsDecodedWhenScrolledTo) {
+    const auto in = EditorTestSupport::folder();
+    QDir(in->url.toLocalFile()).mkpath(QStringLiteral("i"));
+    for (const auto &[name, size] : {std::pair{"near", QSize(120, 80)}, std::pair{"far", QSize(90, 140)}}) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(in->url.toLocalFile() + QStringLiteral("/i/%1.png").arg(QLatin1String(name))));
+    }
+    QByteArray body = "Look:\n![](i/near.png)\n\n";
+    for (int line = 0; line < 3000; ++line)
+        body += "A line of the long middle, " + QByteArray::number(line) + ".\n";
+    body += "\n![](i/far.png)\nEnd\n";
+    editor().fill(noteWith(in, QStringLiteral("Pictures.md"), body), false, false);
+    const auto attachmentAt = [&](qsizetype at) {
+        return text().attributedString().attribute(Key::attachment, at).value<TextAttachmentRef>();
+    };
+    const qsizetype farAt = text().string().lastIndexOf(QChar::ObjectReplacementCharacter);
+    const auto near = attachmentAt(text().string().indexOf(QChar::ObjectReplacementCharacter));
+    const auto far = attachmentAt(farAt);
+    ASSERT_TRUE(near && far && near != far);
+    EXPECT_TRUE(waitUntil([&] { return !near->image.isNull(); }));
+    EXPECT_TRUE(far->roomReserved);
+    EXPECT_EQ(far->bounds.size(), QSizeF(90, 140));
+    idleFor(100);
+    EXPECT_TRUE(far->image.isNull());
+
+    editor().setSelectedRange(TextRange(farAt, 0));
+    editor().ensureCursorVisible();
+    EXPECT_TRUE(waitUntil([&] { return !far->image.isNull(); }));
+    EXPECT_FALSE(far->roomReserved);
+    EXPECT_EQ(far->bounds.size(), QSizeF(90, 140));
+}
+
 TEST_F(EditTextViewTest, AMarkdownNoteKeepsItsOwnColours) {
     const auto note = noteWith(QStringLiteral("Colours.md"), "text\n");
     editor().fill(note, false, false);

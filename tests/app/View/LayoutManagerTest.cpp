@@ -170,10 +170,13 @@ TEST(LayoutManagerHeights, ExtraLastLine) {
 
 // A picture 100 points high is the height of its line; an image stands on a line of its own,
 // a placard shares one.
-// A loaded picture of that size.
-AttributedString picture(QSizeF size) {
+// A loaded picture of that size, or one whose room waits for it.
+AttributedString picture(QSizeF size, bool decoded = true) {
     auto attachment = std::make_shared<TextAttachment>();
-    attachment->image = QImage(QSize(int(size.width()), int(size.height())), QImage::Format_ARGB32);
+    if (decoded)
+        attachment->image = QImage(QSize(int(size.width()), int(size.height())), QImage::Format_ARGB32);
+    else
+        attachment->roomReserved = true;
     attachment->bounds = QRectF(QPointF(0, 0), size);
     return AttributedString(QString(QChar::ObjectReplacementCharacter),
                             {{Key::attachment, QVariant::fromValue(attachment)},
@@ -181,19 +184,25 @@ AttributedString picture(QSizeF size) {
                              {Key::attachmentPath, QStringLiteral("i/a.png")}});
 }
 
+// A picture not decoded yet whose room is reserved lies as the decoded one will: nothing moves
+// when it comes.
 TEST(LayoutManagerHeights, Attachments) {
-    Editor editor(QStringLiteral("ab\ncd"));
-    editor.storage.replaceCharacters(TextRange(1, 0), picture(QSizeF(120, 100)));
-    QTextLayout *image = editor.block(0).layout();
-    ASSERT_EQ(image->lineCount(), 3);
-    EXPECT_EQ(editor.layout->lineFragmentRect(1).height(), 100);
-    EXPECT_EQ(editor.height(0), 100 + 2 * plainLineHeight(UserDefaultsManagement::noteFont()));
-    // Its bottom stands 2 points below the baseline.
-    EXPECT_DOUBLE_EQ(image->lineAt(1).descent(), 2);
+    for (const bool decoded : {true, false}) {
+        SCOPED_TRACE(decoded ? "decoded" : "room reserved");
+        Editor editor(QStringLiteral("ab\ncd"));
+        editor.storage.replaceCharacters(TextRange(1, 0), picture(QSizeF(120, 100), decoded));
+        QTextLayout *image = editor.block(0).layout();
+        ASSERT_EQ(image->lineCount(), 3);
+        EXPECT_EQ(editor.layout->lineFragmentRect(1).height(), 100);
+        EXPECT_EQ(editor.height(0), 100 + 2 * plainLineHeight(UserDefaultsManagement::noteFont()));
+        // Its bottom stands 2 points below the baseline.
+        EXPECT_DOUBLE_EQ(image->lineAt(1).descent(), 2);
 
-    const qreal placardHeight = UserDefaultsManagement::noteFont().pointSizeF() + 6;
-    editor.storage.replaceCharacters(TextRange(editor.block(1).position() + 1, 0), picture(QSizeF(150, placardHeight)));
-    EXPECT_EQ(editor.block(1).layout()->lineCount(), 1);
+        const qreal placardHeight = UserDefaultsManagement::noteFont().pointSizeF() + 6;
+        editor.storage.replaceCharacters(TextRange(editor.block(1).position() + 1, 0),
+                                         picture(QSizeF(150, placardHeight), decoded));
+        EXPECT_EQ(editor.block(1).layout()->lineCount(), 1);
+    }
 }
 
 // A checkbox is the note font's size + 3 square, centred on the cap height, and drawn there.
