@@ -111,9 +111,8 @@ std::optional<QList<std::shared_ptr<Note>>> EditorViewController::getSelectedNot
         return std::nullopt;
     }
     if (qobject_cast<const ViewController *>(key)) {
-        const ViewController *main = mainViewController();
-        if (main && main->notesTableView)
-            return main->notesTableView->getSelectedNotes();
+        if (const ViewController *main = mainViewController())
+            return main->listSelectedNotes();
     }
     return std::nullopt;
 }
@@ -297,8 +296,8 @@ void EditorViewController::reloadAllOpenedWindows(const std::shared_ptr<Note> &n
         const QIcon icon = TitleBarIcons::lock(note->isEncryptedAndLocked());
         if (auto *window = qobject_cast<NoteViewController *>(controller); window && window->lockUnlockButton)
             window->lockUnlockButton->setIcon(icon);
-        else if (auto *main = qobject_cast<ViewController *>(controller); main && main->lockUnlock)
-            main->lockUnlock->setIcon(icon);
+        else if (auto *main = qobject_cast<ViewController *>(controller))
+            main->setLockButtonIcon(icon);
         editor->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -308,7 +307,7 @@ void EditorViewController::closeAllOpenedWindows(const std::shared_ptr<Note> &no
         return;
     QList<QWidget *> windows;
     for (const QPointer<EditorViewController> &controller : std::as_const(AppDelegate::noteWindows)) {
-        if (controller && controller->vcEditor && controller->vcEditor->note == note && controller->view())
+        if (controller && controller->editorNote() == note && controller->view())
             windows.append(controller->view()->window());
     }
     // Closing changes the list of note windows.

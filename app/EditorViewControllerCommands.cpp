@@ -140,8 +140,8 @@ void EditorViewController::duplicate() {
         if (!copy->save())
             continue;
         Storage::shared().add(copy);
-        if (ViewController *main = mainViewController(); main && main->notesTableView)
-            main->notesTableView->insertRows({copy});
+        if (ViewController *main = mainViewController())
+            main->insertRows(QList<std::shared_ptr<Note>>{copy});
     }
 }
 

@@ -34,8 +34,7 @@ void EditorViewController::qrRevealItem(QAction *sender) {
     using namespace ContextItemDispatch;
     switch (target(Item::reveal, focusOf(*this), isOpenedInNewWindow())) {
     case Target::sidebar:
-        if (main->sidebarOutlineView)
-            main->sidebarOutlineView->revealInFileManager(sender);
+        main->revealSidebarFolders(sender);
         break;
     case Target::notes:
         main->finderMenu();
@@ -52,8 +51,7 @@ void EditorViewController::qrRenameItem(QAction *sender) {
     using namespace ContextItemDispatch;
     switch (target(Item::rename, focusOf(*this), isOpenedInNewWindow())) {
     case Target::sidebar:
-        if (main->sidebarOutlineView)
-            main->sidebarOutlineView->renameFolderMenu(sender);
+        main->renameSidebarFolder(sender);
         break;
     case Target::notes:
         // The main window's rename puts its title field into edit mode.

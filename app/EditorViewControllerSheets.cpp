@@ -73,12 +73,11 @@ void EditorViewController::createFolder(QObject *sender) {
             return;
         if (button == 0) {
             QTimer::singleShot(0, guarded, [guarded, parent, name] {
-                if (guarded && guarded->sidebarOutlineView)
-                    guarded->sidebarOutlineView->createProject(parent, name);
+                if (guarded)
+                    guarded->createSidebarFolder(parent, name);
             });
         }
-        if (guarded->sidebarOutlineView)
-            guarded->sidebarOutlineView->setFocus(Qt::OtherFocusReason);
+        guarded->focusSidebar();
         guarded->alert = nullptr;
     });
 }

@@ -34,6 +34,7 @@ class NavigationHistory;
 class NotesTableView;
 class Operation;
 class QAction;
+class QIcon;
 class QMenu;
 class ProjectSettingsViewController;
 class QLabel;
@@ -317,6 +318,11 @@ public:
     void deselectListedNotes();
     // The list takes the focus, its selection as it is.
     void setNoteListFocus();
+    void setLockButtonIcon(const QIcon &icon);
+    void revealSidebarFolders(QAction *sender);
+    void renameSidebarFolder(QAction *sender);
+    void createSidebarFolder(const std::shared_ptr<Project> &in, const QString &name);
+    void focusSidebar();
 
     // --- New-note commands (ViewControllerNewNotes.cpp) ---
     // A note named after the search field's text, which is emptied; the trash row is let go first.

@@ -9,6 +9,9 @@
 #include "core/Business/Project.h"
 #include "core/Business/SidebarItem.h"
 
+#include <QIcon>
+#include <QToolButton>
+
 #include <variant>
 
 void ViewController::focusSearchField() {
@@ -131,4 +134,29 @@ void ViewController::deselectListedNotes() {
 void ViewController::setNoteListFocus() {
     if (notesTableView)
         notesTableView->setFocus(Qt::OtherFocusReason);
+}
+
+void ViewController::setLockButtonIcon(const QIcon &icon) {
+    if (lockUnlock)
+        lockUnlock->setIcon(icon);
+}
+
+void ViewController::revealSidebarFolders(QAction *sender) {
+    if (sidebarOutlineView)
+        sidebarOutlineView->revealInFileManager(sender);
+}
+
+void ViewController::renameSidebarFolder(QAction *sender) {
+    if (sidebarOutlineView)
+        sidebarOutlineView->renameFolderMenu(sender);
+}
+
+void ViewController::createSidebarFolder(const std::shared_ptr<Project> &in, const QString &name) {
+    if (sidebarOutlineView)
+        sidebarOutlineView->createProject(in, name);
+}
+
+void ViewController::focusSidebar() {
+    if (sidebarOutlineView)
+        sidebarOutlineView->setFocus(Qt::OtherFocusReason);
 }
