@@ -10,9 +10,19 @@
 #include "core/Business/Note.h"
 #include "core/Business/NoteAttachment.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 
 NoteLockTraces::NoteLockTraces(const QList<std::shared_ptr<Note>> &notes) {
+    // Typing in a very long note is saved after a pause: what was typed reaches the note before
+    // the pack is written, or it would be lost with the lock.
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        for (EditTextView *editor : AppDelegate::getEditTextViews()) {
+            if (editor->hasUnsavedTyping() && notes.contains(editor->note))
+                editor->saveTypedNow();
+        }
+    }
     for (const std::shared_ptr<Note> &note : notes) {
         if (!note || note->isEncryptedAndLocked())
             continue;

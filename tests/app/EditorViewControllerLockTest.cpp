@@ -12,6 +12,7 @@
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
+#include "core/TextStorage.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/AtomicFileFaults.h"
 #include "tests/app/AppTestSupport.h"
@@ -535,3 +536,22 @@ TEST_F(Locking, ScreenshotOfTheEncryptionPromptOverANoteWindow) {
 }
 
 } // namespace
+
+TEST_F(Locking, WhatWasTypedJustBeforeTheLockIsInThePack) {
+    const auto note = pack(QStringLiteral("Typed late"), QStringLiteral("k"), true, QStringLiteral("# Typed late\n\nWords\n"));
+    select({note});
+    ASSERT_TRUE(waitUntil([&] { return controller().editor->note == note; }));
+    EditTextView &editor = *controller().editor;
+    // Saved after a pause in typing, as a very long note is.
+    const qsizetype savesFrom = std::exchange(editor.savesAfterPauseFrom, 1);
+    editor.setReadOnly(false);
+    editor.setSelectedRange(TextRange(int(editor.textStorage()->length()), 0));
+    QTest::keyClicks(&editor, QStringLiteral("late"));
+    ASSERT_TRUE(editor.hasUnsavedTyping());
+    controller().lockUnlocked({note});
+    editor.savesAfterPauseFrom = savesFrom;
+    ASSERT_TRUE(note->isEncryptedAndLocked());
+    ASSERT_TRUE(note->unLock(QStringLiteral("k")));
+    EXPECT_TRUE(note->contentString().endsWith(QStringLiteral("Words\nlate"))) << note->contentString().toStdString();
+    controller().lockUnlocked({note});
+}

@@ -39,9 +39,13 @@ TEST(QuitAfterTypingLongNote, TheQuitWritesWhatWasTypedBeforeThePause) {
     QTimer::singleShot(0, [&] {
         [&] {
             // The launch's last stages may still empty the editor or show the list's first note.
+            // A fill leaves the editor read-only until it takes the focus with the list's
+            // selection, which the launch may not have made yet.
             ASSERT_TRUE(waitUntil([&] {
-                if (editor.note != note || editor.isReadOnly())
+                if (editor.note != note)
                     editor.fill(note, false, false);
+                else if (editor.isReadOnly())
+                    editor.setReadOnly(false);
                 return editor.note == note && !editor.isReadOnly();
             }));
             editor.setSelectedRange(TextRange(editor.textStorage()->string().indexOf(QStringLiteral("number 2000")), 0));
