@@ -203,6 +203,8 @@ std::optional<QStringList> EditTextView::completions(TextRange partialWordRange,
 }
 
 void EditTextView::complete() {
+    // The list made now follows every key typed so far: a completion queued before is done.
+    m_completionQueued = false;
     if (!m_textStorage || !note)
         return;
     const TextRange range = rangeForUserCompletion();
