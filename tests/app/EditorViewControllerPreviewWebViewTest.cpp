@@ -9,9 +9,12 @@
 #include "core/Business/PreviewSourceLines.h"
 #include "core/TextStorage.h"
 #include "tests/app/View/EditorTestSupport.h"
+#include "tests/core/Business/NoteTestSupport.h"
 #include "tests/app/View/PreviewWebViewSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -192,6 +195,25 @@ TEST_F(EditorViewControllerPreviewTest, EmptyNotesFocusAndSavedState) {
     controller().togglePreview(nullptr);
     EXPECT_FALSE(note->project()->settings.notesPreview.contains(note->name()));
     Storage::shared().removeBy(note);
+}
+
+// Behind the page the editor holds no text: a key or a paste that reached it there would save
+// only itself over the note.
+TEST_F(EditorViewControllerPreviewTest, NothingReachesTheNoteFromBehindThePage) {
+    const QByteArray text = numberedLines(5);
+    const auto note = show(text);
+    enter();
+    QApplication::setActiveWindow(window().window());
+    editor().setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(&editor(), QStringLiteral("typed"));
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    editor().paste();
+    EXPECT_EQ(note->content().string(), QString::fromUtf8(text));
+    EXPECT_EQ(NoteTestSupport::readAll(note->url().toLocalFile()), text);
+
+    // Out of the preview the note is typed into again.
+    controller().togglePreview(nullptr);
+    EXPECT_FALSE(editor().isReadOnly());
 }
 
 // One container serves every note the preview shows; only a forced fill renders the shown note anew.

@@ -38,15 +38,15 @@ TEST(QuitAfterTypingLongNote, TheQuitWritesWhatWasTypedBeforeThePause) {
     bool typed = false;
     QTimer::singleShot(0, [&] {
         [&] {
-            // The launch's last stages may still empty the editor or show the list's first note.
-            // A fill leaves the editor read-only until it takes the focus with the list's
-            // selection, which the launch may not have made yet.
+            // The launch's last stages may still empty the editor or show the list's first note,
+            // the welcome note in its preview. A fill leaves the editor read-only until it takes
+            // the focus with the list's selection, which the launch may not have made yet.
             ASSERT_TRUE(waitUntil([&] {
-                if (editor.note != note)
-                    editor.fill(note, false, false);
+                if (editor.note != note || editor.isPreviewEnabled())
+                    AppDelegate::mainWindowController->viewController()->showInEditor(note);
                 else if (editor.isReadOnly())
                     editor.setReadOnly(false);
-                return editor.note == note && !editor.isReadOnly();
+                return editor.note == note && !editor.isPreviewEnabled() && !editor.isReadOnly();
             }));
             editor.setSelectedRange(TextRange(editor.textStorage()->string().indexOf(QStringLiteral("number 2000")), 0));
             QTest::keyClicks(&editor, QStringLiteral("quit "));
