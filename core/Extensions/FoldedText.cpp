@@ -56,15 +56,19 @@ bool encode(QStringView term, QVarLengthArray<char, 64> &out) {
     return true;
 }
 
+// The conversion makes room for three bytes a character. Shrunk in place, the rest of that room
+// stays between the kept texts as small free pieces; a copy of the exact size frees it whole.
+QByteArray exactCopy(const QByteArray &converted) {
+    return QByteArray(converted.constData(), converted.size());
+}
+
 } // namespace
 
 FoldedText::FoldedText(const QString &folded) {
     if (hasLoneSurrogate(folded))
         m_wide = folded;
     else
-        m_utf8 = folded.toUtf8();
-    // The conversion makes room for three bytes a character.
-    m_utf8.squeeze();
+        m_utf8 = exactCopy(folded.toUtf8());
 }
 
 bool FoldedText::contains(const QString &foldedTerm) const {
