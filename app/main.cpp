@@ -23,6 +23,7 @@ int main(int argc, char *argv[]) {
     PreviewSchemeHandler::registerScheme();
     WebViewScene::useSoftwareDrawing();
     QApplication app(argc, argv);
+    WebViewScene::applicationMade();
     QApplication::setApplicationName(QStringLiteral("Quirnel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quirnel"));
     QApplication::setApplicationVersion(BundleInfo::main().shortVersion);

@@ -21,6 +21,9 @@ int main(int argc, char **argv) {
         PreviewSchemeHandler::registerScheme();
 #endif
         BenchApplication app(argc, argv);
+#ifdef QUIRNEL_BENCH_WIDGETS
+        WebViewScene::applicationMade();
+#endif
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv))
             return 1;

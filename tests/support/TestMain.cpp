@@ -23,6 +23,9 @@ int main(int argc, char **argv) {
         PreviewSchemeHandler::registerScheme();
 #endif
         TestApplication app(argc, argv);
+#ifdef QUIRNEL_TEST_WIDGETS
+        WebViewScene::applicationMade();
+#endif
         ::testing::InitGoogleMock(&argc, argv);
         result = RUN_ALL_TESTS();
     }

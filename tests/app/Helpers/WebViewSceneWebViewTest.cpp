@@ -1,5 +1,6 @@
 #include "tests/app/View/PreviewWebViewSupport.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -26,12 +27,23 @@ int darkPixels(const QImage &image) {
     return dark;
 }
 
+// A GL driver mapped into this process (the dispatch libraries Qt links are not one).
+bool glDriverLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray all = maps.readAll();
+    return all.contains("_mesa.so") || all.contains("_dri.so") || all.contains("libLLVM");
+}
+
 } // namespace
 
 // A preview joining a window that is already on screen, as the first note of a first start does:
-// the window stays the one the X server has and keeps its raster picture, and the page is drawn.
-// (The test main draws web views as the app's main does.)
+// the window stays the one the X server has and keeps its raster picture, and the page is drawn,
+// all without a GL driver. (The test main draws web views as the app's main does.)
 TEST(WebViewSceneWebViewTest, APageJoiningAShownWindowKeepsIt) {
+    EXPECT_FALSE(glDriverLoaded()) << "the application object loaded a GL driver no view uses";
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) << "programs the app opens would get no OpenGL";
     QWidget window;
     window.resize(600, 400);
     auto *layout = new QVBoxLayout(&window);
@@ -56,4 +68,5 @@ TEST(WebViewSceneWebViewTest, APageJoiningAShownWindowKeepsIt) {
     EXPECT_EQ(window.winId(), before) << "the window was built again when the page joined it";
     EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::RasterSurface)
         << "the page made every repaint of the window compose it through OpenGL";
+    EXPECT_FALSE(glDriverLoaded()) << "the page loaded a GL driver";
 }
