@@ -322,7 +322,12 @@ public:
     void revealSidebarFolders(QAction *sender);
     void renameSidebarFolder(QAction *sender);
     void createSidebarFolder(const std::shared_ptr<Project> &in, const QString &name);
+    // Adds an outside folder to the sidebar.
+    void addSidebarRoot();
     void focusSidebar();
+    // Where the History and Move pop-ups open beside the list's selected row, in global
+    // coordinates; none without a selected row.
+    std::optional<QPoint> popupBesideSelectedRow() const;
 
     // --- New-note commands (ViewControllerNewNotes.cpp) ---
     // A note named after the search field's text, which is emptied; the trash row is let go first.
