@@ -171,12 +171,12 @@ void BM_KeysAndOpening(benchmark::State &state) {
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             // Opening: from the row's selection to the first text on the screen.
-            controller->notesTableView->deselectNotes();
+            controller->noteListView()->deselectNotes();
             window->raise();
             window->activateWindow();
             settle(150);
             const QRect top = screenRect(*editor->viewport(), editor->viewport()->rect().adjusted(0, 0, 0, -editor->viewport()->height() / 2));
-            if (const auto ms = untilChanged(top, [&] { controller->notesTableView->select(note); }))
+            if (const auto ms = untilChanged(top, [&] { controller->noteListView()->select(note); }))
                 sample("open", *ms);
             while (editor->isStylingInParts())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -94,8 +94,8 @@ protected:
 
     static ViewController &controller() { return *s_window->viewController(); }
     static QWidget *mainWindow() { return controller().view()->window(); }
-    static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
-    static NotesTableView &list() { return *controller().notesTableView; }
+    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
+    static NotesTableView &list() { return *controller().noteListView(); }
 
     static void activate(QWidget *window) {
         // A closed sheet's deactivation still on its way would undo the activation.
@@ -448,21 +448,21 @@ TEST_F(NoteCommands, RenameFromTheListStartsTheTitleEdit) {
     QAction rename;
     rename.setObjectName(QStringLiteral("fileMenu.rename"));
     controller().qrRenameItem(&rename);
-    TitleTextField *title = controller().titleLabel;
+    TitleTextField *title = controller().titleTextField();
     ASSERT_TRUE(title);
     EXPECT_TRUE(waitUntil([&] { return title->isEditing(); }));
     title->editModeOff();
 }
 
 TEST_F(NoteCommands, TheTitleAboveTheEditorShowsAndRenamesTheNote) {
-    TitleTextField *title = controller().titleLabel;
+    TitleTextField *title = controller().titleTextField();
     ASSERT_TRUE(title);
     EXPECT_EQ(controller().vcTitleLabel.data(), title);
-    EXPECT_LT(title->mapToGlobal(QPoint(0, title->height())).y(), controller().editor->mapToGlobal(QPoint(0, 1)).y());
+    EXPECT_LT(title->mapToGlobal(QPoint(0, title->height())).y(), controller().mainEditor()->mapToGlobal(QPoint(0, 1)).y());
     const auto dune = note(QStringLiteral("/Books/Fiction/Dune.md"));
     choose({QStringLiteral("Fiction")});
     select({dune});
-    EXPECT_TRUE(waitUntil([&] { return controller().editor->note == dune; }));
+    EXPECT_TRUE(waitUntil([&] { return controller().mainEditor()->note == dune; }));
     EXPECT_TRUE(title->text().endsWith(QStringLiteral("\u203A Dune")));
     EXPECT_TRUE(title->isReadOnly());
 
@@ -531,10 +531,10 @@ TEST_F(NoteCommands, BackLinksSearchForTheWikiLink) {
     AppDelegate delegate;
     const auto garden = note(QStringLiteral("/Ideas/Garden.md"));
     select({garden});
-    ASSERT_TRUE(waitUntil([&] { return controller().editor->note == garden; }));
+    ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == garden; }));
     controller().showBackLinks();
-    EXPECT_EQ(controller().editor->note, nullptr);
-    EXPECT_TRUE(waitUntil([] { return controller().search->text() == QStringLiteral("[[Garden]]"); }));
+    EXPECT_EQ(controller().mainEditor()->note, nullptr);
+    EXPECT_TRUE(waitUntil([] { return controller().searchTextField()->text() == QStringLiteral("[[Garden]]"); }));
     EXPECT_TRUE(AppTestSupport::searchCleared(controller()));
 }
 
@@ -565,7 +565,7 @@ TEST_F(NoteCommands, HistoryPopsUpTheRevisionsBesideTheRow) {
     select({roadmap});
     const QRect row = list().visualRect(list().model()->index(*list().getIndex(roadmap), 0));
     EXPECT_EQ(controller().popupLocation(),
-              list().viewport()->mapToGlobal(QPoint(controller().splitView->widget(0)->width() + 5, row.y() + 8)));
+              list().viewport()->mapToGlobal(QPoint(controller().editorSplit()->widget(0)->width() + 5, row.y() + 8)));
     controller().historyMenu();
     ASSERT_TRUE(waitUntil([&] { return popup() != nullptr; }));
     auto *menu = qobject_cast<QMenu *>(popup());
@@ -591,7 +591,7 @@ TEST_F(NoteCommands, WithoutSelectedNotesTheCommandsDoNothing) {
     ASSERT_TRUE(waitUntil([] { return list().model()->rowCount() > 0; }));
     list().clearSelection();
     list().setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(waitUntil([] { return controller().editor->note == nullptr; }));
+    ASSERT_TRUE(waitUntil([] { return controller().mainEditor()->note == nullptr; }));
     const QStringList before = QDir(pathOf("/Books")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     controller().duplicate();
     controller().toggleContainer();

@@ -110,7 +110,7 @@ protected:
         EXPECT_NE(note, nullptr) << name;
         if (note) {
             note->setUploadPath(std::nullopt);
-            controller().editor->fill(note, false, true);
+            controller().mainEditor()->fill(note, false, true);
         }
         return note;
     }

@@ -176,9 +176,9 @@ protected:
 
     static QByteArray marker(const char *name) { return "Xq7-" + QByteArray(name).replace('/', '-') + "-secret-words"; }
     static ViewController &controller() { return *s_window->viewController(); }
-    static EditTextView &editor() { return *controller().editor; }
-    static NotesTableView &list() { return *controller().notesTableView; }
-    static SidebarOutlineView &sidebar() { return *controller().sidebarOutlineView; }
+    static EditTextView &editor() { return *controller().mainEditor(); }
+    static NotesTableView &list() { return *controller().noteListView(); }
+    static SidebarOutlineView &sidebar() { return *controller().sidebarView(); }
     // Kept: encrypting renames the file.
     static std::shared_ptr<Note> note(const char *name) {
         static QHash<QString, std::shared_ptr<Note>> notes;
@@ -419,8 +419,8 @@ TEST_F(LockingLeavesNothing, LockingWhileThePageRendersOrThumbnailsAreMadeDropsT
     // Its row alone in the list, so the thumbnails counted are its own, whatever an earlier case
     // left showing.
     const auto search = [](const QString &text) {
-        controller().search->setText(text);
-        controller().search->controlTextDidChange();
+        controller().searchTextField()->setText(text);
+        controller().searchTextField()->controlTextDidChange();
     };
     const auto unsearch = qScopeGuard([&] {
         search(QString());

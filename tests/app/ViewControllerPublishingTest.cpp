@@ -91,7 +91,7 @@ protected:
         EXPECT_NE(note, nullptr) << name;
         if (!note)
             return nullptr;
-        controller().editor->fill(note, false, true);
+        controller().mainEditor()->fill(note, false, true);
         EXPECT_EQ(controller().getCurrentNote(), note);
         return note;
     }
@@ -166,11 +166,11 @@ TEST_F(WebPublishing, CreatesThenUpdatesThenDeletesThePage) {
     const std::shared_ptr<Note> note = show("/Trip.md");
     ASSERT_EQ(getImagesAndFiles(note->content()).size(), 3);
     note->setApiId(std::nullopt);
-    const std::optional<int> row = controller().notesTableView->getIndex(note);
+    const std::optional<int> row = controller().noteListView()->getIndex(note);
     ASSERT_TRUE(row);
     QList<int> redrawn;
     const QObject context;
-    QObject::connect(controller().notesTableView->model(), &QAbstractItemModel::dataChanged, &context,
+    QObject::connect(controller().noteListView()->model(), &QAbstractItemModel::dataChanged, &context,
                      [&](const QModelIndex &from) { redrawn.append(from.row()); });
 
     // A first publish creates, with the key alone, the attachments in text order, page and archive.

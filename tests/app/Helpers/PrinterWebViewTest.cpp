@@ -191,7 +191,7 @@ TEST_F(PrinterTest, WithSeveralSelectedTheEditorsNoteIsPrinted) {
     SelectionLibrary::write();
     const std::unique_ptr<MainWindowController> main = SelectionLibrary::start();
     ViewController *list = main->viewController();
-    list->notesTableView->selectRowIndexes({0, 1}, false);
+    list->noteListView()->selectRowIndexes({0, 1}, false);
     ASSERT_TRUE(waitUntil([&] { return list->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size() == 2; }));
     ASSERT_EQ(list->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size(), 2);
 

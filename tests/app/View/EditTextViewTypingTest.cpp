@@ -116,7 +116,7 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static EditTextView &editor() { return *controller().editor; }
+    static EditTextView &editor() { return *controller().mainEditor(); }
     static TextStorage &text() { return *editor().textStorage(); }
     static QString string() { return text().string(); }
 
@@ -161,7 +161,7 @@ protected:
         }
         return false;
     }
-    static QStringList sidebarTags() { return controller().sidebarOutlineView->getAllTags(); }
+    static QStringList sidebarTags() { return controller().sidebarView()->getAllTags(); }
     // A tag of this test's run alone: the notes keep what earlier runs typed.
     static QString runTag(const char *name) { return QString::fromUtf8(name) + QString::number(s_runs); }
 
@@ -560,15 +560,15 @@ TEST_F(EditTextViewTyping, TagScanAfterThePauseAndAutomaticRenaming) {
     EXPECT_TRUE(waitUntil([&] { return !sidebarTags().contains(ponder); }));
 
     // Without a sidebar the notes wait for a later scan.
-    const QPointer<SidebarOutlineView> sidebar = controller().sidebarOutlineView;
-    const auto restore = qScopeGuard([&] { controller().sidebarOutlineView = sidebar; });
-    controller().sidebarOutlineView = nullptr;
+    const QPointer<SidebarOutlineView> sidebar = controller().sidebarView();
+    const auto restore = qScopeGuard([&] { controller().setSidebarView(sidebar); });
+    controller().setSidebarView(nullptr);
     const QString later = runTag("later");
     QTest::keyClicks(&editor(), u'#' + later + u' ');
     ASSERT_TRUE(waitUntil([] { return editor().tagsTimer && !editor().tagsTimer->isActive(); }));
     const auto second = Storage::shared().getBy(QUrl::fromLocalFile(root() + secondPath));
     EXPECT_TRUE(controller().tagsScannerQueue.contains(second));
-    controller().sidebarOutlineView = sidebar;
+    controller().setSidebarView(sidebar);
     QTest::keyClicks(&editor(), QStringLiteral("x"));
     EXPECT_TRUE(waitUntil([&] { return sidebarTags().contains(later); }));
 

@@ -123,7 +123,7 @@ public:
         s_window = SelectionLibrary::start().release();
         s_window->window()->resize(1000, 700);
         QApplication::setActiveWindow(s_window->window());
-        ASSERT_TRUE(waitUntil([] { return controller().sidebarOutlineView->getAllTags().contains(QStringLiteral("ideas")); }));
+        ASSERT_TRUE(waitUntil([] { return controller().sidebarView()->getAllTags().contains(QStringLiteral("ideas")); }));
     }
     static void TearDownTestSuite() {
         delete s_window;
@@ -144,7 +144,7 @@ public:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static EditTextView &editor() { return *controller().editor; }
+    static EditTextView &editor() { return *controller().mainEditor(); }
     static TextStorage &text() { return *editor().textStorage(); }
     static QString string() { return text().string(); }
 
