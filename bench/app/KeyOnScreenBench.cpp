@@ -103,7 +103,7 @@ QRect caretLine(QAbstractScrollArea &area, const QRect &cursor) {
 
 struct Floor {
     Floor() {
-        edit.resize(ViewController::shared()->vcEditor->viewport()->size());
+        edit.resize(ViewController::shared()->editorView()->viewport()->size());
         edit.move(40, 40);
         edit.show();
         QApplication::setActiveWindow(&edit);
@@ -158,7 +158,7 @@ void BM_KeysAndOpening(benchmark::State &state) {
     for (const auto &listed : Storage::shared().noteList())
         if (listed->url().toLocalFile().endsWith(QStringLiteral("/Long.md")))
             note = listed;
-    EditTextView *editor = controller->vcEditor;
+    EditTextView *editor = controller->editorView();
     if (!note || !editor) {
         state.SkipWithError("the note is not listed");
         return;

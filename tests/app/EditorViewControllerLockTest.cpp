@@ -179,8 +179,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static bool showsLocked(const EditorViewController &editor) {
-        return editor.vcNonSelectedLabel && editor.vcNonSelectedLabel->isVisible() &&
-               editor.vcNonSelectedLabel->text() == QLatin1String("Locked");
+        return editor.nonSelectedLabel() && editor.nonSelectedLabel()->isVisible() &&
+               editor.nonSelectedLabel()->text() == QLatin1String("Locked");
     }
     static NoteViewController &open(const std::shared_ptr<Note> &note) {
         controller().openInNewWindow(note, std::nullopt, false);
@@ -362,7 +362,7 @@ TEST_F(Locking, TheEncryptionPromptWantsTheSamePasswordTwice) {
     QTest::mouseClick(button(sheet, "Cancel"), Qt::LeftButton);
     EXPECT_TRUE(noPrompt());
     EXPECT_FALSE(note->isEncrypted());
-    EXPECT_EQ(controller().encPassword, nullptr);
+    EXPECT_EQ(controller().passwordPromptField(), nullptr);
 
     // The window manager's part: the window is key again once its sheet is gone.
     activate(s_window->window());
@@ -375,9 +375,9 @@ TEST_F(Locking, TheEncryptionPromptWantsTheSamePasswordTwice) {
     // The password does not stay behind in the prompt's fields.
     EXPECT_TRUE(!typed || typed->text().isEmpty());
     EXPECT_TRUE(!repeated || repeated->text().isEmpty());
-    EXPECT_EQ(controller().encPassword, nullptr);
+    EXPECT_EQ(controller().passwordPromptField(), nullptr);
     EXPECT_FALSE(controller().encCompletionHandler);
-    EXPECT_EQ(controller().alert, nullptr);
+    EXPECT_EQ(controller().currentAlert(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return note->isEncryptedAndLocked(); }));
     EXPECT_TRUE(note->unLock(QStringLiteral("same")));
     EXPECT_TRUE(note->lock());

@@ -174,7 +174,7 @@ TEST_F(Sharing, WebFromAnotherEditorPublishesThatEditorsNote) {
     EditorViewController other;
     EditTextView view;
     view.initTextStorage();
-    other.vcEditor = &view;
+    other.setEditorView(&view);
     view.fill(SelectionLibrary::note("/Other.md"), false, true);
 
     QMenu menu;

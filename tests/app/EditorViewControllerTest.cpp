@@ -363,9 +363,9 @@ TEST_F(EditorViewControllerTest, TheMainTitleBarHasTheLockOfItsNote) {
 
     // A click locks the note: a plain one asks for the password to encrypt it with.
     QTest::mouseClick(lock, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([] { return controller().alert && controller().alert->isVisible(); }, 3000));
-    EXPECT_EQ(controller().alert->objectName(), QStringLiteral("masterPasswordPrompt"));
-    controller().alert->reject();
+    ASSERT_TRUE(waitUntil([] { return controller().currentAlert() && controller().currentAlert()->isVisible(); }, 3000));
+    EXPECT_EQ(controller().currentAlert()->objectName(), QStringLiteral("masterPasswordPrompt"));
+    controller().currentAlert()->reject();
     AppTestSupport::idleFor(50);
     EXPECT_FALSE(listed->isEncrypted());
 

@@ -321,8 +321,8 @@ TEST_F(LockingLeavesNothing, EveryRoadThatLocksTakesTagsThumbnailsAndPagesAway) 
         QList<MPreviewView *> pages = {page};
         if (road.noteWindow) {
             controller().openInNewWindow(secret, std::nullopt, true);
-            ASSERT_TRUE(waitUntil([] { return !AppDelegate::noteWindows.isEmpty() && previewOf(AppDelegate::noteWindows.first()->vcEditor); }));
-            MPreviewView *windowPage = previewOf(AppDelegate::noteWindows.first()->vcEditor);
+            ASSERT_TRUE(waitUntil([] { return !AppDelegate::noteWindows.isEmpty() && previewOf(AppDelegate::noteWindows.first()->editorView()); }));
+            MPreviewView *windowPage = previewOf(AppDelegate::noteWindows.first()->editorView());
             ASSERT_TRUE(showsPicture(*windowPage));
             pages.append(windowPage);
             activateMain();
@@ -352,7 +352,7 @@ TEST_F(LockingLeavesNothing, EveryRoadThatLocksTakesTagsThumbnailsAndPagesAway) 
         EXPECT_EQ(filesHolding(traces), QStringList());
         QList<MPreviewView *> left = {previewOf(&editor())};
         for (const QPointer<EditorViewController> &window : std::as_const(AppDelegate::noteWindows))
-            left.append(window ? previewOf(window->vcEditor) : nullptr);
+            left.append(window ? previewOf(window->editorView()) : nullptr);
         for (MPreviewView *shown : std::as_const(left)) {
             if (shown) {
                 EXPECT_TRUE(waitUntil([&] { return !pageText(*shown).contains(QString::fromLatin1(marker(road.note))); }, 5000));
@@ -459,9 +459,9 @@ TEST_F(LockingLeavesNothing, TwoPreviewsShowTheirOwnImagesAndAPageGoesWithItsVie
     MPreviewView *left = showPage(notes[0]);
     ASSERT_NE(left, nullptr);
     controller().openInNewWindow(notes[1], std::nullopt, true);
-    ASSERT_TRUE(waitUntil([] { return !AppDelegate::noteWindows.isEmpty() && previewOf(AppDelegate::noteWindows.first()->vcEditor); }));
+    ASSERT_TRUE(waitUntil([] { return !AppDelegate::noteWindows.isEmpty() && previewOf(AppDelegate::noteWindows.first()->editorView()); }));
     QWidget *noteWindow = AppDelegate::noteWindows.first()->view()->window();
-    MPreviewView *right = previewOf(AppDelegate::noteWindows.first()->vcEditor);
+    MPreviewView *right = previewOf(AppDelegate::noteWindows.first()->editorView());
     ASSERT_TRUE(showsPicture(*right));
     ASSERT_TRUE(showsPicture(*left));
     ASSERT_NE(pageFolderOf(*left), pageFolderOf(*right));

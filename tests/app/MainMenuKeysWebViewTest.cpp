@@ -182,11 +182,11 @@ protected:
                                                  static_cast<EditorViewController *>(s_noteWindow.data())}) {
             if (!controller)
                 continue;
-            if (controller->vcEditor->isPreviewEnabled())
+            if (controller->editorView()->isPreviewEnabled())
                 controller->disablePreview();
-            if (controller->vcEditor->isFindBarVisible())
+            if (controller->editorView()->isFindBarVisible())
                 controller->cancelTextSearch();
-            if (auto *title = qobject_cast<TitleTextField *>(controller->vcTitleLabel.data()); title && title->isEditing())
+            if (auto *title = qobject_cast<TitleTextField *>(controller->titleField()); title && title->isEditing())
                 title->editModeOff();
         }
         if (!main().searchTextField()->text().isEmpty())
@@ -214,15 +214,15 @@ protected:
             target.controller = &main();
             target.window = &mainWindow();
         }
-        target.editor = target.controller->vcEditor;
+        target.editor = target.controller->editorView();
         target.note = target.editor->note;
         // Each row starts from the note as written; what a row typed is undone.
         for (EditorViewController *controller : {static_cast<EditorViewController *>(&main()),
                                                  static_cast<EditorViewController *>(s_noteWindow.data())}) {
-            if (!controller || !controller->vcEditor->note)
+            if (!controller || !controller->editorView()->note)
                 continue;
             QUndoStack *history = controller->editorUndoManager();
-            while (!controller->vcEditor->textStorage()->string().endsWith(body) && history->canUndo())
+            while (!controller->editorView()->textStorage()->string().endsWith(body) && history->canUndo())
                 history->undo();
         }
         makeKey(target.window);

@@ -251,7 +251,7 @@ TEST_F(MainWindowCommands, DeletingForGoodAsksWithTheCountAndRemovesExactlyThose
     }
     EXPECT_TRUE(QFile::exists(gamma->url().toLocalFile()));
     EXPECT_TRUE(list().getIndex(gamma).has_value());
-    EXPECT_EQ(controller().alert, nullptr);
+    EXPECT_EQ(controller().currentAlert(), nullptr);
 
     // The editor's delete for good, with the trash shown: the given notes, not the selection.
     const QString path = gamma->url().toLocalFile();

@@ -158,7 +158,7 @@ TEST_F(WindowKeys, EscapeWithTheSettingOffReachesTheView) {
 
 TEST_F(WindowKeys, EscapeClosesTheOpenSheetFirst) {
     QDialog sheet(s_window->window());
-    controller().alert = &sheet;
+    controller().setAlert(&sheet);
     sheet.open();
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeModalWidget() == &sheet; }));
     selectNote(0);
@@ -166,7 +166,7 @@ TEST_F(WindowKeys, EscapeClosesTheOpenSheetFirst) {
     QTest::keyClick(sheet.windowHandle(), Qt::Key_Escape);
     ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     EXPECT_FALSE(sheet.isVisible());
-    EXPECT_EQ(controller().alert, nullptr);
+    EXPECT_EQ(controller().currentAlert(), nullptr);
     // The list kept its note: the reset did not run.
     EXPECT_TRUE(list().selectionModel()->hasSelection());
 }

@@ -595,16 +595,16 @@ TEST_F(EditTextViewTyping, TagScanAfterThePauseAndAutomaticRenaming) {
     EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(fresh); }));
     EXPECT_EQ(renamed->url().toLocalFile(), fresh);
     // The title field shows the note's folders before its title.
-    ASSERT_TRUE(controller().vcTitleLabel);
-    EXPECT_TRUE(controller().vcTitleLabel->text().endsWith(freshTitle)) << controller().vcTitleLabel->text().toStdString();
+    ASSERT_TRUE(controller().titleField());
+    EXPECT_TRUE(controller().titleField()->text().endsWith(freshTitle)) << controller().titleField()->text().toStdString();
 }
 
 TEST_F(EditTextViewTyping, TheLaterTimerScansTheNotesOfBothEditors) {
     controller().openInNewWindow(SelectionLibrary::note("/Typing/Window.md"), std::nullopt, false);
     ASSERT_FALSE(AppDelegate::noteWindows.isEmpty());
     auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.last().data());
-    ASSERT_TRUE(window && window->vcEditor);
-    EditTextView &other = *window->vcEditor;
+    ASSERT_TRUE(window && window->editorView());
+    EditTextView &other = *window->editorView();
     other.tagsScanInterval = 60 * 60 * 1000;
     other.setSelectedRange(TextRange(other.textStorage()->length(), 0));
     const QString first = runTag("first");

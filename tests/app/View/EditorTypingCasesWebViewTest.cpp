@@ -284,8 +284,8 @@ void zoomChangesEveryOpenEditorAtOnce(TypingCases &) {
     TypingCases::controller().openInNewWindow(SelectionLibrary::note("/Cases/Window.md"), std::nullopt, false);
     ASSERT_FALSE(AppDelegate::noteWindows.isEmpty());
     EditorViewController *window = AppDelegate::noteWindows.first();
-    ASSERT_TRUE(window && window->vcEditor);
-    EditTextView &other = *window->vcEditor;
+    ASSERT_TRUE(window && window->editorView());
+    EditTextView &other = *window->editorView();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window->view()->window()));
     const auto drawnHeight = [](EditTextView &view) {
         return inkHeight(view.viewport()->grab(QRect(0, 0, view.viewport()->width(), 60)).toImage());

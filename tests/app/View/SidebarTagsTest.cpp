@@ -95,9 +95,9 @@ protected:
 
     void TearDown() override {
         m_tester.reset();
-        if (controller().alert)
-            controller().alert->reject();
-        EXPECT_TRUE(waitUntil([] { return !controller().alert; }));
+        if (controller().currentAlert())
+            controller().currentAlert()->reject();
+        EXPECT_TRUE(waitUntil([] { return !controller().currentAlert(); }));
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
@@ -398,9 +398,9 @@ TEST_F(SidebarTags, RemovingDeletesTheMarksOfTheSelectedTagsFromTheListedNotes) 
     EXPECT_EQ(sheet->text(), QStringLiteral("Remove Tags"));
     EXPECT_EQ(sheet->informativeText(),
               QStringLiteral("Are you really want to remove 2 tag(s)? This action can not be undone."));
-    EXPECT_EQ(controller().alert, sheet);
+    EXPECT_EQ(controller().currentAlert(), sheet);
     press(sheet, QStringLiteral("Cancel"));
-    EXPECT_FALSE(controller().alert);
+    EXPECT_FALSE(controller().currentAlert());
     EXPECT_EQ(s_window->window()->focusWidget(), &outline());
     EXPECT_EQ(onDisk("/Edit/Tagged.md"), QString::fromUtf8(text));
     EXPECT_EQ(tree().size(), 6);
@@ -438,7 +438,7 @@ TEST_F(SidebarTags, RenamingRewritesTheTagAndWhatLiesBelowIt) {
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Rename Tags"));
     EXPECT_EQ(sheet->labelText(), QStringLiteral("Please enter tag name:"));
     EXPECT_EQ(sheet->textValue(), QStringLiteral("a/b"));
-    EXPECT_EQ(controller().alert, sheet);
+    EXPECT_EQ(controller().currentAlert(), sheet);
     // The selection of the new tag empties the editor afterwards: what it showed is recorded.
     QStringList shown;
     const auto recording = QObject::connect(controller().mainEditor(), &QTextEdit::textChanged,
@@ -446,7 +446,7 @@ TEST_F(SidebarTags, RenamingRewritesTheTagAndWhatLiesBelowIt) {
     sheet->setTextValue(QStringLiteral(" x\t"));
     press(sheet, QStringLiteral("OK"));
     QObject::disconnect(recording);
-    EXPECT_FALSE(controller().alert);
+    EXPECT_FALSE(controller().currentAlert());
     EXPECT_EQ(onDisk("/Rename/Tree.md"), after);
     EXPECT_EQ(note("/Rename/Tree.md")->tags(), (QStringList{"x", "x/c", "a/c"}));
     // The siblings below the old top-level node come back; the new node is selected.
