@@ -8,6 +8,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "platform/MemorySecretStore.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/PictureFiles.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/PublishingServiceStandIn.h"
@@ -37,10 +38,7 @@ protected:
         SecretStore::setShared(std::make_shared<MemorySecretStore>());
         UserDefaultsManagement::setShowWelcome(false);
         const QString root = SelectionLibrary::root();
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QDir().mkpath(root + QStringLiteral("/i"));
-        ASSERT_TRUE(image.save(root + QStringLiteral("/i/cat.png")));
+        PictureFiles::write(root + QStringLiteral("/i/cat.png"));
         NoteTestSupport::writeFile(root + QStringLiteral("/Tasks.md"), tasksText);
         NoteTestSupport::writeFile(root + QStringLiteral("/Other.md"), "# Other\n\nAnother note.\n");
         s_window = SelectionLibrary::start().release();

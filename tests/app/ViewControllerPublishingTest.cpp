@@ -9,6 +9,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "platform/MemorySecretStore.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/PictureFiles.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/MultipartParts.h"
@@ -37,22 +38,15 @@ public:
     qint32 add(const Attributes &, const QByteArray &) override { return SecretStore::notAvailable; }
 };
 
-void writePng(const QString &path, Qt::GlobalColor color) {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(color);
-    QDir().mkpath(QFileInfo(path).path());
-    ASSERT_TRUE(image.save(path));
-}
-
 class WebPublishing : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         SecretStore::setShared(std::make_shared<MemorySecretStore>());
         UserDefaultsManagement::setShowWelcome(false);
         const QString root = SelectionLibrary::root();
-        writePng(root + QStringLiteral("/i/map.png"), Qt::blue);
-        writePng(root + QStringLiteral("/i/cat.png"), Qt::red);
-        writePng(root + QStringLiteral("/i/gone.png"), Qt::green);
+        PictureFiles::write(root + QStringLiteral("/i/map.png"), Qt::blue);
+        PictureFiles::write(root + QStringLiteral("/i/cat.png"), Qt::red);
+        PictureFiles::write(root + QStringLiteral("/i/gone.png"), Qt::green);
         NoteTestSupport::writeFile(root + QStringLiteral("/Trip.md"),
                                    "# Trip\n\n![map](i/map.png)\n\n![cat](i/cat.png)\n\n![map again](i/map.png)\n");
         NoteTestSupport::writeFile(root + QStringLiteral("/Gone.md"), "# Gone\n\n![](i/gone.png)\n");
