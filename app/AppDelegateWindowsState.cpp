@@ -28,7 +28,7 @@ QList<WindowStateFile::Entry> AppDelegate::openWindows() {
     QList<WindowStateFile::Entry> entries;
     const QWidget *keyWindow = QApplication::activeWindow();
     for (QWidget *window : WindowActivationOrder::sortedBackToFront(windows)) {
-        const EditTextView *editor = controllers.value(window)->editor;
+        const EditTextView *editor = controllers.value(window)->editorView();
         if (!editor || !editor->note)
             continue;
         entries.append({editor->note->url(), WindowFrame::of(*window), false, window == keyWindow, editor->isPreviewEnabled()});

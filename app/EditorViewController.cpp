@@ -139,7 +139,7 @@ bool EditorViewController::isPreviewFocused() const {
 // Text-finder actions: 1 shows the find bar, 11 hides it.
 void EditorViewController::textFinder(QAction *sender) {
     const EditorViewController *key = contentViewController(QApplication::activeWindow());
-    EditTextView *editor = key ? key->vcEditor.data() : nullptr;
+    EditTextView *editor = key ? key->editorView() : nullptr;
     if (!sender || !editor || !editor->note)
         return;
     // A shown page is searched by its own find bar.
@@ -294,8 +294,8 @@ void EditorViewController::reloadAllOpenedWindows(const std::shared_ptr<Note> &n
         if (controller)
             controller->refillEditArea(true);
         const QIcon icon = TitleBarIcons::lock(note->isEncryptedAndLocked());
-        if (auto *window = qobject_cast<NoteViewController *>(controller); window && window->lockUnlockButton)
-            window->lockUnlockButton->setIcon(icon);
+        if (auto *window = qobject_cast<NoteViewController *>(controller))
+            window->setLockButtonIcon(icon);
         else if (auto *main = qobject_cast<ViewController *>(controller))
             main->setLockButtonIcon(icon);
         editor->setFocus(Qt::OtherFocusReason);

@@ -86,17 +86,15 @@ public:
     void openInApp(const QList<QUrl> &urls, const QString &firstAsWritten) override;
 
     // --- Fields ---
-    // The sheet a command or a password prompt is showing.
-    QPointer<QDialog> alert;
     ProgressState noteLoading = ProgressState::none;
-    // Views, set by the subclass before initView().
-    QPointer<EditTextView> vcEditor;
-    // The note's title above the editor.
-    QPointer<QLineEdit> vcTitleLabel;
-    // Laid over the editor while it shows no note ("None Selected") or a locked one ("Locked").
-    QPointer<QLabel> vcNonSelectedLabel;
-    // What holds the editor's text; the page of a previewed note is laid over it.
-    QPointer<QAbstractScrollArea> vcEditorScrollView;
+    // The sheet a command or a password prompt is showing; setAlert() above sets it.
+    QDialog *currentAlert() const;
+    // The master-password prompt's first field while it is open.
+    QLineEdit *passwordPromptField() const;
+    // The views of an editor that has no window of this controller's own (tests, benchmarks);
+    // editorView() and editorScrollView() above answer them.
+    void setEditorView(EditTextView *editor);
+    void setEditorScrollView(QAbstractScrollArea *scrollView);
     // Renders a shown page again after resizing has paused.
     QTimer previewResizeTimer;
     // Refreshes the list rows of edited notes; the main window's controller restarts it.
@@ -108,9 +106,6 @@ public:
     // The minute of the hour of the last queued snapshot.
     std::optional<int> lastSnapshot;
     QTimer pullTimer;
-    // The master-password prompt.
-    QPointer<QLineEdit> encPassword;
-    QPointer<QLineEdit> encVerifyPassword;
     std::function<void(const QString &)> encCompletionHandler;
 
     // The undo history the window offers while the editor is focused and editable: the shown
@@ -344,6 +339,21 @@ public:
 signals:
     // The undo history to offer changed: another note was shown.
     void editorUndoManagerChanged();
+
+protected:
+    // The sheet a command or a password prompt is showing.
+    QPointer<QDialog> alert;
+    // Views, set by the subclass before initView().
+    QPointer<EditTextView> vcEditor;
+    // The note's title above the editor.
+    QPointer<QLineEdit> vcTitleLabel;
+    // Laid over the editor while it shows no note ("None Selected") or a locked one ("Locked").
+    QPointer<QLabel> vcNonSelectedLabel;
+    // What holds the editor's text; the page of a previewed note is laid over it.
+    QPointer<QAbstractScrollArea> vcEditorScrollView;
+    // The master-password prompt.
+    QPointer<QLineEdit> encPassword;
+    QPointer<QLineEdit> encVerifyPassword;
 
 private:
     void updateLastEditedStatus();

@@ -65,6 +65,22 @@ void EditorViewController::setAlert(QDialog *sheet) {
     alert = sheet;
 }
 
+QDialog *EditorViewController::currentAlert() const {
+    return alert;
+}
+
+QLineEdit *EditorViewController::passwordPromptField() const {
+    return encPassword;
+}
+
+void EditorViewController::setEditorView(EditTextView *editor) {
+    vcEditor = editor;
+}
+
+void EditorViewController::setEditorScrollView(QAbstractScrollArea *scrollView) {
+    vcEditorScrollView = scrollView;
+}
+
 void EditorViewController::stopBreakUndoTimer() {
     breakUndoTimer.stop();
 }

@@ -2,8 +2,6 @@
 #include "app/EditorViewController.h"
 
 #include "app/NoteViewController.h"
-#include "app/View/EditorSplitView.h"
-#include "app/View/NotesTableView.h"
 #include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Git/Commit.h"
@@ -26,16 +24,8 @@ std::optional<QPoint> EditorViewController::popupLocation() const {
     const ViewController *main = mainViewController();
     if (!main)
         return std::nullopt;
-    if (qobject_cast<const ViewController *>(contentViewController(QApplication::activeWindow()))) {
-        // Beside the selected row, past the list's left pane.
-        NotesTableView *list = main->notesTableView;
-        const std::shared_ptr<Note> selected = list ? list->getSelectedNote() : nullptr;
-        const std::optional<int> row = selected ? list->getIndex(selected) : std::nullopt;
-        if (!row || !main->splitView || main->splitView->count() == 0)
-            return std::nullopt;
-        const QRect rect = list->visualRect(list->model()->index(*row, 0));
-        return list->viewport()->mapToGlobal(QPoint(main->splitView->widget(0)->width() + 5, rect.y() + 8));
-    }
+    if (qobject_cast<const ViewController *>(contentViewController(QApplication::activeWindow())))
+        return main->popupBesideSelectedRow();
     const QWidget *content = view();
     if (!content)
         return std::nullopt;

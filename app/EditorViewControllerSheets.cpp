@@ -44,17 +44,17 @@ void EditorViewController::changeCreationDate() {
 
 void EditorViewController::createFolder(QObject *sender) {
     ViewController *main = mainViewController();
-    if (!main || !main->sidebarOutlineView)
+    if (!main || !main->sidebarView())
         return;
-    SidebarOutlineView *sidebar = main->sidebarOutlineView;
     if (const auto *item = qobject_cast<const QAction *>(sender);
         item && item->objectName() == QLatin1String("fileMenu.attach")) {
-        sidebar->addRoot();
+        main->addSidebarRoot();
         return;
     }
     const QWidget *content = view();
-    const bool sidebarFocused = content && content->window()->focusWidget() == sidebar;
-    std::shared_ptr<Project> parent = sidebar->getSelectedProject();
+    // The main window has the one sidebar; a note window has none.
+    const bool sidebarFocused = content && qobject_cast<const SidebarOutlineView *>(content->window()->focusWidget());
+    std::shared_ptr<Project> parent = main->getSelectedProject();
     if (!parent || parent->isVirtual || !sidebarFocused)
         parent = Storage::shared().getDefault();
     if (!parent)
@@ -64,7 +64,7 @@ void EditorViewController::createFolder(QObject *sender) {
         return;
     auto *sheet = new LineSheet(mainWindow, tr("New project"), tr("Please enter project name:"), {tr("Add"), tr("Cancel")});
     sheet->setObjectName(QStringLiteral("newProjectSheet"));
-    main->alert = sheet;
+    main->setAlert(sheet);
     const QPointer<ViewController> guarded = main;
     sheet->open([guarded, parent](int button, const QString &name) {
         if (!guarded)
@@ -78,6 +78,6 @@ void EditorViewController::createFolder(QObject *sender) {
             });
         }
         guarded->focusSidebar();
-        guarded->alert = nullptr;
+        guarded->setAlert(nullptr);
     });
 }

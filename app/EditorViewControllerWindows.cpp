@@ -2,7 +2,6 @@
 #include "app/EditorViewController.h"
 
 #include "app/AppDelegate.h"
-#include "app/Helpers/TitleBarIcons.h"
 #include "app/Helpers/WindowActivationOrder.h"
 #include "app/Helpers/WindowFrame.h"
 #include "app/MainWindowController.h"
@@ -12,7 +11,6 @@
 
 #include <QGuiApplication>
 #include <QTimer>
-#include <QToolButton>
 
 namespace {
 
@@ -37,22 +35,13 @@ void EditorViewController::openInNewWindow(const std::shared_ptr<Note> &note, co
     window->activateWindow();
     controller->initWindow();
 
-    EditTextView *editor = controller->editor;
-    editor->changePreviewState(preview);
-    controller->previewButton->setChecked(editor->isPreviewEnabled());
-    editor->fill(note, false, false);
-    if (note->isEncryptedAndLocked()) {
-        controller->lockUnlockButton->setIcon(TitleBarIcons::lock(true));
-        controller->toggleNotesLock(this);
-    } else {
-        controller->lockUnlockButton->setIcon(TitleBarIcons::lock(false));
-    }
+    controller->showNote(note, preview, this);
     AppDelegate::noteWindows.prepend(controller);
     WindowActivationOrder::track(window);
     if (main) {
         // The window's own history is offered while its editor has the focus.
         connect(controller, &EditorViewController::editorUndoManagerChanged, main, &MainWindowController::updateUndoStack);
-        connect(editor, &EditTextView::editableChanged, main, &MainWindowController::updateUndoStack);
+        connect(controller->editorView(), &EditTextView::editableChanged, main, &MainWindowController::updateUndoStack);
     }
 
     QTimer::singleShot(frameDelay, controller, [controller, frame] {
@@ -61,7 +50,7 @@ void EditorViewController::openInNewWindow(const std::shared_ptr<Note> &note, co
             controller->window()->resize(frame->size());
         else if (frame)
             WindowFrame::place(*controller->window(), *frame);
-        if (controller->editor)
-            controller->editor->setFocus(Qt::OtherFocusReason);
+        if (EditTextView *editor = controller->editorView())
+            editor->setFocus(Qt::OtherFocusReason);
     });
 }

@@ -10,6 +10,7 @@
 #include "app/View/EditorView.h"
 #include "app/View/TitleBarView.h"
 #include "app/View/TitleTextField.h"
+#include "core/Business/Note.h"
 #include "core/NamedColors.h"
 
 #include <QApplication>
@@ -115,6 +116,23 @@ void NoteViewController::initWindow() {
     vcEditorScrollView = editorScrollView;
     editor->updateTextContainerInset();
     initView();
+}
+
+void NoteViewController::showNote(const std::shared_ptr<Note> &note, bool preview, QObject *sender) {
+    editor->changePreviewState(preview);
+    previewButton->setChecked(editor->isPreviewEnabled());
+    editor->fill(note, false, false);
+    if (note->isEncryptedAndLocked()) {
+        lockUnlockButton->setIcon(TitleBarIcons::lock(true));
+        toggleNotesLock(sender);
+    } else {
+        lockUnlockButton->setIcon(TitleBarIcons::lock(false));
+    }
+}
+
+void NoteViewController::setLockButtonIcon(const QIcon &icon) {
+    if (lockUnlockButton)
+        lockUnlockButton->setIcon(icon);
 }
 
 void NoteViewController::windowDidResize() {

@@ -7,6 +7,7 @@
 #include <memory>
 
 class EditTextView;
+class QIcon;
 class QAbstractScrollArea;
 class QLabel;
 class QToolButton;
@@ -40,6 +41,10 @@ public:
 
     // Title, background, a centred 800 x 600 frame on its screen, then the editor.
     void initWindow();
+    // The note in the window's editor, as its page with `preview`; a locked note asks for its
+    // password, with `sender` as the command's sender.
+    void showNote(const std::shared_ptr<Note> &note, bool preview, QObject *sender);
+    void setLockButtonIcon(const QIcon &icon);
     // The text keeps its margins and a shown page renders again once resizing pauses.
     void windowDidResize();
     // This window leaves the list of note windows.

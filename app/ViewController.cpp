@@ -184,12 +184,12 @@ void ViewController::buildView() {
     editorLayout->addWidget(editorFrame, 1);
     splitView->addWidget(editorArea);
     buildCounters(editorArea);
-    nonSelectedLabel = new QLabel(tr("None Selected"), editor);
-    nonSelectedLabel->setObjectName(QStringLiteral("nonSelectedLabel"));
-    nonSelectedLabel->setAlignment(Qt::AlignCenter);
-    nonSelectedLabel->setForegroundRole(QPalette::PlaceholderText);
+    m_nonSelectedLabel = new QLabel(tr("None Selected"), editor);
+    m_nonSelectedLabel->setObjectName(QStringLiteral("nonSelectedLabel"));
+    m_nonSelectedLabel->setAlignment(Qt::AlignCenter);
+    m_nonSelectedLabel->setForegroundRole(QPalette::PlaceholderText);
     // Clicks reach the editor under it.
-    nonSelectedLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_nonSelectedLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // Widening the window widens the editor; the sidebar and the list keep their widths.
     sidebarSplitView->setStretchFactor(0, 0);

@@ -110,25 +110,28 @@ public:
     bool isEditorStateLocked = false;
     bool restoreEditorFocusAfterWake = false;
 
-    // --- Views ---
-    QPointer<SidebarSplitView> sidebarSplitView;
-    QPointer<SidebarOutlineView> sidebarOutlineView;
-    QPointer<EditorSplitView> splitView;
-    QPointer<QWidget> notesListCustomView;
-    QPointer<SearchTextField> search;
-    QPointer<NotesTableView> notesTableView;
-    // Over the list while the selected folder is locked; a click asks for the password.
-    QPointer<ClickableTextField> lockedFolder;
-    QPointer<EditTextView> editor;
     // Notes edited since their last tag scan, each once, in the order first edited.
     QList<std::shared_ptr<Note>> tagsScannerQueue;
-    // Over the editor while it shows no note or a locked one.
-    QPointer<QLabel> nonSelectedLabel;
-    // Opens the share menu for the editor's note.
-    QPointer<QToolButton> shareButton;
-    // The note's title above the editor, editable while a rename runs, on its strip.
-    QPointer<TitleBarView> titleBarView;
-    QPointer<TitleTextField> titleLabel;
+
+    // --- The window's widgets, for tests (ViewControllerWidgets.cpp); the widgets ask their
+    // hosts, and the other controllers ask this one, instead of reaching each other. The list,
+    // the editor and the sidebar are noteListView(), mainEditor() and sidebarView() below. ---
+    SidebarSplitView *sidebarSplit() const;
+    EditorSplitView *editorSplit() const;
+    SearchTextField *searchTextField() const;
+    ClickableTextField *lockedFolderLabel() const;
+    QToolButton *shareMenuButton() const;
+    TitleBarView *titleBar() const;
+    TitleTextField *titleTextField() const;
+    QLabel *counterLabel() const;
+    QLabel *notesCounterLabel() const;
+    QWidget *editorCounterBar() const;
+    QWidget *notesCounterBar() const;
+    QToolButton *lockButton() const;
+    QToolButton *subfolderButton() const;
+    QMenu *fileMenu() const;
+    // Null leaves the window without a sidebar for what asks for it; tests put it back.
+    void setSidebarView(SidebarOutlineView *sidebar);
     // The folder settings sheet opened last.
     std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 
@@ -191,10 +194,6 @@ public:
     void updateCounters(const std::shared_ptr<Note> &note, std::optional<TextRange> charRange = std::nullopt);
     std::optional<SidebarItemType> getSidebarType() const;
     std::shared_ptr<SidebarItem> getSidebarItem() const;
-    QPointer<QLabel> counter;
-    QPointer<QLabel> notesCounter;
-    QPointer<QWidget> editorCounterView;
-    QPointer<QWidget> notesCounterView;
     QList<std::shared_ptr<Note>> updateViews;
 
     // --- Publishing service ---
@@ -322,7 +321,12 @@ public:
     void revealSidebarFolders(QAction *sender);
     void renameSidebarFolder(QAction *sender);
     void createSidebarFolder(const std::shared_ptr<Project> &in, const QString &name);
+    // Adds an outside folder to the sidebar.
+    void addSidebarRoot();
     void focusSidebar();
+    // Where the History and Move pop-ups open beside the list's selected row, in global
+    // coordinates; none without a selected row.
+    std::optional<QPoint> popupBesideSelectedRow() const;
 
     // --- New-note commands (ViewControllerNewNotes.cpp) ---
     // A note named after the search field's text, which is emptied; the trash row is let go first.
@@ -334,13 +338,6 @@ public:
 
     // --- Main window commands (ViewControllerCommands.cpp, ViewControllerMoves.cpp,
     // ViewControllerNotifications.cpp, ViewControllerTitleBar.cpp) ---
-    // The title bar's buttons; faded out while the title is edited.
-    QPointer<QWidget> titleBarAdditionalView;
-    QPointer<QToolButton> previewButton;
-    // Locks or unlocks the editor's note; its icon shows which the note is.
-    QPointer<QToolButton> lockUnlock;
-    // Whether the list shows the notes of subfolders too.
-    QPointer<QToolButton> subfolderToggle;
     void toggleNoteList();
     void toggleSidebar();
     // The search field takes the focus (the list comes back first when hidden); pressed again
@@ -387,8 +384,6 @@ public:
     void validateFolderMenu(QMenu &menu);
 
     // --- Move and History submenus, git caches (ViewControllerMoveMenu.cpp) ---
-    // The menu holding the "Move" and "History" items: the File menu.
-    QPointer<QMenu> noteMenu;
     void configureNoteMenu();
     // Rebuilds "Move" for the list's selected note, then refills "History".
     void loadMoveMenu();
@@ -434,6 +429,38 @@ signals:
     void backgroundStagesFinished();
 
 private:
+    // --- Views ---
+    QPointer<SidebarSplitView> sidebarSplitView;
+    QPointer<SidebarOutlineView> sidebarOutlineView;
+    QPointer<EditorSplitView> splitView;
+    QPointer<QWidget> notesListCustomView;
+    QPointer<SearchTextField> search;
+    QPointer<NotesTableView> notesTableView;
+    // Over the list while the selected folder is locked; a click asks for the password.
+    QPointer<ClickableTextField> lockedFolder;
+    QPointer<EditTextView> editor;
+    // Over the editor while it shows no note or a locked one; the editors' host hands it out
+    // as nonSelectedLabel().
+    QPointer<QLabel> m_nonSelectedLabel;
+    // Opens the share menu for the editor's note.
+    QPointer<QToolButton> shareButton;
+    // The note's title above the editor, editable while a rename runs, on its strip.
+    QPointer<TitleBarView> titleBarView;
+    QPointer<TitleTextField> titleLabel;
+    QPointer<QLabel> counter;
+    QPointer<QLabel> notesCounter;
+    QPointer<QWidget> editorCounterView;
+    QPointer<QWidget> notesCounterView;
+    // The title bar's buttons; faded out while the title is edited.
+    QPointer<QWidget> titleBarAdditionalView;
+    QPointer<QToolButton> previewButton;
+    // Locks or unlocks the editor's note; its icon shows which the note is.
+    QPointer<QToolButton> lockUnlock;
+    // Whether the list shows the notes of subfolders too.
+    QPointer<QToolButton> subfolderToggle;
+    // The menu holding the "Move" and "History" items: the File menu.
+    QPointer<QMenu> noteMenu;
+
     void buildView();
     void configureLayout();
     void configureEditor();

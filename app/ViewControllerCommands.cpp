@@ -191,8 +191,8 @@ void showFromHistory(ViewController &controller, const std::shared_ptr<Note> &no
     if (!note)
         return;
     controller.cleanSearchAndEditArea(true, [weak = QPointer<ViewController>(&controller), note] {
-        if (weak && weak->notesTableView)
-            weak->notesTableView->selectRowAndSidebarItem(note);
+        if (weak)
+            weak->selectRowAndSidebarItem(note);
     });
 }
 

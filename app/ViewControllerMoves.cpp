@@ -178,13 +178,13 @@ void confirmRemoval(ViewController &controller, qsizetype count, std::function<v
     QPushButton *remove = box->addButton(ViewController::tr("Remove note(s)"), QMessageBox::AcceptRole);
     box->addButton(ViewController::tr("Cancel"), QMessageBox::RejectRole);
     box->setDefaultButton(remove);
-    controller.alert = box;
+    controller.setAlert(box);
     QObject::connect(box, &QMessageBox::finished, &controller,
                      [weak = QPointer<ViewController>(&controller), box, remove, confirmed = std::move(confirmed)] {
                          const bool chosen = box->clickedButton() == remove;
                          if (!weak)
                              return;
-                         weak->alert = nullptr;
+                         weak->setAlert(nullptr);
                          if (chosen)
                              confirmed();
                      });

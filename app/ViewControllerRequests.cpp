@@ -3,6 +3,7 @@
 #include "app/ViewController.h"
 
 #include "app/View/EditTextView.h"
+#include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
@@ -154,6 +155,22 @@ void ViewController::renameSidebarFolder(QAction *sender) {
 void ViewController::createSidebarFolder(const std::shared_ptr<Project> &in, const QString &name) {
     if (sidebarOutlineView)
         sidebarOutlineView->createProject(in, name);
+}
+
+std::optional<QPoint> ViewController::popupBesideSelectedRow() const {
+    // Beside the selected row, past the list's left pane.
+    NotesTableView *list = notesTableView;
+    const std::shared_ptr<Note> selected = list ? list->getSelectedNote() : nullptr;
+    const std::optional<int> row = selected ? list->getIndex(selected) : std::nullopt;
+    if (!row || !splitView || splitView->count() == 0)
+        return std::nullopt;
+    const QRect rect = list->visualRect(list->model()->index(*row, 0));
+    return list->viewport()->mapToGlobal(QPoint(splitView->widget(0)->width() + 5, rect.y() + 8));
+}
+
+void ViewController::addSidebarRoot() {
+    if (sidebarOutlineView)
+        sidebarOutlineView->addRoot();
 }
 
 void ViewController::focusSidebar() {

@@ -2,10 +2,13 @@
 #include "app/ViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/Preferences/ProjectSettingsViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
+#include "app/View/SidebarOutlineView.h"
 #include "core/Business/FileSystemEventManager.h"
+#include "core/Business/Project.h"
 
 #include <QDialog>
 
@@ -75,7 +78,16 @@ void ViewController::createFolder(QObject *sender) {
 }
 
 void ViewController::openProjectViewSettings() {
-    EditorViewController::openProjectViewSettings();
+    if (!sidebarOutlineView)
+        return;
+    const std::shared_ptr<Project> folder = getSelectedProject();
+    if (!folder)
+        return;
+    // A sheet opened earlier goes with its replacement; its edits were saved as they were made.
+    projectSettingsViewController = std::make_unique<ProjectSettingsViewController>(view()->window());
+    ProjectSettingsViewController &sheet = *projectSettingsViewController;
+    sheet.present();
+    sheet.load(folder);
 }
 
 void ViewController::moveNotesTo(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &folder) {

@@ -165,7 +165,7 @@ void ViewController::configureEditor() {
     editor->viewDelegate = this;
     vcEditor = editor;
     vcEditorScrollView = editor;
-    vcNonSelectedLabel = nonSelectedLabel;
+    vcNonSelectedLabel = m_nonSelectedLabel;
     vcTitleLabel = titleLabel.data();
     initView();
     // A write on a writer thread failed, or succeeded after failing: the editors of that note

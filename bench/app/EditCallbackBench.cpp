@@ -70,7 +70,7 @@ struct Window {
         editor.resize(900, 800);
         editor.initTextStorage();
         editor.editorViewController = &controller;
-        controller.vcEditor = &editor;
+        controller.setEditorView(&editor);
         editor.configure();
         controller.initView();
         editor.show();

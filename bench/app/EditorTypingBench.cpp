@@ -50,7 +50,7 @@ struct Editor {
         view.resize(editorSize);
         view.initTextStorage();
         view.editorViewController = &controller;
-        controller.vcEditor = &view;
+        controller.setEditorView(&view);
         view.configure();
         waitUntilExposed(view);
     }

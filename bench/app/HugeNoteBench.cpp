@@ -60,7 +60,7 @@ void BM_HugeNote(benchmark::State &state) {
         frame.setEditor(view);
         view->initTextStorage();
         view->editorViewController = &controller;
-        controller.vcEditor = view;
+        controller.setEditorView(view);
         view->configure();
         waitUntilExposed(frame);
 

@@ -72,7 +72,7 @@ void typing(benchmark::State &state) {
         state.SkipWithError("the note was not registered");
         return;
     }
-    EditTextView &editor = *controller.editor;
+    EditTextView &editor = *controller.mainEditor();
 
     KeyDownMonitor monitor([&](const KeyStroke &stroke) { return controller.keyDown(stroke); });
     std::vector<double> with, without;

@@ -103,7 +103,7 @@ QRect caretLine(QAbstractScrollArea &area, const QRect &cursor) {
 
 struct Floor {
     Floor() {
-        edit.resize(ViewController::shared()->vcEditor->viewport()->size());
+        edit.resize(ViewController::shared()->editorView()->viewport()->size());
         edit.move(40, 40);
         edit.show();
         QApplication::setActiveWindow(&edit);
@@ -158,7 +158,7 @@ void BM_KeysAndOpening(benchmark::State &state) {
     for (const auto &listed : Storage::shared().noteList())
         if (listed->url().toLocalFile().endsWith(QStringLiteral("/Long.md")))
             note = listed;
-    EditTextView *editor = controller->vcEditor;
+    EditTextView *editor = controller->editorView();
     if (!note || !editor) {
         state.SkipWithError("the note is not listed");
         return;
@@ -171,12 +171,12 @@ void BM_KeysAndOpening(benchmark::State &state) {
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             // Opening: from the row's selection to the first text on the screen.
-            controller->notesTableView->deselectNotes();
+            controller->noteListView()->deselectNotes();
             window->raise();
             window->activateWindow();
             settle(150);
             const QRect top = screenRect(*editor->viewport(), editor->viewport()->rect().adjusted(0, 0, 0, -editor->viewport()->height() / 2));
-            if (const auto ms = untilChanged(top, [&] { controller->notesTableView->select(note); }))
+            if (const auto ms = untilChanged(top, [&] { controller->noteListView()->select(note); }))
                 sample("open", *ms);
             while (editor->isStylingInParts())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -210,8 +210,8 @@ Start startWindow(int expectedNotes, Typing typing) {
     if (!delegate.applicationDidFinishLaunching())
         return result;
     ViewController *controller = ViewController::shared();
-    NotesTableView &list = *controller->notesTableView;
-    SearchTextField &field = *controller->search;
+    NotesTableView &list = *controller->noteListView();
+    SearchTextField &field = *controller->searchTextField();
     MainWindowController::shared()->resize(1200, 800);
 
     bool finished = false;

@@ -56,14 +56,14 @@ void registerNotesUpTo(int total, QRandomGenerator &random) {
 double bestRebuild(ViewController &controller) {
     double best = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        controller.search->setText(QString());
+        controller.searchTextField()->setText(QString());
         controller.buildSearchQuery();
         bool ready = false;
         controller.updateTable([&] { ready = true; });
         while (!ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
-        controller.search->setText(QStringLiteral("q"));
+        controller.searchTextField()->setText(QStringLiteral("q"));
         controller.buildSearchQuery();
         ready = false;
         QElapsedTimer clock;
@@ -142,12 +142,12 @@ void refresh(benchmark::State &state) {
     note->setContent(AttributedString(big));
     double mainPart = 1e9, whole = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        controller.counter->clear();
+        controller.counterLabel()->clear();
         QElapsedTimer clock;
         clock.start();
         controller.updateCounters(note);
         mainPart = std::min(mainPart, BenchLibrary::elapsed(clock));
-        while (controller.counter->text().isEmpty())
+        while (controller.counterLabel()->text().isEmpty())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         whole = std::min(whole, BenchLibrary::elapsed(clock));
     }

@@ -71,13 +71,13 @@ void slide(benchmark::State &state) {
         state.SkipWithError("the notes were not registered");
         return;
     }
-    controller.notesTableView->setSelected(first);
-    if (!controller.editor->note)
-        controller.editor->fill(first, false, false);
+    controller.noteListView()->setSelected(first);
+    if (!controller.mainEditor()->note)
+        controller.mainEditor()->fill(first, false, false);
     controller.openInNewWindow(second, std::nullopt, false);
     QElapsedTimer waited;
     waited.start();
-    while (AppDelegate::getEditTextViews().size() < 2 || !controller.editor->note) {
+    while (AppDelegate::getEditTextViews().size() < 2 || !controller.mainEditor()->note) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (waited.elapsed() > 20'000) {
             state.SkipWithError("the editors did not show the notes");

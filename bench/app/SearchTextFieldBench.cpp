@@ -93,7 +93,7 @@ void typing(benchmark::State &state) {
     registerNotes();
     MainWindowController window;
     ViewController &controller = *window.viewController();
-    SearchTextField &field = *controller.search;
+    SearchTextField &field = *controller.searchTextField();
     // The window is shown but not loaded, so no start-up stages touch the registry.
     field.host = &controller;
     window.window()->resize(1100, 700);

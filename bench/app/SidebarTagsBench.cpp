@@ -55,7 +55,7 @@ void runUntil(QEventLoop &loop, int limitMilliseconds) {
 }
 
 SidebarOutlineView &outline() {
-    return *g_window->viewController()->sidebarOutlineView;
+    return *g_window->viewController()->sidebarView();
 }
 
 // The window over the library, loaded, its notes tagged, one folder selected.
@@ -150,7 +150,7 @@ void pruneLeavingNotes(benchmark::State &state) {
         state.SkipWithError("the window did not load");
         return;
     }
-    NotesTableView &list = *g_window->viewController()->notesTableView;
+    NotesTableView &list = *g_window->viewController()->noteListView();
     Storage &storage = Storage::shared();
     const QList<std::shared_ptr<Note>> listed = list.getNoteList();
     const QList<std::shared_ptr<Note>> leaving = listed.mid(0, leavingNotes);

@@ -95,10 +95,10 @@ WindowStart startWindow() {
     {
         QEventLoop loop;
         PaintWatch watch(loop);
-        controller->notesTableView->viewport()->installEventFilter(&watch);
-        controller->notesTableView->viewport()->update();
+        controller->noteListView()->viewport()->installEventFilter(&watch);
+        controller->noteListView()->viewport()->update();
         runUntil(loop, 5000);
-        controller->notesTableView->viewport()->removeEventFilter(&watch);
+        controller->noteListView()->viewport()->removeEventFilter(&watch);
     }
     {
         QEventLoop loop;
@@ -106,7 +106,7 @@ WindowStart startWindow() {
         loop.exec();
     }
     result.usable = elapsed(clock);
-    if (controller->notesTableView->countNotes() == noteCount)
+    if (controller->noteListView()->countNotes() == noteCount)
         result.allListed = result.usable;
 
     // A tick every millisecond: the longest gap between two is the longest stall.
@@ -123,13 +123,13 @@ WindowStart startWindow() {
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         result.longestStall = std::max(result.longestStall, elapsed(sinceTick));
         sinceTick.restart();
-        if (result.allListed == 0 && controller->notesTableView->countNotes() == noteCount)
+        if (result.allListed == 0 && controller->noteListView()->countNotes() == noteCount)
             result.allListed = elapsed(clock);
     });
     ticks.start();
     runUntil(loop, 120000);
     result.longestStall = std::max(result.longestStall, elapsed(sinceTick));
-    result.complete = listed && finished && controller->notesTableView->countNotes() == noteCount;
+    result.complete = listed && finished && controller->noteListView()->countNotes() == noteCount;
     return result;
 }
 

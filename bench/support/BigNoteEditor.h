@@ -21,7 +21,7 @@ struct BigNoteEditor {
         view = made;
         view->initTextStorage();
         view->editorViewController = &controller;
-        controller.vcEditor = view;
+        controller.setEditorView(view);
         view->configure();
         frame.show();
         const QString folder = TestEnvironment::makeTempDir(folderName);

@@ -55,7 +55,7 @@ protected:
     }
 
     static MainWindow *main() { return MainWindowController::shared(); }
-    static SearchTextField *search() { return ViewController::shared()->search; }
+    static SearchTextField *search() { return ViewController::shared()->searchTextField(); }
     static void click(QSystemTrayIcon::ActivationReason reason) { emit delegate->statusItem->activated(reason); }
 
     static std::unique_ptr<AppDelegate> delegate;
@@ -228,11 +228,11 @@ TEST_F(StatusMenu, TheNewNoteCommandsMakeANote) {
     main()->showMinimized();
     delegate->newNote();
     EXPECT_EQ(Storage::shared().getNextId(), notes + 1);
-    EXPECT_TRUE(controller->editor->note && Storage::shared().getBy(controller->editor->note->url()));
+    EXPECT_TRUE(controller->mainEditor()->note && Storage::shared().getBy(controller->mainEditor()->note->url()));
     EXPECT_FALSE(main()->isMinimized());
 
     // In a window of its own, leaving the main editor as it was.
-    const std::shared_ptr<Note> shown = controller->editor->note;
+    const std::shared_ptr<Note> shown = controller->mainEditor()->note;
     const qsizetype windows = AppDelegate::noteWindows.size();
     delegate->createInNewWindow();
     EXPECT_EQ(Storage::shared().getNextId(), notes + 2);
@@ -240,6 +240,6 @@ TEST_F(StatusMenu, TheNewNoteCommandsMakeANote) {
     EditorViewController *window = AppDelegate::noteWindows.last();
     ASSERT_NE(window, nullptr);
     EXPECT_NE(window->getCurrentNote(), shown);
-    EXPECT_EQ(controller->editor->note, shown);
+    EXPECT_EQ(controller->mainEditor()->note, shown);
     window->view()->window()->close();
 }

@@ -94,8 +94,8 @@ protected:
 
     static ViewController &controller() { return *s_window->viewController(); }
     static QWidget *mainWindow() { return controller().view()->window(); }
-    static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
-    static NotesTableView &list() { return *controller().notesTableView; }
+    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
+    static NotesTableView &list() { return *controller().noteListView(); }
 
     static void activate(QWidget *window) {
         // A closed sheet's deactivation still on its way would undo the activation.
@@ -255,7 +255,7 @@ TEST_F(NoteCommands, ChangesTheCreationDateOfEverySelectedNote) {
     ASSERT_TRUE(reading && shopping);
     select({reading, shopping});
     controller().changeCreationDate();
-    auto *sheet = qobject_cast<LineSheet *>(controller().alert.data());
+    auto *sheet = qobject_cast<LineSheet *>(controller().currentAlert());
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("message"))->text(), QStringLiteral("Change Creation Date:"));
@@ -278,7 +278,7 @@ TEST_F(NoteCommands, ChangesTheCreationDateOfEverySelectedNote) {
 
     sheet->field()->setText(QStringLiteral("2021-03-04 05:06:07"));
     QTest::mouseClick(button(sheet, QStringLiteral("OK")), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return controller().alert.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return !controller().currentAlert(); }));
     const QDateTime wanted(QDate(2021, 3, 4), QTime(5, 6, 7));
     EXPECT_EQ(reading->getFileCreationDate(), wanted);
     EXPECT_EQ(shopping->getFileCreationDate(), wanted);
@@ -286,11 +286,11 @@ TEST_F(NoteCommands, ChangesTheCreationDateOfEverySelectedNote) {
     // A text that is no such date changes nothing.
     select({reading});
     controller().changeCreationDate();
-    sheet = qobject_cast<LineSheet *>(controller().alert.data());
+    sheet = qobject_cast<LineSheet *>(controller().currentAlert());
     ASSERT_TRUE(sheet);
     sheet->field()->setText(QStringLiteral("4 March 2021"));
     QTest::mouseClick(button(sheet, QStringLiteral("OK")), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return controller().alert.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return !controller().currentAlert(); }));
     EXPECT_EQ(reading->getFileCreationDate(), wanted);
 }
 
@@ -347,7 +347,7 @@ TEST_F(NoteCommands, CreatesAFolderFromTheNameSheet) {
     outline().setFocus(Qt::OtherFocusReason);
     const auto answer = [](const QString &name, const QString &pressed) {
         controller().createFolder(nullptr);
-        auto *sheet = qobject_cast<LineSheet *>(controller().alert.data());
+        auto *sheet = qobject_cast<LineSheet *>(controller().currentAlert());
         EXPECT_TRUE(sheet);
         if (!sheet)
             return;
@@ -380,9 +380,9 @@ TEST_F(NoteCommands, CreatesAFolderFromTheNameSheet) {
     activate(mainWindow());
     list().setFocus(Qt::OtherFocusReason);
     QTest::keyClick(mainWindow()->windowHandle(), Qt::Key_N, Qt::ShiftModifier | Qt::AltModifier);
-    ASSERT_TRUE(waitUntil([] { return qobject_cast<LineSheet *>(controller().alert.data()) != nullptr; }));
-    controller().alert->reject();
-    ASSERT_TRUE(waitUntil([] { return !controller().alert || !controller().alert->isVisible(); }));
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<LineSheet *>(controller().currentAlert()) != nullptr; }));
+    controller().currentAlert()->reject();
+    ASSERT_TRUE(waitUntil([] { return !controller().currentAlert() || !controller().currentAlert()->isVisible(); }));
 
     // The attach item asks for an outside folder instead.
     FolderPanelAnswerer panel(std::nullopt);
@@ -390,7 +390,7 @@ TEST_F(NoteCommands, CreatesAFolderFromTheNameSheet) {
     attach.setObjectName(QStringLiteral("fileMenu.attach"));
     controller().createFolder(&attach);
     EXPECT_TRUE(waitUntil([&] { return panel.startFolders.size() == 1; }));
-    EXPECT_TRUE(controller().alert.isNull());
+    EXPECT_EQ(controller().currentAlert(), nullptr);
 }
 
 TEST_F(NoteCommands, RevealFollowsTheFocus) {
@@ -448,21 +448,21 @@ TEST_F(NoteCommands, RenameFromTheListStartsTheTitleEdit) {
     QAction rename;
     rename.setObjectName(QStringLiteral("fileMenu.rename"));
     controller().qrRenameItem(&rename);
-    TitleTextField *title = controller().titleLabel;
+    TitleTextField *title = controller().titleTextField();
     ASSERT_TRUE(title);
     EXPECT_TRUE(waitUntil([&] { return title->isEditing(); }));
     title->editModeOff();
 }
 
 TEST_F(NoteCommands, TheTitleAboveTheEditorShowsAndRenamesTheNote) {
-    TitleTextField *title = controller().titleLabel;
+    TitleTextField *title = controller().titleTextField();
     ASSERT_TRUE(title);
-    EXPECT_EQ(controller().vcTitleLabel.data(), title);
-    EXPECT_LT(title->mapToGlobal(QPoint(0, title->height())).y(), controller().editor->mapToGlobal(QPoint(0, 1)).y());
+    EXPECT_EQ(controller().titleField(), title);
+    EXPECT_LT(title->mapToGlobal(QPoint(0, title->height())).y(), controller().mainEditor()->mapToGlobal(QPoint(0, 1)).y());
     const auto dune = note(QStringLiteral("/Books/Fiction/Dune.md"));
     choose({QStringLiteral("Fiction")});
     select({dune});
-    EXPECT_TRUE(waitUntil([&] { return controller().editor->note == dune; }));
+    EXPECT_TRUE(waitUntil([&] { return controller().mainEditor()->note == dune; }));
     EXPECT_TRUE(title->text().endsWith(QStringLiteral("\u203A Dune")));
     EXPECT_TRUE(title->isReadOnly());
 
@@ -508,7 +508,7 @@ TEST_F(NoteCommands, OpensNotesInWindowsOfTheirOwn) {
     select({shopping});
     controller().openWindow();
     ASSERT_FALSE(AppDelegate::noteWindows.isEmpty());
-    EXPECT_EQ(AppDelegate::noteWindows.first()->vcEditor->note, shopping);
+    EXPECT_EQ(AppDelegate::noteWindows.first()->editorView()->note, shopping);
 
     // With a tag selected the new note holds it once.
     activate(mainWindow());
@@ -517,24 +517,24 @@ TEST_F(NoteCommands, OpensNotesInWindowsOfTheirOwn) {
     const qsizetype windows = AppDelegate::noteWindows.size();
     controller().createInNewWindow();
     ASSERT_EQ(AppDelegate::noteWindows.size(), windows + 1);
-    const auto tagged = AppDelegate::noteWindows.first()->vcEditor->note;
+    const auto tagged = AppDelegate::noteWindows.first()->editorView()->note;
     ASSERT_TRUE(tagged);
     EXPECT_EQ(QString::fromUtf8(NoteTestSupport::readAll(tagged->url().toLocalFile())).count(QStringLiteral("#errands")), 1);
 
     choose({});
     controller().quickNote();
     ASSERT_EQ(AppDelegate::noteWindows.size(), windows + 2);
-    EXPECT_TRUE(Storage::shared().getBy(AppDelegate::noteWindows.first()->vcEditor->note->url()));
+    EXPECT_TRUE(Storage::shared().getBy(AppDelegate::noteWindows.first()->editorView()->note->url()));
 }
 
 TEST_F(NoteCommands, BackLinksSearchForTheWikiLink) {
     AppDelegate delegate;
     const auto garden = note(QStringLiteral("/Ideas/Garden.md"));
     select({garden});
-    ASSERT_TRUE(waitUntil([&] { return controller().editor->note == garden; }));
+    ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == garden; }));
     controller().showBackLinks();
-    EXPECT_EQ(controller().editor->note, nullptr);
-    EXPECT_TRUE(waitUntil([] { return controller().search->text() == QStringLiteral("[[Garden]]"); }));
+    EXPECT_EQ(controller().mainEditor()->note, nullptr);
+    EXPECT_TRUE(waitUntil([] { return controller().searchTextField()->text() == QStringLiteral("[[Garden]]"); }));
     EXPECT_TRUE(AppTestSupport::searchCleared(controller()));
 }
 
@@ -565,7 +565,7 @@ TEST_F(NoteCommands, HistoryPopsUpTheRevisionsBesideTheRow) {
     select({roadmap});
     const QRect row = list().visualRect(list().model()->index(*list().getIndex(roadmap), 0));
     EXPECT_EQ(controller().popupLocation(),
-              list().viewport()->mapToGlobal(QPoint(controller().splitView->widget(0)->width() + 5, row.y() + 8)));
+              list().viewport()->mapToGlobal(QPoint(controller().editorSplit()->widget(0)->width() + 5, row.y() + 8)));
     controller().historyMenu();
     ASSERT_TRUE(waitUntil([&] { return popup() != nullptr; }));
     auto *menu = qobject_cast<QMenu *>(popup());
@@ -591,7 +591,7 @@ TEST_F(NoteCommands, WithoutSelectedNotesTheCommandsDoNothing) {
     ASSERT_TRUE(waitUntil([] { return list().model()->rowCount() > 0; }));
     list().clearSelection();
     list().setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(waitUntil([] { return controller().editor->note == nullptr; }));
+    ASSERT_TRUE(waitUntil([] { return controller().mainEditor()->note == nullptr; }));
     const QStringList before = QDir(pathOf("/Books")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     controller().duplicate();
     controller().toggleContainer();
@@ -600,7 +600,7 @@ TEST_F(NoteCommands, WithoutSelectedNotesTheCommandsDoNothing) {
     controller().openWindow();
     AppTestSupport::idleFor(50);
     EXPECT_EQ(QDir(pathOf("/Books")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-    EXPECT_TRUE(controller().alert.isNull());
+    EXPECT_EQ(controller().currentAlert(), nullptr);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_TRUE(AppDelegate::noteWindows.isEmpty());
 }

@@ -185,8 +185,8 @@ TEST_F(EditorGit, restoresMakeOneAutoSaveCommitPerSeriesAndTheTextTypedLastIsInI
     root()->commit(QStringLiteral("two"));
     const auto two = head();
     // Shown as text: a page would leave the editor's text empty.
-    controller()->editor->changePreviewState(false);
-    controller()->editor->fill(note, false, true);
+    controller()->mainEditor()->changePreviewState(false);
+    controller()->mainEditor()->fill(note, false, true);
 
     // Typed just before the restore: its waiting write reaches the auto-save commit.
     note->saveAttributed(AttributedString(QStringLiteral("# Shopping\n\nTyped last\n")));
@@ -195,7 +195,7 @@ TEST_F(EditorGit, restoresMakeOneAutoSaveCommitPerSeriesAndTheTextTypedLastIsInI
     EXPECT_EQ(subjects().first(), QStringLiteral("Auto save on history checkout"));
     EXPECT_EQ(git({QStringLiteral("show"), QStringLiteral("HEAD:Shopping.md")}), QStringLiteral("# Shopping\n\nTyped last"));
     EXPECT_EQ(readFile(file), "# Shopping\n\nVersion one #groceries\n");
-    EXPECT_TRUE(controller()->editor->toPlainText().contains(QStringLiteral("Version one")));
+    EXPECT_TRUE(controller()->mainEditor()->toPlainText().contains(QStringLiteral("Version one")));
     EXPECT_TRUE(note->tags().contains(QStringLiteral("groceries")));
 
     controller()->checkoutRevision(two);
@@ -223,7 +223,7 @@ TEST_F(EditorGit, aFailedAutoSaveLeavesTheFileAlone) {
     const auto old = head();
     const QString file = rootPath() + QStringLiteral("/Ideas/Garden.md");
     writeFile(rootPath(), QStringLiteral("Ideas/Garden.md"), "# Garden\n\nNot saved anywhere yet\n");
-    controller()->editor->fill(note, false, true);
+    controller()->mainEditor()->fill(note, false, true);
     const QString lock = root()->getRepositoryUrl().toLocalFile() + QStringLiteral("/index.lock");
     writeFile(QString(), lock, "");
 

@@ -83,8 +83,8 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
-    static NotesTableView &list() { return *controller().notesTableView; }
+    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
+    static NotesTableView &list() { return *controller().noteListView(); }
 
     static void activate(QWidget *window) {
         window->activateWindow();
@@ -105,7 +105,7 @@ protected:
         const auto note = plain(name, text);
         // Encrypted behind the editor's back: shown again by the next selection, as it is then.
         list().deselectNotes();
-        EXPECT_TRUE(waitUntil([] { return controller().editor->note == nullptr; }));
+        EXPECT_TRUE(waitUntil([] { return controller().mainEditor()->note == nullptr; }));
         EXPECT_TRUE(note->encrypt(password));
         if (unlocked) {
             EXPECT_TRUE(note->unLock(password));
@@ -179,8 +179,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static bool showsLocked(const EditorViewController &editor) {
-        return editor.vcNonSelectedLabel && editor.vcNonSelectedLabel->isVisible() &&
-               editor.vcNonSelectedLabel->text() == QLatin1String("Locked");
+        return editor.nonSelectedLabel() && editor.nonSelectedLabel()->isVisible() &&
+               editor.nonSelectedLabel()->text() == QLatin1String("Locked");
     }
     static NoteViewController &open(const std::shared_ptr<Note> &note) {
         controller().openInNewWindow(note, std::nullopt, false);
@@ -362,7 +362,7 @@ TEST_F(Locking, TheEncryptionPromptWantsTheSamePasswordTwice) {
     QTest::mouseClick(button(sheet, "Cancel"), Qt::LeftButton);
     EXPECT_TRUE(noPrompt());
     EXPECT_FALSE(note->isEncrypted());
-    EXPECT_EQ(controller().encPassword, nullptr);
+    EXPECT_EQ(controller().passwordPromptField(), nullptr);
 
     // The window manager's part: the window is key again once its sheet is gone.
     activate(s_window->window());
@@ -375,9 +375,9 @@ TEST_F(Locking, TheEncryptionPromptWantsTheSamePasswordTwice) {
     // The password does not stay behind in the prompt's fields.
     EXPECT_TRUE(!typed || typed->text().isEmpty());
     EXPECT_TRUE(!repeated || repeated->text().isEmpty());
-    EXPECT_EQ(controller().encPassword, nullptr);
+    EXPECT_EQ(controller().passwordPromptField(), nullptr);
     EXPECT_FALSE(controller().encCompletionHandler);
-    EXPECT_EQ(controller().alert, nullptr);
+    EXPECT_EQ(controller().currentAlert(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return note->isEncryptedAndLocked(); }));
     EXPECT_TRUE(note->unLock(QStringLiteral("same")));
     EXPECT_TRUE(note->lock());
@@ -387,7 +387,7 @@ TEST_F(Locking, TheUnlockPromptOpensTheNoteOnlyWithItsPassword) {
     const auto note = pack(QStringLiteral("Shown locked"), QStringLiteral("right"), false,
                            QStringLiteral("# Shown locked\n\nThe hidden words\n"));
     select({note});
-    ASSERT_TRUE(waitUntil([&] { return controller().editor->note == note; }));
+    ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == note; }));
     EXPECT_TRUE(showsLocked(controller()));
 
     for (const char *wrong : {"", "wrong"}) {
@@ -403,7 +403,7 @@ TEST_F(Locking, TheUnlockPromptOpensTheNoteOnlyWithItsPassword) {
     answer(prompt(), QStringLiteral("right"));
     ASSERT_TRUE(waitUntil([&] { return !showsLocked(controller()); }));
     EXPECT_TRUE(note->isUnlocked());
-    EXPECT_TRUE(controller().editor->toPlainText().contains(QStringLiteral("The hidden words")));
+    EXPECT_TRUE(controller().mainEditor()->toPlainText().contains(QStringLiteral("The hidden words")));
     controller().lockUnlocked({note});
     EXPECT_TRUE(showsLocked(controller()));
 }
@@ -418,13 +418,13 @@ TEST_F(Locking, RemovingTheEncryptionAsksOnlyForLockedPacks) {
     const auto one = pack(QStringLiteral("One pack"), QStringLiteral("p"), false,
                           QStringLiteral("# One pack\n\nNow readable\n"));
     select({one});
-    ASSERT_TRUE(waitUntil([&] { return controller().editor->note == one && showsLocked(controller()); }));
+    ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == one && showsLocked(controller()); }));
     controller().removeNoteEncryption(nullptr);
     answer(prompt(), QStringLiteral("p"));
     ASSERT_TRUE(waitUntil([&] { return !one->isEncrypted(); }));
     EXPECT_TRUE(noPrompt());
     ASSERT_TRUE(waitUntil([&] { return !showsLocked(controller()); }));
-    EXPECT_TRUE(controller().editor->toPlainText().contains(QStringLiteral("Now readable")));
+    EXPECT_TRUE(controller().mainEditor()->toPlainText().contains(QStringLiteral("Now readable")));
 
     const auto second = pack(QStringLiteral("Pack two"), QStringLiteral("p"));
     const auto first = pack(QStringLiteral("Pack one"), QStringLiteral("p"));
@@ -453,7 +453,7 @@ TEST_F(Locking, ALockedNoteOpenedInItsWindowAsksAtOnce) {
 TEST_F(Locking, TheLockItemsFollowTheFocus) {
     const auto note = pack(QStringLiteral("Focus pack"), QStringLiteral("f"), true);
     select({note});
-    ASSERT_TRUE(waitUntil([&] { return controller().editor->note == note; }));
+    ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == note; }));
 
     // The sidebar's own command: the folder, not the selected note, is asked about.
     outline().setFocus(Qt::OtherFocusReason);
@@ -465,7 +465,7 @@ TEST_F(Locking, TheLockItemsFollowTheFocus) {
     activate(s_window->window());
 
     // The main window's editor locks but does not decrypt.
-    controller().editor->setFocus(Qt::OtherFocusReason);
+    controller().mainEditor()->setFocus(Qt::OtherFocusReason);
     controller().qrDecryptItem(nullptr);
     EXPECT_TRUE(noPrompt());
     EXPECT_TRUE(note->isUnlocked());
@@ -490,7 +490,7 @@ TEST_F(Locking, TheLockItemsFollowTheFocus) {
 TEST_F(Locking, RenamingAnUnlockedNoteLocksItFirst) {
     const auto note = pack(QStringLiteral("Before rename"), QStringLiteral("r"), true);
     select({note});
-    ASSERT_TRUE(waitUntil([&] { return controller().editor->note == note; }));
+    ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == note; }));
     TitleTextField title;
     title.host = &controller();
     title.editModeOn();
@@ -540,8 +540,8 @@ TEST_F(Locking, ScreenshotOfTheEncryptionPromptOverANoteWindow) {
 TEST_F(Locking, WhatWasTypedJustBeforeTheLockIsInThePack) {
     const auto note = pack(QStringLiteral("Typed late"), QStringLiteral("k"), true, QStringLiteral("# Typed late\n\nWords\n"));
     select({note});
-    ASSERT_TRUE(waitUntil([&] { return controller().editor->note == note; }));
-    EditTextView &editor = *controller().editor;
+    ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == note; }));
+    EditTextView &editor = *controller().mainEditor();
     // Saved after a pause in typing, as a very long note is.
     const qsizetype savesFrom = std::exchange(editor.savesAfterPauseFrom, 1);
     editor.setReadOnly(false);

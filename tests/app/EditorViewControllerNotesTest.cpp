@@ -32,8 +32,8 @@ protected:
         choose({});
     }
 
-    static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
-    static NotesTableView &list() { return *controller().notesTableView; }
+    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
+    static NotesTableView &list() { return *controller().noteListView(); }
 
     static void choose(const QStringList &labels) { SelectionLibrary::choose(outline(), labels); }
 
@@ -97,12 +97,12 @@ TEST_F(NoteLifecycle, NewNoteFolderAndSelection) {
     // (The sidebar first shows the named folder it was asked for.)
     ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     choose({});
-    controller().search->setText(QStringLiteral("zzz"));
+    controller().searchTextField()->setText(QStringLiteral("zzz"));
     const auto note = controller().createNote(QStringLiteral("Selected"), QStringLiteral("Shown"));
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->project(), Storage::shared().getDefault());
-    EXPECT_TRUE(controller().search->text().isEmpty());
-    EXPECT_EQ(controller().editor->note, note);
+    EXPECT_TRUE(controller().searchTextField()->text().isEmpty());
+    EXPECT_EQ(controller().mainEditor()->note, note);
     EXPECT_TRUE(waitUntil([&] {
         const auto row = list().getIndex(note);
         return row && list().selectionModel()->isRowSelected(*row, {});
@@ -119,9 +119,9 @@ TEST_F(NoteLifecycle, NewNoteFolderAndSelection) {
 
 TEST_F(NoteLifecycle, SearchReturnAndMenuMakeNotes) {
     const int before = Storage::shared().getNextId();
-    controller().search->setText(QStringLiteral("Typed title"));
-    controller().makeNote(controller().search);
-    EXPECT_TRUE(controller().search->text().isEmpty());
+    controller().searchTextField()->setText(QStringLiteral("Typed title"));
+    controller().makeNote(controller().searchTextField());
+    EXPECT_TRUE(controller().searchTextField()->text().isEmpty());
     EXPECT_EQ(Storage::shared().getNextId(), before + 1);
     EXPECT_TRUE(QFile::exists(SelectionLibrary::root() + QStringLiteral("/Typed title.markdown")));
 
@@ -144,7 +144,7 @@ TEST_F(NoteLifecycle, DeleteSelectsNextRowAndUndoes) {
     undo.clear();
 
     const auto shown = notes[1];
-    controller().editor->fill(shown, false, true);
+    controller().mainEditor()->fill(shown, false, true);
     const int row = *list().getIndex(shown);
     // Deleted as a user does: the selected row.
     list().selectRow(row);
@@ -158,7 +158,7 @@ TEST_F(NoteLifecycle, DeleteSelectsNextRowAndUndoes) {
     controller().removeNotes({shown}, false, QList<int>{row});
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(Storage::shared().getBy(QUrl::fromLocalFile(path)), nullptr);
-    EXPECT_EQ(controller().editor->note, nullptr);
+    EXPECT_EQ(controller().mainEditor()->note, nullptr);
     EXPECT_TRUE(triggered);
     EXPECT_FALSE(UserDataService::instance().searchTrigger());
     EXPECT_TRUE(waitUntil([&] { return list().selectionModel()->isRowSelected(row, {}); }));

@@ -171,12 +171,12 @@ TEST_F(EditorViewControllerPreviewTest, EmptyNotesFocusAndSavedState) {
     // The search field keeps the focus both ways.
     const auto note = show(numberedLines(20));
     QApplication::setActiveWindow(window().window());
-    controller().search->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == controller().search.data(); }));
+    controller().searchTextField()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == controller().searchTextField(); }));
     controller().togglePreview(nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), controller().search.data());
+    EXPECT_EQ(QApplication::focusWidget(), controller().searchTextField());
     controller().togglePreview(nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), controller().search.data());
+    EXPECT_EQ(QApplication::focusWidget(), controller().searchTextField());
 
     // Otherwise the page takes the focus, and the text after it.
     editor().setFocus(Qt::OtherFocusReason);

@@ -8,6 +8,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "platform/MemorySecretStore.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/PictureFiles.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/OpenedUrls.h"
@@ -61,10 +62,7 @@ protected:
         SecretStore::setShared(std::make_shared<MemorySecretStore>());
         UserDefaultsManagement::setShowWelcome(false);
         const QString root = SelectionLibrary::root();
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QDir().mkpath(root + QStringLiteral("/i"));
-        ASSERT_TRUE(image.save(root + QStringLiteral("/i/cat.png")));
+        PictureFiles::write(root + QStringLiteral("/i/cat.png"));
         NoteTestSupport::writeFile(root + QStringLiteral("/Über uns.md"), "# Über uns\n\n![cat](i/cat.png)\n");
         NoteTestSupport::writeFile(root + QStringLiteral("/Web only.md"), "# Web\n\n![w](HTTPS://example.test/w.png)\n");
         s_window = SelectionLibrary::start().release();
@@ -110,7 +108,7 @@ protected:
         EXPECT_NE(note, nullptr) << name;
         if (note) {
             note->setUploadPath(std::nullopt);
-            controller().editor->fill(note, false, true);
+            controller().mainEditor()->fill(note, false, true);
         }
         return note;
     }

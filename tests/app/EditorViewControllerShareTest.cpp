@@ -8,6 +8,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "platform/MemorySecretStore.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/PictureFiles.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/PublishingServiceStandIn.h"
@@ -37,10 +38,7 @@ protected:
         SecretStore::setShared(std::make_shared<MemorySecretStore>());
         UserDefaultsManagement::setShowWelcome(false);
         const QString root = SelectionLibrary::root();
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QDir().mkpath(root + QStringLiteral("/i"));
-        ASSERT_TRUE(image.save(root + QStringLiteral("/i/cat.png")));
+        PictureFiles::write(root + QStringLiteral("/i/cat.png"));
         NoteTestSupport::writeFile(root + QStringLiteral("/Tasks.md"), tasksText);
         NoteTestSupport::writeFile(root + QStringLiteral("/Other.md"), "# Other\n\nAnother note.\n");
         s_window = SelectionLibrary::start().release();
@@ -65,12 +63,12 @@ protected:
         const std::shared_ptr<Note> note = SelectionLibrary::note(name);
         EXPECT_NE(note, nullptr) << name;
         if (note)
-            controller().editor->fill(note, false, true);
+            controller().mainEditor()->fill(note, false, true);
         return note;
     }
 
     static QMenu *openMenu() {
-        for (QMenu *menu : controller().shareButton->findChildren<QMenu *>())
+        for (QMenu *menu : controller().shareMenuButton()->findChildren<QMenu *>())
             if (menu->isVisible())
                 return menu;
         return nullptr;
@@ -119,7 +117,7 @@ TEST_F(Sharing, CopiesWriteTasksAndAttachmentsBackAsMarkdown) {
 
     // Without a note nothing is copied.
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
-    controller().editor->clear();
+    controller().mainEditor()->clear();
     controller().saveTextAtClipboard();
     controller().saveHtmlAtClipboard();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
@@ -127,16 +125,16 @@ TEST_F(Sharing, CopiesWriteTasksAndAttachmentsBackAsMarkdown) {
 
 TEST_F(Sharing, TheShareButtonOffersWebAndBothCopiesAndWebPublishes) {
     // Without a note in the editor the button shows nothing.
-    controller().editor->clear();
-    QTest::mousePress(controller().shareButton, Qt::LeftButton);
-    QTest::mouseRelease(controller().shareButton, Qt::LeftButton);
+    controller().mainEditor()->clear();
+    QTest::mousePress(controller().shareMenuButton(), Qt::LeftButton);
+    QTest::mouseRelease(controller().shareMenuButton(), Qt::LeftButton);
     AppTestSupport::idleFor(50);
     EXPECT_EQ(openMenu(), nullptr);
 
     show("/Tasks.md");
-    QTest::mousePress(controller().shareButton, Qt::LeftButton);
+    QTest::mousePress(controller().shareMenuButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([] { return openMenu() != nullptr; }));
-    QTest::mouseRelease(controller().shareButton, Qt::LeftButton);
+    QTest::mouseRelease(controller().shareMenuButton(), Qt::LeftButton);
     QMenu *menu = openMenu();
     ASSERT_NE(menu, nullptr);
     QStringList titles;
@@ -146,7 +144,7 @@ TEST_F(Sharing, TheShareButtonOffersWebAndBothCopiesAndWebPublishes) {
     }
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Web"), QStringLiteral("Copy Plain Text"), QStringLiteral("Copy HTML")}));
     // It opens under the button.
-    const QPoint below = controller().shareButton->mapToGlobal(QPoint(0, controller().shareButton->height()));
+    const QPoint below = controller().shareMenuButton()->mapToGlobal(QPoint(0, controller().shareMenuButton()->height()));
     EXPECT_EQ(menu->geometry().topLeft(), below);
 
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
@@ -174,7 +172,7 @@ TEST_F(Sharing, WebFromAnotherEditorPublishesThatEditorsNote) {
     EditorViewController other;
     EditTextView view;
     view.initTextStorage();
-    other.vcEditor = &view;
+    other.setEditorView(&view);
     view.fill(SelectionLibrary::note("/Other.md"), false, true);
 
     QMenu menu;

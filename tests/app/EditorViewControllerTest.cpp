@@ -222,7 +222,7 @@ TEST_F(EditorViewControllerTest, CommandsActOnTheKeyWindowsNotes) {
     Storage::shared().add(listed);
     controller().buildSearchQuery();
     controller().updateTable();
-    NotesTableView &list = *controller().notesTableView;
+    NotesTableView &list = *controller().noteListView();
     QList<int> rows;
     for (const auto &note : listed)
         rows.append(*list.getIndex(note));
@@ -267,32 +267,32 @@ TEST_F(EditorViewControllerTest, FocusGoesToAnEditableTextOnly) {
     controller().buildSearchQuery();
     controller().updateTable();
     activate(window().window());
-    controller().search->setFocus();
-    ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == controller().search; }));
+    controller().searchTextField()->setFocus();
+    ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == controller().searchTextField(); }));
 
     editor().changePreviewState(true);
     editor().fill(listed, false, false);
     controller().focusEditArea();
-    EXPECT_EQ(QApplication::focusWidget(), controller().search.data()) << "a page";
+    EXPECT_EQ(QApplication::focusWidget(), controller().searchTextField()) << "a page";
     editor().changePreviewState(false);
 
     const auto unlocked = noteWith(QStringLiteral("Unlocked.md"), "open now\n");
     unlocked->setDecryptedTemporarySrc(unlocked->url());
     editor().fill(unlocked, false, false);
     controller().focusEditArea();
-    EXPECT_EQ(QApplication::focusWidget(), controller().search.data()) << "an encrypted note";
+    EXPECT_EQ(QApplication::focusWidget(), controller().searchTextField()) << "an encrypted note";
 
-    controller().notesTableView->setSelected(listed);
-    ASSERT_TRUE(waitUntil([&] { return controller().notesTableView->getSelectedNote() == listed; }));
+    controller().noteListView()->setSelected(listed);
+    ASSERT_TRUE(waitUntil([&] { return controller().noteListView()->getSelectedNote() == listed; }));
     editor().fill(listed, false, false);
     editor().setReadOnly(true);
-    controller().nonSelectedLabel->show();
+    controller().nonSelectedLabel()->show();
     controller().focusEditArea();
     EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
     EXPECT_TRUE(editor().isEditable());
-    EXPECT_FALSE(controller().nonSelectedLabel->isVisible());
+    EXPECT_FALSE(controller().nonSelectedLabel()->isVisible());
 
-    controller().notesTableView->selectRowIndexes({}, false);
+    controller().noteListView()->selectRowIndexes({}, false);
     Storage::shared().removeBy({listed});
 }
 
@@ -313,14 +313,14 @@ TEST_F(EditorViewControllerTest, EveryEditorOfANoteIsRefilledOrClosedTogether) {
         EXPECT_EQ(shown->textStorage()->string(), QStringLiteral("after\n"));
     EXPECT_EQ(unrelated.editor->textStorage()->string(), QStringLiteral("other\n"));
     EXPECT_EQ(image(first.lockUnlockButton->icon()), image(TitleBarIcons::lock(false)));
-    EXPECT_EQ(image(controller().lockUnlock->icon()), image(TitleBarIcons::lock(false)));
+    EXPECT_EQ(image(controller().lockButton()->icon()), image(TitleBarIcons::lock(false)));
 
     // Locked now: each window of the note shows the closed lock, the main window's too.
     shared->setContainer(NoteContainer::encryptedTextPack);
     controller().reloadAllOpenedWindows(shared);
     for (NoteViewController *window : {&first, &second})
         EXPECT_EQ(image(window->lockUnlockButton->icon()), image(TitleBarIcons::lock(true)));
-    EXPECT_EQ(image(controller().lockUnlock->icon()), image(TitleBarIcons::lock(true)));
+    EXPECT_EQ(image(controller().lockButton()->icon()), image(TitleBarIcons::lock(true)));
     EXPECT_EQ(image(unrelated.lockUnlockButton->icon()), image(TitleBarIcons::lock(false)));
     shared->setContainer(NoteContainer::none);
 
@@ -331,13 +331,13 @@ TEST_F(EditorViewControllerTest, EveryEditorOfANoteIsRefilledOrClosedTogether) {
 }
 
 TEST_F(EditorViewControllerTest, TheMainTitleBarHasTheLockOfItsNote) {
-    QToolButton *lock = controller().lockUnlock;
+    QToolButton *lock = controller().lockButton();
     ASSERT_NE(lock, nullptr);
     activate(window().window());
     // The pointer comes over the title bar from the editor, as a person moves it.
     const auto hover = [&] {
         QTest::mouseMove(&editor(), QPoint(40, 40));
-        QTest::mouseMove(controller().titleBarView, QPoint(20, controller().titleBarView->height() / 2));
+        QTest::mouseMove(controller().titleBar(), QPoint(20, controller().titleBar()->height() / 2));
         AppTestSupport::nextTurnsRan();
     };
 
@@ -351,7 +351,7 @@ TEST_F(EditorViewControllerTest, TheMainTitleBarHasTheLockOfItsNote) {
     Storage::shared().add(listed);
     controller().buildSearchQuery();
     controller().updateTable();
-    controller().notesTableView->setSelected(listed);
+    controller().noteListView()->setSelected(listed);
     ASSERT_TRUE(waitUntil([&] { return editor().note == listed; }));
     hover();
     EXPECT_TRUE(lock->isVisible());
@@ -363,13 +363,13 @@ TEST_F(EditorViewControllerTest, TheMainTitleBarHasTheLockOfItsNote) {
 
     // A click locks the note: a plain one asks for the password to encrypt it with.
     QTest::mouseClick(lock, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([] { return controller().alert && controller().alert->isVisible(); }, 3000));
-    EXPECT_EQ(controller().alert->objectName(), QStringLiteral("masterPasswordPrompt"));
-    controller().alert->reject();
+    ASSERT_TRUE(waitUntil([] { return controller().currentAlert() && controller().currentAlert()->isVisible(); }, 3000));
+    EXPECT_EQ(controller().currentAlert()->objectName(), QStringLiteral("masterPasswordPrompt"));
+    controller().currentAlert()->reject();
     AppTestSupport::idleFor(50);
     EXPECT_FALSE(listed->isEncrypted());
 
-    controller().notesTableView->selectRowIndexes({}, false);
+    controller().noteListView()->selectRowIndexes({}, false);
     Storage::shared().removeBy(listed);
 }
 
@@ -443,7 +443,7 @@ TEST_F(EditorViewControllerTest, AnEditedNoteWhoseFolderVanishedReportsItsWriteE
 // Three notes of the library, newest first; the last one is shown in the main editor.
 TEST_F(EditorViewControllerTest, TheListFollowsEdits) {
     ViewController &main = controller();
-    NotesTableView &table = *main.notesTableView;
+    NotesTableView &table = *main.noteListView();
     UserDefaultsManagement::setSort(SortBy::modificationDate);
     UserDefaultsManagement::setSortDirection(true);
     const auto in = NoteTestSupport::registeredFolder();
@@ -455,10 +455,10 @@ TEST_F(EditorViewControllerTest, TheListFollowsEdits) {
         notes.append(note);
     }
     Storage::shared().add(notes);
-    main.search->setText(QStringLiteral("Follow"));
+    main.searchTextField()->setText(QStringLiteral("Follow"));
     main.buildSearchQuery();
     main.updateTable();
-    main.search->clear();
+    main.searchTextField()->clear();
     main.buildSearchQuery();
     main.updateTable();
     const auto row = [&](int number) { return table.getIndex(notes.at(number)).value_or(-1); };
@@ -491,7 +491,7 @@ TEST_F(EditorViewControllerTest, TheListFollowsEdits) {
     EXPECT_TRUE(table.viewport()->rect().intersects(table.visualRect(table.model()->index(row(2), 0))));
 
     // While a search is typed an edited note keeps its row.
-    main.search->setText(QStringLiteral("Follow"));
+    main.searchTextField()->setText(QStringLiteral("Follow"));
     main.buildSearchQuery();
     main.updateTable();
     table.selectRowIndexes({row(1)}, false);
@@ -501,7 +501,7 @@ TEST_F(EditorViewControllerTest, TheListFollowsEdits) {
     main.updateTableViews();
     EXPECT_EQ(row(1), searchedRow);
     EXPECT_EQ(moves, 1);
-    main.search->clear();
+    main.searchTextField()->clear();
     main.buildSearchQuery();
     main.updateTable();
     QObject::disconnect(moved);

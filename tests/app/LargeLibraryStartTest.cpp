@@ -50,9 +50,9 @@ TEST(LargeLibraryStart, EveryNoteIsListedOnceInOrderAndTheNestedNoteIsSelectedAg
     QObject::connect(&controller, &ViewController::backgroundStagesFinished, &context, [&] { finished = true; });
     // The list as the start-up's inserts leave it, before anything rebuilds it.
     QList<std::shared_ptr<Note>> inserted;
-    QObject::connect(controller.notesTableView->model(), &QAbstractItemModel::rowsInserted, &context, [&] {
-        if (inserted.isEmpty() && controller.notesTableView->countNotes() >= count)
-            inserted = controller.notesTableView->getNoteList();
+    QObject::connect(controller.noteListView()->model(), &QAbstractItemModel::rowsInserted, &context, [&] {
+        if (inserted.isEmpty() && controller.noteListView()->countNotes() >= count)
+            inserted = controller.noteListView()->getNoteList();
     });
     ASSERT_TRUE(waitUntil([&] { return finished; }, 60000));
 
@@ -64,10 +64,10 @@ TEST(LargeLibraryStart, EveryNoteIsListedOnceInOrderAndTheNestedNoteIsSelectedAg
     EXPECT_TRUE(Storage::shared().sortNotes(inserted) == inserted);
 
     const auto shows = [&] {
-        const std::shared_ptr<Note> note = controller.editor->note;
-        const auto selected = controller.notesTableView->getSelectedNotes();
+        const std::shared_ptr<Note> note = controller.mainEditor()->note;
+        const auto selected = controller.noteListView()->getSelectedNotes();
         return note && note->url() == remembered && selected && selected->size() == 1 && selected->first() == note;
     };
     EXPECT_TRUE(waitUntil(shows)) << "editor shows "
-                                  << (controller.editor->note ? qPrintable(controller.editor->note->url().toLocalFile()) : "none");
+                                  << (controller.mainEditor()->note ? qPrintable(controller.mainEditor()->note->url().toLocalFile()) : "none");
 }

@@ -176,9 +176,9 @@ protected:
 
     static QByteArray marker(const char *name) { return "Xq7-" + QByteArray(name).replace('/', '-') + "-secret-words"; }
     static ViewController &controller() { return *s_window->viewController(); }
-    static EditTextView &editor() { return *controller().editor; }
-    static NotesTableView &list() { return *controller().notesTableView; }
-    static SidebarOutlineView &sidebar() { return *controller().sidebarOutlineView; }
+    static EditTextView &editor() { return *controller().mainEditor(); }
+    static NotesTableView &list() { return *controller().noteListView(); }
+    static SidebarOutlineView &sidebar() { return *controller().sidebarView(); }
     // Kept: encrypting renames the file.
     static std::shared_ptr<Note> note(const char *name) {
         static QHash<QString, std::shared_ptr<Note>> notes;
@@ -321,8 +321,8 @@ TEST_F(LockingLeavesNothing, EveryRoadThatLocksTakesTagsThumbnailsAndPagesAway) 
         QList<MPreviewView *> pages = {page};
         if (road.noteWindow) {
             controller().openInNewWindow(secret, std::nullopt, true);
-            ASSERT_TRUE(waitUntil([] { return !AppDelegate::noteWindows.isEmpty() && previewOf(AppDelegate::noteWindows.first()->vcEditor); }));
-            MPreviewView *windowPage = previewOf(AppDelegate::noteWindows.first()->vcEditor);
+            ASSERT_TRUE(waitUntil([] { return !AppDelegate::noteWindows.isEmpty() && previewOf(AppDelegate::noteWindows.first()->editorView()); }));
+            MPreviewView *windowPage = previewOf(AppDelegate::noteWindows.first()->editorView());
             ASSERT_TRUE(showsPicture(*windowPage));
             pages.append(windowPage);
             activateMain();
@@ -352,7 +352,7 @@ TEST_F(LockingLeavesNothing, EveryRoadThatLocksTakesTagsThumbnailsAndPagesAway) 
         EXPECT_EQ(filesHolding(traces), QStringList());
         QList<MPreviewView *> left = {previewOf(&editor())};
         for (const QPointer<EditorViewController> &window : std::as_const(AppDelegate::noteWindows))
-            left.append(window ? previewOf(window->vcEditor) : nullptr);
+            left.append(window ? previewOf(window->editorView()) : nullptr);
         for (MPreviewView *shown : std::as_const(left)) {
             if (shown) {
                 EXPECT_TRUE(waitUntil([&] { return !pageText(*shown).contains(QString::fromLatin1(marker(road.note))); }, 5000));
@@ -419,8 +419,8 @@ TEST_F(LockingLeavesNothing, LockingWhileThePageRendersOrThumbnailsAreMadeDropsT
     // Its row alone in the list, so the thumbnails counted are its own, whatever an earlier case
     // left showing.
     const auto search = [](const QString &text) {
-        controller().search->setText(text);
-        controller().search->controlTextDidChange();
+        controller().searchTextField()->setText(text);
+        controller().searchTextField()->controlTextDidChange();
     };
     const auto unsearch = qScopeGuard([&] {
         search(QString());
@@ -459,9 +459,9 @@ TEST_F(LockingLeavesNothing, TwoPreviewsShowTheirOwnImagesAndAPageGoesWithItsVie
     MPreviewView *left = showPage(notes[0]);
     ASSERT_NE(left, nullptr);
     controller().openInNewWindow(notes[1], std::nullopt, true);
-    ASSERT_TRUE(waitUntil([] { return !AppDelegate::noteWindows.isEmpty() && previewOf(AppDelegate::noteWindows.first()->vcEditor); }));
+    ASSERT_TRUE(waitUntil([] { return !AppDelegate::noteWindows.isEmpty() && previewOf(AppDelegate::noteWindows.first()->editorView()); }));
     QWidget *noteWindow = AppDelegate::noteWindows.first()->view()->window();
-    MPreviewView *right = previewOf(AppDelegate::noteWindows.first()->vcEditor);
+    MPreviewView *right = previewOf(AppDelegate::noteWindows.first()->editorView());
     ASSERT_TRUE(showsPicture(*right));
     ASSERT_TRUE(showsPicture(*left));
     ASSERT_NE(pageFolderOf(*left), pageFolderOf(*right));

@@ -131,7 +131,7 @@ protected:
         const std::shared_ptr<Project> root = Storage::shared().getDefault();
         ASSERT_EQ(root->gitDo(RepositoryAction::initCommit), std::nullopt);
         root->cacheHistory();
-        SelectionLibrary::choose(*main().sidebarOutlineView, {QStringLiteral("Work")});
+        SelectionLibrary::choose(*main().sidebarView(), {QStringLiteral("Work")});
         s_secret = note("/Secret.md");
         ASSERT_TRUE(s_secret);
         s_browser = new OpenedUrls({QStringLiteral("https")});
@@ -182,24 +182,24 @@ protected:
                                                  static_cast<EditorViewController *>(s_noteWindow.data())}) {
             if (!controller)
                 continue;
-            if (controller->vcEditor->isPreviewEnabled())
+            if (controller->editorView()->isPreviewEnabled())
                 controller->disablePreview();
-            if (controller->vcEditor->isFindBarVisible())
+            if (controller->editorView()->isFindBarVisible())
                 controller->cancelTextSearch();
-            if (auto *title = qobject_cast<TitleTextField *>(controller->vcTitleLabel.data()); title && title->isEditing())
+            if (auto *title = qobject_cast<TitleTextField *>(controller->titleField()); title && title->isEditing())
                 title->editModeOff();
         }
-        if (!main().search->text().isEmpty())
+        if (!main().searchTextField()->text().isEmpty())
             main().cleanSearchAndEditArea(false, {});
         if (!ViewController::isVisibleSidebar())
             main().toggleSidebar();
         if (!ViewController::isVisibleNoteList())
             main().toggleNoteList();
         const std::shared_ptr<Note> budget = note("/Work/Budget.md");
-        EXPECT_TRUE(waitUntil([&] { return main().notesTableView->getIndex(budget).has_value(); }));
-        if (main().notesTableView->getSelectedNote() != budget || main().editor->note != budget)
-            main().notesTableView->setSelected(budget);
-        EXPECT_TRUE(waitUntil([&] { return main().editor->note == budget; }));
+        EXPECT_TRUE(waitUntil([&] { return main().noteListView()->getIndex(budget).has_value(); }));
+        if (main().noteListView()->getSelectedNote() != budget || main().mainEditor()->note != budget)
+            main().noteListView()->setSelected(budget);
+        EXPECT_TRUE(waitUntil([&] { return main().mainEditor()->note == budget; }));
 
         Target target;
         target.noteWindow = inNoteWindow;
@@ -214,15 +214,15 @@ protected:
             target.controller = &main();
             target.window = &mainWindow();
         }
-        target.editor = target.controller->vcEditor;
+        target.editor = target.controller->editorView();
         target.note = target.editor->note;
         // Each row starts from the note as written; what a row typed is undone.
         for (EditorViewController *controller : {static_cast<EditorViewController *>(&main()),
                                                  static_cast<EditorViewController *>(s_noteWindow.data())}) {
-            if (!controller || !controller->vcEditor->note)
+            if (!controller || !controller->editorView()->note)
                 continue;
             QUndoStack *history = controller->editorUndoManager();
-            while (!controller->vcEditor->textStorage()->string().endsWith(body) && history->canUndo())
+            while (!controller->editorView()->textStorage()->string().endsWith(body) && history->canUndo())
                 history->undo();
         }
         makeKey(target.window);
@@ -254,7 +254,7 @@ protected:
     }
     // The other window's editor: a row's key must leave it alone.
     static EditTextView *otherEditor(const Target &target) {
-        return target.noteWindow ? main().editor.data() : (s_noteWindow ? s_noteWindow->editor.data() : nullptr);
+        return target.noteWindow ? main().mainEditor() : (s_noteWindow ? s_noteWindow->editor.data() : nullptr);
     }
     static void removeNote(std::shared_ptr<Note> made) {
         if (!made)
@@ -301,7 +301,7 @@ std::vector<Row> MainMenuKeys::rows() {
     };
     const auto historyOf = [](qsizetype position) {
         return [position](Target &) {
-            NavigationHistory &history = main().notesTableView->navigationHistory;
+            NavigationHistory &history = main().noteListView()->navigationHistory;
             history.history = {note("/Work/Plan.md")->url(), note("/Work/Budget.md")->url()};
             history.historyPosition = position;
         };
@@ -461,7 +461,7 @@ std::vector<Row> MainMenuKeys::rows() {
         {"fileMenu.rename", Qt::CTRL | Qt::Key_R,
          "the main window's title takes this note's file name; a note window's rename is its title's double click", {},
          [](const Target &target) {
-             auto *mainTitle = main().titleLabel.data();
+             auto *mainTitle = main().titleTextField();
              if (target.noteWindow) {
                  idleFor(50);
                  EXPECT_FALSE(mainTitle->isEditing());
@@ -487,16 +487,16 @@ std::vector<Row> MainMenuKeys::rows() {
          popupNamed("fileMenu.move")},
         {"fileMenu.showBackLinks", Qt::CTRL | Qt::ALT | Qt::Key_B, "the main list looks for the notes linking to this one", {},
          [](const Target &target) {
-             EXPECT_TRUE(waitUntil([&] { return main().search->text() == QStringLiteral("[[%1]]").arg(target.title()); }, 3000));
+             EXPECT_TRUE(waitUntil([&] { return main().searchTextField()->text() == QStringLiteral("[[%1]]").arg(target.title()); }, 3000));
          }},
         {"fileMenu.new", Qt::CTRL | Qt::Key_N, "a new note in the main window's folder",
          {},
          [](const Target &) {
              ASSERT_TRUE(waitUntil([] {
-                 const std::shared_ptr<Note> shown = main().editor->note;
+                 const std::shared_ptr<Note> shown = main().mainEditor()->note;
                  return shown && shown != note("/Work/Budget.md") && shown->project() == SelectionLibrary::folder("/Work");
              }, 3000));
-             removeNote(main().editor->note);
+             removeNote(main().mainEditor()->note);
          }},
         {"fileMenu.close", Qt::CTRL | Qt::Key_W, "this window closes", {},
          [](const Target &target) { EXPECT_TRUE(waitUntil([&] { return !target.window || !target.window->isVisible(); }, 3000)); }},
@@ -556,17 +556,17 @@ std::vector<Row> MainMenuKeys::rows() {
          }},
         {"viewMenu.historyBack", Qt::ALT | Qt::Key_Left, "the main list goes back to the note opened before", historyOf(1),
          [](const Target &) {
-             EXPECT_TRUE(waitUntil([] { return main().notesTableView->getSelectedNote() == note("/Work/Plan.md"); }, 3000));
-             EXPECT_EQ(main().notesTableView->navigationHistory.historyPosition, 0);
+             EXPECT_TRUE(waitUntil([] { return main().noteListView()->getSelectedNote() == note("/Work/Plan.md"); }, 3000));
+             EXPECT_EQ(main().noteListView()->navigationHistory.historyPosition, 0);
          }},
         {"viewMenu.historyForward", Qt::ALT | Qt::Key_Right, "the main list goes forward to the note opened after",
          [historyOf](Target &target) {
              historyOf(0)(target);
-             main().notesTableView->setSelected(note("/Work/Plan.md"));
+             main().noteListView()->setSelected(note("/Work/Plan.md"));
          },
          [](const Target &) {
-             EXPECT_TRUE(waitUntil([] { return main().notesTableView->getSelectedNote() == note("/Work/Budget.md"); }, 3000));
-             EXPECT_EQ(main().notesTableView->navigationHistory.historyPosition, 1);
+             EXPECT_TRUE(waitUntil([] { return main().noteListView()->getSelectedNote() == note("/Work/Budget.md"); }, 3000));
+             EXPECT_EQ(main().noteListView()->navigationHistory.historyPosition, 1);
          }},
         {"helpMenu.help", Qt::Key_F1, "the help pages open in the browser", [](Target &) { s_browser->urls.clear(); },
          [](const Target &) {
@@ -674,7 +674,7 @@ TEST_F(MainMenuKeys, ANoteWindowTakesTheKeysWhileTheMainWindowIsHiddenAndTheSett
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == s_noteWindow->titleLabel; }, 3000));
     item("italicMenu")->trigger();
     EXPECT_TRUE(target.text().contains(QRegularExpression(QStringLiteral("[*_]beans[*_]")))) << target.text().toStdString();
-    EXPECT_TRUE(main().editor->textStorage()->string().endsWith(body));
+    EXPECT_TRUE(main().mainEditor()->textStorage()->string().endsWith(body));
 
     // With the settings window key the editors' commands act on no editor; the application's
     // own still answer.
@@ -683,13 +683,13 @@ TEST_F(MainMenuKeys, ANoteWindowTakesTheKeysWhileTheMainWindowIsHiddenAndTheSett
     QWidget *settings = s_delegate->prefsWindowController->window();
     makeKey(settings);
     ASSERT_FALSE(testing::Test::HasFailure());
-    main().editor->setSelectedRange(TextRange(int(main().editor->textStorage()->string().indexOf(u"Tomatoes")), 8));
+    main().mainEditor()->setSelectedRange(TextRange(int(main().mainEditor()->textStorage()->string().indexOf(u"Tomatoes")), 8));
     QSignalSpy quit(item("quirnelMenu.quit"), &QAction::triggered);
     for (const QKeyCombination key : {Qt::CTRL | Qt::Key_B, Qt::CTRL | Qt::Key_D, Qt::CTRL | Qt::Key_Q}) {
         QTest::keyClick(settings->windowHandle(), key.key(), key.keyboardModifiers());
         AppTestSupport::nextTurnsRan();
     }
-    EXPECT_TRUE(main().editor->textStorage()->string().endsWith(body));
+    EXPECT_TRUE(main().mainEditor()->textStorage()->string().endsWith(body));
     EXPECT_TRUE(s_noteWindow->editor->textStorage()->string().endsWith(body));
     EXPECT_FALSE(QFileInfo::exists(pathOf("/Work/Budget Copy.md")));
     EXPECT_EQ(quit.count(), 1);

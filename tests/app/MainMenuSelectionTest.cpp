@@ -118,14 +118,14 @@ protected:
         window->activateWindow();
         QApplication::setActiveWindow(window);
         ASSERT_TRUE(waitUntil([window] { return QApplication::activeWindow() == window; }));
-        controller()->sidebarOutlineView->selectSidebar(SidebarItemType::All);
-        ASSERT_TRUE(waitUntil([&] { return controller()->notesTableView->getIndex(note).has_value(); }));
+        controller()->sidebarView()->selectSidebar(SidebarItemType::All);
+        ASSERT_TRUE(waitUntil([&] { return controller()->noteListView()->getIndex(note).has_value(); }));
         // The list from the sidebar's selection may still be on its way.
         ASSERT_TRUE(AppTestSupport::listRebuilt(*controller()));
-        controller()->notesTableView->select(note);
-        controller()->notesTableView->setFocus();
+        controller()->noteListView()->select(note);
+        controller()->noteListView()->setFocus();
         ASSERT_TRUE(waitUntil([note] {
-            return controller()->notesTableView->getSelectedNote() == note && controller()->editor->note == note;
+            return controller()->noteListView()->getSelectedNote() == note && controller()->mainEditor()->note == note;
         }));
     }
     // Every read of revisions for the History submenu has come back and been handled.
@@ -134,7 +134,7 @@ protected:
         return std::all_of(reads.begin(), reads.end(), [](const QFutureWatcherBase *read) { return read->isFinished(); });
     }
     static QAction *historyItem() {
-        for (QAction *action : controller()->noteMenu->actions()) {
+        for (QAction *action : controller()->fileMenu()->actions()) {
             if (action->text() == QStringLiteral("History"))
                 return action;
         }
@@ -203,16 +203,16 @@ TEST_F(MainMenuSelection, TheMenusFollowTheSelectionAndTheFocus) {
     EXPECT_EQ(item("fileMenu.backup")->text(), QStringLiteral("Commit && Push “Ideas”"));
 
     // No note: a disabled item's shortcut does nothing.
-    controller()->notesTableView->deselectNotes();
-    ASSERT_TRUE(waitUntil([] { return controller()->editor->note == nullptr; }));
+    controller()->noteListView()->deselectNotes();
+    ASSERT_TRUE(waitUntil([] { return controller()->mainEditor()->note == nullptr; }));
     QAction *print = item("fileMenu.print");
     const QSignalSpy printed(print, &QAction::triggered);
-    QTest::keyClick(controller()->notesTableView, Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(controller()->noteListView(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_FALSE(print->isEnabled());
     EXPECT_EQ(printed.count(), 0);
 
     // The sidebar's menu on a folder: its own rules, retitled.
-    SidebarOutlineView *sidebar = controller()->sidebarOutlineView;
+    SidebarOutlineView *sidebar = controller()->sidebarView();
     const QModelIndex work = SelectionLibrary::row(sidebar->sidebarModel(), QStringLiteral("Work"));
     ASSERT_TRUE(work.isValid());
     QContextMenuEvent event(QContextMenuEvent::Mouse, sidebar->visualRect(work).center(),
@@ -233,7 +233,7 @@ TEST_F(MainMenuSelection, TheMoveSubmenuListsEveryOtherFolder) {
     const auto garden = SelectionLibrary::note("/Ideas/Garden.md");
     selectInList(garden);
     controller()->loadMoveMenu();
-    QMenu *noteMenu = controller()->noteMenu;
+    QMenu *noteMenu = controller()->fileMenu();
     QAction *move = noteMenu->actions().last();
     ASSERT_TRUE(move->menu());
     EXPECT_EQ(move->text(), QStringLiteral("Move"));
@@ -254,8 +254,8 @@ TEST_F(MainMenuSelection, TheMoveSubmenuListsEveryOtherFolder) {
     EXPECT_FALSE(titles(*noteMenu).contains(QStringLiteral("Tags")));
 
     // Nothing selected: nothing changes.
-    controller()->notesTableView->deselectNotes();
-    ASSERT_TRUE(waitUntil([] { return controller()->editor->note == nullptr; }));
+    controller()->noteListView()->deselectNotes();
+    ASSERT_TRUE(waitUntil([] { return controller()->mainEditor()->note == nullptr; }));
     const QList<QAction *> before = noteMenu->actions();
     controller()->loadMoveMenu();
     EXPECT_EQ(noteMenu->actions(), before);
@@ -275,9 +275,9 @@ TEST_F(MainMenuSelection, TheMoveSubmenuListsEveryOtherFolder) {
         ASSERT_TRUE(QFile::rename(trashedNote->url().toLocalFile(), SelectionLibrary::root() + QStringLiteral("/Work/Budget.md")));
         ASSERT_TRUE(waitUntil([] { return SelectionLibrary::note("/Work/Budget.md") != nullptr; }));
     });
-    controller()->notesTableView->setNoteList({trashedNote});
-    controller()->notesTableView->select(trashedNote);
-    ASSERT_TRUE(waitUntil([&] { return controller()->notesTableView->getSelectedNote() == trashedNote; }));
+    controller()->noteListView()->setNoteList({trashedNote});
+    controller()->noteListView()->select(trashedNote);
+    ASSERT_TRUE(waitUntil([&] { return controller()->noteListView()->getSelectedNote() == trashedNote; }));
     controller()->loadMoveMenu();
     const QStringList trashed = titles(*noteMenu->actions().last()->menu());
     EXPECT_FALSE(trashed.contains(QStringLiteral("Trash")));
@@ -313,8 +313,8 @@ TEST_F(MainMenuSelection, HistoryListsTheNotesRevisionsAndRestoresOne) {
     // Two notes: disabled and empty.
     selectInList(garden);
     const auto seeds = SelectionLibrary::note("/Ideas/Seeds.md");
-    controller()->notesTableView->selectRowIndexes({controller()->notesTableView->getIndex(seeds).value_or(-1)}, true);
-    ASSERT_EQ(controller()->notesTableView->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size(), 2);
+    controller()->noteListView()->selectRowIndexes({controller()->noteListView()->getIndex(seeds).value_or(-1)}, true);
+    ASSERT_EQ(controller()->noteListView()->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size(), 2);
     controller()->loadHistory();
     EXPECT_FALSE(history->isEnabled());
     EXPECT_TRUE(history->menu()->isEmpty());

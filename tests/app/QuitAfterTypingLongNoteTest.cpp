@@ -32,7 +32,7 @@ TEST(QuitAfterTypingLongNote, TheQuitWritesWhatWasTypedBeforeThePause) {
     ASSERT_TRUE(AppTestSupport::launchUntilLoaded(delegate));
     const auto note = Storage::shared().getBy(QUrl::fromLocalFile(root + QStringLiteral("/Long.md")));
     ASSERT_TRUE(note);
-    EditTextView &editor = *AppDelegate::mainWindowController->viewController()->editor;
+    EditTextView &editor = *AppDelegate::mainWindowController->viewController()->mainEditor();
     editor.savesAfterPauseFrom = 1024;
 
     bool typed = false;

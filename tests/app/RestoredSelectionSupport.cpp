@@ -10,12 +10,12 @@ void expectRestored(const QUrl &shown, const QString &screenshot) {
     ASSERT_TRUE(AppTestSupport::launchUntilLoaded(delegate));
     ViewController &controller = *ViewController::shared();
     const auto shows = [&] {
-        const std::shared_ptr<Note> note = controller.editor->note;
-        const auto selected = controller.notesTableView->getSelectedNotes();
+        const std::shared_ptr<Note> note = controller.mainEditor()->note;
+        const auto selected = controller.noteListView()->getSelectedNotes();
         return note && note->url() == shown && selected && selected->size() == 1 && selected->first() == note;
     };
     EXPECT_TRUE(AppTestSupport::waitUntil(shows))
-        << "editor shows " << (controller.editor->note ? qPrintable(controller.editor->note->url().toLocalFile()) : "none");
+        << "editor shows " << (controller.mainEditor()->note ? qPrintable(controller.mainEditor()->note->url().toLocalFile()) : "none");
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(controller.view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/") + screenshot));
 }

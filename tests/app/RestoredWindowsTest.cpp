@@ -101,8 +101,8 @@ QStringList urlsOf(const QJsonArray &entries) {
 } // namespace
 
 TEST_F(RestoredWindows, NoteWindowsAreWrittenBackmostFirstThenTheMainWindow) {
-    controller().notesTableView->setSelected(note("Main"));
-    ASSERT_TRUE(waitUntil([] { return controller().editor->note == note("Main"); }));
+    controller().noteListView()->setSelected(note("Main"));
+    ASSERT_TRUE(waitUntil([] { return controller().mainEditor()->note == note("Main"); }));
     NoteViewController *a = open("A");
     NoteViewController *b = open("B");
     // The mode alone: a page needs a real screen.
@@ -131,7 +131,7 @@ TEST_F(RestoredWindows, NoteWindowsAreWrittenBackmostFirstThenTheMainWindow) {
     // With the main editor empty, only the note windows.
     c->window()->close();
     ASSERT_TRUE(waitUntil([] { return noteWindows().size() == 2; }));
-    controller().editor->clear();
+    controller().mainEditor()->clear();
     delegate->saveWindowsState();
     const QJsonArray two = written();
     EXPECT_EQ(urlsOf(two), (QStringList{"B.md", "A.md"}));
@@ -140,9 +140,9 @@ TEST_F(RestoredWindows, NoteWindowsAreWrittenBackmostFirstThenTheMainWindow) {
 }
 
 TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsBackmostFirst) {
-    controller().notesTableView->deselectNotes();
-    controller().editor->clear();
-    controller().editor->changePreviewState(true);
+    controller().noteListView()->deselectNotes();
+    controller().mainEditor()->clear();
+    controller().mainEditor()->changePreviewState(true);
     note("Main")->setPreviewState(true);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     QJsonArray entries{entry("A", QRect(30, 40, 500, 360), false, true, false),
@@ -182,14 +182,14 @@ TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsBackmostFirst) 
     EXPECT_EQ(placed.size(), QSize(420, 300));
 
     // The main editor: preview, the row selected and recorded, then the focus.
-    EXPECT_FALSE(controller().editor->isPreviewEnabled());
+    EXPECT_FALSE(controller().mainEditor()->isPreviewEnabled());
     EXPECT_FALSE(note("Main")->previewState());
-    EXPECT_EQ(controller().notesTableView->getSelectedNote(), note("Main"));
-    EXPECT_EQ(controller().notesTableView->navigationHistory.history.constLast(), note("Main")->url());
+    EXPECT_EQ(controller().noteListView()->getSelectedNote(), note("Main"));
+    EXPECT_EQ(controller().noteListView()->navigationHistory.history.constLast(), note("Main")->url());
     EXPECT_TRUE(waitUntil([] { return QApplication::activeWindow() == controller().view()->window(); }));
-    EXPECT_EQ(QApplication::focusWidget(), controller().editor);
+    EXPECT_EQ(QApplication::focusWidget(), controller().mainEditor());
 
-    EXPECT_TRUE(waitUntil([] { return controller().editor->note == note("Main"); }));
+    EXPECT_TRUE(waitUntil([] { return controller().mainEditor()->note == note("Main"); }));
     QImage shot(1420, 760, QImage::Format_ARGB32);
     shot.fill(Qt::gray);
     {

@@ -17,7 +17,7 @@ std::unique_ptr<MainWindowController> start() {
     const std::shared_ptr<Note> welcome = Storage::shared().welcomeNote;
     EXPECT_TRUE(AppTestSupport::waitUntil([&] { return finished; }));
     if (welcome) {
-        EXPECT_TRUE(AppTestSupport::waitUntil([&] { return controller->notesTableView->getSelectedNote() == welcome; }));
+        EXPECT_TRUE(AppTestSupport::waitUntil([&] { return controller->noteListView()->getSelectedNote() == welcome; }));
     }
     EXPECT_TRUE(AppTestSupport::listRebuilt(*controller));
     return window;

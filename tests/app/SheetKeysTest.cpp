@@ -77,10 +77,10 @@ protected:
 
     // A note of its own, listed and selected, for a row that deletes.
     static std::shared_ptr<Note> throwaway() {
-        SelectionLibrary::choose(*controller().sidebarOutlineView, {QStringLiteral("Work")});
+        SelectionLibrary::choose(*controller().sidebarView(), {QStringLiteral("Work")});
         const auto note = controller().createNote(QStringLiteral("Throwaway"), QStringLiteral("Gone soon"));
-        EXPECT_TRUE(waitUntil([&] { return controller().notesTableView->getIndex(note).has_value(); }));
-        controller().notesTableView->selectRowIndexes({*controller().notesTableView->getIndex(note)}, false);
+        EXPECT_TRUE(waitUntil([&] { return controller().noteListView()->getIndex(note).has_value(); }));
+        controller().noteListView()->selectRowIndexes({*controller().noteListView()->getIndex(note)}, false);
         AppTestSupport::nextTurnsRan();
         return note;
     }
@@ -181,29 +181,29 @@ TEST_F(SheetKeys, ReturnConfirmsAndEscapeCancelsInEveryDialog) {
         {"web publishing alert", saying("Web publishing error"), [main] { main->showAlert(QStringLiteral("Down")); }, {}, "OK", "OK"},
         {"upload error", named("uploadError"), [main] { main->uploadError(QStringLiteral("Refused")); }, {}, "OK", "OK"},
         {"git alert", saying("Repository not found"), [main] { main->saveRevision(); }, {}, "OK", "OK"},
-        {"tag name alert", named("tagNameAlert"), [main] { main->sidebarOutlineView->rename({}, QStringLiteral("#")); }, {}, "OK", "OK"},
+        {"tag name alert", named("tagNameAlert"), [main] { main->sidebarView()->rename({}, QStringLiteral("#")); }, {}, "OK", "OK"},
         // Confirmations: Return takes the confirming button, Escape cancels.
         {"delete for good", named("removeForeverAlert"), [main] { main->removeForever({throwaway()}); }, {},
          "Remove note(s)", "Cancel"},
         {"rename tags", named("renameTagsSheet"),
          [main] {
-             SelectionLibrary::choose(*main->sidebarOutlineView, {QStringLiteral("Ideas")});
-             SelectionLibrary::choose(*main->sidebarOutlineView, {QStringLiteral("Ideas"), QStringLiteral("errands")});
-             main->sidebarOutlineView->renameTag(nullptr);
+             SelectionLibrary::choose(*main->sidebarView(), {QStringLiteral("Ideas")});
+             SelectionLibrary::choose(*main->sidebarView(), {QStringLiteral("Ideas"), QStringLiteral("errands")});
+             main->sidebarView()->renameTag(nullptr);
          },
          {}, "accepted", "rejected"},
         {"remove tags", named("removeTagsSheet"),
          [main] {
-             SelectionLibrary::choose(*main->sidebarOutlineView, {QStringLiteral("Ideas")});
-             SelectionLibrary::choose(*main->sidebarOutlineView, {QStringLiteral("Ideas"), QStringLiteral("errands")});
-             main->sidebarOutlineView->removeTags(static_cast<QAction *>(nullptr));
+             SelectionLibrary::choose(*main->sidebarView(), {QStringLiteral("Ideas")});
+             SelectionLibrary::choose(*main->sidebarView(), {QStringLiteral("Ideas"), QStringLiteral("errands")});
+             main->sidebarView()->removeTags(static_cast<QAction *>(nullptr));
          },
          {}, "Remove", "Cancel"},
         {"remove folder", named("removeProjectSheet"),
          [main] {
              const QString path = SelectionLibrary::root() + QStringLiteral("/Doomed");
              QDir().mkpath(path);
-             SidebarOutlineView &sidebar = *main->sidebarOutlineView;
+             SidebarOutlineView &sidebar = *main->sidebarView();
              waitUntil([&] { return SelectionLibrary::row(sidebar.sidebarModel(), QStringLiteral("Doomed")).isValid(); });
              SelectionLibrary::choose(sidebar, {QStringLiteral("Doomed")});
              sidebar.deleteSelected(nullptr);
@@ -246,7 +246,7 @@ TEST_F(SheetKeys, ReturnConfirmsAndEscapeCancelsInEveryDialog) {
              // The command acts on the key window's notes.
              window()->activateWindow();
              waitUntil([] { return QApplication::activeWindow() == window(); });
-             main->notesTableView->selectRowIndexes({0}, false);
+             main->noteListView()->selectRowIndexes({0}, false);
              AppTestSupport::nextTurnsRan();
              main->changeCreationDate();
          },
@@ -260,7 +260,7 @@ TEST_F(SheetKeys, ReturnConfirmsAndEscapeCancelsInEveryDialog) {
          {}, "accepted", "rejected"},
         {"image title", named("imageTitleEditor"),
          [main] {
-             EditTextView &editor = *main->editor;
+             EditTextView &editor = *main->mainEditor();
              editor.fill(SelectionLibrary::note("/Work/Picture.md"), false, true);
              editor.openTitleEditor(editor.toPlainText().indexOf(QChar(0xFFFC)));
          },

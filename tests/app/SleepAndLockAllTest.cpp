@@ -65,8 +65,8 @@ protected:
         return found;
     }
     static void show(const std::shared_ptr<Note> &shown) {
-        controller().notesTableView->setSelected(shown);
-        ASSERT_TRUE(waitUntil([&] { return controller().editor->note == shown; }));
+        controller().noteListView()->setSelected(shown);
+        ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == shown; }));
     }
     // An encrypted note, unlocked, its tags in the sidebar.
     static std::shared_ptr<Note> unlockedSecret(const char *path) {
@@ -98,7 +98,7 @@ TEST_F(SleepAndLock, TheFirstOfALockAndASleepIsKeptAndTheUnlockGivesBackWhatWasT
     UserDefaultsManagement::setLockOnSleep(false);
     UserDefaultsManagement::setLockOnScreenActivated(false);
     ASSERT_NO_FATAL_FAILURE(show(note("/Plain.md")));
-    EditTextView *editor = controller().editor;
+    EditTextView *editor = controller().mainEditor();
     controller().view()->window()->activateWindow();
     editor->setFocus(Qt::OtherFocusReason);
     editor->setSelectedRange(TextRange(10, 5));
@@ -109,7 +109,7 @@ TEST_F(SleepAndLock, TheFirstOfALockAndASleepIsKeptAndTheUnlockGivesBackWhatWasT
 
     // What changes before the sleep is not recorded: the sleep keeps the lock's state.
     editor->setSelectedRange(TextRange(2, 0));
-    controller().search->setFocus(Qt::OtherFocusReason);
+    controller().searchTextField()->setFocus(Qt::OtherFocusReason);
     controller().onSleepNote();
     EXPECT_EQ(editor->note->getSelectedRange(), TextRange(10, 5));
     EXPECT_TRUE(controller().restoreEditorFocusAfterWake);
@@ -122,12 +122,12 @@ TEST_F(SleepAndLock, TheFirstOfALockAndASleepIsKeptAndTheUnlockGivesBackWhatWasT
     EXPECT_FALSE(editor->isScrollPositionSaverLocked);
 
     // Locked with the focus elsewhere, the unlock leaves the focus there.
-    controller().search->setFocus(Qt::OtherFocusReason);
+    controller().searchTextField()->setFocus(Qt::OtherFocusReason);
     controller().onScreenLocked();
     EXPECT_FALSE(controller().restoreEditorFocusAfterWake);
     controller().onWakeNote();
     ASSERT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
-    EXPECT_EQ(QApplication::focusWidget(), controller().search);
+    EXPECT_EQ(QApplication::focusWidget(), controller().searchTextField());
 }
 
 TEST_F(SleepAndLock, EachEventLocksBehindItsOwnSetting) {
@@ -199,8 +199,8 @@ TEST_F(SleepAndLock, LockAllLocksNotesFoldersAndTheEditorsShowingThem) {
         vault->encrypt(QStringLiteral("pw"));
     vault->unlock(QStringLiteral("pw"));
     ASSERT_FALSE(vault->isLocked());
-    ASSERT_TRUE(controller().sidebarOutlineView->getAllTags().contains(QStringLiteral("hidden")));
-    const SidebarModel &sidebar = controller().sidebarOutlineView->sidebarModel();
+    ASSERT_TRUE(controller().sidebarView()->getAllTags().contains(QStringLiteral("hidden")));
+    const SidebarModel &sidebar = controller().sidebarView()->sidebarModel();
     const auto hasRow = [&sidebar](const char *tag) {
         return !sidebar.match(sidebar.index(0, 0), Qt::DisplayRole, QString::fromLatin1(tag), 1, Qt::MatchExactly | Qt::MatchRecursive)
                     .isEmpty();
@@ -213,7 +213,7 @@ TEST_F(SleepAndLock, LockAllLocksNotesFoldersAndTheEditorsShowingThem) {
     ASSERT_TRUE(window && window->editor->note == shownInWindow);
     ASSERT_FALSE(window->editor->toPlainText().isEmpty());
     controller().view()->window()->activateWindow();
-    controller().editor->setFocus(Qt::OtherFocusReason);
+    controller().mainEditor()->setFocus(Qt::OtherFocusReason);
 
     // From the File menu, as the user does it.
     auto *item = controller().view()->window()->findChild<QAction *>(QStringLiteral("fileMenu.lockAll"));
@@ -224,28 +224,28 @@ TEST_F(SleepAndLock, LockAllLocksNotesFoldersAndTheEditorsShowingThem) {
     EXPECT_FALSE(shownInMain->isUnlocked());
     EXPECT_FALSE(shownInWindow->isUnlocked());
     EXPECT_TRUE(vault->isLocked());
-    for (EditTextView *editor : {controller().editor.data(), window->editor.data()}) {
+    for (EditTextView *editor : {controller().mainEditor(), window->editor.data()}) {
         EXPECT_TRUE(editor->note && editor->note->isEncryptedAndLocked());
         EXPECT_TRUE(editor->toPlainText().isEmpty());
     }
-    EXPECT_TRUE(controller().counter->text().isEmpty()) << "no counts of a locked note";
+    EXPECT_TRUE(controller().counterLabel()->text().isEmpty()) << "no counts of a locked note";
     // Their tag rows go, and the rows no longer show what the notes say.
     EXPECT_TRUE(waitUntil([&] { return !hasRow("hidden") && !hasRow("private"); }));
-    const NotesTableView &list = *controller().notesTableView;
+    const NotesTableView &list = *controller().noteListView();
     for (const std::shared_ptr<Note> &locked : {shownInMain, shownInWindow, note("/Vault/Inside.md")}) {
         const auto preview = [&] {
             return list.model()->data(list.model()->index(*list.getIndex(locked), 0), NoteListModel::PreviewRole).toString();
         };
         EXPECT_TRUE(waitUntil([&] { return preview().isEmpty(); })) << preview().toStdString();
     }
-    EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == controller().notesTableView; }));
+    EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == controller().noteListView(); }));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(controller().view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/lock-all.png")));
     closeNoteWindows();
 }
 
 TEST_F(SleepAndLock, CallsInARowReloadTheSidebarOnceAfterTheLastAndANewPaletteAtOnce) {
-    QSignalSpy resets(&controller().sidebarOutlineView->sidebarModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy resets(&controller().sidebarView()->sidebarModel(), &QAbstractItemModel::modelReset);
     // Closer together than the delay, and longer in all: a delay not started again by each call
     // would end meanwhile.
     for (int call = 0; call < 3; ++call) {

@@ -104,8 +104,8 @@ protected:
     void SetUp() override { choose({}); }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static NotesTableView &list() { return *controller().notesTableView; }
-    static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
+    static NotesTableView &list() { return *controller().noteListView(); }
+    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
     static std::shared_ptr<Note> note(const QString &relative) {
         return Storage::shared().getBy(QUrl::fromLocalFile(root() + relative));
     }
@@ -113,7 +113,7 @@ protected:
 
     static void choose(const QStringList &labels) { SelectionLibrary::choose(outline(), labels); }
     static QList<int> selectedRows() { return SelectionLibrary::selectedRows(list()); }
-    static int listWidth() { return controller().splitView->sizes().value(0); }
+    static int listWidth() { return controller().editorSplit()->sizes().value(0); }
     static QStringList names(const NoteList &notes) {
         QStringList all;
         for (const auto &one : notes)
@@ -131,7 +131,7 @@ NotificationsStandIn *MainWindowCommands::s_notifications = nullptr;
 PortalSettingsStandIn *MainWindowCommands::s_portal = nullptr;
 
 TEST_F(MainWindowCommands, TheNoteListAndTheSidebarHideAndComeBackAtTheirWidths) {
-    EditorSplitView &split = *controller().splitView;
+    EditorSplitView &split = *controller().editorSplit();
     split.setSizes({260, 600});
     controller().toggleNoteList();
     EXPECT_EQ(listWidth(), 0);
@@ -150,7 +150,7 @@ TEST_F(MainWindowCommands, TheNoteListAndTheSidebarHideAndComeBackAtTheirWidths)
     controller().toggleNoteList();
     EXPECT_EQ(listWidth(), 300);
 
-    SidebarSplitView &sidebar = *controller().sidebarSplitView;
+    SidebarSplitView &sidebar = *controller().sidebarSplit();
     sidebar.setSizes({180, 900});
     controller().toggleSidebar();
     EXPECT_EQ(sidebar.sizes().value(0), 0);
@@ -251,7 +251,7 @@ TEST_F(MainWindowCommands, DeletingForGoodAsksWithTheCountAndRemovesExactlyThose
     }
     EXPECT_TRUE(QFile::exists(gamma->url().toLocalFile()));
     EXPECT_TRUE(list().getIndex(gamma).has_value());
-    EXPECT_EQ(controller().alert, nullptr);
+    EXPECT_EQ(controller().currentAlert(), nullptr);
 
     // The editor's delete for good, with the trash shown: the given notes, not the selection.
     const QString path = gamma->url().toLocalFile();
@@ -454,7 +454,7 @@ TEST_F(MainWindowCommands, TheSubfolderToggleAndItsMenuItemFollowTheSetting) {
     list().select(stay);
     ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == stay; }));
     const auto selected = stay;
-    QToolButton *toggle = controller().subfolderToggle;
+    QToolButton *toggle = controller().subfolderButton();
     ASSERT_NE(toggle, nullptr);
     QAction *item = view->findChild<QAction *>(QStringLiteral("view.toggleSubfolderNotes"));
     EXPECT_TRUE(item->isChecked());
@@ -477,9 +477,9 @@ TEST_F(MainWindowCommands, TheTitleEditsTheFileNameOrActsOnTheWindow) {
     const auto titled = note(QStringLiteral("/") + QString::fromLatin1(uuidName) + QStringLiteral(".md"));
     ASSERT_TRUE(titled);
     list().select(titled);
-    ASSERT_TRUE(waitUntil([&] { return controller().editor->note == titled; }));
-    ASSERT_NE(controller().titleLabel, nullptr);
-    TitleTextField &title = *controller().titleLabel;
+    ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == titled; }));
+    ASSERT_NE(controller().titleTextField(), nullptr);
+    TitleTextField &title = *controller().titleTextField();
     // A UUID file name is not shown, until the name is edited.
     EXPECT_FALSE(title.text().contains(QString::fromLatin1(uuidName)));
     QTest::mouseDClick(&title, Qt::LeftButton);
@@ -514,7 +514,7 @@ TEST_F(MainWindowCommands, HotKeysToggleTheWindowAndSaveTheClipboardWithABodiles
     EXPECT_FALSE(window->isVisible());
     controller().searchShortcut(false);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->focusWidget(), controller().search.data());
+    EXPECT_EQ(window->focusWidget(), controller().searchTextField());
 
     s_notifications->clear();
     const qsizetype notes = Storage::shared().noteList().size();
@@ -629,7 +629,7 @@ TEST_F(MainWindowCommands, Screenshot) {
     UserDefaultsManagement::setShowSubfolderNotes(true);
     controller().updateSubfolderToggle();
     choose({QStringLiteral("Work")});
-    if (controller().splitView->sizes().value(0) != 0)
+    if (controller().editorSplit()->sizes().value(0) != 0)
         controller().toggleNoteList();
     ASSERT_TRUE(waitUntil([] { return listWidth() == 0; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(s_window->window()));

@@ -54,7 +54,7 @@ TEST(ViewControllerFirstStart, ListsTheLibraryThenRunsTheStagesInOrder) {
     ASSERT_TRUE(delegate.applicationDidFinishLaunching());
     ViewController *controller = ViewController::shared();
     ASSERT_NE(controller, nullptr);
-    EXPECT_EQ(AppDelegate::getEditTextViews(), QList<EditTextView *>{controller->editor.data()});
+    EXPECT_EQ(AppDelegate::getEditTextViews(), QList<EditTextView *>{controller->mainEditor()});
 
     QString whenListed;
     bool finished = false;
@@ -78,12 +78,12 @@ TEST(ViewControllerFirstStart, ListsTheLibraryThenRunsTheStagesInOrder) {
     // The welcome notes were copied and their first one is selected, shown as preview.
     Storage &storage = Storage::shared();
     EXPECT_EQ(storage.welcomeNote, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return controller->notesTableView->getSelectedNotes().has_value(); }));
-    const auto selected = controller->notesTableView->getSelectedNotes();
+    EXPECT_TRUE(waitUntil([&] { return controller->noteListView()->getSelectedNotes().has_value(); }));
+    const auto selected = controller->noteListView()->getSelectedNotes();
     ASSERT_TRUE(selected && selected->size() == 1);
     EXPECT_EQ(selected->first()->getName(), QStringLiteral("1. Introduction"));
     EXPECT_TRUE(selected->first()->previewState());
-    EXPECT_GT(controller->notesTableView->countNotes(), 1);
+    EXPECT_GT(controller->noteListView()->countNotes(), 1);
 
     // The first start's size: 1200 wide where the screen has the room (this one is narrower; the
     // window keeps to it, title bar and borders included), the sidebar 200 and the list 300.
@@ -93,19 +93,19 @@ TEST(ViewControllerFirstStart, ListsTheLibraryThenRunsTheStagesInOrder) {
     const QMargins frame = WindowFrame::margins(*window);
     EXPECT_EQ(window->width(), std::min(1200, room.width() - frame.left() - frame.right()));
     EXPECT_TRUE(room.contains(window->frameGeometry())) << window->frameGeometry().x() << "," << window->frameGeometry().y();
-    EXPECT_EQ(firstPane(controller->sidebarSplitView), 200);
-    EXPECT_EQ(firstPane(controller->splitView), 300);
+    EXPECT_EQ(firstPane(controller->sidebarSplit()), 200);
+    EXPECT_EQ(firstPane(controller->editorSplit()), 300);
     EXPECT_FALSE(UserDefaultsManagement::isFirstLaunch());
     // Pages take the main editor's margin.
     EXPECT_EQ(PreviewPage::mainEditorInset(), std::optional<double>(UserDefaultsManagement::marginSize()));
 
     // Loading again changes nothing.
     const FileSystemEventManager *watcher = controller->fsManager.get();
-    const qsizetype rows = controller->notesTableView->countNotes();
+    const qsizetype rows = controller->noteListView()->countNotes();
     controller->viewDidLoad();
     AppTestSupport::idleFor(200);
     EXPECT_EQ(controller->fsManager.get(), watcher);
-    EXPECT_EQ(controller->notesTableView->countNotes(), rows);
+    EXPECT_EQ(controller->noteListView()->countNotes(), rows);
     EXPECT_EQ(output.text().count(QStringLiteral("0. Projects diff loading")), 1);
 
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));

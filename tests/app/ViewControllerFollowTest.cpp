@@ -35,7 +35,7 @@ QStringList checkedItems(const QMenu &menu) {
 }
 
 void rebuild(ViewController &controller, const QString &filter) {
-    controller.search->setText(filter);
+    controller.searchTextField()->setText(filter);
     controller.buildSearchQuery();
     controller.updateTable();
 }
@@ -97,7 +97,7 @@ TEST(ViewControllerFollow, TheSortMenuStoresTheKeyAndTurnsTheOrderRound) {
 TEST(ViewControllerFollow, FocusResetAndTheNotesCounter) {
     MainWindowController window;
     ViewController &controller = *window.viewController();
-    NotesTableView &table = *controller.notesTableView;
+    NotesTableView &table = *controller.noteListView();
     window.window()->show();
     QApplication::setActiveWindow(window.window());
     const auto folder = NoteTestSupport::registeredFolder();
@@ -129,7 +129,7 @@ TEST(ViewControllerFollow, FocusResetAndTheNotesCounter) {
         rebuild(controller, QString::fromLatin1(each.filter));
         table.selectRowIndexes(each.selected, false);
         controller.updateNotesCounter();
-        EXPECT_EQ(controller.notesCounter->text(), QString::fromLatin1(each.shown));
+        EXPECT_EQ(controller.notesCounterLabel()->text(), QString::fromLatin1(each.shown));
     }
 
     // Without a selection the list takes the focus with its first row.
@@ -141,21 +141,21 @@ TEST(ViewControllerFollow, FocusResetAndTheNotesCounter) {
 
     // The reset empties the field and the editor, lists everything and focuses the field,
     // before its completion.
-    controller.editor->fill(notes.at(0), false, false);
+    controller.mainEditor()->fill(notes.at(0), false, false);
     bool done = false;
     int listedThen = 0;
     controller.cleanSearchAndEditArea(true, [&] {
         done = true;
         listedThen = table.countNotes();
     });
-    EXPECT_TRUE(controller.search->text().isEmpty());
-    EXPECT_TRUE(controller.search->lastSearchQuery.isEmpty());
-    EXPECT_EQ(controller.editor->note, nullptr);
+    EXPECT_TRUE(controller.searchTextField()->text().isEmpty());
+    EXPECT_TRUE(controller.searchTextField()->lastSearchQuery.isEmpty());
+    EXPECT_EQ(controller.mainEditor()->note, nullptr);
     EXPECT_TRUE(table.getSelectedNotes().value_or(QList<std::shared_ptr<Note>>{}).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_GE(listedThen, 7);
-    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == controller.search; }));
-    EXPECT_TRUE(waitUntil([&] { return controller.counter->text().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == controller.searchTextField(); }));
+    EXPECT_TRUE(waitUntil([&] { return controller.counterLabel()->text().isEmpty(); }));
 }
 
 // Keys that come fast over a long note are counted once they pause: the label keeps the count
@@ -168,7 +168,7 @@ TEST(ViewControllerFollow, ALongNoteIsCountedWhenTheKeysPause) {
     const QString text = QStringLiteral("word ").repeated(20000);
     note->setContent(AttributedString(text));
     controller.updateCounters(note);
-    ASSERT_TRUE(waitUntil([&] { return controller.counter->text() == QStringLiteral("W: 20000 | C: 100000"); }));
+    ASSERT_TRUE(waitUntil([&] { return controller.counterLabel()->text() == QStringLiteral("W: 20000 | C: 100000"); }));
 
     AppTestSupport::idleFor(400);
     for (const QString &typed : {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("ab c")}) {
@@ -176,8 +176,8 @@ TEST(ViewControllerFollow, ALongNoteIsCountedWhenTheKeysPause) {
         controller.updateCounters(note);
     }
     AppTestSupport::idleFor(100);
-    EXPECT_NE(controller.counter->text(), QStringLiteral("W: 20002 | C: 100004"));
-    EXPECT_TRUE(waitUntil([&] { return controller.counter->text() == QStringLiteral("W: 20002 | C: 100004"); }));
+    EXPECT_NE(controller.counterLabel()->text(), QStringLiteral("W: 20002 | C: 100004"));
+    EXPECT_TRUE(waitUntil([&] { return controller.counterLabel()->text() == QStringLiteral("W: 20002 | C: 100004"); }));
 }
 
 TEST(ViewControllerFollow, TheCounterBarsFollowTheSettings) {
@@ -200,16 +200,16 @@ TEST(ViewControllerFollow, TheCounterBarsFollowTheSettings) {
         UserDefaultsManagement::setHideCounters(each.hide);
         UserDefaultsManagement::setHorizontalOrientation(each.horizontal);
         controller.updateCounterVisibility();
-        EXPECT_EQ(!controller.notesCounterView->isHidden(), each.notesBar);
-        EXPECT_EQ(controller.notesCounterView->maximumHeight(), each.notesBar ? 45 : 0);
-        EXPECT_EQ(!controller.editorCounterView->isHidden(), each.editorBar);
-        EXPECT_EQ(controller.editorCounterView->maximumHeight(), each.editorBar ? 45 : 0);
+        EXPECT_EQ(!controller.notesCounterBar()->isHidden(), each.notesBar);
+        EXPECT_EQ(controller.notesCounterBar()->maximumHeight(), each.notesBar ? 45 : 0);
+        EXPECT_EQ(!controller.editorCounterBar()->isHidden(), each.editorBar);
+        EXPECT_EQ(controller.editorCounterBar()->maximumHeight(), each.editorBar ? 45 : 0);
     }
     UserDefaultsManagement::setHideCounters(false);
     UserDefaultsManagement::setHorizontalOrientation(false);
 
     // Nothing selected in the sidebar: no type.
-    controller.sidebarOutlineView->clearSelection();
+    controller.sidebarView()->clearSelection();
     EXPECT_FALSE(controller.getSidebarType());
     EXPECT_EQ(controller.getSidebarItem(), nullptr);
 }

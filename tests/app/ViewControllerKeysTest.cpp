@@ -49,7 +49,7 @@ protected:
         QWidget *window = s_window->window();
         window->activateWindow();
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
-        controller().search->clear();
+        controller().searchTextField()->clear();
         chooseFolder("Work");
         ASSERT_TRUE(waitUntil([&] { return list().countNotes() == 3; }));
         list().deselectNotes();
@@ -57,7 +57,7 @@ protected:
     }
 
     static void chooseFolder(const char *label) {
-        SidebarOutlineView &outline = *controller().sidebarOutlineView;
+        SidebarOutlineView &outline = *controller().sidebarView();
         outline.selectRowIndexes({SelectionLibrary::row(outline.sidebarModel(), QString::fromUtf8(label))}, false);
         ASSERT_TRUE(AppTestSupport::listRebuilt(controller()));
     }
@@ -76,9 +76,9 @@ protected:
 
     static QWidget *focus() { return QApplication::focusWidget(); }
     static ViewController &controller() { return *s_window->viewController(); }
-    static NotesTableView &list() { return *controller().notesTableView; }
-    static SidebarOutlineView &sidebar() { return *controller().sidebarOutlineView; }
-    static EditTextView &editor() { return *controller().editor; }
+    static NotesTableView &list() { return *controller().noteListView(); }
+    static SidebarOutlineView &sidebar() { return *controller().sidebarView(); }
+    static EditTextView &editor() { return *controller().mainEditor(); }
 
     static MainWindowController *s_window;
     // Nothing revealed starts a real file manager.
@@ -134,15 +134,15 @@ TEST_F(WindowKeys, EscapeCollapsesThenDeselectsThenResets) {
     // The notes let go, and with them the sidebar its rows.
     press(Qt::Key_Escape);
     EXPECT_FALSE(list().selectionModel()->hasSelection());
-    EXPECT_EQ(focus(), controller().search.data());
+    EXPECT_EQ(focus(), controller().searchTextField());
     EXPECT_EQ(editor().note, nullptr);
 
     // Nothing selected now: the search empties and the search field keeps the focus.
-    controller().search->setText(QStringLiteral("bud"));
+    controller().searchTextField()->setText(QStringLiteral("bud"));
     press(Qt::Key_Escape);
     EXPECT_TRUE(sidebar().selectedRowsInOrder().isEmpty());
-    EXPECT_TRUE(controller().search->text().isEmpty());
-    EXPECT_EQ(focus(), controller().search.data());
+    EXPECT_TRUE(controller().searchTextField()->text().isEmpty());
+    EXPECT_EQ(focus(), controller().searchTextField());
     EXPECT_FALSE(UserDefaultsManagement::lastSelectedURL().has_value());
 }
 
@@ -158,7 +158,7 @@ TEST_F(WindowKeys, EscapeWithTheSettingOffReachesTheView) {
 
 TEST_F(WindowKeys, EscapeClosesTheOpenSheetFirst) {
     QDialog sheet(s_window->window());
-    controller().alert = &sheet;
+    controller().setAlert(&sheet);
     sheet.open();
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeModalWidget() == &sheet; }));
     selectNote(0);
@@ -166,7 +166,7 @@ TEST_F(WindowKeys, EscapeClosesTheOpenSheetFirst) {
     QTest::keyClick(sheet.windowHandle(), Qt::Key_Escape);
     ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     EXPECT_FALSE(sheet.isVisible());
-    EXPECT_EQ(controller().alert, nullptr);
+    EXPECT_EQ(controller().currentAlert(), nullptr);
     // The list kept its note: the reset did not run.
     EXPECT_TRUE(list().selectionModel()->hasSelection());
 }
@@ -178,17 +178,17 @@ TEST_F(WindowKeys, LettersAndDigitsTypedInTheListGoToTheSearchField) {
     } cases[] = {{Qt::Key_B, true}, {Qt::Key_7, true}, {Qt::Key_Comma, false}, {Qt::Key_F5, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
-        controller().search->clear();
+        controller().searchTextField()->clear();
         list().setFocus();
         press(c.key);
-        EXPECT_EQ(focus() == controller().search.data(), c.toSearch);
+        EXPECT_EQ(focus() == controller().searchTextField(), c.toSearch);
     }
-    controller().search->clear();
+    controller().searchTextField()->clear();
     list().setFocus();
     QTest::sendKeyEvent(QTest::Click, s_window->window()->windowHandle(), Qt::Key_Eacute, QStringLiteral("é"), {});
     ASSERT_TRUE(AppTestSupport::nextTurnsRan());
-    EXPECT_EQ(focus(), controller().search.data());
-    EXPECT_EQ(controller().search->text(), QStringLiteral("é"));
+    EXPECT_EQ(focus(), controller().searchTextField());
+    EXPECT_EQ(controller().searchTextField()->text(), QStringLiteral("é"));
 }
 
 TEST_F(WindowKeys, ControlDigitSelectsTheSidebarRowAndConsumedKeysFireNoShortcut) {
@@ -215,15 +215,15 @@ TEST_F(WindowKeys, ControlDigitSelectsTheSidebarRowAndConsumedKeysFireNoShortcut
 
 TEST_F(WindowKeys, CommandFPutsOnlyTheTypedLettersInTheFindString) {
     selectNote(0);
-    controller().search->setText(QStringLiteral("Budget"));
+    controller().searchTextField()->setText(QStringLiteral("Budget"));
     // The last three letters are the inline completion.
-    controller().search->setSelection(3, 3);
+    controller().searchTextField()->setSelection(3, 3);
     UserDataService::instance().setFindString(QString());
     list().setFocus();
     press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(UserDataService::instance().findString(), QStringLiteral("Bud"));
 
-    controller().search->clear();
+    controller().searchTextField()->clear();
     UserDataService::instance().setFindString(QStringLiteral("kept"));
     press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(UserDataService::instance().findString(), QStringLiteral("kept"));

@@ -55,7 +55,7 @@ private:
 TEST(ViewControllerList, RebuildsWithinTheCallUpToTheLimitAndOnTheSearchQueueAbove) {
     MainWindowController window;
     ViewController &controller = *window.viewController();
-    NotesTableView &table = *controller.notesTableView;
+    NotesTableView &table = *controller.noteListView();
     const auto folder = NoteTestSupport::registeredFolder();
 
     addNotes(folder, 0, 5);
@@ -67,28 +67,28 @@ TEST(ViewControllerList, RebuildsWithinTheCallUpToTheLimitAndOnTheSearchQueueAbo
     const QList<std::shared_ptr<Note>> before = table.getNoteList();
     const auto kept = before.at(3);
     table.selectRowIndexes({1, 3}, false);
-    controller.search->setText(kept->name());
+    controller.searchTextField()->setText(kept->name());
     controller.buildSearchQuery();
     controller.updateTable();
     ASSERT_EQ(table.countNotes(), 1);
     ASSERT_TRUE(table.getSelectedNotes());
     EXPECT_EQ(*table.getSelectedNotes(), QList<std::shared_ptr<Note>>{kept});
-    controller.search->clear();
+    controller.searchTextField()->clear();
     controller.buildSearchQuery();
     controller.updateTable();
 
     // From a worker the rebuild always waits for the main thread: its stamp is set there and
     // its completion runs there.
     addNotes(folder, 5, 6);
-    const qint64 stamp = controller.search->timestamp;
+    const qint64 stamp = controller.searchTextField()->timestamp;
     bool completedOnMain = false;
     std::thread worker([&] { controller.updateTable([&] { completedOnMain = MainQueue::isMainThread(); }); });
     worker.join();
     EXPECT_EQ(table.countNotes(), 5);
-    EXPECT_EQ(controller.search->timestamp, stamp);
+    EXPECT_EQ(controller.searchTextField()->timestamp, stamp);
     ASSERT_TRUE(waitUntil([&] { return table.countNotes() == 6; }));
     EXPECT_TRUE(waitUntil([&] { return completedOnMain; }));
-    EXPECT_GE(controller.search->timestamp, stamp);
+    EXPECT_GE(controller.searchTextField()->timestamp, stamp);
 
     // 2,000 notes are still rebuilt within the call; one more goes to the search queue.
     addNotes(folder, 6, ViewController::synchronousRebuildLimit);
@@ -105,10 +105,10 @@ TEST(ViewControllerList, RebuildsWithinTheCallUpToTheLimitAndOnTheSearchQueueAbo
     QObject::connect(table.model(), &QAbstractItemModel::modelReset, [&] { applied.append(table.countNotes()); });
     QStringList firstSaw;
     bool secondDone = false;
-    controller.search->setText(QStringLiteral("Note 12"));
+    controller.searchTextField()->setText(QStringLiteral("Note 12"));
     controller.buildSearchQuery();
     controller.updateTable([&] { firstSaw = names(table.getNoteList()); });
-    controller.search->setText(QStringLiteral("Note 1999"));
+    controller.searchTextField()->setText(QStringLiteral("Note 1999"));
     controller.buildSearchQuery();
     controller.updateTable([&] { secondDone = true; });
     ASSERT_TRUE(waitUntil([&] { return secondDone; }));
@@ -137,22 +137,22 @@ TEST(ViewControllerList, UndoFollowsTheListAndAnEditableEditor) {
     controller.notesListUndoManager.push(new Step(listUndone));
     content.editorUndoManager()->push(new Step(editorUndone));
 
-    content.notesTableView->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == content.notesTableView; }));
+    content.noteListView()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == content.noteListView(); }));
     undo->trigger();
     EXPECT_EQ(listUndone, 1);
     EXPECT_EQ(editorUndone, 0);
 
-    content.editor->setReadOnly(false);
-    content.editor->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == content.editor; }));
+    content.mainEditor()->setReadOnly(false);
+    content.mainEditor()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == content.mainEditor(); }));
     EXPECT_EQ(controller.windowWillReturnUndoManager(), content.editorUndoManager());
     undo->trigger();
     EXPECT_EQ(editorUndone, 1);
 
     // A read-only editor leaves Undo to the list.
     controller.notesListUndoManager.push(new Step(listUndone));
-    content.editor->setReadOnly(true);
+    content.mainEditor()->setReadOnly(true);
     EXPECT_EQ(controller.windowWillReturnUndoManager(), &controller.notesListUndoManager);
     undo->trigger();
     EXPECT_EQ(listUndone, 2);

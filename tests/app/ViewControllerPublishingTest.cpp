@@ -9,6 +9,7 @@
 #include "core/UserDefaultsManagement.h"
 #include "platform/MemorySecretStore.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/PictureFiles.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/MultipartParts.h"
@@ -37,22 +38,15 @@ public:
     qint32 add(const Attributes &, const QByteArray &) override { return SecretStore::notAvailable; }
 };
 
-void writePng(const QString &path, Qt::GlobalColor color) {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(color);
-    QDir().mkpath(QFileInfo(path).path());
-    ASSERT_TRUE(image.save(path));
-}
-
 class WebPublishing : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         SecretStore::setShared(std::make_shared<MemorySecretStore>());
         UserDefaultsManagement::setShowWelcome(false);
         const QString root = SelectionLibrary::root();
-        writePng(root + QStringLiteral("/i/map.png"), Qt::blue);
-        writePng(root + QStringLiteral("/i/cat.png"), Qt::red);
-        writePng(root + QStringLiteral("/i/gone.png"), Qt::green);
+        PictureFiles::write(root + QStringLiteral("/i/map.png"), Qt::blue);
+        PictureFiles::write(root + QStringLiteral("/i/cat.png"), Qt::red);
+        PictureFiles::write(root + QStringLiteral("/i/gone.png"), Qt::green);
         NoteTestSupport::writeFile(root + QStringLiteral("/Trip.md"),
                                    "# Trip\n\n![map](i/map.png)\n\n![cat](i/cat.png)\n\n![map again](i/map.png)\n");
         NoteTestSupport::writeFile(root + QStringLiteral("/Gone.md"), "# Gone\n\n![](i/gone.png)\n");
@@ -91,7 +85,7 @@ protected:
         EXPECT_NE(note, nullptr) << name;
         if (!note)
             return nullptr;
-        controller().editor->fill(note, false, true);
+        controller().mainEditor()->fill(note, false, true);
         EXPECT_EQ(controller().getCurrentNote(), note);
         return note;
     }
@@ -166,11 +160,11 @@ TEST_F(WebPublishing, CreatesThenUpdatesThenDeletesThePage) {
     const std::shared_ptr<Note> note = show("/Trip.md");
     ASSERT_EQ(getImagesAndFiles(note->content()).size(), 3);
     note->setApiId(std::nullopt);
-    const std::optional<int> row = controller().notesTableView->getIndex(note);
+    const std::optional<int> row = controller().noteListView()->getIndex(note);
     ASSERT_TRUE(row);
     QList<int> redrawn;
     const QObject context;
-    QObject::connect(controller().notesTableView->model(), &QAbstractItemModel::dataChanged, &context,
+    QObject::connect(controller().noteListView()->model(), &QAbstractItemModel::dataChanged, &context,
                      [&](const QModelIndex &from) { redrawn.append(from.row()); });
 
     // A first publish creates, with the key alone, the attachments in text order, page and archive.

@@ -57,8 +57,8 @@ TEST(ViewControllerStartup, TheNextWindowKeepsItsFrameAndUsesASavedOriginOnce) {
         window->hide();
         next.showWindow();
         EXPECT_EQ(window->pos(), QPoint(100, 90));
-        EXPECT_EQ(firstPane(next.viewController()->sidebarSplitView), 200);
-        waitUntil([&] { return next.viewController()->notesTableView->countNotes() > 0; });
+        EXPECT_EQ(firstPane(next.viewController()->sidebarSplit()), 200);
+        waitUntil([&] { return next.viewController()->noteListView()->countNotes() > 0; });
     }
     EXPECT_EQ(AppDelegate::mainWindowController, nullptr);
     EXPECT_FALSE(PreviewPage::mainEditorInset());

@@ -25,7 +25,7 @@ TEST(ViewControllerStylingAhead, TheStagesStyleTheNotesNearTheSelectionOnly) {
                                    "# Note\n\nSome *words* and `code`.\n");
     const auto window = SelectionLibrary::start();
     ViewController &controller = *window->viewController();
-    NotesTableView &list = *controller.notesTableView;
+    NotesTableView &list = *controller.noteListView();
     const QList<std::shared_ptr<Note>> listed = list.getNoteList();
     ASSERT_GE(listed.size(), count);
 
@@ -39,6 +39,6 @@ TEST(ViewControllerStylingAhead, TheStagesStyleTheNotesNearTheSelectionOnly) {
     EXPECT_FALSE(isStyled(*far));
 
     list.select(far);
-    ASSERT_TRUE(AppTestSupport::waitUntil([&] { return controller.editor->note == far; }));
-    EXPECT_EQ(controller.editor->textStorage()->string(), far->contentString());
+    ASSERT_TRUE(AppTestSupport::waitUntil([&] { return controller.mainEditor()->note == far; }));
+    EXPECT_EQ(controller.mainEditor()->textStorage()->string(), far->contentString());
 }

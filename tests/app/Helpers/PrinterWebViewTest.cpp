@@ -28,7 +28,7 @@ protected:
         folder = std::make_shared<Project>(QUrl::fromLocalFile(TestEnvironment::makeTempDir(QStringLiteral("notes"))));
         editor = new EditTextView(&window);
         (new QVBoxLayout(&window))->addWidget(editor);
-        controller.vcEditor = editor;
+        controller.setEditorView(editor);
         window.resize(400, 300);
         window.show();
         Printer::setDialog([this](QPrinter &printer, QWidget *on, std::function<void(bool)> done) {
@@ -191,19 +191,19 @@ TEST_F(PrinterTest, WithSeveralSelectedTheEditorsNoteIsPrinted) {
     SelectionLibrary::write();
     const std::unique_ptr<MainWindowController> main = SelectionLibrary::start();
     ViewController *list = main->viewController();
-    list->notesTableView->selectRowIndexes({0, 1}, false);
+    list->noteListView()->selectRowIndexes({0, 1}, false);
     ASSERT_TRUE(waitUntil([&] { return list->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size() == 2; }));
     ASSERT_EQ(list->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size(), 2);
 
     // Nothing in the editor: nothing printed.
-    list->vcEditor->clear();
+    list->editorView()->clear();
     list->printNotes(nullptr);
     AppTestSupport::idleFor(1000);
     EXPECT_FALSE(QFileInfo::exists(pdf));
 
     const std::shared_ptr<Note> shown = SelectionLibrary::note("/Ideas/Garden.md");
     ASSERT_TRUE(shown);
-    list->vcEditor->fill(shown, false, true);
+    list->editorView()->fill(shown, false, true);
     list->printNotes(nullptr);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(pdf).size() > 0 && main->window()->findChildren<Printer *>().isEmpty(); },
                           30000));

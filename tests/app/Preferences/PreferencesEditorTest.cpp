@@ -45,11 +45,11 @@ protected:
         prefs = openSettings(PrefsViewController::editorTab);
         pane = paneOf<PreferencesEditorViewController>(*prefs, PrefsViewController::editorTab);
         ViewController &main = *s_window->viewController();
-        main.notesTableView->setSelected(SelectionLibrary::note("/Shopping.md"));
-        ASSERT_TRUE(waitUntil([&] { return main.editor->note != nullptr; }));
+        main.noteListView()->setSelected(SelectionLibrary::note("/Shopping.md"));
+        ASSERT_TRUE(waitUntil([&] { return main.mainEditor()->note != nullptr; }));
     }
 
-    static EditTextView &editor() { return *s_window->viewController()->editor; }
+    static EditTextView &editor() { return *s_window->viewController()->mainEditor(); }
 
     std::unique_ptr<PrefsWindowController> prefs;
     PreferencesEditorViewController *pane = nullptr;

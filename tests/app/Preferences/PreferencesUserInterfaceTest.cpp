@@ -69,7 +69,7 @@ TEST_F(InterfacePane, ShowsTheDefaults) {
 TEST_F(InterfacePane, ListLookFollowsAtOnce) {
     pane->cellSpacing->setValue(10);
     EXPECT_EQ(UserDefaultsManagement::cellSpacing(), 10);
-    EXPECT_EQ(controller().notesTableView->rowHeight(), 31);
+    EXPECT_EQ(controller().noteListView()->rowHeight(), 31);
     pane->cellSpacing->setValue(33);
 
     choose(pane->previewFontSize, pane->previewFontSize->findText(QStringLiteral("14")));
@@ -88,9 +88,9 @@ TEST_F(InterfacePane, ListLookFollowsAtOnce) {
     // Counters go and come back.
     pane->hideCounters->click();
     EXPECT_TRUE(UserDefaultsManagement::hideCounters());
-    EXPECT_FALSE(controller().counter->isVisible());
+    EXPECT_FALSE(controller().counterLabel()->isVisible());
     pane->hideCounters->click();
-    EXPECT_TRUE(controller().counter->isVisible());
+    EXPECT_TRUE(controller().counterLabel()->isVisible());
 }
 
 TEST_F(InterfacePane, FirstLineAsTitleDerivesTheTitlesAnew) {

@@ -56,7 +56,7 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
+    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
 
     static QModelIndex row(const char *label) {
         if (QString::fromUtf8(label) == QStringLiteral("Fiction"))
@@ -91,7 +91,7 @@ protected:
 
     static QStringList listed() {
         QStringList names;
-        for (const auto &note : controller().notesTableView->getNoteList())
+        for (const auto &note : controller().noteListView()->getNoteList())
             names.append(note->name());
         return names;
     }
@@ -216,9 +216,9 @@ TEST_F(ProjectSettingsSheet, FirstLineAsTitleRetitlesTheFoldersRows) {
     const auto plan = SelectionLibrary::note("/Ideas/plan.md");
     ProjectSettingsViewController *sheet = open("Ideas");
     ASSERT_TRUE(sheet);
-    const NoteListModel &rows = controller().notesTableView->noteListModel();
+    const NoteListModel &rows = controller().noteListView()->noteListModel();
     const auto shownTitle = [&] {
-        const auto at = controller().notesTableView->getIndex(plan);
+        const auto at = controller().noteListView()->getIndex(plan);
         return at ? rows.data(rows.index(*at), Qt::DisplayRole).toString() : QString();
     };
     ASSERT_TRUE(plan);

@@ -110,8 +110,8 @@ TEST_F(EditTextViewMouseTest, ALockedNoteKeepsItsPlaceholderAndTheCaret) {
     const TextRange before = editor().selectedRange();
     click(QPoint(60, 20));
     EXPECT_EQ(editor().selectedRange(), before);
-    ASSERT_TRUE(editor().editorViewController && editor().editorViewController->vcNonSelectedLabel);
-    EXPECT_TRUE(editor().editorViewController->vcNonSelectedLabel->isVisible());
+    ASSERT_TRUE(editor().editorViewController && editor().editorViewController->nonSelectedLabel());
+    EXPECT_TRUE(editor().editorViewController->nonSelectedLabel()->isVisible());
     // The click asks for the note's password.
     ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
     if (auto *prompt = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
@@ -308,15 +308,15 @@ TEST_F(EditTextViewMouseTest, AttachmentsOpenRevealAndTakeANewTitle) {
     EditorViewController *controller = editor().editorViewController;
     const auto titleDialog = [&] {
         click(glyph(image), Qt::ControlModifier);
-        EXPECT_TRUE(waitUntil([&] { return controller->alert != nullptr; }));
-        return controller->alert.data();
+        EXPECT_TRUE(waitUntil([&] { return controller->currentAlert() != nullptr; }));
+        return controller->currentAlert();
     };
     QDialog *cancelled = titleDialog();
     ASSERT_NE(cancelled, nullptr);
     EXPECT_EQ(cancelled->findChild<QLineEdit *>()->text(), QStringLiteral("old"));
     EXPECT_EQ(cancelled->findChild<QLineEdit *>()->placeholderText(), QStringLiteral("All Hail the Crimson King"));
     cancelled->reject();
-    EXPECT_TRUE(waitUntil([&] { return controller->alert == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return controller->currentAlert() == nullptr; }));
     const auto onDisk = [&] {
         QFile saved(note->url().toLocalFile());
         return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
@@ -328,7 +328,7 @@ TEST_F(EditTextViewMouseTest, AttachmentsOpenRevealAndTakeANewTitle) {
     EditorTestSupport::shoot(*accepted, QStringLiteral("image-title"));
     accepted->findChild<QLineEdit *>()->setText(QStringLiteral("Sunset"));
     accepted->accept();
-    EXPECT_TRUE(waitUntil([&] { return controller->alert == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return controller->currentAlert() == nullptr; }));
     EXPECT_EQ(onDisk(), QByteArray("![Sunset](i/pic.png)\n\n![](files/report.pdf)\n"));
     EXPECT_TRUE(s_recorder->opened.isEmpty());
 }

@@ -32,7 +32,7 @@ namespace {
 
 class EditTextViewTest : public EditorTestSupport::MainWindowFixture {
 protected:
-    static QLabel &label() { return *controller().nonSelectedLabel; }
+    static QLabel &label() { return *controller().nonSelectedLabel(); }
     static TextStorage &text() { return *editor().textStorage(); }
 
     static bool anyHighlight() {
@@ -52,8 +52,8 @@ protected:
         ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
     }
     static void focusSearch() {
-        controller().search->setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == controller().search; }));
+        controller().searchTextField()->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == controller().searchTextField(); }));
     }
     static QByteArray longText() {
         QByteArray text;
@@ -92,7 +92,7 @@ protected:
         UserDefaultsManagement::setHideMarkdownSyntax(true);
         UserDefaultsManagement::setCodeBlockHighlight(true);
         UserDefaultsManagement::setSearchHighlight(true);
-        controller().search->clear();
+        controller().searchTextField()->clear();
         focusSearch();
     }
 };
@@ -181,9 +181,9 @@ TEST_F(EditTextViewTest, MarksTheSearchTextOnlyWhenAskedAndWithoutTheCompletionT
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        controller().search->setText(c.search);
+        controller().searchTextField()->setText(c.search);
         if (c.completion)
-            controller().search->setSelection(int(c.completion->location), int(c.completion->length));
+            controller().searchTextField()->setSelection(int(c.completion->location), int(c.completion->length));
         editor().fill(note, c.highlight, false);
         QList<TextRange> marked;
         text().attributedString().enumerateAttribute(Key::highlight, TextRange(0, text().length()),
@@ -237,7 +237,7 @@ TEST_F(EditTextViewTest, PreviewStateAndThePendingSourceLine) {
 
 TEST_F(EditTextViewTest, TheCountersFollowTheShownNote) {
     ViewController &main = controller();
-    QLabel &counter = *main.counter;
+    QLabel &counter = *main.counterLabel();
     const auto shows = [&](const QString &expected) {
         return waitUntil([&] { return counter.text() == expected; }) ? QString() : counter.text();
     };
@@ -281,11 +281,11 @@ TEST_F(EditTextViewTest, CountersScreenshot) {
     Storage::shared().add(notes);
     main.buildSearchQuery();
     main.updateTable();
-    main.notesTableView->selectRowIndexes({main.notesTableView->getIndex(notes.at(1)).value_or(0)}, false);
+    main.noteListView()->selectRowIndexes({main.noteListView()->getIndex(notes.at(1)).value_or(0)}, false);
     focusEditor(Qt::OtherFocusReason);
     editor().setSelectedRange(TextRange(16, 24));
-    ASSERT_TRUE(waitUntil([&] { return main.counter->text() == QStringLiteral("W: 4 | C: 24"); })) << main.counter->text().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return main.notesTableView->getSelectedNote() == notes.at(1); }));
+    ASSERT_TRUE(waitUntil([&] { return main.counterLabel()->text() == QStringLiteral("W: 4 | C: 24"); })) << main.counterLabel()->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return main.noteListView()->getSelectedNote() == notes.at(1); }));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(main.view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/counters.png")));
 }
@@ -357,7 +357,7 @@ TEST_F(EditTextViewTest, FocusByKeyboardBringsBackTheSavedSelectionAClickKeepsIt
 
     // By keyboard: the saved range, scrolled to a moment later.
     editor().verticalScrollBar()->setValue(0);
-    QTest::keyClick(controller().notesTableView, Qt::Key_Tab);
+    QTest::keyClick(controller().noteListView(), Qt::Key_Tab);
     if (QApplication::focusWidget() != &editor())
         focusEditor(Qt::TabFocusReason);
     EXPECT_EQ(editor().selectedRange(), TextRange(far, 4));
@@ -393,7 +393,7 @@ TEST_F(EditTextViewTest, FocusByKeyboardBringsBackTheSavedSelectionAClickKeepsIt
 
 TEST_F(EditTextViewTest, EveryFocusRemovesTheSearchHighlightALockedNoteTakesNone) {
     const auto note = noteWith(QStringLiteral("Milk.md"), "milk and milk\n");
-    controller().search->setText(QStringLiteral("milk"));
+    controller().searchTextField()->setText(QStringLiteral("milk"));
     for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::MouseFocusReason}) {
         focusSearch();
         editor().fill(note, true, false);
@@ -406,7 +406,7 @@ TEST_F(EditTextViewTest, EveryFocusRemovesTheSearchHighlightALockedNoteTakesNone
     focusSearch();
     editor().fill(locked, false, false);
     locked->setSelectedRange(TextRange(0, 0));
-    QTest::keyClick(controller().notesTableView, Qt::Key_Tab);
+    QTest::keyClick(controller().noteListView(), Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), &editor());
     QTest::mouseClick(editor().viewport(), Qt::LeftButton, {}, QPoint(40, 20));
     EXPECT_NE(QApplication::focusWidget(), &editor());
@@ -570,15 +570,15 @@ TEST_F(EditTextViewTest, Screenshot) {
         Storage::shared().add(other);
     controller().buildSearchQuery();
     controller().updateTable();
-    ASSERT_TRUE(waitUntil([&] { return controller().notesTableView->getIndex(note).has_value(); })) << controller().notesTableView->countNotes();
-    controller().notesTableView->setSelected(note);
+    ASSERT_TRUE(waitUntil([&] { return controller().noteListView()->getIndex(note).has_value(); })) << controller().noteListView()->countNotes();
+    controller().noteListView()->setSelected(note);
     ASSERT_TRUE(waitUntil([&] { return editor().note == note; }));
     focusEditor(Qt::TabFocusReason);
     placeCaret(20);
     ASSERT_TRUE(waitUntil([] { return editor().viewport()->rect().contains(editor().cursorRect()); }));
     EditorTestSupport::shoot(*window().window(), QStringLiteral("editor"));
 
-    controller().notesTableView->selectRowIndexes({}, false);
+    controller().noteListView()->selectRowIndexes({}, false);
     Storage::shared().removeBy({note});
     for (const auto &other : others)
         Storage::shared().removeBy({other});

@@ -116,7 +116,7 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static EditTextView &editor() { return *controller().editor; }
+    static EditTextView &editor() { return *controller().mainEditor(); }
     static TextStorage &text() { return *editor().textStorage(); }
     static QString string() { return text().string(); }
 
@@ -161,7 +161,7 @@ protected:
         }
         return false;
     }
-    static QStringList sidebarTags() { return controller().sidebarOutlineView->getAllTags(); }
+    static QStringList sidebarTags() { return controller().sidebarView()->getAllTags(); }
     // A tag of this test's run alone: the notes keep what earlier runs typed.
     static QString runTag(const char *name) { return QString::fromUtf8(name) + QString::number(s_runs); }
 
@@ -560,15 +560,15 @@ TEST_F(EditTextViewTyping, TagScanAfterThePauseAndAutomaticRenaming) {
     EXPECT_TRUE(waitUntil([&] { return !sidebarTags().contains(ponder); }));
 
     // Without a sidebar the notes wait for a later scan.
-    const QPointer<SidebarOutlineView> sidebar = controller().sidebarOutlineView;
-    const auto restore = qScopeGuard([&] { controller().sidebarOutlineView = sidebar; });
-    controller().sidebarOutlineView = nullptr;
+    const QPointer<SidebarOutlineView> sidebar = controller().sidebarView();
+    const auto restore = qScopeGuard([&] { controller().setSidebarView(sidebar); });
+    controller().setSidebarView(nullptr);
     const QString later = runTag("later");
     QTest::keyClicks(&editor(), u'#' + later + u' ');
     ASSERT_TRUE(waitUntil([] { return editor().tagsTimer && !editor().tagsTimer->isActive(); }));
     const auto second = Storage::shared().getBy(QUrl::fromLocalFile(root() + secondPath));
     EXPECT_TRUE(controller().tagsScannerQueue.contains(second));
-    controller().sidebarOutlineView = sidebar;
+    controller().setSidebarView(sidebar);
     QTest::keyClicks(&editor(), QStringLiteral("x"));
     EXPECT_TRUE(waitUntil([&] { return sidebarTags().contains(later); }));
 
@@ -595,16 +595,16 @@ TEST_F(EditTextViewTyping, TagScanAfterThePauseAndAutomaticRenaming) {
     EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(fresh); }));
     EXPECT_EQ(renamed->url().toLocalFile(), fresh);
     // The title field shows the note's folders before its title.
-    ASSERT_TRUE(controller().vcTitleLabel);
-    EXPECT_TRUE(controller().vcTitleLabel->text().endsWith(freshTitle)) << controller().vcTitleLabel->text().toStdString();
+    ASSERT_TRUE(controller().titleField());
+    EXPECT_TRUE(controller().titleField()->text().endsWith(freshTitle)) << controller().titleField()->text().toStdString();
 }
 
 TEST_F(EditTextViewTyping, TheLaterTimerScansTheNotesOfBothEditors) {
     controller().openInNewWindow(SelectionLibrary::note("/Typing/Window.md"), std::nullopt, false);
     ASSERT_FALSE(AppDelegate::noteWindows.isEmpty());
     auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.last().data());
-    ASSERT_TRUE(window && window->vcEditor);
-    EditTextView &other = *window->vcEditor;
+    ASSERT_TRUE(window && window->editorView());
+    EditTextView &other = *window->editorView();
     other.tagsScanInterval = 60 * 60 * 1000;
     other.setSelectedRange(TextRange(other.textStorage()->length(), 0));
     const QString first = runTag("first");

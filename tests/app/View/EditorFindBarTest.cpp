@@ -224,7 +224,7 @@ TEST_F(EditorFindBarTest, APressInTheMarginFocusesThatWindowsEditor) {
 
     QApplication::setActiveWindow(window().window());
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window().window(); }));
-    controller().search->setFocus();
+    controller().searchTextField()->setFocus();
     QTest::mouseClick(&editor(), Qt::LeftButton, {}, QPoint(editor().width() / 2, 3));
     EXPECT_EQ(QApplication::focusWidget(), &editor());
 }
@@ -318,7 +318,7 @@ TEST_F(EditorFindBarTest, TheActivityRecordIsTheLastLoadedNotes) {
     editor().updateUserActivityState(info);
     EXPECT_EQ(info.value(QStringLiteral("position")).toString(), QStringLiteral("3"));
     EXPECT_EQ(info.value(QStringLiteral("state")).toString(), QStringLiteral("editor"));
-    controller().search->setFocus();
+    controller().searchTextField()->setFocus();
     ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() != &editor(); }));
     editor().changePreviewState(true);
     editor().updateUserActivityState(info);

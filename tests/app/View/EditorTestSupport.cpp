@@ -16,7 +16,7 @@ void MainWindowFixture::SetUpTestSuite() {
 }
 
 EditTextView &MainWindowFixture::editor() {
-    return *s_window->viewController()->editor;
+    return *s_window->viewController()->mainEditor();
 }
 
 } // namespace EditorTestSupport

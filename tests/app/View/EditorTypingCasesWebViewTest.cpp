@@ -123,7 +123,7 @@ public:
         s_window = SelectionLibrary::start().release();
         s_window->window()->resize(1000, 700);
         QApplication::setActiveWindow(s_window->window());
-        ASSERT_TRUE(waitUntil([] { return controller().sidebarOutlineView->getAllTags().contains(QStringLiteral("ideas")); }));
+        ASSERT_TRUE(waitUntil([] { return controller().sidebarView()->getAllTags().contains(QStringLiteral("ideas")); }));
     }
     static void TearDownTestSuite() {
         delete s_window;
@@ -144,7 +144,7 @@ public:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static EditTextView &editor() { return *controller().editor; }
+    static EditTextView &editor() { return *controller().mainEditor(); }
     static TextStorage &text() { return *editor().textStorage(); }
     static QString string() { return text().string(); }
 
@@ -284,8 +284,8 @@ void zoomChangesEveryOpenEditorAtOnce(TypingCases &) {
     TypingCases::controller().openInNewWindow(SelectionLibrary::note("/Cases/Window.md"), std::nullopt, false);
     ASSERT_FALSE(AppDelegate::noteWindows.isEmpty());
     EditorViewController *window = AppDelegate::noteWindows.first();
-    ASSERT_TRUE(window && window->vcEditor);
-    EditTextView &other = *window->vcEditor;
+    ASSERT_TRUE(window && window->editorView());
+    EditTextView &other = *window->editorView();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window->view()->window()));
     const auto drawnHeight = [](EditTextView &view) {
         return inkHeight(view.viewport()->grab(QRect(0, 0, view.viewport()->width(), 60)).toImage());

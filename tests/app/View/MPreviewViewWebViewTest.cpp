@@ -36,7 +36,7 @@ public:
 struct EditorWindow {
     EditorWindow() {
         layout->addWidget(editor);
-        controller.vcEditor = editor;
+        controller.setEditorView(editor);
     }
     QWidget window;
     QVBoxLayout *layout = new QVBoxLayout(&window);
@@ -390,7 +390,7 @@ TEST_F(MPreviewViewTest, LeavingThroughDisablePreview) {
     QWidget &window = shell.window;
     EditTextView *editor = shell.editor;
     RecordingEditorController &controller = shell.controller;
-    controller.vcEditorScrollView = editor;
+    controller.setEditorScrollView(editor);
     editor->editorViewController = &controller;
     editor->host = &controller;
     window.resize(700, 500);

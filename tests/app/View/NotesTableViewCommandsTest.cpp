@@ -40,8 +40,8 @@ protected:
         choose({"Work"});
     }
 
-    static NotesTableView &list() { return *controller().notesTableView; }
-    static void choose(const QStringList &labels) { SelectionLibrary::choose(*controller().sidebarOutlineView, labels); }
+    static NotesTableView &list() { return *controller().noteListView(); }
+    static void choose(const QStringList &labels) { SelectionLibrary::choose(*controller().sidebarView(), labels); }
 
     // Each name with a number of its own: a name taken by an earlier run would get a number
     // that the note's text does not show.
@@ -284,7 +284,7 @@ TEST_F(ListCommands, ContextMenuMoveFollowsTheFileMenu) {
     ASSERT_EQ(list().getSelectedNote(), budget);
 
     // The File menu's Move for the same selection, rebuilt as that menu opens.
-    QMenu &file = *controller().noteMenu;
+    QMenu &file = *controller().fileMenu();
     emit file.aboutToShow();
     QAction *fileMove = file.findChild<QMenu *>(QStringLiteral("fileMenu.move"))->menuAction();
     const auto titles = [](const QMenu &submenu) {

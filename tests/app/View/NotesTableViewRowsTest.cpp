@@ -29,7 +29,7 @@ protected:
         const std::shared_ptr<Project> work = SelectionLibrary::folder("/Work");
         work->settings.sortBy = SortBy::title;
         work->settings.sortDirection = SortDirection::asc;
-        SidebarOutlineView &outline = *controller().sidebarOutlineView;
+        SidebarOutlineView &outline = *controller().sidebarView();
         outline.deselectAllRows();
         outline.selectRowIndexes({SelectionLibrary::row(outline.sidebarModel(), QStringLiteral("Work"))}, false);
         ASSERT_TRUE(AppTestSupport::waitUntil([&] { return list().countNotes() == 3; }));
@@ -39,7 +39,7 @@ protected:
                                                               QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
-    static NotesTableView &list() { return *controller().notesTableView; }
+    static NotesTableView &list() { return *controller().noteListView(); }
 
     static std::shared_ptr<Note> unsaved(const char *relative, const char *folder = "/Work") {
         const QUrl url = QUrl::fromLocalFile(SelectionLibrary::root() + QString::fromUtf8(relative));
@@ -116,8 +116,8 @@ TEST_F(NoteListRows, RemovalKeepsTheOtherSelectedNotesSelected) {
 }
 
 TEST_F(NoteListRows, VisualChangesRemoveThenInsertThenRefreshAlsoWithTheListCollapsed) {
-    const QList<int> sizes = controller().splitView->sizes();
-    controller().splitView->setSizes({0, sizes.value(0) + sizes.value(1)});
+    const QList<int> sizes = controller().editorSplit()->sizes();
+    controller().editorSplit()->setSizes({0, sizes.value(0) + sizes.value(1)});
     ASSERT_TRUE(AppTestSupport::waitUntil([] { return !ViewController::isVisibleNoteList(); }));
 
     const std::shared_ptr<Note> budget = list().getNote(0);
@@ -136,7 +136,7 @@ TEST_F(NoteListRows, VisualChangesRemoveThenInsertThenRefreshAlsoWithTheListColl
     EXPECT_EQ(list().getIndex(again), 2);
     EXPECT_FALSE(list().getIndex(roadmap));
     EXPECT_EQ(list().model()->index(1, 0).data(NoteListModel::PreviewRole).toString(), QStringLiteral("Budget Ten lines."));
-    controller().splitView->setSizes(sizes);
+    controller().editorSplit()->setSizes(sizes);
 }
 
 } // namespace

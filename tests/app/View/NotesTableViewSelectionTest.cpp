@@ -78,13 +78,13 @@ protected:
     }
 
     static void chooseFolder(const char *label) {
-        SidebarOutlineView &outline = *controller().sidebarOutlineView;
+        SidebarOutlineView &outline = *controller().sidebarView();
         outline.selectRowIndexes({SelectionLibrary::row(outline.sidebarModel(), QString::fromUtf8(label))}, false);
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static NotesTableView &list() { return *controller().notesTableView; }
-    static EditTextView &editor() { return *controller().editor; }
+    static NotesTableView &list() { return *controller().noteListView(); }
+    static EditTextView &editor() { return *controller().mainEditor(); }
 
     static QPoint pointOf(int row) { return list().visualRect(list().model()->index(row, 0)).center(); }
 
@@ -139,11 +139,11 @@ TEST_F(NoteListSelection, OneSelectedNoteIsShownSeveralOrNoneEmptyTheEditor) {
 
 TEST_F(NoteListSelection, TheFocusGoesToTheEditorUnlessTheSearchFieldDrivesTheList) {
     UserDefaultsManagement::setFocusInEditorOnNoteSelect(true);
-    controller().search->setFocus();
+    controller().searchTextField()->setFocus();
     UserDataService::instance().setSearchTrigger(true);
     list().selectRowIndexes({0}, false);
     EXPECT_EQ(editor().note, list().getNote(0));
-    EXPECT_EQ(QApplication::focusWidget(), controller().search.data());
+    EXPECT_EQ(QApplication::focusWidget(), controller().searchTextField());
 
     UserDataService::instance().setSearchTrigger(false);
     list().selectRowIndexes({1}, false);
@@ -155,7 +155,7 @@ TEST_F(NoteListSelection, EscapeFromTheListLetsGoOfTheSidebarToo) {
     ASSERT_NE(editor().note, nullptr);
     UserDataService::instance().setIsNotesTableEscape(true);
     list().deselectNotes();
-    EXPECT_TRUE(controller().sidebarOutlineView->selectedRowsInOrder().isEmpty());
+    EXPECT_TRUE(controller().sidebarView()->selectedRowsInOrder().isEmpty());
     EXPECT_EQ(UserDefaultsManagement::lastProjectURL(), std::nullopt);
     EXPECT_EQ(editor().note, nullptr);
     EXPECT_FALSE(UserDataService::instance().isNotesTableEscape());

@@ -33,7 +33,7 @@ protected:
         s_window = nullptr;
     }
     void SetUp() override {
-        SelectionLibrary::choose(*controller().sidebarOutlineView, {QStringLiteral("Work")});
+        SelectionLibrary::choose(*controller().sidebarView(), {QStringLiteral("Work")});
         ASSERT_TRUE(waitUntil([] { return list().getIndex(note("Agenda")) && list().getIndex(note("Minutes")); }));
         AppTestSupport::nextTurnsRan();
     }
@@ -47,7 +47,7 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static NotesTableView &list() { return *controller().notesTableView; }
+    static NotesTableView &list() { return *controller().noteListView(); }
     static std::shared_ptr<Note> note(const char *name) {
         return SelectionLibrary::note((QByteArray("/Work/") + name + ".md").constData());
     }

@@ -33,7 +33,7 @@ TEST(SearchFieldAtStart, ReturnBeforeTheFirstListOpensTheExistingNote) {
     bool finished = false;
     QObject::connect(&controller, &ViewController::backgroundStagesFinished, [&] { finished = true; });
     window.showWindow();
-    SearchTextField &field = *controller.search;
+    SearchTextField &field = *controller.searchTextField();
     field.setFocus(Qt::OtherFocusReason);
     // Typed before the loop ran once: the library is still coming in.
     QTest::keyClicks(&field, QStringLiteral("Budget"));
@@ -41,11 +41,11 @@ TEST(SearchFieldAtStart, ReturnBeforeTheFirstListOpensTheExistingNote) {
     ASSERT_FALSE(controller.isFirstListShown);
 
     const auto budget = [&] { return Storage::shared().getBy(QUrl::fromLocalFile(root + QStringLiteral("/Budget.md"))); };
-    EXPECT_TRUE(waitUntil([&] { return controller.editor->note && controller.editor->note == budget(); }));
+    EXPECT_TRUE(waitUntil([&] { return controller.mainEditor()->note && controller.mainEditor()->note == budget(); }));
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     AppTestSupport::idleFor(300);
     EXPECT_EQ(QDir(root).entryList({QStringLiteral("Budget*")}, QDir::Files), QStringList{QStringLiteral("Budget.md")});
-    EXPECT_EQ(controller.editor->note, budget());
+    EXPECT_EQ(controller.mainEditor()->note, budget());
     EXPECT_EQ(field.text(), QStringLiteral("Budget"));
 }
 

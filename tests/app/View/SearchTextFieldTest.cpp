@@ -114,7 +114,7 @@ protected:
         s_window->window()->resize(1100, 700);
         s_window->showWindow();
         ASSERT_TRUE(waitUntil([&] { return finished; }));
-        ASSERT_TRUE(waitUntil([] { return s_window->viewController()->notesTableView->countNotes() == libraryNotes; }));
+        ASSERT_TRUE(waitUntil([] { return s_window->viewController()->noteListView()->countNotes() == libraryNotes; }));
         // A title of its own, so that only its file name can complete "zeb".
         noteNamed(QStringLiteral("Zebra facts"))->setTitle(QStringLiteral("Animals"));
     }
@@ -140,9 +140,9 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static SearchTextField &field() { return *controller().search; }
-    static NotesTableView &list() { return *controller().notesTableView; }
-    static EditTextView &editor() { return *controller().editor; }
+    static SearchTextField &field() { return *controller().searchTextField(); }
+    static NotesTableView &list() { return *controller().noteListView(); }
+    static EditTextView &editor() { return *controller().mainEditor(); }
 
     // Types `text` and waits until the field shows `expected`, selected from `location` (none
     // when negative), with `note` selected in the list.
@@ -221,7 +221,7 @@ TEST_F(SearchField, CompletesFromTheFirstNotesTitleOrFileName) {
     SetUp();
     QSignalSpy handled(&field(), &SearchTextField::searchResultHandled);
     QTest::keyClicks(&field(), QStringLiteral("bud"));
-    controller().sidebarOutlineView->setFocus(Qt::OtherFocusReason);
+    controller().sidebarView()->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(waitUntil([&] { return !handled.isEmpty(); }));
     EXPECT_EQ(field().text(), QStringLiteral("bud"));
     EXPECT_EQ(list().getSelectedNote(), nullptr);
@@ -368,8 +368,8 @@ TEST_F(SearchField, KeysMoveOnIntoTheListTheSidebarAndTheEditor) {
     EXPECT_TRUE(field().hasFocus());
     SetUp();
     QTest::keyClick(&field(), Qt::Key_Left);
-    EXPECT_TRUE(waitUntil([] { return controller().sidebarOutlineView->hasFocus(); }));
-    EXPECT_FALSE(controller().sidebarOutlineView->selectedRowsInOrder().isEmpty());
+    EXPECT_TRUE(waitUntil([] { return controller().sidebarView()->hasFocus(); }));
+    EXPECT_FALSE(controller().sidebarView()->selectedRowsInOrder().isEmpty());
 
     // Tab: into the editor, the completion taken.
     SetUp();

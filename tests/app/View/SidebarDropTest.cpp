@@ -38,8 +38,8 @@ protected:
                 widget->close();
     }
 
-    static NotesTableView &list() { return *controller().notesTableView; }
-    static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
+    static NotesTableView &list() { return *controller().noteListView(); }
+    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
     static SidebarModel &model() { return outline().sidebarModel(); }
     static QModelIndex row(const char *label) {
         const QModelIndex index = SelectionLibrary::row(model(), QString::fromUtf8(label));
@@ -109,7 +109,7 @@ TEST_F(SidebarDrops, NotesDroppedOnTrashThroughTheViewport) {
     const auto note = made(QStringLiteral("Drop to trash"));
     const QString path = note->url().toLocalFile();
     const auto data = dragged(note);
-    controller().editor->fill(note, false, true);
+    controller().mainEditor()->fill(note, false, true);
 
     const QModelIndex trash = row("Trash");
     outline().scrollTo(trash);
@@ -125,7 +125,7 @@ TEST_F(SidebarDrops, NotesDroppedOnTrashThroughTheViewport) {
     EXPECT_TRUE(drop.isAccepted());
 
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(controller().editor->note, nullptr);
+    EXPECT_EQ(controller().mainEditor()->note, nullptr);
     const auto trashFolder = Storage::shared().getDefaultTrash();
     ASSERT_NE(trashFolder, nullptr);
     EXPECT_TRUE(QFile::exists(QDir(trashFolder->url.toLocalFile()).filePath(QFileInfo(path).fileName())));

@@ -102,7 +102,7 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
+    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
     static SidebarModel &model() { return outline().sidebarModel(); }
 
     static QModelIndex row(const QString &label) { return SelectionLibrary::row(model(), label); }
@@ -119,7 +119,7 @@ protected:
         return labels;
     }
     static bool listShows(const char *title) {
-        for (const auto &note : controller().notesTableView->getNoteList()) {
+        for (const auto &note : controller().noteListView()->getNoteList()) {
             if (note->title() == QString::fromUtf8(title))
                 return true;
         }
@@ -177,7 +177,7 @@ TEST_F(SidebarFolders, RowsFollowFoldersMadeAndRemovedOnDisk) {
     outline().expand(row(QStringLiteral("Rome")));
     selectAlone(QStringLiteral("Trip"));
     ASSERT_TRUE(waitUntil([] { return listShows("Forum"); }));
-    controller().search->setText(QStringLiteral("o"));
+    controller().searchTextField()->setText(QStringLiteral("o"));
     ASSERT_TRUE(QDir(root() + QStringLiteral("/Trip")).removeRecursively());
     ASSERT_TRUE(waitUntil([] { return !row(QStringLiteral("Trip")).isValid(); }));
     EXPECT_TRUE(waitUntil([] { return !listShows("Forum") && !listShows("Day") && outline().selectedRow().row() == 0; }));
@@ -186,13 +186,13 @@ TEST_F(SidebarFolders, RowsFollowFoldersMadeAndRemovedOnDisk) {
     EXPECT_FALSE(folder("/Trip/Rome/Old"));
     EXPECT_FALSE(listShows("Forum"));
     EXPECT_FALSE(listShows("Day"));
-    EXPECT_TRUE(controller().search->text().isEmpty());
+    EXPECT_TRUE(controller().searchTextField()->text().isEmpty());
     EXPECT_EQ(outline().selectedRow().row(), 0);
     EXPECT_FALSE(outline().selectedRow().parent().isValid());
 }
 
 TEST_F(SidebarFolders, WithTheSidebarHiddenRowsComeBackAtTheNextReload) {
-    SidebarSplitView &split = *controller().sidebarSplitView;
+    SidebarSplitView &split = *controller().sidebarSplit();
     const QList<int> sizes = split.sizes();
     split.setSizes({0, sizes.at(0) + sizes.at(1)});
     ASSERT_FALSE(ViewController::isVisibleSidebar());
@@ -217,10 +217,10 @@ TEST_F(SidebarFolders, SelectingANoteBringsItsFolderIntoView) {
     EXPECT_TRUE(outline().isExpanded(row(QStringLiteral("Plans"))));
     EXPECT_EQ(model().project(outline().selectedRow()), folder("/Work/Plans/Later"));
     ASSERT_TRUE(waitUntil([] {
-        const auto selected = controller().notesTableView->getSelectedNotes();
+        const auto selected = controller().noteListView()->getSelectedNotes();
         return selected && selected->size() == 1;
     }));
-    EXPECT_EQ(controller().notesTableView->getSelectedNotes()->first(), someday);
+    EXPECT_EQ(controller().noteListView()->getSelectedNotes()->first(), someday);
 
     outline().select(SelectionLibrary::note("/Loose.md"));
     const auto inbox = model().item(outline().selectedRow());
@@ -271,7 +271,7 @@ TEST_F(SidebarFolders, DeletingAFolderAsksThenRemovesItFromDiskAndRows) {
     EXPECT_FALSE(UserDefaultsManagement::lastSelectedURL());
 
     selectAlone(QStringLiteral("Doomed"));
-    controller().editor->fill(SelectionLibrary::note("/Doomed/Gone.md"), false, true);
+    controller().mainEditor()->fill(SelectionLibrary::note("/Doomed/Gone.md"), false, true);
     {
         AlertAnswerer remove(QStringLiteral("Remove"));
         outline().deleteSelected(nullptr);
@@ -280,7 +280,7 @@ TEST_F(SidebarFolders, DeletingAFolderAsksThenRemovesItFromDiskAndRows) {
     ASSERT_TRUE(waitUntil([] { return !row(QStringLiteral("Doomed")).isValid(); }));
     EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/Doomed")));
     // The editor lets the note go once the list has followed the removal.
-    EXPECT_TRUE(waitUntil([] { return !controller().editor->note; }));
+    EXPECT_TRUE(waitUntil([] { return !controller().mainEditor()->note; }));
     EXPECT_FALSE(listShows("Gone"));
 }
 
@@ -374,7 +374,7 @@ TEST_F(SidebarFolders, EncryptLockAndUnlockFollowTheFirstSelectedFolder) {
         ASSERT_TRUE(waitUntil([] { return folder("/Plain")->isEncrypted; }));
         EXPECT_EQ(answer.confirmations, QList<bool>{true});
     }
-    ASSERT_TRUE(waitUntil([] { return controller().lockedFolder->isVisible(); }));
+    ASSERT_TRUE(waitUntil([] { return controller().lockedFolderLabel()->isVisible(); }));
     EXPECT_TRUE(folder("/Plain")->isLocked());
     EXPECT_EQ(model().data(row(QStringLiteral("Plain")), SidebarModel::TypeRole).toInt(),
               int(SidebarItemType::ProjectEncryptedLocked));
@@ -389,7 +389,7 @@ TEST_F(SidebarFolders, EncryptLockAndUnlockFollowTheFirstSelectedFolder) {
         EXPECT_EQ(alert.texts.first(), QStringLiteral("Wrong password\n"));
     }
     EXPECT_TRUE(folder("/Plain")->isLocked());
-    EXPECT_TRUE(controller().lockedFolder->isVisible());
+    EXPECT_TRUE(controller().lockedFolderLabel()->isVisible());
 
     // Unlocking from the new-note command: the note comes after the rebuilt list.
     const int notesBefore = int(Storage::shared().getNotesBy(*folder("/Plain")).size());
@@ -402,7 +402,7 @@ TEST_F(SidebarFolders, EncryptLockAndUnlockFollowTheFirstSelectedFolder) {
         EXPECT_EQ(answer.confirmations, QList<bool>{false});
     }
     ASSERT_TRUE(waitUntil([&] { return Storage::shared().getNotesBy(*folder("/Plain")).size() == notesBefore + 1; }));
-    EXPECT_FALSE(controller().lockedFolder->isVisible());
+    EXPECT_FALSE(controller().lockedFolderLabel()->isVisible());
     EXPECT_TRUE(outline().getAllTags().contains(QStringLiteral("plain")));
 
     // Locking a folder that is not the last selected only redraws its row.
@@ -410,7 +410,7 @@ TEST_F(SidebarFolders, EncryptLockAndUnlockFollowTheFirstSelectedFolder) {
     ASSERT_EQ(outline().getSelectedProject(), folder("/Second"));
     outline().lock({folder("/Plain")});
     EXPECT_TRUE(folder("/Plain")->isLocked());
-    EXPECT_FALSE(controller().lockedFolder->isVisible());
+    EXPECT_FALSE(controller().lockedFolderLabel()->isVisible());
 
     // Decrypting with the wrong password keeps the folder encrypted and says so.
     selectAlone(QStringLiteral("Plain"));
@@ -454,14 +454,14 @@ TEST_F(SidebarFolders, AnEmptyLockedFolderAsksForThePasswordTwice) {
 
 TEST_F(SidebarFolders, TheLockedLabelAsksAndUnlocksOnlySelectedFolders) {
     outline().deselectAllRows();
-    controller().lockedFolder->show();
+    controller().lockedFolderLabel()->show();
     PasswordAnswerer answer(QStringLiteral("anything"));
     AlertAnswerer alert;
-    QTest::mouseClick(controller().lockedFolder, Qt::LeftButton);
+    QTest::mouseClick(controller().lockedFolderLabel(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !alert.texts.isEmpty(); }));
     EXPECT_EQ(answer.confirmations, QList<bool>{false});
     EXPECT_EQ(alert.texts.first(), QStringLiteral("Wrong password\n"));
-    controller().lockedFolder->hide();
+    controller().lockedFolderLabel()->hide();
 }
 
 TEST_F(SidebarFolders, Screenshot) {
@@ -482,7 +482,7 @@ TEST_F(SidebarFolders, Screenshot) {
     {
         PasswordAnswerer answer(QStringLiteral("pw"));
         outline().toggleFolderLock(nullptr);
-        ASSERT_TRUE(waitUntil([] { return controller().lockedFolder->isVisible(); }));
+        ASSERT_TRUE(waitUntil([] { return controller().lockedFolderLabel()->isVisible(); }));
     }
     ASSERT_TRUE(waitUntil([&] { return vault()->isEncrypted && !QApplication::activeModalWidget(); }));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));

@@ -99,7 +99,7 @@ protected:
         UserDefaultsManagement::setInlineTags(false);
         s_window = new MainWindowController;
         // What loading the window sets up, without its start-up stages.
-        controller().sidebarOutlineView->host = &controller();
+        controller().sidebarView()->host = &controller();
         s_window->window()->resize(900, 600);
         s_window->window()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(s_window->window()));
@@ -150,7 +150,7 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
+    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
     static SidebarModel &model() { return outline().sidebarModel(); }
 
     // The row shown as `label` below `parent`.
@@ -372,11 +372,11 @@ TEST_F(SidebarOutline, ARightClickSelectsTheRowUnlessItIsSelectedAndOpensTheFold
 TEST_F(SidebarOutline, TabGoesToTheSearchFieldAndTheRightArrowOpensLocksOrGoesToTheList) {
     activate();
     const auto folder = Storage::shared().getProjectBy(QUrl::fromLocalFile(rootPath() + QStringLiteral("/Ideas")));
-    NotesTableView &list = *controller().notesTableView;
+    NotesTableView &list = *controller().noteListView();
 
     outline().setFocus();
     QTest::keyClick(&outline(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), controller().search.data());
+    EXPECT_EQ(QApplication::focusWidget(), controller().searchTextField());
 
     // A collapsed folder with folders inside opens, an open one hands over to the list.
     const QModelIndex work = row(QStringLiteral("Work"));
@@ -590,7 +590,7 @@ TEST_F(SidebarOutline, Screenshot) {
     ASSERT_TRUE(waitUntil([] { return selectedLabels() == QStringList{"Plans"}; }));
 
     // The divider beside the sidebar is drawn in its named colour.
-    SidebarSplitView &split = *controller().sidebarSplitView;
+    SidebarSplitView &split = *controller().sidebarSplit();
     const QImage handle = split.handle(1)->grab().toImage();
     ASSERT_FALSE(handle.isNull());
     EXPECT_EQ(handle.pixelColor(0, handle.height() / 2), NamedColors::color(QStringLiteral("divider")));

@@ -45,7 +45,7 @@ protected:
             project->isExpanded = false;
         showRows();
         outline().isFirstLaunch = false;
-        controller().search->clear();
+        controller().searchTextField()->clear();
         m_tester = std::make_unique<QAbstractItemModelTester>(&model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
@@ -58,7 +58,7 @@ protected:
         outline().deselectAllRows();
     }
 
-    static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
+    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
     static SidebarModel &model() { return outline().sidebarModel(); }
 
     static QModelIndex row(const char *label) {
@@ -110,9 +110,9 @@ protected:
 
     // Whether the list was rebuilt by `act`: every rebuild stamps the search field.
     static bool rebuilds(const std::function<void()> &act) {
-        controller().search->timestamp = 0;
+        controller().searchTextField()->timestamp = 0;
         act();
-        return controller().search->timestamp != 0;
+        return controller().searchTextField()->timestamp != 0;
     }
 
     std::unique_ptr<QAbstractItemModelTester> m_tester;
@@ -228,7 +228,7 @@ TEST_F(SidebarSelection, TheFilterTakesTheLastKindAndFallsBackToInboxOnlyWithout
         outline().selectionModel()->clearSelection();
         if (!selected.isEmpty())
             choose(selected);
-        controller().search->setText(text);
+        controller().searchTextField()->setText(text);
         controller().buildSearchQuery();
         return Storage::shared().searchQuery();
     };
@@ -248,11 +248,11 @@ TEST_F(SidebarSelection, TheFilterTakesTheLastKindAndFallsBackToInboxOnlyWithout
     showRows();
     EXPECT_EQ(query({}).type, Type::Inbox);
     EXPECT_EQ(query({}, QStringLiteral("oats")).type, Type::All);
-    controller().search->clear();
+    controller().searchTextField()->clear();
 }
 
 TEST_F(SidebarSelection, ASelectionChangeRemembersItsRowAndRebuildsTheList) {
-    NotesTableView &list = *controller().notesTableView;
+    NotesTableView &list = *controller().noteListView();
     // Which kind or folder is remembered, and never both.
     const struct {
         const char *label;
@@ -271,22 +271,22 @@ TEST_F(SidebarSelection, ASelectionChangeRemembersItsRowAndRebuildsTheList) {
     // search text stays.
     choose({"Ideas"});
     ASSERT_EQ(list.countNotes(), 2);
-    controller().search->setText(QStringLiteral("garden"));
+    controller().searchTextField()->setText(QStringLiteral("garden"));
     EXPECT_FALSE(rebuilds([] { outline().selectRowIndexes({row("Trash"), row("Ideas")}, false); }));
-    EXPECT_EQ(controller().search->text(), QStringLiteral("garden"));
+    EXPECT_EQ(controller().searchTextField()->text(), QStringLiteral("garden"));
     // A new tag beside it is a change: the list is rebuilt and the search field emptied.
     EXPECT_TRUE(rebuilds([] { click("errands"); }));
-    EXPECT_EQ(controller().search->text(), QString());
+    EXPECT_EQ(controller().searchTextField()->text(), QString());
 
     // At the first change the search field keeps its text and even the remembered row builds
     // the list.
     choose({"Ideas"});
     outline().isFirstLaunch = true;
-    controller().search->setText(QStringLiteral("garden"));
+    controller().searchTextField()->setText(QStringLiteral("garden"));
     EXPECT_TRUE(rebuilds([] { choose({"Trash", "Ideas"}); }));
-    EXPECT_EQ(controller().search->text(), QStringLiteral("garden"));
+    EXPECT_EQ(controller().searchTextField()->text(), QStringLiteral("garden"));
     EXPECT_FALSE(outline().isFirstLaunch);
-    controller().search->clear();
+    controller().searchTextField()->clear();
 
     // One asked-for skip: the next change builds nothing, the one after does.
     UserDataService::instance().setSkipSidebarSelection(true);
@@ -297,15 +297,15 @@ TEST_F(SidebarSelection, ASelectionChangeRemembersItsRowAndRebuildsTheList) {
     EXPECT_EQ(list.countNotes(), 2);
 
     // A changed selection empties the editor.
-    controller().editor->fill(SelectionLibrary::note("/Books/Fiction/Dune.md"), true, false);
-    ASSERT_NE(controller().editor->note, nullptr);
+    controller().mainEditor()->fill(SelectionLibrary::note("/Books/Fiction/Dune.md"), true, false);
+    ASSERT_NE(controller().mainEditor()->note, nullptr);
     choose({"Ideas"});
-    EXPECT_EQ(controller().editor->note, nullptr);
+    EXPECT_EQ(controller().mainEditor()->note, nullptr);
 }
 
 TEST_F(SidebarSelection, ALockedFolderLocksTheListUntilTheNextChange) {
-    NotesTableView &list = *controller().notesTableView;
-    QLabel &label = *controller().lockedFolder;
+    NotesTableView &list = *controller().noteListView();
+    QLabel &label = *controller().lockedFolderLabel();
     choose({"Ideas"});
     ASSERT_GT(list.countNotes(), 0);
     choose({"Vault"});
@@ -317,7 +317,7 @@ TEST_F(SidebarSelection, ALockedFolderLocksTheListUntilTheNextChange) {
 }
 
 TEST_F(SidebarSelection, AQueuedNoteIsSelectedOnceAfterTheRebuild) {
-    NotesTableView &list = *controller().notesTableView;
+    NotesTableView &list = *controller().noteListView();
     const auto seeds = SelectionLibrary::note("/Ideas/Seeds.md");
     ASSERT_NE(seeds, nullptr);
     outline().selectNote = seeds;

@@ -86,7 +86,7 @@ protected:
         for (const char *written : {"/Edit/Tagged.md", "/Edit/Plain.md", "/Rename/Tree.md", "/Rename/Case.md",
                                     "/Prune/One.md", "/Prune/Two.md"})
             setText(written, "\n");
-        controller().editor->clear();
+        controller().mainEditor()->clear();
         controller().restoreSidebar();
         outline().deselectAllRows();
         ASSERT_TRUE(waitUntil([] { return outline().selectedRowsInOrder().isEmpty(); }));
@@ -95,13 +95,13 @@ protected:
 
     void TearDown() override {
         m_tester.reset();
-        if (controller().alert)
-            controller().alert->reject();
-        EXPECT_TRUE(waitUntil([] { return !controller().alert; }));
+        if (controller().currentAlert())
+            controller().currentAlert()->reject();
+        EXPECT_TRUE(waitUntil([] { return !controller().currentAlert(); }));
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static SidebarOutlineView &outline() { return *controller().sidebarOutlineView; }
+    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
     static SidebarModel &model() { return outline().sidebarModel(); }
 
     // The note's text on disk and in memory, its tags read again.
@@ -201,7 +201,7 @@ protected:
     }
 
     static void show(const char *relative) {
-        controller().editor->fill(note(relative), false, true);
+        controller().mainEditor()->fill(note(relative), false, true);
     }
 
     static MainWindowController *s_window;
@@ -290,7 +290,7 @@ TEST_F(SidebarTags, RowsAreBuiltInOrderAfterTheSeparatorAndFollowAddsAndRemoves)
     EXPECT_EQ(tree(), (QStringList{"a", "a/x", "a/x/y", "a/z", "B", "b", "c"}));
 
     // While the sidebar is hidden the tree stays as it is.
-    QSplitter &split = *controller().sidebarSplitView;
+    QSplitter &split = *controller().sidebarSplit();
     const QList<int> sizes = split.sizes();
     split.setSizes({0, sizes.at(0) + sizes.at(1)});
     ASSERT_FALSE(ViewController::isVisibleSidebar());
@@ -362,8 +362,8 @@ TEST_F(SidebarTags, SelectingAPathExpandsItBesideTheSelectedFolders) {
         EXPECT_TRUE(outline().isExpanded(tagRow("work"))) << path;
         EXPECT_EQ(outline().getSidebarTags(), QStringList{"work/beta"}) << path;
         // The list was built for the tag, with the editor's note selected again.
-        EXPECT_EQ(controller().notesTableView->getNoteList(), QList{note("/Projects/Plan.md")}) << path;
-        EXPECT_TRUE(waitUntil([] { return controller().notesTableView->getSelectedNote() == note("/Projects/Plan.md"); }))
+        EXPECT_EQ(controller().noteListView()->getNoteList(), QList{note("/Projects/Plan.md")}) << path;
+        EXPECT_TRUE(waitUntil([] { return controller().noteListView()->getSelectedNote() == note("/Projects/Plan.md"); }))
             << path;
     }
 
@@ -390,7 +390,7 @@ TEST_F(SidebarTags, RemovingDeletesTheMarksOfTheSelectedTagsFromTheListedNotes) 
     show("/Edit/Tagged.md");
 
     // Cancel changes nothing but gives the sidebar the focus.
-    controller().search->setFocus();
+    controller().searchTextField()->setFocus();
     outline().removeTags(static_cast<QAction *>(nullptr));
     QMessageBox *sheet = openSheet<QMessageBox>("removeTagsSheet");
     ASSERT_TRUE(sheet);
@@ -398,9 +398,9 @@ TEST_F(SidebarTags, RemovingDeletesTheMarksOfTheSelectedTagsFromTheListedNotes) 
     EXPECT_EQ(sheet->text(), QStringLiteral("Remove Tags"));
     EXPECT_EQ(sheet->informativeText(),
               QStringLiteral("Are you really want to remove 2 tag(s)? This action can not be undone."));
-    EXPECT_EQ(controller().alert, sheet);
+    EXPECT_EQ(controller().currentAlert(), sheet);
     press(sheet, QStringLiteral("Cancel"));
-    EXPECT_FALSE(controller().alert);
+    EXPECT_FALSE(controller().currentAlert());
     EXPECT_EQ(s_window->window()->focusWidget(), &outline());
     EXPECT_EQ(onDisk("/Edit/Tagged.md"), QString::fromUtf8(text));
     EXPECT_EQ(tree().size(), 6);
@@ -414,7 +414,7 @@ TEST_F(SidebarTags, RemovingDeletesTheMarksOfTheSelectedTagsFromTheListedNotes) 
               QStringLiteral("x  y  z \n\n and #ab and a#a\n\n```\n#a in code\n```\n\n    #a indented\n"));
     EXPECT_EQ(note("/Edit/Tagged.md")->tags(), QStringList{"ab"});
     EXPECT_EQ(tree(), QStringList{"ab"});
-    EXPECT_FALSE(controller().editor->note);
+    EXPECT_FALSE(controller().mainEditor()->note);
     EXPECT_EQ(QFileInfo(root() + QStringLiteral("/Edit/Plain.md")).lastModified().toSecsSinceEpoch(),
               past.toSecsSinceEpoch());
     EXPECT_EQ(s_window->window()->focusWidget(), &outline());
@@ -438,15 +438,15 @@ TEST_F(SidebarTags, RenamingRewritesTheTagAndWhatLiesBelowIt) {
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Rename Tags"));
     EXPECT_EQ(sheet->labelText(), QStringLiteral("Please enter tag name:"));
     EXPECT_EQ(sheet->textValue(), QStringLiteral("a/b"));
-    EXPECT_EQ(controller().alert, sheet);
+    EXPECT_EQ(controller().currentAlert(), sheet);
     // The selection of the new tag empties the editor afterwards: what it showed is recorded.
     QStringList shown;
-    const auto recording = QObject::connect(controller().editor, &QTextEdit::textChanged,
-                                            [&] { shown.append(controller().editor->toPlainText()); });
+    const auto recording = QObject::connect(controller().mainEditor(), &QTextEdit::textChanged,
+                                            [&] { shown.append(controller().mainEditor()->toPlainText()); });
     sheet->setTextValue(QStringLiteral(" x\t"));
     press(sheet, QStringLiteral("OK"));
     QObject::disconnect(recording);
-    EXPECT_FALSE(controller().alert);
+    EXPECT_FALSE(controller().currentAlert());
     EXPECT_EQ(onDisk("/Rename/Tree.md"), after);
     EXPECT_EQ(note("/Rename/Tree.md")->tags(), (QStringList{"x", "x/c", "a/c"}));
     // The siblings below the old top-level node come back; the new node is selected.
@@ -508,6 +508,6 @@ TEST_F(SidebarTags, Screenshot) {
     ASSERT_TRUE(waitUntil([] { return outline().getSidebarTags() == QStringList{"work/alpha/plan"}; }));
     ASSERT_EQ(outline().getSidebarTags(), QStringList{"work/alpha/plan"});
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
-    QWidget *pane = controller().sidebarSplitView->widget(0);
+    QWidget *pane = controller().sidebarSplit()->widget(0);
     EXPECT_TRUE(pane->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/tags.png")));
 }

@@ -53,7 +53,7 @@ protected:
         ASSERT_TRUE(AppTestSupport::waitUntil([&] { return QApplication::activeWindow() == &host; }));
         note = SelectionLibrary::note("/Ideas/Garden.md");
         ASSERT_TRUE(note);
-        s_window->viewController()->editor->note = note;
+        s_window->viewController()->mainEditor()->note = note;
         before->setFocus();
         field->restoreResponder = before;
         field->editModeOn();
@@ -298,9 +298,9 @@ TEST_F(NoteWindowTitle, ADoubleClickTypingAndReturnRenameTheNote) {
 
 TEST_F(NoteWindowTitle, ANoteWindowRefusesTheNamesTheMainWindowRefuses) {
     ViewController &main = *s_window->viewController();
-    SelectionLibrary::choose(*main.sidebarOutlineView, {QStringLiteral("Ideas")});
-    main.notesTableView->setSelected(note);
-    ASSERT_TRUE(AppTestSupport::waitUntil([&] { return main.editor->note == note; }));
+    SelectionLibrary::choose(*main.sidebarView(), {QStringLiteral("Ideas")});
+    main.noteListView()->setSelected(note);
+    ASSERT_TRUE(AppTestSupport::waitUntil([&] { return main.mainEditor()->note == note; }));
     const struct {
         const char *typed;
         const char *alert;
@@ -323,7 +323,7 @@ TEST_F(NoteWindowTitle, ANoteWindowRefusesTheNamesTheMainWindowRefuses) {
             } else {
                 QApplication::setActiveWindow(s_window->window());
                 main.renameMenu();
-                title = main.titleLabel;
+                title = main.titleTextField();
             }
             ASSERT_TRUE(title->isEditing());
             // A control character cannot be typed: it comes as pasted.
