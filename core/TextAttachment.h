@@ -21,6 +21,9 @@ public:
     // The bounds are a picture's, taken from its file's header before it is decoded: the
     // layout leaves its room as for the picture.
     bool roomReserved = false;
+    // Counts the decodes asked for: only the newest one's picture is put in, so a slow decode at
+    // an old width cannot replace a newer one that finished first.
+    quint64 decodesAsked = 0;
 };
 
 using TextAttachmentRef = std::shared_ptr<TextAttachment>;

@@ -230,12 +230,13 @@ void TextStorageProcessor::loadImage(const TextAttachmentRef &attachment, const 
     const QPointer<QTextDocument> document = textStorage.document();
     TextStorage *storage = &textStorage;
     const bool reserved = attachment->roomReserved;
+    const quint64 asked = ++attachment->decodesAsked;
     m_imagesLoaderQueue->addOperation([=, this] {
         const std::optional<Picture> picture = decodePicture(url, maxWidth, isEncrypted, placardHeight);
         if (!picture && !reserved)
             return;
         MainQueue::async([=, this] {
-            if (!alive.lock() || !document || loadedText != m_loadedTexts)
+            if (!alive.lock() || !document || loadedText != m_loadedTexts || asked != attachment->decodesAsked)
                 return;
             if (picture)
                 installImage(*storage, attachment, range, picture->image, picture->size);
