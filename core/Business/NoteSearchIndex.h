@@ -16,10 +16,11 @@ class Operation;
 class SearchQuery;
 
 // The filter's own compact copy of what it and the list's order read of every registered note,
-// kept in registration order, so that a keystroke in the search field walks one array instead of thousands of notes
-// scattered through memory. An entry is copied again only after its note's revision moved on.
-// A note whose fold is not made yet (its text just changed, or it is too long to fold while it
-// loads) is scanned folding as the scan goes, and folded on a worker of the index's own.
+// kept in registration order, so that a keystroke in the search field walks one array instead of
+// thousands of notes scattered through memory. An entry is copied again only after its note's
+// revision moved on. A note whose fold is not made yet (its text just changed, or it is too long
+// to fold while it loads) is scanned folding as the scan goes, and folded on a worker of the
+// index's own.
 class NoteSearchIndex {
 public:
     ~NoteSearchIndex();

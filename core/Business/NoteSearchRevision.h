@@ -3,9 +3,8 @@
 #include <cstdint>
 
 // Revisions of what the note filter and the list's order read of a note: its text, name, tags and
-// folder, and its title, file name, dates, pin and lock. Numbers
-// come from one counter, so no two notes ever carry the same revision, not even a note made at
-// the address of a freed one.
+// folder, and its title, file name, dates, pin and lock. Numbers come from one counter, so no two
+// notes ever carry the same revision, not even a note made at the address of a freed one.
 std::uint64_t nextNoteSearchRevision();
 
 // Counts the changes of those fields in any note; a change is counted only after the note holds
