@@ -102,10 +102,7 @@ void ViewController::rebuildTable(std::function<void()> completion, bool queued)
 std::optional<QList<std::shared_ptr<Note>>> ViewController::filterNotes(const SearchQuery &query, const Operation *operation) {
     for (const auto &project : query.projects)
         preLoadNoteTitles(project);
-    const QList<std::shared_ptr<Note>> fitting = storage.filterNotes(query, operation);
-    if (operation && operation->isCancelled())
-        return std::nullopt;
-    QList<std::shared_ptr<Note>> sorted = storage.sortNotes(fitting, operation, query);
+    QList<std::shared_ptr<Note>> sorted = storage.filterAndSortNotes(query, operation);
     if (operation && operation->isCancelled())
         return std::nullopt;
     return sorted;

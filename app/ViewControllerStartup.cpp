@@ -20,6 +20,7 @@
 #include "core/Business/Storage.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/MainQueue.h"
+#include "core/NotesTextProcessor.h"
 #include "core/Operation.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/FreedHeap.h"
@@ -214,6 +215,9 @@ void ViewController::importAndCreate() {
 }
 
 void ViewController::preLoadProjectsData(const Operation &operation) {
+    // Off the main thread before the first note is shown, which is most often the first hit of
+    // the first search: the patterns would be compiled there.
+    NotesTextProcessor::prepareStyling();
     if (!compareWithDisk(operation))
         return;
     // After the rows of stage 1: every folder has been read.

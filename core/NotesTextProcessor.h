@@ -169,6 +169,9 @@ public:
 
     // Styles all of the text: Markdown, then every fenced block in the code theme.
     static void highlight(AttributedString &attributedString, std::optional<TextRange> caretParagraph = std::nullopt);
+    // Compiles what styling compiles on first use (the code languages' and Markdown's patterns),
+    // so that the first note shown does not wait for it. Any thread.
+    static void prepareStyling();
     // The highlighter of fenced blocks, made for the current theme and appearance on first use
     // and kept until resetCaches(). Each caller holds its own reference, so a reset never
     // destroys one in use.

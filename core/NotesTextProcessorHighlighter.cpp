@@ -84,6 +84,12 @@ void NotesTextProcessor::highlight(AttributedString &attributedString, std::opti
         highlightCodeBlock(attributedString, block, std::nullopt, caretParagraph);
 }
 
+void NotesTextProcessor::prepareStyling() {
+    AttributedString sample(QStringLiteral("# Title\n\n- [ ] A *task* with `code`, a [link](https://example.com) "
+                                           "and #tag\n\n> A quote\n\n```\nlet x = 1\n```\n"));
+    highlight(sample);
+}
+
 void NotesTextProcessor::resetCaches() {
     {
         const std::lock_guard lock(highlighterMaking);

@@ -63,11 +63,17 @@ public:
 
     // --- Fields ---
     QString title() const { return guarded(m_title); }
-    void setTitle(const QString &value) { assign(m_title, value); }
+    void setTitle(const QString &value) {
+        assign(m_title, value);
+        orderFieldsChanged();
+    }
     std::shared_ptr<Project> project() const { return guarded(m_project); }
     void setProject(std::shared_ptr<Project> value);
     NoteContainer container() const { return guarded(m_container); }
-    void setContainer(NoteContainer value) { assign(m_container, value); }
+    void setContainer(NoteContainer value) {
+        assign(m_container, value);
+        orderFieldsChanged();
+    }
     NoteType type() const { return guarded(m_type); }
     void setType(NoteType value) { assign(m_type, value); }
     QUrl url() const { return guarded(m_url); }
@@ -108,14 +114,18 @@ public:
     // the fold is current.
     static constexpr qsizetype inlineFoldLimit = 1'000'000;
     bool refreshFoldedSearchText(const std::function<bool()> &carryOn = {});
-    // Taken anew after every change of the text, name, tags or folder; read it before those.
+    // Taken anew after every change of the text, name, tags or folder, and of what the list's
+    // order reads (title, file name, dates, pin, locked pack); read it before those.
     std::uint64_t searchRevision() const { return m_searchRevision.load(std::memory_order_acquire); }
     void setContent(const AttributedString &value);
     // Edits the text in place under the content lock; `edit` must not call back into the note.
     void modifyContent(const std::function<void(AttributedString &)> &edit);
 
     std::optional<QDateTime> creationDate() const { return guarded(m_creationDate); }
-    void setCreationDate(const std::optional<QDateTime> &value) { assign(m_creationDate, value); }
+    void setCreationDate(const std::optional<QDateTime> &value) {
+        assign(m_creationDate, value);
+        orderFieldsChanged();
+    }
 
     QStringList tags() const;
     void setTags(const QStringList &value);
@@ -132,13 +142,22 @@ public:
         searchFieldsChanged();
     }
     QString fileName() const { return guarded(m_fileName); }
-    void setFileName(const QString &value) { assign(m_fileName, value); }
+    void setFileName(const QString &value) {
+        assign(m_fileName, value);
+        orderFieldsChanged();
+    }
     QString preview() const { return guarded(m_preview); }
     void setPreview(const QString &value) { assign(m_preview, value); }
     bool isPinned() const { return m_isPinned.load(); }
-    void setIsPinned(bool value) { m_isPinned.store(value); }
+    void setIsPinned(bool value) {
+        if (m_isPinned.exchange(value) != value)
+            orderFieldsChanged();
+    }
     QDateTime modifiedLocalAt() const { return guarded(m_modifiedLocalAt); }
-    void setModifiedLocalAt(const QDateTime &value) { assign(m_modifiedLocalAt, value); }
+    void setModifiedLocalAt(const QDateTime &value) {
+        assign(m_modifiedLocalAt, value);
+        orderFieldsChanged();
+    }
     std::optional<QList<QUrl>> imageUrl() const { return guarded(m_imageUrl); }
     void setImageUrl(const std::optional<QList<QUrl>> &value) { assign(m_imageUrl, value); }
     std::optional<QList<QUrl>> attachments() const { return guarded(m_attachments); }
@@ -146,7 +165,10 @@ public:
     bool isParsed() const { return guarded(m_isParsed); }
     void setIsParsed(bool value) { assign(m_isParsed, value); }
     std::optional<QUrl> decryptedTemporarySrc() const { return guarded(m_decryptedTemporarySrc); }
-    void setDecryptedTemporarySrc(const std::optional<QUrl> &value) { assign(m_decryptedTemporarySrc, value); }
+    void setDecryptedTemporarySrc(const std::optional<QUrl> &value) {
+        assign(m_decryptedTemporarySrc, value);
+        orderFieldsChanged();
+    }
     // Recursive: a write may call another write of the same note on the same thread.
     std::recursive_mutex &writeLock() const { return m_writeLock; }
     // The system's reason why the note's text did not reach its file (for an unlocked note, its
@@ -549,6 +571,10 @@ private:
     void searchFieldsChanged() {
         m_searchRevision.store(nextNoteSearchRevision(), std::memory_order_release);
         countNoteSearchChange();
+    }
+    void orderFieldsChanged() {
+        m_searchRevision.store(nextNoteSearchRevision(), std::memory_order_release);
+        countNoteOrderChange();
     }
 
     // --- Saving and converting ---

@@ -98,35 +98,45 @@ void Note::parseURL(bool loadProject) {
         const bool storeDates = UserDefaultsManagement::useTextBundleMetaToStoreDates();
         const bool titleFromName = !project()->settings.isFirstLineAsTitle();
         bool renamed = false;
+        bool reordered = false;
+        bool known = false;
         {
             const std::lock_guard lock(m_dataLock);
+            known = !m_name.isEmpty();
+            const auto set = [&reordered](auto &field, const auto &value) {
+                reordered = reordered || field != value;
+                field = value;
+            };
             // An unlocked note keeps the container of its open copy; its pack may move meanwhile.
             if (!m_decryptedTemporarySrc)
-                m_container = container;
+                set(m_container, container);
             m_type = NoteType::Markdown;
             // Notes being made have no name yet; a known note that changes its name tells the
             // registry and the search.
             if (name != m_name) {
-                renamed = !m_name.isEmpty();
+                renamed = known;
                 m_name = name;
             }
             if (info) {
                 m_originalExtension = info->flatExtension;
                 if (storeDates) {
                     if (const auto created = info->created ? dateFromUnixSeconds(*info->created) : std::nullopt)
-                        m_creationDate = *created;
+                        set(m_creationDate, std::optional<QDateTime>(*created));
                     if (const auto modified = info->modified ? dateFromUnixSeconds(*info->modified) : std::nullopt)
-                        m_modifiedLocalAt = *modified;
+                        set(m_modifiedLocalAt, *modified);
                 }
             }
             // As loadTitle() does, without deriving the name again.
             if (titleFromName)
-                m_title = baseName;
-            m_fileName = baseName;
+                set(m_title, baseName);
+            set(m_fileName, baseName);
         }
         if (renamed) {
             bumpNoteKeyEpoch();
             searchFieldsChanged();
+        } else if (reordered && known) {
+            // What the list's order reads changed with the address.
+            orderFieldsChanged();
         }
     }
     if (loadProject)

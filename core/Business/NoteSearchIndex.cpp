@@ -17,11 +17,13 @@ NoteSearchIndex::Entry NoteSearchIndex::entryOf(const Note &note) {
     entry.note = &note;
     entry.revision = note.searchRevision();
     entry.fields = NoteSearchFields::of(note);
+    entry.sortKeys = NoteSortKeys::of(note);
     return entry;
 }
 
 void NoteSearchIndex::sync(const NoteList &notes, std::uint64_t listRevision) {
-    const std::uint64_t changes = noteSearchChanges();
+    // Both only grow, so their sum moves whenever either does.
+    const std::uint64_t changes = noteSearchChanges() + noteOrderChanges();
     const bool sameList = m_synced && listRevision == m_listRevision && qsizetype(m_entries.size()) == notes.size();
     if (sameList && changes == m_changesSeen)
         return;
@@ -64,7 +66,7 @@ void NoteSearchIndex::refresh(const NoteList &notes, std::uint64_t listRevision)
 }
 
 NoteSearchIndex::NoteList NoteSearchIndex::fitting(const std::shared_ptr<const NoteList> &notes, std::uint64_t listRevision,
-                                                  const SearchQuery &query, const Operation *operation) {
+                                                  const SearchQuery &query, const Operation *operation, bool sorted) {
     const std::lock_guard lock(m_lock);
     sync(*notes, listRevision);
     foldLater(*notes);
@@ -72,14 +74,31 @@ NoteSearchIndex::NoteList NoteSearchIndex::fitting(const std::shared_ptr<const N
     // Room for every note: a letter typed first fits nearly all of them, and growing would copy
     // each answer's count again.
     result.reserve(notes->size());
+    std::vector<qint32> hits;
+    if (sorted)
+        hits.reserve(size_t(notes->size()));
     for (qsizetype i = 0; i < notes->size(); ++i) {
         if (operation && (i & 1023) == 0 && operation->isCancelled())
-            break;
+            return result;
         const Entry &entry = m_entries[size_t(i)];
+        if (!query.isFit(entry.fields, *entry.note))
+            continue;
         // The answers share the snapshot's one count: taking each note's own count would touch
         // thousands of notes scattered through memory for every keystroke.
-        if (query.isFit(entry.fields, *entry.note))
+        if (sorted)
+            hits.push_back(qint32(i));
+        else
             result.emplaceBack(notes, notes->at(i).get());
+    }
+    if (!sorted)
+        return result;
+    std::vector<const NoteSortKeys *> keys;
+    keys.reserve(hits.size());
+    for (const qint32 hit : hits)
+        keys.push_back(&m_entries[size_t(hit)].sortKeys);
+    if (const std::optional<std::vector<qint32>> order = NoteSortKeys::order(keys, query, operation)) {
+        for (const qint32 at : *order)
+            result.emplaceBack(notes, notes->at(hits[size_t(at)]).get());
     }
     return result;
 }

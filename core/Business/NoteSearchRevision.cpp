@@ -5,6 +5,7 @@
 namespace {
 std::atomic<std::uint64_t> revisions{0};
 std::atomic<std::uint64_t> changes{0};
+std::atomic<std::uint64_t> orderChanges{0};
 }
 
 std::uint64_t nextNoteSearchRevision() {
@@ -26,4 +27,12 @@ std::uint64_t noteSearchChanges() {
 
 void countNoteSearchChange() {
     changes.fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::uint64_t noteOrderChanges() {
+    return orderChanges.load(std::memory_order_acquire);
+}
+
+void countNoteOrderChange() {
+    orderChanges.fetch_add(1, std::memory_order_acq_rel);
 }

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-// Revisions of what the note filter reads of a note: its text, name, tags and folder. Numbers
-// come from one counter, so no two notes ever carry the same revision, not even a note made at
-// the address of a freed one.
+// Revisions of what the note filter and the list's order read of a note: its text, name, tags and
+// folder, and its title, file name, dates, pin and lock. Numbers come from one counter, so no two
+// notes ever carry the same revision, not even a note made at the address of a freed one.
 std::uint64_t nextNoteSearchRevision();
 
 // Counts the changes of those fields in any note; a change is counted only after the note holds
@@ -12,3 +12,8 @@ std::uint64_t nextNoteSearchRevision();
 // counted so far.
 std::uint64_t noteSearchChanges();
 void countNoteSearchChange();
+
+// The same for the fields only the list's order reads, counted apart: whoever watches the
+// filter's fields (the sidebar's tags) has no use for these.
+std::uint64_t noteOrderChanges();
+void countNoteOrderChange();

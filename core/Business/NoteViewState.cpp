@@ -72,6 +72,7 @@ void Note::addPin(bool cloudSave) {
 void Note::removePin(bool cloudSave) {
     if (!m_isPinned.exchange(false))
         return;
+    orderFieldsChanged();
     if (cloudSave)
         Storage::shared().saveCloudPins();
 }

@@ -205,6 +205,9 @@ public:
     // keystroke: only notes changed since the last search are read again. When `operation` is
     // cancelled it stops early and its answer is of no use.
     QList<std::shared_ptr<Note>> filterNotes(const SearchQuery &query, const Operation *operation = nullptr) const;
+    // The same in list order, as sortNotes would give it, from keys the filter keeps beside its
+    // copy of every note: what a keystroke's rebuild of the list asks for.
+    QList<std::shared_ptr<Note>> filterAndSortNotes(const SearchQuery &query, const Operation *operation = nullptr) const;
     // Brings the filter's copy of every note up to date off the main thread, so that the next
     // keystroke finds it ready: the start-up stages call it once they read every text.
     void refreshSearchIndex() const;
@@ -356,6 +359,8 @@ private:
     std::uint64_t notesRevision = 0;
     // Has its own lock: a search copies the list and then works without holding the registry.
     mutable NoteSearchIndex searchIndex;
+    // A copy of `notes` for the filter, with the revision it was taken at.
+    std::pair<std::shared_ptr<const NoteSearchIndex::NoteList>, std::uint64_t> noteListSnapshot() const;
 
     mutable std::mutex searchQueryLock;
     SearchQuery currentSearchQuery;

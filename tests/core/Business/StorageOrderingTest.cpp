@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
 #include <random>
 
@@ -118,7 +119,9 @@ TEST_F(StorageOrderingTest, SearchTextRanksTitleThenFileNameThenPrefix) {
 
 // The order as one stable sort of (match rank, pinned first, key in its direction) gives it, with
 // each date read as milliseconds where it is compared: random libraries with many equal dates,
-// local and UTC times, missing and distant dates, and search texts, sorted by every key.
+// local and UTC times, missing and distant dates, locked packs and search texts, sorted by every
+// key. The registry's filter sorts its answers the same from the keys it keeps, after the notes
+// changed since it kept them.
 TEST_F(StorageOrderingTest, OrdersAsAStableSortOfTheKeys) {
     const QString filters[] = {QString(), QStringLiteral("idea"), QStringLiteral("b")};
     const QStringList words{"idea", "Idea", "ídea", "b", "B 2", "b 10", "plan", "IDEAS"};
@@ -145,6 +148,24 @@ TEST_F(StorageOrderingTest, OrdersAsAStableSortOfTheKeys) {
         return date && date->isValid() ? date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
     };
 
+    // One key, or all of them.
+    const auto change = [&](Note &note, std::mt19937 &random, int key) {
+        if (key < 0 || key == 0)
+            note.setModifiedLocalAt(dateOf(random).value_or(start));
+        if (key < 0 || key == 1)
+            note.setCreationDate(dateOf(random));
+        if (key < 0 || key == 2)
+            note.setTitle(words.at(qsizetype(random() % words.size())));
+        if ((key < 0 && random() % 3 == 0) || key == 3)
+            note.setFileName(words.at(qsizetype(random() % words.size())));
+        if (key < 0 || key == 4)
+            note.setIsPinned(random() % 4 == 0);
+        if (key < 0 || key == 5)
+            note.setContainer(random() % 6 == 0 ? NoteContainer::encryptedTextPack : NoteContainer::none);
+    };
+    const auto titleOf = [](const Note &note) { return note.isEncryptedAndLocked() ? note.fileName() : note.title(); };
+
+    Storage &storage = Storage::shared();
     std::mt19937 random(3205);
     for (int round = 0; round < 300; ++round) {
         QList<std::shared_ptr<Note>> notes;
@@ -153,13 +174,18 @@ TEST_F(StorageOrderingTest, OrdersAsAStableSortOfTheKeys) {
             const QString name = words.at(qsizetype(random() % words.size())) + QString::number(i) + QStringLiteral(".md");
             auto note = std::make_shared<Note>(QUrl::fromLocalFile(folder->url.toLocalFile() + u'/' + name), folder,
                                                dateOf(random).value_or(start));
-            note->setModifiedLocalAt(dateOf(random).value_or(start));
-            note->setCreationDate(dateOf(random));
-            note->setTitle(words.at(qsizetype(random() % words.size())));
-            if (random() % 3 == 0)
-                note->setFileName(words.at(qsizetype(random() % words.size())));
-            note->setIsPinned(random() % 4 == 0);
+            change(*note, random, -1);
+            // Folded now: a fold made later would have the filter copy the note again.
+            note->refreshFoldedSearchText();
             notes.append(note);
+        }
+        storage.setNoteList(notes);
+        SearchQuery all;
+        all.setType(SidebarItemType::All);
+        (void)storage.filterAndSortNotes(all);
+        for (const auto &note : notes) {
+            if (random() % 3 == 0)
+                change(*note, random, int(random() % 6));
         }
         for (const SortBy by : {SortBy::none, SortBy::modificationDate, SortBy::creationDate, SortBy::title}) {
             for (const SortDirection direction : {SortDirection::asc, SortDirection::desc}) {
@@ -173,7 +199,7 @@ TEST_F(StorageOrderingTest, OrdersAsAStableSortOfTheKeys) {
                             return a->isPinned();
                         int order = 0;
                         if (by == SortBy::title) {
-                            order = collator.compare(a->title(), b->title());
+                            order = collator.compare(titleOf(*a), titleOf(*b));
                         } else {
                             const qint64 x = millis(by == SortBy::creationDate ? a->creationDate() : a->modifiedLocalAt());
                             const qint64 y = millis(by == SortBy::creationDate ? b->creationDate() : b->modifiedLocalAt());
@@ -185,12 +211,21 @@ TEST_F(StorageOrderingTest, OrdersAsAStableSortOfTheKeys) {
                     query.sortBy = by;
                     query.sortDirection = direction;
                     query.setFilter(filter);
-                    ASSERT_EQ(Storage::shared().sortNotes(notes, nullptr, query), expected)
+                    ASSERT_EQ(storage.sortNotes(notes, nullptr, query), expected)
+                        << "round " << round << ", by " << int(by) << ", " << int(direction) << ", " << qPrintable(filter);
+
+                    query.setType(SidebarItemType::All);
+                    const QList<std::shared_ptr<Note>> fitting = storage.filterNotes(query);
+                    QList<std::shared_ptr<Note>> listed;
+                    std::copy_if(expected.cbegin(), expected.cend(), std::back_inserter(listed),
+                                 [&](const auto &note) { return fitting.contains(note); });
+                    ASSERT_EQ(storage.filterAndSortNotes(query), listed)
                         << "round " << round << ", by " << int(by) << ", " << int(direction) << ", " << qPrintable(filter);
                 }
             }
         }
     }
+    storage.setNoteList({});
 }
 
 TEST_F(StorageOrderingTest, ACancelledSortStopsEarly) {
