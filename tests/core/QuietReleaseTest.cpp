@@ -1,31 +1,15 @@
 #include "core/QuietRelease.h"
 
 #include <QCoreApplication>
-#include <QThread>
+#include <QtCore/qtestsupport_core.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <thread>
 
-using namespace std::chrono_literals;
-
 namespace {
-
-// Spins the main event loop until the condition holds or ten seconds pass.
-template <typename Condition>
-bool eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // What is let go of stays through the pause and then goes off the main thread, wherever it was
 // let go of.
@@ -48,7 +32,7 @@ TEST(QuietRelease, HoldsUntilAPauseThenFreesOffTheMainThread) {
     // Well inside the pause nothing went yet.
     QCoreApplication::processEvents();
     EXPECT_FALSE(watched.expired());
-    ASSERT_TRUE(eventually([&] { return watched.expired() && watchedWorker.expired(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.expired() && watchedWorker.expired(); }, 10000));
     EXPECT_NE(freedOn.load(), std::thread::id());
     EXPECT_NE(freedOn.load(), std::this_thread::get_id());
 }
