@@ -141,6 +141,9 @@ public:
     // just after its last one: where the emphasis patterns can match.
     static QList<TextRange> stretchesOfLinesHolding(const QString &text, TextRange range, QStringView marker,
                                                     QStringView otherMarker);
+    // The stretches of the range (cut to it) without white space that hold the character, in
+    // text order: where a pattern that needs it and matches no white space can match.
+    static QList<TextRange> wordsHolding(const QString &text, TextRange range, QChar needle);
 
     // Marks every font run of the range as concealable syntax, shown only when it overlaps the
     // caret paragraph (or while "hideMarkdownSyntax" is off).

@@ -474,15 +474,15 @@ void Pass::strikeThrough() {
 }
 
 void Pass::emailAddresses() {
-    if (!rangeContains(u"@"))
-        return;
-    matches(NotesTextProcessor::autolinkEmailRegex(), range, [&](const RegexMatch &match) {
-        const QString address = textOf(text, match.range());
-        if (address.isEmpty() || !QUrl(address, QUrl::StrictMode).isValid())
-            return;
-        const QString link = isValidEmail(address) ? QStringLiteral("mailto:") + address : address;
-        attributed.addAttribute(Key::link, link, match.range());
-    });
+    for (const TextRange &word : NotesTextProcessor::wordsHolding(text, range, u'@')) {
+        matches(NotesTextProcessor::autolinkEmailRegex(), word, [&](const RegexMatch &match) {
+            const QString address = textOf(text, match.range());
+            if (address.isEmpty() || !QUrl(address, QUrl::StrictMode).isValid())
+                return;
+            const QString link = isValidEmail(address) ? QStringLiteral("mailto:") + address : address;
+            attributed.addAttribute(Key::link, link, match.range());
+        });
+    }
 }
 
 void Pass::tags() {
@@ -711,6 +711,29 @@ QList<TextRange> NotesTextProcessor::stretchesOfLinesHolding(const QString &text
         lineStart = lineEnd + 1;
     }
     return stretches;
+}
+
+// The e-mail pattern tries every position of the range and was a quarter of a long note's
+// styling, yet it matches no white space and needs an "@": each of its matches lies inside one
+// stretch without white space that holds one, and a search of such a stretch alone finds what
+// the search of the whole range finds there.
+QList<TextRange> NotesTextProcessor::wordsHolding(const QString &text, TextRange range, QChar needle) {
+    QList<TextRange> words;
+    const qsizetype start = std::clamp<qsizetype>(range.location, 0, text.size());
+    const qsizetype end = std::clamp<qsizetype>(range.upperBound(), start, text.size());
+    const QStringView view(text);
+    qsizetype searched = start;
+    for (qsizetype at = view.indexOf(needle, searched); at >= 0 && at < end; at = view.indexOf(needle, searched)) {
+        qsizetype from = at;
+        while (from > searched && !text.at(from - 1).isSpace())
+            --from;
+        qsizetype to = at + 1;
+        while (to < end && !text.at(to).isSpace())
+            ++to;
+        words.append(TextRange(from, to - from));
+        searched = to;
+    }
+    return words;
 }
 
 bool NotesTextProcessor::isLink(const AttributedString &attributedString, TextRange range) {

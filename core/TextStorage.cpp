@@ -621,8 +621,29 @@ void TextStorage::writeBlockFormats(TextRange range, const QList<QTextBlock> *st
     const FormatWrite write(*this);
     const QSignalBlocker quiet(m_document.get());
     std::optional<QTextCursor> cursor;
+    // Neighbouring blocks that take the same format take it in one write: the document looks
+    // the format up once for them, not once for each block.
+    struct Run {
+        int from = -1;
+        int to = -1;
+        QTextBlock last;
+        QTextBlockFormat format;
+    } run;
+    const auto writeRun = [&] {
+        if (run.from < 0)
+            return;
+        if (!cursor) {
+            cursor.emplace(m_document.get());
+            cursor->beginEditBlock();
+        }
+        cursor->setPosition(run.from);
+        cursor->setPosition(run.to, QTextCursor::KeepAnchor);
+        cursor->setBlockFormat(run.format);
+        run.from = -1;
+    };
     const auto follow = [&](const QTextBlock &block) {
-        const QVariant style = m_mirror.attribute(AttributedStringKey::paragraphStyle, block.position());
+        const int position = block.position();
+        const QVariant style = m_mirror.attribute(AttributedStringKey::paragraphStyle, position);
         // Neighbouring paragraphs mostly share a style; making its format is the costly part.
         if (!(style == m_lastStyle)) {
             m_lastStyle = style;
@@ -634,15 +655,16 @@ void TextStorage::writeBlockFormats(TextRange range, const QList<QTextBlock> *st
             // Held as the document's own copy, the next block of this style compares by identity
             // instead of property by property.
             m_lastBlockFormat = current;
+            writeRun();
             return;
         }
-        const QTextBlockFormat &wanted = m_lastBlockFormat;
-        if (!cursor) {
-            cursor.emplace(m_document.get());
-            cursor->beginEditBlock();
+        if (run.from >= 0 && run.last.next() == block && run.format == m_lastBlockFormat) {
+            run.to = position;
+            run.last = block;
+            return;
         }
-        cursor->setPosition(block.position());
-        cursor->setBlockFormat(wanted);
+        writeRun();
+        run = Run{position, position, block, m_lastBlockFormat};
     };
     if (styledNewBlocks) {
         for (const QTextBlock &block : *styledNewBlocks)
@@ -655,6 +677,7 @@ void TextStorage::writeBlockFormats(TextRange range, const QList<QTextBlock> *st
                 break;
         }
     }
+    writeRun();
     if (cursor)
         cursor->endEditBlock();
 }

@@ -12,6 +12,7 @@
 
 #include <QFutureWatcher>
 #include <QLabel>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -41,12 +42,56 @@ std::optional<QString> renderPage(const PageSource &source) {
     return PreviewTasks::numberCheckboxes(*html, plain, PreviewTasks::previewLineOffset(plain));
 }
 
+// The page around a rendered body, and what it needs of the main thread, read there.
+struct PageParts {
+    std::shared_ptr<Note> note;
+    QString body;
+    bool locked = false;
+    // The page goes into the view's page folder, beside copies of its pictures.
+    bool inFolder = false;
+    bool withMainEditor = false;
+    PreviewPage::PageLook look;
+};
+
+// The page made: written into the page folder (its "index.html"), or held for the memory.
+struct MadePage {
+    std::optional<QUrl> index;
+    QByteArray page;
+};
+
+// Made on the view's own worker: copying a long note's pictures, filling the template and
+// writing the page took the main thread tens of milliseconds, and the first page seconds.
+std::optional<MadePage> makePage(const PageParts &parts, const QString &host) {
+    const QString html =
+        parts.locked ? QString() : PreviewPage::loadAttachments(parts.body, *parts.note, true, parts.withMainEditor);
+    if (!parts.inFolder) {
+        const std::optional<QString> page = PreviewPage::fillTemplate(html, parts.look);
+        if (!page || !PreviewPage::resourceFolder())
+            return std::nullopt;
+        return MadePage{std::nullopt, page->toUtf8()};
+    }
+    const std::optional<QString> folder = PreviewPage::previewPageFolder(host);
+    if (!folder)
+        return std::nullopt;
+    const QUrl at = QUrl::fromLocalFile(*folder);
+    const QString withImages = PreviewPage::loadImages(PreviewPage::imagesFolder(*parts.note), html, at, false, true);
+    const std::optional<QString> page = PreviewPage::fillTemplate(withImages, parts.look);
+    if (!page)
+        return std::nullopt;
+    const std::optional<QUrl> index = PreviewPage::createTemporaryBundle(*page, at);
+    if (!index)
+        return std::nullopt;
+    return MadePage{index, {}};
+}
+
 } // namespace
 
 MPreviewView::MPreviewView(QWidget *parent, const std::shared_ptr<Note> &shown, std::function<void()> done, bool force)
     : QWebEngineView(parent), closure(std::move(done)),
       m_page(new MPreviewPage(QStringLiteral(":/preview/preview.js"), this)), m_host(PreviewSchemeHandler::newHost()),
-      m_rendering(new QLabel(tr("Rendering…"), this)), m_renderingDelay(new QTimer(this)) {
+      m_rendering(new QLabel(tr("Rendering…"), this)), m_renderingDelay(new QTimer(this)),
+      m_pageMaking(std::make_unique<QThreadPool>()), m_generation(std::make_shared<std::atomic<quint64>>(0)) {
+    m_pageMaking->setMaxThreadCount(1);
     setPage(m_page);
     m_page->setPolicy([this](const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) {
         return decideNavigation(url, type, isMainFrame);
@@ -77,15 +122,16 @@ MPreviewView::MPreviewView(QWidget *parent, const std::shared_ptr<Note> &shown, 
 }
 
 MPreviewView::~MPreviewView() {
+    ++*m_generation;
     PreviewSchemeHandler::shared().removePage(m_host);
-    PreviewPage::removePreviewPageFolder(m_host);
+    removePageFolder();
 }
 
 void MPreviewView::load(const std::shared_ptr<Note> &shown, bool force) {
     if (!shown || (note.lock() == shown && !force))
         return;
     note = shown;
-    const quint64 generation = ++m_generation;
+    const quint64 generation = ++*m_generation;
     PageSource source{shown->content(), shown->codeBlockRangesCache().has_value(), UserDefaultsManagement::inlineTags()};
 
     auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
@@ -100,52 +146,70 @@ void MPreviewView::load(const std::shared_ptr<Note> &shown, bool force) {
 void MPreviewView::showRendered(const std::shared_ptr<Note> &shown, quint64 generation,
                                 const std::optional<QString> &rendered) {
     // A newer request, or another note, took over meanwhile.
-    if (generation != m_generation || note.lock() != shown)
+    if (generation != *m_generation || note.lock() != shown)
         return;
-    m_renderingDelay->stop();
-    m_rendering->hide();
-    if (!rendered)
+    if (!rendered) {
+        m_renderingDelay->stop();
+        m_rendering->hide();
         return;
+    }
     // A render begun before the note locked shows what it no longer may: a locked note gets
     // its empty page, from memory.
-    const bool locked = shown->isEncryptedAndLocked();
-    const QString html = locked ? QString() : PreviewPage::loadAttachments(*rendered, *shown, true);
-    QUrl url;
+    PageParts parts;
+    parts.note = shown;
+    parts.body = *rendered;
+    parts.locked = shown->isEncryptedAndLocked();
     const std::optional<QList<QUrl>> images = shown->imageUrl();
-    const bool inFolder = !locked && images && !images->isEmpty();
+    parts.inFolder = !parts.locked && images && !images->isEmpty();
+    parts.withMainEditor = PreviewPage::mainEditorInset().has_value();
+    parts.look = PreviewPage::pageLook(std::nullopt, false, std::nullopt, parts.inFolder ? shown.get() : nullptr);
     // The page folder holds the page of the note shown and nothing of another note: that one
     // may lock while this view shows something else.
-    if (!inFolder || m_folderNote.lock() != shown)
-        PreviewPage::removePreviewPageFolder(m_host);
-    m_folderNote = inFolder ? shown : std::weak_ptr<Note>();
-    if (inFolder) {
+    if (!parts.inFolder || m_folderNote.lock() != shown)
+        removePageFolder();
+    m_folderNote = parts.inFolder ? shown : std::weak_ptr<Note>();
+    if (parts.inFolder)
         cleanCache();
-        const std::optional<QString> folder = PreviewPage::previewPageFolder(m_host);
-        if (!folder)
+
+    auto *watcher = new QFutureWatcher<std::optional<MadePage>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, shown, generation] {
+        watcher->deleteLater();
+        if (generation != *m_generation || note.lock() != shown)
             return;
-        const QUrl at = QUrl::fromLocalFile(*folder);
-        const QString withImages = PreviewPage::loadImages(PreviewPage::imagesFolder(*shown), html, at, false, true);
-        const std::optional<QString> page = PreviewPage::htmlFromTemplate(withImages, std::nullopt, false, std::nullopt, shown.get());
-        if (!page)
+        m_renderingDelay->stop();
+        m_rendering->hide();
+        const std::optional<MadePage> made = watcher->result();
+        if (!made)
             return;
-        const std::optional<QUrl> index = PreviewPage::createTemporaryBundle(*page, at);
-        if (!index)
-            return;
-        if (::getppid() != 1)
-            Log::line(QStringLiteral("Web view loaded from: ") + index->toString());
-        url = QUrl(PreviewLinkPolicy::pageScheme + QStringLiteral("://") + m_host + u'/' +
-                   PreviewPage::previewFolderName + u'/' + m_host + QStringLiteral("/index.html"));
-    } else {
-        const std::optional<QString> page = PreviewPage::htmlFromTemplate(html, std::nullopt, false, std::nullopt, nullptr);
-        if (!page || !PreviewPage::resourceFolder())
-            return;
-        PreviewSchemeHandler::shared().setPage(m_host, page->toUtf8());
-        url = QUrl(PreviewLinkPolicy::pageScheme + QStringLiteral("://") + m_host + PreviewLinkPolicy::bundlePath);
-    }
-    m_pageUrl = url;
-    m_ownLoad = true;
-    m_page->load(url);
-    emit pageRequested(url);
+        QUrl url;
+        if (made->index) {
+            if (::getppid() != 1)
+                Log::line(QStringLiteral("Web view loaded from: ") + made->index->toString());
+            url = QUrl(PreviewLinkPolicy::pageScheme + QStringLiteral("://") + m_host + u'/' +
+                       PreviewPage::previewFolderName + u'/' + m_host + QStringLiteral("/index.html"));
+        } else {
+            PreviewSchemeHandler::shared().setPage(m_host, made->page);
+            url = QUrl(PreviewLinkPolicy::pageScheme + QStringLiteral("://") + m_host + PreviewLinkPolicy::bundlePath);
+        }
+        m_pageUrl = url;
+        m_ownLoad = true;
+        m_page->load(url);
+        emit pageRequested(url);
+    });
+    // One page at a time, in order: a later one finds the folder as the earlier one left it.
+    // One whose request is no longer the newest is not made.
+    const std::shared_ptr<std::atomic<quint64>> newest = m_generation;
+    watcher->setFuture(QtConcurrent::run(m_pageMaking.get(), [parts = std::move(parts), host = m_host, newest, generation]() {
+        if (*newest != generation)
+            return std::optional<MadePage>();
+        return makePage(parts, host);
+    }));
+}
+
+// Waits for the page being made, which writes into the folder; a stale one stops at its start.
+void MPreviewView::removePageFolder() {
+    m_pageMaking->waitForDone();
+    PreviewPage::removePreviewPageFolder(m_host);
 }
 
 // Made while its window first shows, a view can keep its first page unpainted until its size
@@ -174,13 +238,13 @@ void MPreviewView::cleanCache() {
 }
 
 void MPreviewView::clearPage() {
-    ++m_generation;
+    ++*m_generation;
     m_renderingDelay->stop();
     m_rendering->hide();
     note.reset();
     m_folderNote.reset();
     PreviewSchemeHandler::shared().removePage(m_host);
-    PreviewPage::removePreviewPageFolder(m_host);
+    removePageFolder();
     m_pageUrl.clear();
     clean();
 }

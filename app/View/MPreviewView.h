@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 class MPreviewPage;
 class Note;
 class QLabel;
+class QThreadPool;
 class QTimer;
 
 // A note shown as its rendered page in place of the editor text. Pages are served under the
@@ -68,6 +70,7 @@ protected:
 private:
     void registerHandlers();
     void showRendered(const std::shared_ptr<Note> &shown, quint64 generation, const std::optional<QString> &html);
+    void removePageFolder();
     bool decideNavigation(const QUrl &url, int type, bool isMainFrame);
     void followLink(const QUrl &url);
     void openAnchor(const QString &anchor);
@@ -81,11 +84,14 @@ private:
     // The note whose page lies in the page folder.
     std::weak_ptr<Note> m_folderNote;
     std::optional<QString> m_selection;
-    quint64 m_generation = 0;
     bool m_ownLoad = false;
     // The first page of a view is drawn once its size changes: see repaintFirstPage.
     bool m_firstPageShown = false;
     void repaintFirstPage();
     QLabel *m_rendering;
     QTimer *m_renderingDelay;
+    // The view's own worker that makes its pages, one at a time.
+    std::unique_ptr<QThreadPool> m_pageMaking;
+    // The newest request; the worker reads it too.
+    std::shared_ptr<std::atomic<quint64>> m_generation;
 };

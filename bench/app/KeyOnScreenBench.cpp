@@ -199,6 +199,9 @@ void BM_KeysAndOpening(benchmark::State &state) {
                 if (const auto ms = untilChanged(caretLine(*editor, editor->cursorRect()), [&] { driver.key(QStringLiteral("x")); }))
                     sample(name, *ms);
                 settle(60);
+                // The app's save of that key runs in the same process: the floor's key must not
+                // meet it.
+                Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
 
                 floor.edit.raise();
                 floor.edit.activateWindow();

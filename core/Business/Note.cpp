@@ -8,12 +8,12 @@
 #include "core/Extensions/HasTodoAttribute.h"
 #include "core/Extensions/SearchFolding.h"
 #include "core/Extensions/UrlPaths.h"
+#include "core/QuietRelease.h"
 #include "core/TextUndoStack.h"
 #include "core/UserDefaultsManagement.h"
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QThreadPool>
 
 #include <stdexcept>
 
@@ -33,15 +33,13 @@ std::shared_ptr<Project> requiredFolder(std::shared_ptr<Project> project) {
     return project;
 }
 
-// A long text that goes is freed on a pool thread: the first key typed into a note just opened
-// would otherwise wait while every run of the text read from its file is taken apart.
+// A long text that goes is freed off the main thread at a pause: the first key typed into a note
+// just opened would otherwise wait while every run of the text read from its file is taken apart.
 constexpr qsizetype freedOnAPoolThreadFrom = 64 * 1024;
 
 void freeOnAPoolThread(AttributedString &&text, std::shared_ptr<const CompactAttributedString> &&compact) {
-    QThreadPool::globalInstance()->start([text = std::move(text), compact = std::move(compact)]() mutable {
-        text = AttributedString();
-        compact.reset();
-    });
+    QuietRelease::release(std::make_shared<AttributedString>(std::move(text)));
+    QuietRelease::release(std::move(compact));
 }
 
 // The same moment in UTC: the lists sort by dates, and a local time costs a time-zone lookup

@@ -29,6 +29,8 @@
 namespace {
 
 const QString infoFileName = QStringLiteral("info.json");
+constexpr qsizetype writesAfterAMomentFrom = 64 * 1024;
+constexpr std::chrono::milliseconds writeMoment(40);
 
 class UnencodableTextError : public std::runtime_error {
 public:
@@ -87,7 +89,13 @@ void Note::saveAttributed(const AttributedString &attributed) {
         return;
     }
     Storage &storage = Storage::shared();
-    auto operation = std::make_shared<Operation>([weak, copy = std::move(copy), &storage](Operation &self) {
+    // A long note's write takes a processor for many milliseconds: it begins once the key that
+    // made it had a moment to reach the screen, and a save queued meanwhile replaces it.
+    const auto begins = std::chrono::steady_clock::now() +
+                        (copy.length() >= writesAfterAMomentFrom ? writeMoment : std::chrono::milliseconds(0));
+    auto operation = std::make_shared<Operation>([weak, copy = std::move(copy), &storage, begins](Operation &self) {
+        while (!self.isCancelled() && std::chrono::steady_clock::now() < begins)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const std::shared_ptr<Note> note = weak.lock();
         if (!note || self.isCancelled())
             return;

@@ -11,7 +11,8 @@ class Note;
 // Every page that shows a note (the live preview, the printed page, the published web page):
 // the page template of the page resources filled with the note's HTML, fonts, colours and code
 // theme; the note's local files brought beside the page; page folders made from the resources.
-// Called on the main thread: it reads the settings, the appearance and the main editor.
+// Called on the main thread: it reads the settings, the appearance and the main editor; the
+// functions said to be are safe on any thread.
 class PreviewPage {
 public:
     PreviewPage() = delete;
@@ -47,6 +48,21 @@ public:
     static std::optional<QString> htmlFromTemplate(const QString &html, const std::optional<QString> &webPath,
                                                    bool print, const std::optional<QString> &archivePath,
                                                    const Note *note);
+    // What the template takes from the main thread (the note's title, the style with the
+    // settings' fonts and the main editor's margin, the appearance), read there so that the page
+    // can be filled on a worker: htmlFromTemplate is fillTemplate of pageLook.
+    struct PageLook {
+        QString title;
+        QString style;
+        QString mathJax;
+        bool darkmode = false;
+        QString webPath;
+        std::optional<QString> archivePath;
+    };
+    static PageLook pageLook(const std::optional<QString> &webPath, bool print, const std::optional<QString> &archivePath,
+                             const Note *note);
+    // From any thread.
+    static std::optional<QString> fillTemplate(const QString &html, const PageLook &look);
     // The style element with the note's fonts, line heights, image width, tag colour, editor
     // margin and code theme, from "<style>" to "</style>".
     static QString getPreviewStyle(bool print, bool forceLightTheme);
@@ -67,6 +83,8 @@ public:
     // Image tags of the note's other files become placards with the file's name and size
     // (with `showButton`), or lose their source; nothing changes without a main editor.
     static QString loadAttachments(const QString &html, const Note &note, bool showButton);
+    // The same with the main editor's presence read before, from any thread.
+    static QString loadAttachments(const QString &html, const Note &note, bool showButton, bool withMainEditor);
     // Copies the local images inside `imagesStorage` to the same relative places inside the
     // page folder `at` and rewrites their tags; addresses for a web page point under "i/". Each
     // tag gets the picture's proportions where they are known; with `deferred` such a tag keeps

@@ -242,9 +242,16 @@ QString PreviewPage::loadAttachments(const QString &html, const Note &note, bool
     const std::optional<QList<QUrl>> attachments = note.attachments();
     if (!attachments || attachments->isEmpty())
         return html;
+    return loadAttachments(html, note, showButton, mainEditorInset().has_value());
+}
+
+QString PreviewPage::loadAttachments(const QString &html, const Note &note, bool showButton, bool withMainEditor) {
+    const std::optional<QList<QUrl>> attachments = note.attachments();
+    if (!attachments || attachments->isEmpty())
+        return html;
     const QString folder = imagesFolder(note).toLocalFile();
     // Placards are drawn at the main editor's font; without an editor the tags stay.
-    if (folder.isEmpty() || !mainEditorInset())
+    if (folder.isEmpty() || !withMainEditor)
         return html;
     return rewriteLocalTags(html, [&](const ImageTag &tag, const QString &relative) -> std::optional<QString> {
         const std::optional<QString> path = pathInside(folder, relative);

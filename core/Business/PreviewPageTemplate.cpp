@@ -63,22 +63,36 @@ std::optional<QString> readTemplate() {
 std::optional<QString> PreviewPage::htmlFromTemplate(const QString &html, const std::optional<QString> &webPath,
                                                      bool print, const std::optional<QString> &archivePath,
                                                      const Note *note) {
+    return fillTemplate(html, pageLook(webPath, print, archivePath, note));
+}
+
+PreviewPage::PageLook PreviewPage::pageLook(const std::optional<QString> &webPath, bool print,
+                                            const std::optional<QString> &archivePath, const Note *note) {
+    PageLook look;
+    look.webPath = webPath.value_or(QString());
+    look.archivePath = archivePath;
+    look.title = note ? note->getTitle().value_or(QString()) : QString();
+    look.darkmode = !archivePath && UserDataService::instance().isDark() && !print;
+    look.style = getPreviewStyle(print, !look.webPath.isEmpty());
+    look.mathJax = getMathJaxJS();
+    return look;
+}
+
+std::optional<QString> PreviewPage::fillTemplate(const QString &html, const PageLook &look) {
     // Read for every page, so an edited template shows at the next render.
     std::optional<QString> page = readTemplate();
     if (!page)
         return std::nullopt;
 
-    const QString web = webPath.value_or(QString());
-    const QString body = web.isEmpty() ? html : webWrapper(html, archivePath.value_or(QString()));
-    const QString title = note ? note->getTitle().value_or(QString()) : QString();
-    const bool darkmode = !archivePath && UserDataService::instance().isDark() && !print;
+    const QString &web = look.webPath;
+    const QString body = web.isEmpty() ? html : webWrapper(html, look.archivePath.value_or(QString()));
 
     // In this order, each over the whole page as the earlier ones left it: a "{WEB_PATH}" the
     // style, the MathJax block or the body brings in is filled too.
-    page->replace(QStringLiteral("{TITLE}"), title.toHtmlEscaped());
-    page->replace(QStringLiteral("{INLINE_CSS}"), getPreviewStyle(print, !web.isEmpty()));
-    page->replace(QStringLiteral("{MATH_JAX_JS}"), getMathJaxJS());
-    page->replace(QStringLiteral("{QUIRNEL_APPEARANCE}"), darkmode ? QStringLiteral("darkmode") : QString());
+    page->replace(QStringLiteral("{TITLE}"), look.title.toHtmlEscaped());
+    page->replace(QStringLiteral("{INLINE_CSS}"), look.style);
+    page->replace(QStringLiteral("{MATH_JAX_JS}"), look.mathJax);
+    page->replace(QStringLiteral("{QUIRNEL_APPEARANCE}"), look.darkmode ? QStringLiteral("darkmode") : QString());
     page->replace(QStringLiteral("{QUIRNEL_PLATFORM}"), QStringLiteral("macos"));
     page->replace(QStringLiteral("{QUIRNEL_PREVIEW}"), web.isEmpty() ? QStringLiteral("true") : QStringLiteral("false"));
     page->replace(QStringLiteral("{NOTE_BODY}"), body);

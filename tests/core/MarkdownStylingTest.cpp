@@ -456,4 +456,37 @@ TEST(StylingPass, EmphasisFoundLineByLineAsInTheWholeRange) {
     }
 }
 
+// The e-mail rule searches only the stretches without white space around each "@": over
+// addresses, near misses and random texts that finds what a search of the whole range finds.
+TEST(StylingPass, EmailAddressesFoundByWordsAsInTheWholeRange) {
+    const QStringList cases = {
+        "mail a@b.co now", "mailto:a.b-c@d-e.f.org, then", "(x@y.io)", "two a@b.cc c@d.ee words", "a@b.c@d.ef",
+        "@start.com and end@", "no at sign here", "a@b", "A@B.COM upper", "x@y.Com", "über@straße.de", "\u00e9t\u00e9@a.fr",
+        "tab\ta@b.cd\tend", "line\na@b.cd\nnext", "nbsp\u00a0a@b.cd\u2003em", "a@b.cd.", "a@@b.cd", "-.@-.a.b",
+        "mailto:@b.cd", "mailto:mailto:a@b.cd", "[a@b.cd](mailto:a@b.cd)", "`a@b.cd`", "a@b.cd\u2028e@f.gh",
+        "\U0001F600a@b.cd\U0001F600", "a_b@c_d.ef", "1@2.3a", "@",
+    };
+    std::mt19937 rng(78);
+    const QStringList snippets = {"@", "a", "b.", ".c", "-", "_", " ", "\n", "\t", "mailto:", "\u00e9", "Z", "9",
+                                "\u00a0", ":", "\U0001F600"};
+    QStringList texts = cases;
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        const int count = std::uniform_int_distribution<int>(1, 40)(rng);
+        for (int i = 0; i < count; ++i)
+            text += snippets.at(std::uniform_int_distribution<int>(0, int(snippets.size()) - 1)(rng));
+        texts.append(text);
+    }
+    for (const QString &text : std::as_const(texts)) {
+        for (const TextRange range : {TextRange(0, text.size()), TextRange(1, std::max<qsizetype>(0, text.size() - 2))}) {
+            std::vector<TextRange> whole;
+            NTP::autolinkEmailRegex().matches(text, range, [&](const RegexMatch &m) { whole.push_back(m.range()); });
+            std::vector<TextRange> byWords;
+            for (const TextRange &word : NTP::wordsHolding(text, range, u'@'))
+                NTP::autolinkEmailRegex().matches(text, word, [&](const RegexMatch &m) { byWords.push_back(m.range()); });
+            ASSERT_EQ(byWords, whole) << qPrintable(text.toHtmlEscaped()) << " range " << range.location << "+" << range.length;
+        }
+    }
+}
+
 } // namespace
