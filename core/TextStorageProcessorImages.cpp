@@ -85,18 +85,23 @@ std::optional<TextRange> findAttachment(const TextStorage &textStorage, const Te
         return location >= 0 && location < text.length() &&
                text.attribute(Key::attachment, location).value<TextAttachmentRef>() == attachment;
     };
+    if (isThere(range.location))
+        return TextRange(range.location, 1);
+    // Typing since moved it a little, mostly: looked for around its old place first, in ever
+    // wider spans, so a picture decoded in a very long note is not looked for in all of it.
     std::optional<TextRange> at;
-    if (isThere(range.location)) {
-        at = TextRange(range.location, 1);
-    } else {
-        text.enumerateAttribute(Key::attachment, TextRange(0, text.length()), [&](const QVariant &value, TextRange run, bool &stop) {
+    for (qsizetype span = 4096;; span *= 16) {
+        const qsizetype start = std::max<qsizetype>(range.location - span, 0);
+        const TextRange around(start, std::min(range.location + span, text.length()) - start);
+        text.enumerateAttribute(Key::attachment, around, [&](const QVariant &value, TextRange run, bool &stop) {
             if (value.value<TextAttachmentRef>() == attachment) {
                 at = run;
                 stop = true;
             }
         });
+        if (at || around.length == text.length())
+            return at;
     }
-    return at;
 }
 
 // The same file, already in the note's own folder: a copy of it within the note.
