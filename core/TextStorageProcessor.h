@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CodeBlockDetector.h"
+#include "core/CodeBlockScan.h"
 #include "core/RegularExpression.h"
 #include "core/TextAttachment.h"
 #include "core/TextStorage.h"
@@ -40,6 +41,7 @@ public:
     void resetCodeBlockDetector() {
         m_detector = CodeBlockDetector();
         m_blocks.reset();
+        m_scan = CodeBlockScan();
     }
 
     void textStorageDidProcessEditing(TextStorage &textStorage, TextStorage::EditActions editedMask,
@@ -52,6 +54,14 @@ public:
         m_deferredLoad = false;
     }
     bool deferredLoad() const { return m_deferredLoad; }
+    // Such a load finds its code blocks in parts too: the note's cache of them holds those
+    // found so far, every block beginning before codeBlocksKnownBefore(). Once all are found
+    // the next edit is compared with them; an edit before then searches the whole text.
+    bool isFindingCodeBlocks() const { return !m_scan.isDone(); }
+    qsizetype codeBlocksKnownBefore(const TextStorage &textStorage) const;
+    void findCodeBlocksBefore(const TextStorage &textStorage, qsizetype end);
+    // Searches about `length` units further; false once all are found.
+    bool findMoreCodeBlocks(const TextStorage &textStorage, qsizetype length);
 
     // The fenced blocks after an edit. A whole-text scan costs more than a keystroke may, so
     // the blocks before the edit are kept and the scan starts at the last of them, stopping
@@ -81,6 +91,8 @@ public:
 
 private:
     void process(TextStorage &textStorage, TextRange editedRange, qsizetype delta);
+    // Hands the blocks the scan found so far to the note, and all of them to the next edit.
+    void publishScannedBlocks();
     // A load that defers pictures reserves their room instead of decoding them.
     void loadImages(TextStorage &textStorage, TextRange checkRange, bool isLoad);
     // Writes the attachment's pending bytes into the note's folder and points it there; bytes
@@ -95,8 +107,9 @@ private:
     NoteProvider m_note;
     CodeBlockDetector m_detector;
     RegularExpression m_blockRegex{m_detector.pattern(), {}, RegularExpression::ErrorReporting::silent};
-    // The blocks of the text as the last processed edit left it.
+    // The blocks of the text as the last processed edit left it; none while a scan goes on.
     std::optional<QList<TextRange>> m_blocks;
+    CodeBlockScan m_scan;
 
     OperationQueue *m_imagesLoaderQueue = nullptr;
     // Counts the texts loaded whole: a picture decoded for an earlier one is dropped.
