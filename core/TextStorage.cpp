@@ -168,8 +168,12 @@ void TextStorage::load(const AttributedString &text, qsizetype firstPart) {
 
 bool TextStorage::fillNextPart(qsizetype length) {
     if (isFilling())
-        fillTo(partEnd(m_filled + std::max<qsizetype>(length, 1)));
+        fillTo(nextPartEnd(length));
     return isFilling();
+}
+
+qsizetype TextStorage::nextPartEnd(qsizetype length) const {
+    return isFilling() ? partEnd(m_filled + std::max<qsizetype>(length, 1)) : m_filled;
 }
 
 void TextStorage::finishFilling() {

@@ -120,7 +120,7 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
     if (wholeText) {
         if (styledCopy) {
             m_detector.codeBlocks(textStorage.attributedString(), editedRange, delta, blocks);
-            loadImages(textStorage, editedRange, true);
+            loadLoadedImages(textStorage);
             textStorage.updateParagraphStyle(editedRange);
             textStorage.endEditing();
             return;
@@ -131,13 +131,18 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
             NotesTextProcessor::highlight(textStorage.mutableAttributedString());
         // The detector compares the next edit's blocks with this text's.
         m_detector.codeBlocks(textStorage.attributedString(), editedRange, delta, blocks);
-        loadImages(textStorage, editedRange, true);
+        loadLoadedImages(textStorage);
         if (!m_deferredLoad)
             textStorage.updateParagraphStyle(editedRange);
         textStorage.endEditing();
         return;
     }
 
+    // An edit filled the rest of a load at once: its pictures come first.
+    if (m_imagesPendingFrom) {
+        m_imagesPendingFrom = std::min(*m_imagesPendingFrom, editedRange.location);
+        loadImagesBefore(textStorage, textStorage.length());
+    }
     AttributedString &styled = textStorage.mutableAttributedString();
     const CodeBlockRanges ranges = m_detector.codeBlocks(styled, editedRange, delta, blocks);
     // Blocks that changed whole, and stretches that stopped being code, are restyled with the

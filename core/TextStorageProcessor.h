@@ -88,6 +88,10 @@ public:
     void setDefersPictures(bool defers) { m_defersPictures = defers; }
     // Decodes the pictures of the range whose room is reserved, unless asked already.
     void loadPicturesIn(TextStorage &textStorage, TextRange range);
+    // A load filled in parts gives the pictures of the document's text their room (or loads
+    // them) at once, and those of the rest part by part: up to `end` before the document takes
+    // the text there; what it took meanwhile is drawn again.
+    void loadImagesBefore(TextStorage &textStorage, qsizetype end);
 
 private:
     void process(TextStorage &textStorage, TextRange editedRange, qsizetype delta);
@@ -95,6 +99,9 @@ private:
     void publishScannedBlocks();
     // A load that defers pictures reserves their room instead of decoding them.
     void loadImages(TextStorage &textStorage, TextRange checkRange, bool isLoad);
+    void loadImagesIn(TextStorage &textStorage, TextRange range, bool isLoad);
+    // A load's pictures: those of the text in the document, the rest as it comes in.
+    void loadLoadedImages(TextStorage &textStorage);
     // Writes the attachment's pending bytes into the note's folder and points it there; bytes
     // that cannot be written stay for the next edit. Answers where its file is now.
     QUrl storePendingBytes(TextStorage &textStorage, Note &note, TextRange run, const QUrl &url);
@@ -115,6 +122,8 @@ private:
     // Counts the texts loaded whole: a picture decoded for an earlier one is dropped.
     quint64 m_loadedTexts = 0;
     bool m_defersPictures = false;
+    // Where a load filled in parts still has pictures to load or give their room from.
+    std::optional<qsizetype> m_imagesPendingFrom;
     // Reserved pictures asked for since the last load and not yet put in.
     std::vector<std::weak_ptr<TextAttachment>> m_asked;
     bool m_defersLoadStyling = false;

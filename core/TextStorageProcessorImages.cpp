@@ -128,6 +128,36 @@ TextRange TextStorageProcessor::imagesCheckRange(TextRange editedRange, qsizetyp
 }
 
 void TextStorageProcessor::loadImages(TextStorage &textStorage, TextRange checkRange, bool isLoad) {
+    loadImagesIn(textStorage, imagesCheckRange(checkRange, textStorage.length()), isLoad);
+}
+
+void TextStorageProcessor::loadLoadedImages(TextStorage &textStorage) {
+    const qsizetype filled = textStorage.filledLength();
+    m_imagesPendingFrom = filled < textStorage.length() ? std::optional(filled) : std::nullopt;
+    loadImagesIn(textStorage, TextRange(0, filled), true);
+}
+
+void TextStorageProcessor::loadImagesBefore(TextStorage &textStorage, qsizetype end) {
+    end = std::min(end, textStorage.length());
+    if (!m_imagesPendingFrom || end <= *m_imagesPendingFrom)
+        return;
+    const TextRange range(*m_imagesPendingFrom, end - *m_imagesPendingFrom);
+    m_imagesPendingFrom = end < textStorage.length() ? std::optional(end) : std::nullopt;
+    loadImagesIn(textStorage, range, true);
+    const qsizetype inDocument = std::min(end, textStorage.filledLength()) - range.location;
+    if (inDocument <= 0)
+        return;
+    // Laid out before they had their room.
+    textStorage.attributedString().enumerateAttribute(
+        Key::attachment, TextRange(range.location, inDocument), [&](const QVariant &value, TextRange run, bool &) {
+            if (value.value<TextAttachmentRef>()) {
+                textStorage.edited(TextStorage::EditAction::editedAttributes, run, 0);
+                textStorage.redraw(run);
+            }
+        });
+}
+
+void TextStorageProcessor::loadImagesIn(TextStorage &textStorage, TextRange range, bool isLoad) {
     const std::shared_ptr<Note> note = this->note();
     if (!note)
         return;
@@ -135,7 +165,7 @@ void TextStorageProcessor::loadImages(TextStorage &textStorage, TextRange checkR
     const qreal maxWidth = UserDefaultsManagement::imagesWidth();
     const AttributedString &text = textStorage.attributedString();
     QList<std::pair<TextRange, TextAttachmentRef>> runs;
-    text.enumerateAttribute(Key::attachment, imagesCheckRange(checkRange, text.length()),
+    text.enumerateAttribute(Key::attachment, range,
                             [&](const QVariant &value, TextRange run, bool &) {
                                 if (const auto attachment = value.value<TextAttachmentRef>())
                                     runs.append({run, attachment});
