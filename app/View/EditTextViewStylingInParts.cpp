@@ -108,6 +108,8 @@ void EditTextView::endLoadInParts(bool began) {
         m_partsTimer->setInterval(0);
         connect(m_partsTimer, &QTimer::timeout, this, &EditTextView::styleNextParts);
     }
+    // Each part's syntax is decided on as it is styled, not all of the text's at once now.
+    NotesTextProcessor::concealmentOfUnstyledText(*m_textStorage, isFirstResponder());
     styleUnstyledIn(rangeNearSight());
     refreshConcealedSyntax();
     if (!m_unstyled.isEmpty())
