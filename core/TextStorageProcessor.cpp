@@ -85,8 +85,10 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
     // A scan in parts belongs to the text it began with: after an edit the whole text is searched.
     m_scan = CodeBlockScan();
     const std::shared_ptr<Note> note = m_note ? m_note() : nullptr;
-    if (!note || textStorage.length() < 1)
+    if (!note || textStorage.length() < 1) {
+        m_imagesPendingFrom.reset();
         return;
+    }
 
     const QString &text = textStorage.string();
     const bool wholeText = editedRange.length == textStorage.length();

@@ -56,8 +56,8 @@ public:
     bool deferredLoad() const { return m_deferredLoad; }
     // Such a load finds its code blocks in parts too: the note's cache of them holds those
     // found so far, every block beginning before codeBlocksKnownBefore(). Once all are found
-    // the next edit is compared with them; an edit before then searches the whole text.
-    bool isFindingCodeBlocks() const { return !m_scan.isDone(); }
+    // the next edit is compared with them; an edit before then searches the whole text and
+    // restyles every block, so an editor finds the rest before its text changes.
     qsizetype codeBlocksKnownBefore(const TextStorage &textStorage) const;
     void findCodeBlocksBefore(const TextStorage &textStorage, qsizetype end);
     // Searches about `length` units further; false once all are found.

@@ -91,6 +91,8 @@ void EditTextView::initTextStorage() {
     });
     m_textStorage->setReplayHandler([this](TextRange range) { textWasReplayed(range); });
     m_textStorage->setWillReplaceHandler([this](TextRange range) {
+        // The edit is compared with all of the text's code blocks.
+        textStorageProcessor->findCodeBlocksBefore(*m_textStorage, m_textStorage->length());
         unstyledWillChange(range);
         guardChange(range);
     });
