@@ -244,7 +244,7 @@ void EditTextView::typingAttributesFollowSelection(TextRange selection) {
 }
 
 void EditTextView::refreshConcealedSyntax() {
-    if (updatingConcealedSyntax || selectingWithMouse || !m_textStorage || m_textStorage->isEmpty())
+    if (updatingConcealedSyntax || m_loadingUnstyled || selectingWithMouse || !m_textStorage || m_textStorage->isEmpty())
         return;
     updatingConcealedSyntax = true;
     const QList<TextRange> blocks = codeBlockRanges();

@@ -90,17 +90,22 @@ bool EditTextView::beginLoadInParts(const Note &shown, const AttributedString &c
     const bool inParts = textStorageProcessor && shown.isMarkdown() && !marksSearch && content.length() >= stylesInPartsFrom;
     if (inParts)
         textStorageProcessor->setDefersLoadStyling(true);
+    m_loadingUnstyled = inParts;
     return inParts;
 }
 
 // After the load and the scroll position it brings back: the note's styled copy needs nothing.
 void EditTextView::endLoadInParts(bool began) {
+    m_loadingUnstyled = false;
     if (!began || !textStorageProcessor)
         return;
     const bool deferred = textStorageProcessor->deferredLoad();
     textStorageProcessor->setDefersLoadStyling(false);
-    if (!deferred || !m_textStorage || m_textStorage->isEmpty())
+    if (!deferred || !m_textStorage || m_textStorage->isEmpty()) {
+        // Styled already: its syntax is decided on now, as after any load.
+        refreshConcealedSyntax();
         return;
+    }
     m_unstyled = {TextRange(0, m_textStorage->length())};
     if (!m_partsTimer) {
         m_partsTimer = new QTimer(this);
