@@ -36,6 +36,8 @@ public:
 
     const QString &pattern() const { return m_pattern; }
     const QList<TextRange> &previousRanges() const { return m_previousRanges; }
+    // The blocks the next edit's are compared with, when they were found apart from an edit.
+    void setPreviousRanges(const QList<TextRange> &ranges) { m_previousRanges = ranges; }
 
     // The steps of the comparison.
     QList<TextRange> adjustPreviousRanges(TextRange editedRange, qsizetype delta) const;

@@ -158,6 +158,9 @@ public:
     // detector finds them.
     static bool refreshConcealedSyntax(TextStorage &textStorage, TextRange selection,
                                        const QList<TextRange> &codeBlockRanges, bool isFocused);
+    // For a text just loaded without styling, which holds no syntax to decide on: as if it was
+    // refreshed, so the next refresh looks at what is styled since, not at the whole text.
+    static void concealmentOfUnstyledText(TextStorage &textStorage, bool isFocused);
     // The code blocks the selection touches, in their order: those it meets, or for a caret
     // the one it stands in or at either end of.
     static QList<TextRange> touchedCodeBlocks(const QList<TextRange> &codeBlockRanges, TextRange selection);

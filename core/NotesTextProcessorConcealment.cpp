@@ -180,3 +180,13 @@ bool NotesTextProcessor::refreshConcealedSyntax(TextStorage &textStorage, TextRa
     state.restyled.reset();
     return changed;
 }
+
+void NotesTextProcessor::concealmentOfUnstyledText(TextStorage &textStorage, bool isFocused) {
+    TextStorage::Concealment &state = textStorage.concealment();
+    state.known = true;
+    state.focused = isFocused;
+    state.hidesSyntax = UserDefaultsManagement::hideMarkdownSyntax();
+    state.caretParagraph = TextRange();
+    state.touchedBlocks.clear();
+    state.restyled.reset();
+}

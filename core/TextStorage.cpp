@@ -16,6 +16,9 @@
 
 namespace {
 
+// Spare units in the buffer a fill in parts makes for the editor's own text.
+constexpr qsizetype typingRoom = 64 * 1024;
+
 // The document cannot hold "\r\n" as two units (it makes one block separator of them), so the
 // "\r" of such a pair stands in the document as this invisible character.
 constexpr QChar carriageReturnStandIn(0x200B);
@@ -151,7 +154,9 @@ void TextStorage::load(const AttributedString &text, qsizetype firstPart) {
         cursor.endEditBlock();
     }
     if (inParts) {
-        m_ownText.reserve(text.length());
+        // With room to type into: the first key would otherwise move the whole text into a
+        // larger buffer.
+        m_ownText.reserve(text.length() + typingRoom);
         fillTo(partEnd(firstPart));
     }
     Q_EMIT m_document->contentsChanged();
@@ -163,8 +168,12 @@ void TextStorage::load(const AttributedString &text, qsizetype firstPart) {
 
 bool TextStorage::fillNextPart(qsizetype length) {
     if (isFilling())
-        fillTo(partEnd(m_filled + std::max<qsizetype>(length, 1)));
+        fillTo(nextPartEnd(length));
     return isFilling();
+}
+
+qsizetype TextStorage::nextPartEnd(qsizetype length) const {
+    return isFilling() ? partEnd(m_filled + std::max<qsizetype>(length, 1)) : m_filled;
 }
 
 void TextStorage::finishFilling() {

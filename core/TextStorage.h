@@ -95,6 +95,8 @@ public:
     qsizetype filledLength() const { return m_filled; }
     // Adds about `length` more units (to a line end) to the document; false once all is in.
     bool fillNextPart(qsizetype length);
+    // Where the document's text ends after the next fillNextPart(length).
+    qsizetype nextPartEnd(qsizetype length) const;
     void finishFilling();
     // Inserted plain text takes the typing attributes.
     void replaceCharacters(TextRange range, const QString &text);

@@ -82,18 +82,37 @@ QList<TextRange> TextStorageProcessor::findCodeBlocks(const QString &text, TextR
 }
 
 void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRange, qsizetype delta) {
+    // A scan in parts belongs to the text it began with: after an edit the whole text is searched.
+    m_scan = CodeBlockScan();
     const std::shared_ptr<Note> note = m_note ? m_note() : nullptr;
-    if (!note || textStorage.length() < 1)
+    if (!note || textStorage.length() < 1) {
+        m_imagesPendingFrom.reset();
         return;
+    }
 
     const QString &text = textStorage.string();
-    const QList<TextRange> blocks = findCodeBlocks(text, editedRange, delta);
-    m_blocks = blocks;
+    const bool wholeText = editedRange.length == textStorage.length();
+    // The note's styled copy is the text: nothing to style. Only a load can bring it, so an
+    // edit that keeps the length never takes that path.
+    bool styledCopy = false;
+    if (wholeText) {
+        const QString content = note->contentString();
+        const std::optional<std::uint64_t> hash = note->cacheHash();
+        styledCopy = content.size() == textStorage.length() && hash && fnv1a(content) == *hash;
+    }
+    // A load the editor styles in parts has its code blocks found in parts as well.
+    QList<TextRange> blocks;
+    if (wholeText && !styledCopy && m_defersLoadStyling && UserDefaultsManagement::codeBlockHighlight()) {
+        m_blocks.reset();
+        m_scan = CodeBlockScan(m_detector.pattern(), text.size());
+    } else {
+        blocks = findCodeBlocks(text, editedRange, delta);
+        m_blocks = blocks;
+    }
     note->setCodeBlockRangesCache(blocks);
 
     // One group: what the edit restyles is drawn and reported once.
     textStorage.beginEditing();
-    const bool wholeText = editedRange.length == textStorage.length();
     if (wholeText) {
         ++m_loadedTexts;
         m_asked.clear();
@@ -101,13 +120,9 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
     if (!m_unsaved.empty())
         retryPendingBytes(textStorage, *note);
     if (wholeText) {
-        // The note's styled copy is the text: nothing to style. Only a load can bring it, so
-        // an edit that keeps the length never takes this path.
-        const QString content = note->contentString();
-        const std::optional<std::uint64_t> hash = note->cacheHash();
-        if (content.size() == textStorage.length() && hash && fnv1a(content) == *hash) {
+        if (styledCopy) {
             m_detector.codeBlocks(textStorage.attributedString(), editedRange, delta, blocks);
-            loadImages(textStorage, editedRange, true);
+            loadLoadedImages(textStorage);
             textStorage.updateParagraphStyle(editedRange);
             textStorage.endEditing();
             return;
@@ -118,13 +133,18 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
             NotesTextProcessor::highlight(textStorage.mutableAttributedString());
         // The detector compares the next edit's blocks with this text's.
         m_detector.codeBlocks(textStorage.attributedString(), editedRange, delta, blocks);
-        loadImages(textStorage, editedRange, true);
+        loadLoadedImages(textStorage);
         if (!m_deferredLoad)
             textStorage.updateParagraphStyle(editedRange);
         textStorage.endEditing();
         return;
     }
 
+    // An edit filled the rest of a load at once: its pictures come first.
+    if (m_imagesPendingFrom) {
+        m_imagesPendingFrom = std::min(*m_imagesPendingFrom, editedRange.location);
+        loadImagesBefore(textStorage, textStorage.length());
+    }
     AttributedString &styled = textStorage.mutableAttributedString();
     const CodeBlockRanges ranges = m_detector.codeBlocks(styled, editedRange, delta, blocks);
     // Blocks that changed whole, and stretches that stopped being code, are restyled with the
@@ -155,4 +175,33 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
     textStorage.updateParagraphStyle(restyled);
     styled.forgetEditsWhereUnchanged(touched, before);
     textStorage.endEditing();
+}
+
+qsizetype TextStorageProcessor::codeBlocksKnownBefore(const TextStorage &textStorage) const {
+    return m_scan.isDone() ? textStorage.length() : m_scan.knownBefore();
+}
+
+void TextStorageProcessor::findCodeBlocksBefore(const TextStorage &textStorage, qsizetype end) {
+    if (m_scan.isDone() || m_scan.knownBefore() >= end)
+        return;
+    m_scan.scanThrough(textStorage.string(), end);
+    publishScannedBlocks();
+}
+
+bool TextStorageProcessor::findMoreCodeBlocks(const TextStorage &textStorage, qsizetype length) {
+    if (m_scan.isDone())
+        return false;
+    m_scan.scanNext(textStorage.string(), length);
+    publishScannedBlocks();
+    return !m_scan.isDone();
+}
+
+void TextStorageProcessor::publishScannedBlocks() {
+    if (const std::shared_ptr<Note> note = this->note())
+        note->setCodeBlockRangesCache(m_scan.blocks());
+    if (!m_scan.isDone())
+        return;
+    m_blocks = m_scan.blocks();
+    m_detector.setPreviousRanges(*m_blocks);
+    m_scan = CodeBlockScan();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CodeBlockDetector.h"
+#include "core/CodeBlockScan.h"
 #include "core/RegularExpression.h"
 #include "core/TextAttachment.h"
 #include "core/TextStorage.h"
@@ -40,6 +41,7 @@ public:
     void resetCodeBlockDetector() {
         m_detector = CodeBlockDetector();
         m_blocks.reset();
+        m_scan = CodeBlockScan();
     }
 
     void textStorageDidProcessEditing(TextStorage &textStorage, TextStorage::EditActions editedMask,
@@ -52,6 +54,14 @@ public:
         m_deferredLoad = false;
     }
     bool deferredLoad() const { return m_deferredLoad; }
+    // Such a load finds its code blocks in parts too: the note's cache of them holds those
+    // found so far, every block beginning before codeBlocksKnownBefore(). Once all are found
+    // the next edit is compared with them; an edit before then searches the whole text and
+    // restyles every block, so an editor finds the rest before its text changes.
+    qsizetype codeBlocksKnownBefore(const TextStorage &textStorage) const;
+    void findCodeBlocksBefore(const TextStorage &textStorage, qsizetype end);
+    // Searches about `length` units further; false once all are found.
+    bool findMoreCodeBlocks(const TextStorage &textStorage, qsizetype length);
 
     // The fenced blocks after an edit. A whole-text scan costs more than a keystroke may, so
     // the blocks before the edit are kept and the scan starts at the last of them, stopping
@@ -78,11 +88,20 @@ public:
     void setDefersPictures(bool defers) { m_defersPictures = defers; }
     // Decodes the pictures of the range whose room is reserved, unless asked already.
     void loadPicturesIn(TextStorage &textStorage, TextRange range);
+    // A load filled in parts gives the pictures of the document's text their room (or loads
+    // them) at once, and those of the rest part by part: up to `end` before the document takes
+    // the text there; what it took meanwhile is drawn again.
+    void loadImagesBefore(TextStorage &textStorage, qsizetype end);
 
 private:
     void process(TextStorage &textStorage, TextRange editedRange, qsizetype delta);
+    // Hands the blocks the scan found so far to the note, and all of them to the next edit.
+    void publishScannedBlocks();
     // A load that defers pictures reserves their room instead of decoding them.
     void loadImages(TextStorage &textStorage, TextRange checkRange, bool isLoad);
+    void loadImagesIn(TextStorage &textStorage, TextRange range, bool isLoad);
+    // A load's pictures: those of the text in the document, the rest as it comes in.
+    void loadLoadedImages(TextStorage &textStorage);
     // Writes the attachment's pending bytes into the note's folder and points it there; bytes
     // that cannot be written stay for the next edit. Answers where its file is now.
     QUrl storePendingBytes(TextStorage &textStorage, Note &note, TextRange run, const QUrl &url);
@@ -95,13 +114,16 @@ private:
     NoteProvider m_note;
     CodeBlockDetector m_detector;
     RegularExpression m_blockRegex{m_detector.pattern(), {}, RegularExpression::ErrorReporting::silent};
-    // The blocks of the text as the last processed edit left it.
+    // The blocks of the text as the last processed edit left it; none while a scan goes on.
     std::optional<QList<TextRange>> m_blocks;
+    CodeBlockScan m_scan;
 
     OperationQueue *m_imagesLoaderQueue = nullptr;
     // Counts the texts loaded whole: a picture decoded for an earlier one is dropped.
     quint64 m_loadedTexts = 0;
     bool m_defersPictures = false;
+    // Where a load filled in parts still has pictures to load or give their room from.
+    std::optional<qsizetype> m_imagesPendingFrom;
     // Reserved pictures asked for since the last load and not yet put in.
     std::vector<std::weak_ptr<TextAttachment>> m_asked;
     bool m_defersLoadStyling = false;

@@ -85,18 +85,23 @@ std::optional<TextRange> findAttachment(const TextStorage &textStorage, const Te
         return location >= 0 && location < text.length() &&
                text.attribute(Key::attachment, location).value<TextAttachmentRef>() == attachment;
     };
+    if (isThere(range.location))
+        return TextRange(range.location, 1);
+    // Typing since moved it a little, mostly: looked for around its old place first, in ever
+    // wider spans, so a picture decoded in a very long note is not looked for in all of it.
     std::optional<TextRange> at;
-    if (isThere(range.location)) {
-        at = TextRange(range.location, 1);
-    } else {
-        text.enumerateAttribute(Key::attachment, TextRange(0, text.length()), [&](const QVariant &value, TextRange run, bool &stop) {
+    for (qsizetype span = 4096;; span *= 16) {
+        const qsizetype start = std::max<qsizetype>(range.location - span, 0);
+        const TextRange around(start, std::min(range.location + span, text.length()) - start);
+        text.enumerateAttribute(Key::attachment, around, [&](const QVariant &value, TextRange run, bool &stop) {
             if (value.value<TextAttachmentRef>() == attachment) {
                 at = run;
                 stop = true;
             }
         });
+        if (at || around.length == text.length())
+            return at;
     }
-    return at;
 }
 
 // The same file, already in the note's own folder: a copy of it within the note.
@@ -123,6 +128,36 @@ TextRange TextStorageProcessor::imagesCheckRange(TextRange editedRange, qsizetyp
 }
 
 void TextStorageProcessor::loadImages(TextStorage &textStorage, TextRange checkRange, bool isLoad) {
+    loadImagesIn(textStorage, imagesCheckRange(checkRange, textStorage.length()), isLoad);
+}
+
+void TextStorageProcessor::loadLoadedImages(TextStorage &textStorage) {
+    const qsizetype filled = textStorage.filledLength();
+    m_imagesPendingFrom = filled < textStorage.length() ? std::optional(filled) : std::nullopt;
+    loadImagesIn(textStorage, TextRange(0, filled), true);
+}
+
+void TextStorageProcessor::loadImagesBefore(TextStorage &textStorage, qsizetype end) {
+    end = std::min(end, textStorage.length());
+    if (!m_imagesPendingFrom || end <= *m_imagesPendingFrom)
+        return;
+    const TextRange range(*m_imagesPendingFrom, end - *m_imagesPendingFrom);
+    m_imagesPendingFrom = end < textStorage.length() ? std::optional(end) : std::nullopt;
+    loadImagesIn(textStorage, range, true);
+    const qsizetype inDocument = std::min(end, textStorage.filledLength()) - range.location;
+    if (inDocument <= 0)
+        return;
+    // Laid out before they had their room.
+    textStorage.attributedString().enumerateAttribute(
+        Key::attachment, TextRange(range.location, inDocument), [&](const QVariant &value, TextRange run, bool &) {
+            if (value.value<TextAttachmentRef>()) {
+                textStorage.edited(TextStorage::EditAction::editedAttributes, run, 0);
+                textStorage.redraw(run);
+            }
+        });
+}
+
+void TextStorageProcessor::loadImagesIn(TextStorage &textStorage, TextRange range, bool isLoad) {
     const std::shared_ptr<Note> note = this->note();
     if (!note)
         return;
@@ -130,7 +165,7 @@ void TextStorageProcessor::loadImages(TextStorage &textStorage, TextRange checkR
     const qreal maxWidth = UserDefaultsManagement::imagesWidth();
     const AttributedString &text = textStorage.attributedString();
     QList<std::pair<TextRange, TextAttachmentRef>> runs;
-    text.enumerateAttribute(Key::attachment, imagesCheckRange(checkRange, text.length()),
+    text.enumerateAttribute(Key::attachment, range,
                             [&](const QVariant &value, TextRange run, bool &) {
                                 if (const auto attachment = value.value<TextAttachmentRef>())
                                     runs.append({run, attachment});

@@ -91,6 +91,8 @@ void EditTextView::initTextStorage() {
     });
     m_textStorage->setReplayHandler([this](TextRange range) { textWasReplayed(range); });
     m_textStorage->setWillReplaceHandler([this](TextRange range) {
+        // The edit is compared with all of the text's code blocks.
+        textStorageProcessor->findCodeBlocksBefore(*m_textStorage, m_textStorage->length());
         unstyledWillChange(range);
         guardChange(range);
     });
@@ -242,7 +244,7 @@ void EditTextView::typingAttributesFollowSelection(TextRange selection) {
 }
 
 void EditTextView::refreshConcealedSyntax() {
-    if (updatingConcealedSyntax || selectingWithMouse || !m_textStorage || m_textStorage->isEmpty())
+    if (updatingConcealedSyntax || m_loadingUnstyled || selectingWithMouse || !m_textStorage || m_textStorage->isEmpty())
         return;
     updatingConcealedSyntax = true;
     const QList<TextRange> blocks = codeBlockRanges();

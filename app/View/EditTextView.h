@@ -532,6 +532,8 @@ public:
 private:
     bool beginLoadInParts(const Note &shown, const AttributedString &content, bool marksSearch);
     void endLoadInParts(bool began);
+    // Between the two, the unstyled text's concealed syntax is not refreshed.
+    bool m_loadingUnstyled = false;
     void stopStylingInParts();
     void styleNextParts();
     void styleUnstyledIn(TextRange wanted);

@@ -5,6 +5,7 @@
 
 #include "core/Business/Note.h"
 #include "core/TextStorage.h"
+#include "core/TextStorageProcessor.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -57,7 +58,12 @@ void EditTextView::fillNextParts() {
         return;
     QElapsedTimer clock;
     clock.start();
-    while (m_textStorage->fillNextPart(partLength) && clock.elapsed() < turnMilliseconds) {
+    while (true) {
+        // The pictures of a part have their room before its lines are laid out.
+        if (textStorageProcessor)
+            textStorageProcessor->loadImagesBefore(*m_textStorage, m_textStorage->nextPartEnd(partLength));
+        if (!m_textStorage->fillNextPart(partLength) || clock.elapsed() >= turnMilliseconds)
+            break;
     }
     if (m_scrollRestoreWaits)
         restoreScrollPositionIfFilled();

@@ -22,6 +22,8 @@ constexpr qsizetype partLength = 16 * 1024;
 // Styled around what is in sight before the first paint: a scroll or a taller styled line
 // shows no unstyled text before the next turn.
 constexpr qsizetype sightMargin = 8 * 1024;
+// Searched for code blocks in one turn: a millisecond or so.
+constexpr qsizetype codeBlockScanLength = 512 * 1024;
 
 // Constructs may span the lines of a paragraph (a setext header and its underline), and some
 // take in the empty lines after them (a quote), so parts begin after all the empty lines in a
@@ -88,17 +90,22 @@ bool EditTextView::beginLoadInParts(const Note &shown, const AttributedString &c
     const bool inParts = textStorageProcessor && shown.isMarkdown() && !marksSearch && content.length() >= stylesInPartsFrom;
     if (inParts)
         textStorageProcessor->setDefersLoadStyling(true);
+    m_loadingUnstyled = inParts;
     return inParts;
 }
 
 // After the load and the scroll position it brings back: the note's styled copy needs nothing.
 void EditTextView::endLoadInParts(bool began) {
+    m_loadingUnstyled = false;
     if (!began || !textStorageProcessor)
         return;
     const bool deferred = textStorageProcessor->deferredLoad();
     textStorageProcessor->setDefersLoadStyling(false);
-    if (!deferred || !m_textStorage || m_textStorage->isEmpty())
+    if (!deferred || !m_textStorage || m_textStorage->isEmpty()) {
+        // Styled already: its syntax is decided on now, as after any load.
+        refreshConcealedSyntax();
         return;
+    }
     m_unstyled = {TextRange(0, m_textStorage->length())};
     if (!m_partsTimer) {
         m_partsTimer = new QTimer(this);
@@ -106,6 +113,8 @@ void EditTextView::endLoadInParts(bool began) {
         m_partsTimer->setInterval(0);
         connect(m_partsTimer, &QTimer::timeout, this, &EditTextView::styleNextParts);
     }
+    // Each part's syntax is decided on as it is styled, not all of the text's at once now.
+    NotesTextProcessor::concealmentOfUnstyledText(*m_textStorage, isFirstResponder());
     styleUnstyledIn(rangeNearSight());
     refreshConcealedSyntax();
     if (!m_unstyled.isEmpty())
@@ -139,6 +148,10 @@ void EditTextView::styleNextParts() {
         return stopStylingInParts();
     QElapsedTimer clock;
     clock.start();
+    // The note's code blocks are all found long before it is all styled: an edit compares its
+    // blocks with them.
+    if (textStorageProcessor)
+        textStorageProcessor->findMoreCodeBlocks(*m_textStorage, codeBlockScanLength);
     // What was scrolled into sight goes first.
     styleUnstyledIn(rangeInSight());
     while (!m_unstyled.isEmpty() && clock.elapsed() < turnMilliseconds) {
@@ -154,13 +167,25 @@ void EditTextView::styleNextParts() {
 void EditTextView::styleUnstyledIn(TextRange wanted) {
     AttributedString &styled = m_textStorage->mutableAttributedString();
     const QString &text = styled.string();
-    const QList<TextRange> blocks = codeBlockRanges();
+    QList<TextRange> blocks;
     QList<TextRange> parts;
-    for (const TextRange &range : std::as_const(m_unstyled)) {
-        if (const std::optional<TextRange> met = range.intersection(wanted); met && !met->isEmpty())
-            parts.append(wholeParts(text, blocks, *met));
-        else if (wanted.isEmpty() && range.contains(wanted.location))
-            parts.append(wholeParts(text, blocks, wanted));
+    // The parts reach as far as the code blocks they meet: those are found first, while the
+    // rest of the note's blocks are still being found.
+    for (qsizetype reach = wanted.upperBound();;) {
+        if (textStorageProcessor)
+            textStorageProcessor->findCodeBlocksBefore(*m_textStorage, reach);
+        blocks = codeBlockRanges();
+        parts.clear();
+        for (const TextRange &range : std::as_const(m_unstyled)) {
+            if (const std::optional<TextRange> met = range.intersection(wanted); met && !met->isEmpty())
+                parts.append(wholeParts(text, blocks, *met));
+            else if (wanted.isEmpty() && range.contains(wanted.location))
+                parts.append(wholeParts(text, blocks, wanted));
+        }
+        for (const TextRange &part : std::as_const(parts))
+            reach = std::max(reach, part.upperBound());
+        if (!textStorageProcessor || textStorageProcessor->codeBlocksKnownBefore(*m_textStorage) >= reach)
+            break;
     }
     if (parts.isEmpty())
         return;

@@ -164,6 +164,37 @@ TEST_F(Pictures, ResultsForAnotherTextChangeNothing) {
     EXPECT_EQ(storage.string(), QStringLiteral("Another text altogether\n"));
 }
 
+// Pictures decoded after typing moved their attachments still reach them, each looked for
+// near its old place: twice the note costs about twice the steps, not four times.
+TEST_F(Pictures, MovedAttachmentsAreFoundNearWhereTheyWere) {
+    writeFile(base + QStringLiteral("/i/a.png"), imageBytes(QSize(40, 30), "PNG"));
+    queue->setMaxConcurrentOperationCount(1);
+    const auto stepsToInstall = [&](int pictures) {
+        std::promise<void> open;
+        queue->addOperation([opened = open.get_future().share()] { opened.wait(); });
+        QString markdown;
+        for (int i = 0; i < pictures; ++i)
+            markdown += QStringLiteral("Line %1 of a walk by the river, with a picture: ![](i/a.png)\n").arg(i);
+        load(markdown);
+        storage.replaceCharacters(TextRange(0, 0), QStringLiteral("Typed first. "));
+        open.set_value();
+        const qsizetype before = AttributedString::runsStepped();
+        drain();
+        const qsizetype steps = AttributedString::runsStepped() - before;
+        qsizetype shown = 0;
+        storage.attributedString().enumerateAttribute(Key::attachment, TextRange(0, storage.length()),
+                                                      [&](const QVariant &value, TextRange, bool &) {
+                                                          const auto attachment = value.value<TextAttachmentRef>();
+                                                          shown += attachment && !attachment->image.isNull();
+                                                      });
+        EXPECT_EQ(shown, pictures);
+        return steps;
+    };
+    const qsizetype once = stepsToInstall(1000);
+    const qsizetype twice = stepsToInstall(2000);
+    EXPECT_LT(double(twice) / double(once), 2.2) << once << " steps, then " << twice;
+}
+
 TEST_F(Pictures, PastedBytesAreStoredInTheNotesFolder) {
     load(QStringLiteral("Hello\n"));
     const QByteArray bytes = imageBytes(QSize(30, 20), "PNG");

@@ -2,7 +2,14 @@
 #include "core/TextStorage.h"
 #include "tests/app/View/EditorTestSupport.h"
 
+#include "core/Extensions/AttributedStringKey.h"
+#include "core/TextAttachment.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QImage>
 #include <QTest>
+#include <QTextBlock>
 
 using AppTestSupport::waitUntil;
 using EditorTestSupport::noteWith;
@@ -69,6 +76,33 @@ TEST_F(EditTextViewFillInParts, TheNoteTakesNoKeyAndIsSavedWholeUntilItIsIn) {
     QByteArray expected = source;
     expected.insert(expected.indexOf("AT\n"), "ok ");
     EXPECT_EQ(onDisk(*note), expected);
+}
+
+// The pictures of the parts filled later get their room from their files as those parts come
+// in, and are laid out with it, also when an edit brings the rest in at once.
+TEST_F(EditTextViewFillInParts, PicturesOfLaterPartsAreLaidOutWithTheirRoom) {
+    editor().fillsInPartsFrom = 64 * 1024;
+    const auto in = EditorTestSupport::folder();
+    QDir(in->url.toLocalFile()).mkpath(QStringLiteral("i"));
+    QImage picture(QSize(90, 140), QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(in->url.toLocalFile() + QStringLiteral("/i/far.png")));
+    const QByteArray source = longNote() + "\n![](i/far.png)\nEnd\n";
+    for (const bool editAtOnce : {false, true}) {
+        SCOPED_TRACE(editAtOnce ? "an edit fills the rest at once" : "filled between events");
+        showAtOnce(noteWith(in, QStringLiteral("Pictures.md"), source));
+        ASSERT_TRUE(editor().isFillingInParts());
+        if (editAtOnce)
+            text().replaceCharacters(TextRange(0, 0), QStringLiteral("x"));
+        ASSERT_TRUE(waitUntil([] { return !editor().isFillingInParts(); }));
+        const qsizetype farAt = text().string().lastIndexOf(QChar::ObjectReplacementCharacter);
+        const auto far = text().attributedString().attribute(AttributedStringKey::attachment, farAt).value<TextAttachmentRef>();
+        ASSERT_TRUE(far);
+        EXPECT_TRUE(far->roomReserved || !far->image.isNull());
+        EXPECT_EQ(far->bounds.size(), QSizeF(90, 140));
+        const QTextBlock block = editor().document()->findBlock(int(farAt));
+        EXPECT_GE(editor().document()->documentLayout()->blockBoundingRect(block).height(), 140);
+    }
 }
 
 // In a note long enough that typing is saved after a pause, every typed character still reaches

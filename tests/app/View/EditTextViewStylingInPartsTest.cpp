@@ -70,6 +70,12 @@ TEST_F(EditTextViewStylingInParts, ALongNoteLooksAsIfStyledWholeEvenWhenTypedInt
     // Two empty lines in a row wherever there is one: parts end and begin inside such runs.
     QByteArray spaced = longNote();
     spaced.replace("\n\n", "\n\n\n");
+    // A fence that opens in one part and closes many parts later.
+    QByteArray longBlock = longNote();
+    QByteArray code = "\n```js\n";
+    for (int line = 0; line < 1500; ++line)
+        code += "const total" + QByteArray::number(line) + " = price * 2; // **not bold** #notag\n\n";
+    longBlock.insert(longBlock.indexOf("Section 30\n"), code + "```\n\n");
     struct Case {
         const char *name;
         bool typeAtOnce;
@@ -77,7 +83,8 @@ TEST_F(EditTextViewStylingInParts, ALongNoteLooksAsIfStyledWholeEvenWhenTypedInt
     };
     for (const Case &c : {Case{"shown only", false, longNote()}, Case{"a key typed at once", true, longNote()},
                           Case{"two empty lines between paragraphs", false, spaced},
-                          Case{"two empty lines, a key typed at once", true, spaced}}) {
+                          Case{"two empty lines, a key typed at once", true, spaced},
+                          Case{"a code block over many parts", false, longBlock}}) {
         SCOPED_TRACE(c.name);
         const QByteArray &source = c.source;
         // The same key at the same place of each note: halfway, well out of sight.
