@@ -393,8 +393,9 @@ TEST_F(SearchField, ReturnOnOtherTextMakesANote) {
     const auto makes = [](const QString &typed, Qt::KeyboardModifiers modifiers) {
         field().setText(typed);
         QTest::keyClick(&field(), Qt::Key_Return, modifiers);
+        // Return waits for the list of the text set, which a busy machine may still be making.
+        EXPECT_TRUE(waitUntil([] { return field().text().isEmpty(); })) << typed.toStdString();
         const std::shared_ptr<Note> made = editor().note;
-        EXPECT_TRUE(field().text().isEmpty()) << typed.toStdString();
         EXPECT_TRUE(made && made->fileName().startsWith(typed)) << typed.toStdString();
         return made;
     };
@@ -405,6 +406,7 @@ TEST_F(SearchField, ReturnOnOtherTextMakesANote) {
     EXPECT_TRUE(UserDefaultsManagement::recentSearches().value_or(QStringList()).isEmpty());
 
     // The library goes back to what the other tests count on.
+    ASSERT_TRUE(walrus && copy);
     const QList<std::shared_ptr<Note>> made{walrus, copy};
     ASSERT_TRUE(waitUntil([&] { return list().countNotes() == libraryNotes + 2; }));
     controller().removeNotes(made);
