@@ -130,8 +130,13 @@ protected:
         field().setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(waitUntil([&] { return field().hasFocus(); }));
         if (!field().text().isEmpty()) {
+            // The list may show every note already (after "l"): its rebuild for the emptied
+            // field would still land in the next test.
+            QSignalSpy handled(&field(), &SearchTextField::searchResultHandled);
             field().selectAll();
             QTest::keyClick(&field(), Qt::Key_Backspace);
+            ASSERT_TRUE(waitUntil([&] { return !handled.isEmpty() && field().filterQueue.operationCount() == 0; }));
+            ASSERT_TRUE(AppTestSupport::nextTurnsRan());
         }
         ASSERT_TRUE(waitUntil([&] { return list().countNotes() == libraryNotes; }));
         // Deleting leaves completion off; the next text starts afresh.
