@@ -1,5 +1,7 @@
 #include "core/QuietRelease.h"
 
+#include "platform/FreedHeap.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -8,8 +10,6 @@
 
 #include <mutex>
 #include <vector>
-
-#include <malloc.h>
 
 namespace {
 
@@ -29,7 +29,7 @@ void freeOnAPoolThread(std::vector<std::shared_ptr<const void>> objects) {
     QThreadPool::globalInstance()->start([objects = std::move(objects)]() mutable {
         objects.clear();
         // The chunks just freed are merged here, not by the window's next allocation.
-        malloc_trim(0);
+        releaseFreedHeap();
     });
 }
 
