@@ -240,8 +240,10 @@ bool Note::refreshFoldedSearchText(const std::function<bool()> &carryOn) {
         m_foldedFromName = std::move(name);
         m_foldedTextRevision = revision;
     }
-    // The search index takes the folded forms in place of the scan of the text.
-    searchFieldsChanged();
+    // The search index takes the folded forms in place of the scan of the text. Counted with
+    // the order's fields: a fold changes what the index keeps, never what a search finds, so
+    // it leaves the sidebar's collected tags good.
+    orderFieldsChanged();
     return true;
 }
 

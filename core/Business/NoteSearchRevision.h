@@ -13,7 +13,7 @@ std::uint64_t nextNoteSearchRevision();
 std::uint64_t noteSearchChanges();
 void countNoteSearchChange();
 
-// The same for the fields only the list's order reads, counted apart: whoever watches the
-// filter's fields (the sidebar's tags) has no use for these.
+// The same for the fields only the list's order reads, and for a note's new fold, counted
+// apart: whoever watches the filter's fields (the sidebar's tags) has no use for these.
 std::uint64_t noteOrderChanges();
 void countNoteOrderChange();
