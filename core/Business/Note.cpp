@@ -76,6 +76,22 @@ Note::~Note() {
         m_undoManager.release()->deleteLater();
 }
 
+Note::SeldomFields &Note::seldomLocked() {
+    if (!m_seldom)
+        m_seldom = std::make_unique<SeldomFields>();
+    return *m_seldom;
+}
+
+Note::SeldomFields &Note::seldom() {
+    const std::lock_guard lock(m_dataLock);
+    return seldomLocked();
+}
+
+const std::optional<QUrl> &Note::decryptedTemporarySrcLocked() const {
+    static const std::optional<QUrl> none;
+    return m_seldom ? m_seldom->decryptedTemporarySrc : none;
+}
+
 TextUndoStack &Note::undoManager() {
     if (!m_undoManager) {
         m_undoManager = std::make_unique<TextUndoStack>();
@@ -87,9 +103,11 @@ TextUndoStack &Note::undoManager() {
 
 Note::Note(const NoteMeta &meta, std::shared_ptr<Project> project)
     : m_title(meta.title), m_project(requiredFolder(std::move(project))), m_url(meta.url),
-      m_creationDate(inUtc(meta.creationDate)), m_tags(meta.tags), m_preview(meta.preview), m_isPinned(meta.pinned),
+      m_creationDate(inUtc(meta.creationDate)), m_tags(meta.tags), m_preview(meta.preview),
       m_modifiedLocalAt(inUtc(meta.modificationDate)), m_imageUrl(meta.imageUrl), m_attachments(meta.attachments),
-      m_isLoadedFromCache(true), m_selectedRange(meta.selectedRange) {
+      m_isPinned(meta.pinned), m_isLoadedFromCache(true) {
+    if (meta.selectedRange)
+        seldomLocked().selectedRange = meta.selectedRange;
     m_isParsed = !meta.title.isEmpty() || (meta.imageUrl && !meta.imageUrl->isEmpty());
     parseURL(false);
 }
@@ -170,7 +188,7 @@ void Note::compactContent() {
         // An unlocked note's text stays as the pack's rules keep it; a styled copy is kept
         // for its showing.
         if (m_compactContent || m_content.isEmpty() || m_content.length() > compactedUpTo || m_cacheHash ||
-            m_container == NoteContainer::encryptedTextPack || m_decryptedTemporarySrc)
+            m_container == NoteContainer::encryptedTextPack || decryptedTemporarySrcLocked())
             return;
         text = m_content;
         revision = m_contentRevision;
@@ -312,13 +330,14 @@ NoteMeta Note::getMeta() const {
     meta.modificationDate = m_modifiedLocalAt;
     meta.creationDate = m_creationDate.value_or(QDateTime::currentDateTime());
     meta.pinned = m_isPinned.load();
-    meta.selectedRange = m_selectedRange;
+    if (m_seldom)
+        meta.selectedRange = m_seldom->selectedRange;
     // Nothing of an encrypted note's text may reach the cache file.
-    if (m_container != NoteContainer::encryptedTextPack && !m_decryptedTemporarySrc) {
+    if (m_container != NoteContainer::encryptedTextPack && !decryptedTemporarySrcLocked()) {
         meta.attachments = m_attachments;
         meta.imageUrl = m_imageUrl;
         meta.title = m_title;
-        meta.preview = m_preview;
+        meta.preview = m_preview.toString();
         meta.tags = m_tags;
     }
     return meta;
@@ -327,5 +346,5 @@ NoteMeta Note::getMeta() const {
 bool Note::isValidForCaching() const {
     const std::lock_guard lock(m_dataLock);
     return m_isLoaded || !m_title.isEmpty() || m_container == NoteContainer::encryptedTextPack ||
-           m_decryptedTemporarySrc || m_imageUrl.has_value();
+           decryptedTemporarySrcLocked() || m_imageUrl.has_value();
 }

@@ -9,6 +9,7 @@
 #include "core/Business/NoteSearchRevision.h"
 #include "core/Business/NoteType.h"
 #include "core/Extensions/FoldedText.h"
+#include "core/Extensions/Utf8Text.h"
 #include "core/TextRange.h"
 
 #include <QByteArray>
@@ -131,8 +132,10 @@ public:
     void setTags(const QStringList &value);
     void modifyTags(const std::function<void(QStringList &)> &edit);
 
-    std::optional<QString> originalExtension() const { return guarded(m_originalExtension); }
-    void setOriginalExtension(const std::optional<QString> &value) { assign(m_originalExtension, value); }
+    std::optional<QString> originalExtension() const { return guardedSeldom(&SeldomFields::originalExtension); }
+    void setOriginalExtension(const std::optional<QString> &value) {
+        assignSeldom(&SeldomFields::originalExtension, value);
+    }
     bool isBlocked() const { return m_isBlocked.load(); }
     void setIsBlocked(bool value) { m_isBlocked.store(value); }
     QString name() const { return guarded(m_name); }
@@ -146,8 +149,8 @@ public:
         assign(m_fileName, value);
         orderFieldsChanged();
     }
-    QString preview() const { return guarded(m_preview); }
-    void setPreview(const QString &value) { assign(m_preview, value); }
+    QString preview() const { return guarded(m_preview).toString(); }
+    void setPreview(const QString &value) { assign(m_preview, Utf8Text(value)); }
     bool isPinned() const { return m_isPinned.load(); }
     void setIsPinned(bool value) {
         if (m_isPinned.exchange(value) != value)
@@ -164,39 +167,39 @@ public:
     void setAttachments(const std::optional<QList<QUrl>> &value) { assign(m_attachments, value); }
     bool isParsed() const { return guarded(m_isParsed); }
     void setIsParsed(bool value) { assign(m_isParsed, value); }
-    std::optional<QUrl> decryptedTemporarySrc() const { return guarded(m_decryptedTemporarySrc); }
+    std::optional<QUrl> decryptedTemporarySrc() const { return guardedSeldom(&SeldomFields::decryptedTemporarySrc); }
     void setDecryptedTemporarySrc(const std::optional<QUrl> &value) {
-        assign(m_decryptedTemporarySrc, value);
+        assignSeldom(&SeldomFields::decryptedTemporarySrc, value);
         orderFieldsChanged();
     }
     // Recursive: a write may call another write of the same note on the same thread.
     std::recursive_mutex &writeLock() const { return m_writeLock; }
     // The system's reason why the note's text did not reach its file (for an unlocked note, its
     // pack): set by a failed write, kept until a write succeeds.
-    std::optional<QString> lastSaveError() const { return guarded(m_lastSaveError); }
-    void setLastSaveError(const std::optional<QString> &value) { assign(m_lastSaveError, value); }
+    std::optional<QString> lastSaveError() const { return guardedSeldom(&SeldomFields::lastSaveError); }
+    void setLastSaveError(const std::optional<QString> &value) { assignSeldom(&SeldomFields::lastSaveError, value); }
     bool isLoaded() const { return guarded(m_isLoaded); }
     void setIsLoaded(bool value) { assign(m_isLoaded, value); }
     bool isLoadedFromCache() const { return guarded(m_isLoadedFromCache); }
     void setIsLoadedFromCache(bool value) { assign(m_isLoadedFromCache, value); }
-    std::optional<QString> password() const { return guarded(m_password); }
-    void setPassword(const std::optional<QString> &value) { assign(m_password, value); }
+    std::optional<QString> password() const { return guardedSeldom(&SeldomFields::password); }
+    void setPassword(const std::optional<QString> &value) { assignSeldom(&SeldomFields::password, value); }
     bool cacheLock() const { return m_cacheLock.load(); }
     void setCacheLock(bool value) { m_cacheLock.store(value); }
     std::optional<std::uint64_t> cacheHash() const { return guarded(m_cacheHash); }
     void setCacheHash(const std::optional<std::uint64_t> &value) { assign(m_cacheHash, value); }
-    std::optional<QString> uploadPath() const { return guarded(m_uploadPath); }
-    void setUploadPath(const std::optional<QString> &value) { assign(m_uploadPath, value); }
-    std::optional<QString> apiId() const { return guarded(m_apiId); }
-    void setApiId(const std::optional<QString> &value) { assign(m_apiId, value); }
-    bool previewState() const { return guarded(m_previewState); }
-    void setPreviewState(bool value) { assign(m_previewState, value); }
-    QPointF contentOffsetWeb() const { return guarded(m_contentOffsetWeb); }
-    void setContentOffsetWeb(const QPointF &value) { assign(m_contentOffsetWeb, value); }
-    std::optional<int> scrollPosition() const { return guarded(m_scrollPosition); }
-    void setScrollPosition(const std::optional<int> &value) { assign(m_scrollPosition, value); }
-    std::optional<double> scrollOffset() const { return guarded(m_scrollOffset); }
-    void setScrollOffset(const std::optional<double> &value) { assign(m_scrollOffset, value); }
+    std::optional<QString> uploadPath() const { return guardedSeldom(&SeldomFields::uploadPath); }
+    void setUploadPath(const std::optional<QString> &value) { assignSeldom(&SeldomFields::uploadPath, value); }
+    std::optional<QString> apiId() const { return guardedSeldom(&SeldomFields::apiId); }
+    void setApiId(const std::optional<QString> &value) { assignSeldom(&SeldomFields::apiId, value); }
+    bool previewState() const { return guardedSeldom(&SeldomFields::previewState); }
+    void setPreviewState(bool value) { assignSeldom(&SeldomFields::previewState, value); }
+    QPointF contentOffsetWeb() const { return guardedSeldom(&SeldomFields::contentOffsetWeb); }
+    void setContentOffsetWeb(const QPointF &value) { assignSeldom(&SeldomFields::contentOffsetWeb, value); }
+    std::optional<int> scrollPosition() const { return guardedSeldom(&SeldomFields::scrollPosition); }
+    void setScrollPosition(const std::optional<int> &value) { assignSeldom(&SeldomFields::scrollPosition, value); }
+    std::optional<double> scrollOffset() const { return guardedSeldom(&SeldomFields::scrollOffset); }
+    void setScrollOffset(const std::optional<double> &value) { assignSeldom(&SeldomFields::scrollOffset, value); }
     std::optional<QList<TextRange>> codeBlockRangesCache() const { return guarded(m_codeBlockRangesCache); }
     void setCodeBlockRangesCache(const std::optional<QList<TextRange>> &value) { assign(m_codeBlockRangesCache, value); }
     // The note's own undo history, kept across the editors and loads that show it. Made on
@@ -245,10 +248,10 @@ public:
     // --- View state ---
     // The saved caret position kept in the file's extended attribute; absent when unreadable.
     std::optional<qint64> getCursorPosition() const;
-    void setSelectedRange(const std::optional<TextRange> &range) { assign(m_selectedRange, range); }
-    std::optional<TextRange> getSelectedRange() const { return guarded(m_selectedRange); }
-    void setContentOffset(const QPointF &contentOffset) { assign(m_contentOffset, contentOffset); }
-    QPointF getContentOffset() const { return guarded(m_contentOffset); }
+    void setSelectedRange(const std::optional<TextRange> &range) { assignSeldom(&SeldomFields::selectedRange, range); }
+    std::optional<TextRange> getSelectedRange() const { return guardedSeldom(&SeldomFields::selectedRange); }
+    void setContentOffset(const QPointF &contentOffset) { assignSeldom(&SeldomFields::contentOffset, contentOffset); }
+    QPointF getContentOffset() const { return guardedSeldom(&SeldomFields::contentOffset); }
     void loadPreviewState();
     void addPin(bool cloudSave);
     void removePin(bool cloudSave);
@@ -501,8 +504,6 @@ private:
 
     QString m_title;
     std::shared_ptr<Project> m_project;
-    NoteContainer m_container = NoteContainer::none;
-    NoteType m_type = NoteType::Markdown;
     QUrl m_url;
     // A read of a compact text keeps it expanded, so that every copy shares its attachments.
     mutable AttributedString m_content;
@@ -513,37 +514,57 @@ private:
     std::uint64_t m_textRevision = 0;
     std::optional<QDateTime> m_creationDate;
     QStringList m_tags;
-    std::optional<QString> m_originalExtension;
-    std::atomic<bool> m_isBlocked = false;
     QString m_name;
     QString m_fileName;
-    QString m_preview;
-    // Read for every row of every sort: a flag of its own rather than the data lock.
-    std::atomic<bool> m_isPinned = false;
+    // Kept in UTF-8: every note has one, and only the rows being shown read it.
+    Utf8Text m_preview;
     QDateTime m_modifiedLocalAt;
     std::optional<QList<QUrl>> m_imageUrl;
     std::optional<QList<QUrl>> m_attachments;
-    bool m_isParsed = false;
-    std::optional<QUrl> m_decryptedTemporarySrc;
     mutable std::recursive_mutex m_writeLock;
-    std::optional<QString> m_lastSaveError;
-    bool m_isLoaded = false;
-    bool m_isLoadedFromCache = false;
-    std::optional<QString> m_password;
-    std::atomic<bool> m_cacheLock = false;
     std::optional<std::uint64_t> m_cacheHash;
-    std::optional<QString> m_uploadPath;
-    std::optional<QString> m_apiId;
-    bool m_previewState = false;
-    std::optional<TextRange> m_selectedRange;
-    QPointF m_contentOffset;
-    QPointF m_contentOffsetWeb;
-    std::optional<int> m_scrollPosition;
-    std::optional<double> m_scrollOffset;
     std::optional<QList<TextRange>> m_codeBlockRangesCache;
     std::unique_ptr<TextUndoStack> m_undoManager;
+    NoteContainer m_container = NoteContainer::none;
+    NoteType m_type = NoteType::Markdown;
+    std::atomic<bool> m_isBlocked = false;
+    // Read for every row of every sort: a flag of its own rather than the data lock.
+    std::atomic<bool> m_isPinned = false;
+    std::atomic<bool> m_cacheLock = false;
+    bool m_isParsed = false;
+    bool m_isLoaded = false;
+    bool m_isLoadedFromCache = false;
+    // The unlocked copy holds text the pack does not have yet; under writeLock.
+    bool m_packOutdated = false;
+    // Deleted for good (under writeLock): its waiting writes are dropped and no write runs again.
+    bool m_removed = false;
 
-    // Guards every field above but the atomics and the write lock. Held briefly: nothing that
+    // What most notes of a library never set, apart: made when a field first takes other than
+    // its default value and kept until the note goes, so a reference to it stays good.
+    struct SeldomFields {
+        std::optional<QString> originalExtension;
+        std::optional<QUrl> decryptedTemporarySrc;
+        std::optional<QString> lastSaveError;
+        std::optional<QString> password;
+        std::optional<QString> uploadPath;
+        std::optional<QString> apiId;
+        std::optional<TextRange> selectedRange;
+        QPointF contentOffset;
+        QPointF contentOffsetWeb;
+        std::optional<int> scrollPosition;
+        std::optional<double> scrollOffset;
+        bool previewState = false;
+        // The write this note still has waiting or running on the plain writer.
+        std::mutex pendingWriteLock;
+        std::shared_ptr<Operation> pendingWrite;
+        // The re-encryption this note still has waiting on the ciphertext writer.
+        std::mutex pendingEncryptionLock;
+        std::shared_ptr<Operation> pendingEncryption;
+    };
+    // The pointer is under m_dataLock, and so are the fields but the pending operations.
+    std::unique_ptr<SeldomFields> m_seldom;
+
+    // Guards every field above but the atomics, the write lock and what it guards. Held briefly: nothing that
     // takes another lock (the write lock, the registry's) runs while it is held.
     mutable std::mutex m_dataLock;
     template <typename T>
@@ -559,6 +580,32 @@ private:
         using std::swap;
         swap(field, next);
     }
+    template <typename T>
+    T guardedSeldom(T SeldomFields::*field) const {
+        const std::lock_guard lock(m_dataLock);
+        return m_seldom ? (*m_seldom).*field : T();
+    }
+    template <typename T>
+    static bool isUnset(const std::optional<T> &value) {
+        return !value;
+    }
+    static bool isUnset(bool value) { return !value; }
+    static bool isUnset(const QPointF &) { return false; }
+    // As assign(); the default value of a field that was never set changes nothing.
+    template <typename T, typename V>
+    void assignSeldom(T SeldomFields::*field, V &&value) {
+        T next(std::forward<V>(value));
+        const std::lock_guard lock(m_dataLock);
+        if (!m_seldom && isUnset(next))
+            return;
+        using std::swap;
+        swap(seldomLocked().*field, next);
+    }
+    // Made on first use; under m_dataLock.
+    SeldomFields &seldomLocked();
+    const std::optional<QUrl> &decryptedTemporarySrcLocked() const;
+    // Made on first use; for the pending operations, whose locks are their own.
+    SeldomFields &seldom();
     QString contentStringLocked() const;
     // Folded copies for the search filter, the name's buffer and the text's revision they were
     // made from (under m_dataLock).
@@ -587,15 +634,5 @@ private:
     bool moveFilesFlatToAssets(QString &attributedString, const QUrl &from, const QString &imagePath, const QUrl &to);
     // Answers whether the bundle may go: the flat file holds the text and no attachment is left.
     bool moveFilesAssetsToFlat(const QUrl &src, const std::shared_ptr<Project> &project);
-    // The write this note still has waiting or running on the plain writer.
-    std::mutex m_pendingWriteLock;
-    std::shared_ptr<Operation> m_pendingWrite;
-    // The re-encryption this note still has waiting on the ciphertext writer.
-    std::mutex m_pendingEncryptionLock;
-    std::shared_ptr<Operation> m_pendingEncryption;
-    // The unlocked copy holds text the pack does not have yet; under writeLock.
-    bool m_packOutdated = false;
-    // Deleted for good (under writeLock): its waiting writes are dropped and no write runs again.
-    bool m_removed = false;
     void dropPendingWrites();
 };

@@ -373,22 +373,24 @@ void Note::queueReEncryption() {
         return;
     }
     auto operation = std::make_shared<Operation>([self](Operation &current) {
+        SeldomFields &side = self->seldom();
         {
-            const std::lock_guard lock(self->m_pendingEncryptionLock);
-            if (current.isCancelled() || self->m_pendingEncryption.get() != &current)
+            const std::lock_guard lock(side.pendingEncryptionLock);
+            if (current.isCancelled() || side.pendingEncryption.get() != &current)
                 return;
         }
         self->writeEncrypted();
-        const std::lock_guard lock(self->m_pendingEncryptionLock);
-        if (self->m_pendingEncryption.get() == &current)
-            self->m_pendingEncryption.reset();
+        const std::lock_guard lock(side.pendingEncryptionLock);
+        if (side.pendingEncryption.get() == &current)
+            side.pendingEncryption.reset();
     });
     {
         // Only this note's waiting re-encryption is superseded; other notes' packs still get theirs.
-        const std::lock_guard lock(m_pendingEncryptionLock);
-        if (m_pendingEncryption)
-            m_pendingEncryption->cancel();
-        m_pendingEncryption = operation;
+        SeldomFields &side = seldom();
+        const std::lock_guard lock(side.pendingEncryptionLock);
+        if (side.pendingEncryption)
+            side.pendingEncryption->cancel();
+        side.pendingEncryption = operation;
     }
     Storage::shared().ciphertextWriter.addOperation(operation);
 }

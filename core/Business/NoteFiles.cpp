@@ -108,7 +108,7 @@ void Note::parseURL(bool loadProject) {
                 field = value;
             };
             // An unlocked note keeps the container of its open copy; its pack may move meanwhile.
-            if (!m_decryptedTemporarySrc)
+            if (!decryptedTemporarySrcLocked())
                 set(m_container, container);
             m_type = NoteType::Markdown;
             // Notes being made have no name yet; a known note that changes its name tells the
@@ -118,7 +118,8 @@ void Note::parseURL(bool loadProject) {
                 m_name = name;
             }
             if (info) {
-                m_originalExtension = info->flatExtension;
+                if (info->flatExtension || m_seldom)
+                    seldomLocked().originalExtension = info->flatExtension;
                 if (storeDates) {
                     if (const auto created = info->created ? dateFromUnixSeconds(*info->created) : std::nullopt)
                         set(m_creationDate, std::optional<QDateTime>(*created));
@@ -221,17 +222,17 @@ bool Note::isUnlocked() const {
 
 bool Note::isEncrypted() const {
     const std::lock_guard lock(m_dataLock);
-    return m_container == NoteContainer::encryptedTextPack || m_decryptedTemporarySrc;
+    return m_container == NoteContainer::encryptedTextPack || decryptedTemporarySrcLocked();
 }
 
 bool Note::isEncryptedAndLocked() const {
     const std::lock_guard lock(m_dataLock);
-    return m_container == NoteContainer::encryptedTextPack && !m_decryptedTemporarySrc;
+    return m_container == NoteContainer::encryptedTextPack && !decryptedTemporarySrcLocked();
 }
 
 QUrl Note::getURL() const {
     const std::lock_guard lock(m_dataLock);
-    return m_decryptedTemporarySrc.value_or(m_url);
+    return decryptedTemporarySrcLocked().value_or(m_url);
 }
 
 void Note::loadProject() {

@@ -103,18 +103,20 @@ void Note::saveAttributed(const AttributedString &attributed) {
         // Off the main thread, so that the next search finds the edit folded.
         note->refreshFoldedSearchText();
         storage.writerPause();
-        const std::lock_guard lock(note->m_pendingWriteLock);
+        SeldomFields &side = note->seldom();
+        const std::lock_guard lock(side.pendingWriteLock);
         // Only the note's last write clears the mark: a newer one may be waiting behind it.
-        if (!self.isCancelled() && note->m_pendingWrite.get() == &self) {
+        if (!self.isCancelled() && side.pendingWrite.get() == &self) {
             note->setIsBlocked(false);
-            note->m_pendingWrite.reset();
+            side.pendingWrite.reset();
         }
     });
     {
-        const std::lock_guard lock(m_pendingWriteLock);
-        if (m_pendingWrite)
-            m_pendingWrite->cancel();
-        m_pendingWrite = operation;
+        SeldomFields &side = seldom();
+        const std::lock_guard lock(side.pendingWriteLock);
+        if (side.pendingWrite)
+            side.pendingWrite->cancel();
+        side.pendingWrite = operation;
         setIsBlocked(true);
     }
     storage.plainWriter.addOperation(operation);
@@ -125,25 +127,27 @@ void Note::dropPendingWrites() {
     m_removed = true;
     // Its text has no file to reach any more.
     reportSaveOutcome(std::nullopt);
+    SeldomFields &side = seldom();
     {
-        const std::lock_guard lock(m_pendingWriteLock);
-        if (m_pendingWrite)
-            m_pendingWrite->cancel();
-        m_pendingWrite.reset();
+        const std::lock_guard lock(side.pendingWriteLock);
+        if (side.pendingWrite)
+            side.pendingWrite->cancel();
+        side.pendingWrite.reset();
         setIsBlocked(false);
     }
-    const std::lock_guard lock(m_pendingEncryptionLock);
-    if (m_pendingEncryption)
-        m_pendingEncryption->cancel();
-    m_pendingEncryption.reset();
+    const std::lock_guard lock(side.pendingEncryptionLock);
+    if (side.pendingEncryption)
+        side.pendingEncryption->cancel();
+    side.pendingEncryption.reset();
 }
 
 void Note::waitForPendingWrite() {
+    SeldomFields &side = seldom();
     for (;;) {
         std::shared_ptr<Operation> pending;
         {
-            const std::lock_guard lock(m_pendingWriteLock);
-            pending = m_pendingWrite;
+            const std::lock_guard lock(side.pendingWriteLock);
+            pending = side.pendingWrite;
         }
         if (!pending || pending->isFinished())
             return;

@@ -90,7 +90,7 @@ bool Note::showIconInList() const {
 
 bool Note::isPublished() const {
     const std::lock_guard lock(m_dataLock);
-    return m_apiId.has_value() || m_uploadPath.has_value();
+    return m_seldom && (m_seldom->apiId.has_value() || m_seldom->uploadPath.has_value());
 }
 
 QString Note::getLatinName() const {

@@ -14,17 +14,6 @@ bool isLow(char16_t c) {
     return (c & 0xFC00) == 0xDC00;
 }
 
-bool hasLoneSurrogate(QStringView text) {
-    const char16_t *units = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isHigh(units[i]) && i + 1 < text.size() && isLow(units[i + 1]))
-            ++i;
-        else if (isHigh(units[i]) || isLow(units[i]))
-            return true;
-    }
-    return false;
-}
-
 // The term's UTF-8 in `out`; false for a lone surrogate, which no stored UTF-8 text holds.
 bool encode(QStringView term, QVarLengthArray<char, 64> &out) {
     const char16_t *units = term.utf16();
@@ -56,30 +45,21 @@ bool encode(QStringView term, QVarLengthArray<char, 64> &out) {
     return true;
 }
 
-// The conversion makes room for three bytes a character. Shrunk in place, the rest of that room
-// stays between the kept texts as small free pieces; a copy of the exact size frees it whole.
-QByteArray exactCopy(const QByteArray &converted) {
-    return QByteArray(converted.constData(), converted.size());
-}
-
 } // namespace
 
-FoldedText::FoldedText(const QString &folded) {
-    if (hasLoneSurrogate(folded))
-        m_wide = folded;
-    else
-        m_utf8 = exactCopy(folded.toUtf8());
-}
+FoldedText::FoldedText(const QString &folded) : m_text(folded) {}
 
 bool FoldedText::contains(const QString &foldedTerm) const {
-    if (!m_wide.isEmpty())
-        return m_wide.contains(foldedTerm);
+    const QString &wide = m_text.wide();
+    if (!wide.isEmpty())
+        return wide.contains(foldedTerm);
+    const QByteArray &utf8 = m_text.utf8();
     if (foldedTerm.isEmpty())
         return true;
     QVarLengthArray<char, 64> term;
-    if (!encode(foldedTerm, term) || term.size() > m_utf8.size())
+    if (!encode(foldedTerm, term) || term.size() > utf8.size())
         return false;
     if (term.size() == 1)
-        return std::memchr(m_utf8.constData(), term[0], size_t(m_utf8.size())) != nullptr;
-    return memmem(m_utf8.constData(), size_t(m_utf8.size()), term.constData(), size_t(term.size())) != nullptr;
+        return std::memchr(utf8.constData(), term[0], size_t(utf8.size())) != nullptr;
+    return memmem(utf8.constData(), size_t(utf8.size()), term.constData(), size_t(term.size())) != nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Extensions/Utf8Text.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,14 +14,12 @@ public:
     FoldedText() = default;
     explicit FoldedText(const QString &folded);
 
-    bool isEmpty() const { return m_wide.isEmpty() && m_utf8.isEmpty(); }
+    bool isEmpty() const { return m_text.isEmpty(); }
     // The UTF-8 bytes, shared; empty for a text kept in UTF-16.
-    const QByteArray &utf8() const { return m_utf8; }
+    const QByteArray &utf8() const { return m_text.utf8(); }
     // Whether the folded term occurs in it, as QString::contains would answer.
     bool contains(const QString &foldedTerm) const;
 
 private:
-    QByteArray m_utf8;
-    // Only for a text UTF-8 cannot hold.
-    QString m_wide;
+    Utf8Text m_text;
 };

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 using namespace NoteTestSupport;
 
 namespace {
@@ -137,4 +140,35 @@ TEST_F(NoteViewStateTest, AppendAddsToTheText) {
     n->append(AttributedString(QStringLiteral(" two")));
     EXPECT_EQ(n->content().string(), QStringLiteral("one two"));
     EXPECT_FALSE(QFileInfo::exists(n->url().toLocalFile()));
+}
+
+// The fields few notes set are kept apart, made on the first set: set from several threads at
+// once on a fresh note, each keeps its value, and a fresh note reads their defaults.
+TEST_F(NoteViewStateTest, SeldomSetFieldsSetFromSeveralThreadsAtOnce) {
+    for (int round = 0; round < 50; ++round) {
+        const auto n = note("state.md");
+        EXPECT_EQ(n->getSelectedRange(), std::nullopt);
+        EXPECT_EQ(n->getContentOffset(), QPointF());
+        EXPECT_FALSE(n->previewState());
+        EXPECT_FALSE(n->isPublished());
+        EXPECT_EQ(n->getURL(), n->url());
+
+        std::vector<std::thread> threads;
+        threads.emplace_back([&] { n->setSelectedRange(TextRange(3, 4)); });
+        threads.emplace_back([&] { n->setContentOffset(QPointF(0, 120)); });
+        threads.emplace_back([&] { n->setScrollPosition(42); });
+        threads.emplace_back([&] { n->setPreviewState(true); });
+        threads.emplace_back([&] { n->setUploadPath(QStringLiteral("/web/state")); });
+        threads.emplace_back([&] { n->setLastSaveError(QStringLiteral("disk full")); });
+        for (std::thread &thread : threads)
+            thread.join();
+
+        EXPECT_EQ(n->getSelectedRange(), TextRange(3, 4));
+        EXPECT_EQ(n->getContentOffset(), QPointF(0, 120));
+        EXPECT_EQ(n->scrollPosition(), 42);
+        EXPECT_TRUE(n->previewState());
+        EXPECT_TRUE(n->isPublished());
+        EXPECT_EQ(n->lastSaveError(), QStringLiteral("disk full"));
+        EXPECT_EQ(n->getMeta().selectedRange, TextRange(3, 4));
+    }
 }
