@@ -253,8 +253,11 @@ void ViewController::preLoadProjectsData(const Operation &operation) {
     releaseFreedHeap();
 
     MainQueue::async([weak = weak_from_this()] {
-        if (const auto self = weak.lock())
-            emit self->backgroundStagesFinished();
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        self->notesTableView->stopKeepingListedPaths();
+        emit self->backgroundStagesFinished();
     });
 }
 

@@ -89,6 +89,9 @@ public:
     // Notes whose file is not listed yet and that the search query admits, each at its sorted
     // place; their tags go to the sidebar.
     void insertRows(const QList<std::shared_ptr<Note>> &notes);
+    // The start-up has brought every folder's notes: the listed paths are no longer kept between
+    // inserts, which now come a few at a time.
+    void stopKeepingListedPaths();
 
     // --- Undoing a delete (NotesTableViewUndelete.cpp) ---
     // Moves each file from its place in the trash (value) back to its old place (key), bringing
@@ -175,6 +178,7 @@ private:
     const QSet<QString> &listedPaths();
     std::optional<QSet<QString>> m_listedPaths;
     std::uint64_t m_listedPathsEpoch = 0;
+    bool m_keepsListedPaths = true;
     // Whether the batches have reached the row of that rectangle.
     static bool isLaidOut(const QRect &rowRect);
     // Every row is measured again when the main thread is next free.

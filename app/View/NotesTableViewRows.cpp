@@ -72,6 +72,11 @@ const QSet<QString> &NotesTableView::listedPaths() {
     return *m_listedPaths;
 }
 
+void NotesTableView::stopKeepingListedPaths() {
+    m_keepsListedPaths = false;
+    m_listedPaths.reset();
+}
+
 void NotesTableView::insertRows(const QList<std::shared_ptr<Note>> &notes) {
     if (!host || notes.isEmpty())
         return;
@@ -91,6 +96,8 @@ void NotesTableView::insertRows(const QList<std::shared_ptr<Note>> &notes) {
         takenPaths.insert(path);
         taken.append(note);
     }
+    if (!m_keepsListedPaths)
+        m_listedPaths.reset();
     if (taken.isEmpty())
         return;
 

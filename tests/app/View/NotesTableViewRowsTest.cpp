@@ -81,6 +81,15 @@ TEST_F(NoteListRows, NewNotesGoToTheirSortedPlacesAndListedOrRejectedOnesAreSkip
             << row;
 }
 
+// After the start-up the listed paths are read anew for each insert, not kept: a file listed by
+// an earlier insert is still skipped.
+TEST_F(NoteListRows, OnceTheStartUpIsOverListedFilesAreStillSkipped) {
+    list().stopKeepingListedPaths();
+    list().insertRows({unsaved("/Work/Apple.md")});
+    list().insertRows({unsaved("/Work/Apple.md"), unsaved("/Work/Budget.md"), unsaved("/Work/Sand.md")});
+    EXPECT_EQ(titles(), QStringList({"Apple", "Budget", "Roadmap", "Sand", "Someday"}));
+}
+
 TEST_F(NoteListRows, AListOutOfOrderTakesTheWholeOrderAndTheSelectionFollowsItsNotes) {
     NoteList reversed = list().getNoteList();
     std::reverse(reversed.begin(), reversed.end());
