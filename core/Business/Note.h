@@ -65,7 +65,15 @@ public:
     // --- Fields ---
     QString title() const { return guarded(m_title); }
     void setTitle(const QString &value) {
-        assign(m_title, value);
+        QString next(value);
+        {
+            const std::lock_guard lock(m_dataLock);
+            // Most titles are the file's name: one buffer for both.
+            if (next == m_fileName)
+                next = m_fileName;
+            using std::swap;
+            swap(m_title, next);
+        }
         orderFieldsChanged();
     }
     std::shared_ptr<Project> project() const { return guarded(m_project); }
