@@ -231,6 +231,7 @@ std::optional<CompactAttributedString> CompactAttributedString::of(const Attribu
     compact.m_edited = text.editedAttributesRanges();
 
     bool fits = true;
+    QByteArray runs;
     // The sets met so far, as the runs hold them: runs sharing one set ask the pool once.
     std::vector<std::pair<Attributes, std::uint32_t>> met;
     text.forEachRun(TextRange(0, string.size()), [&](const Attributes &attributes, TextRange run) {
@@ -254,11 +255,14 @@ std::optional<CompactAttributedString> CompactAttributedString::of(const Attribu
                 met.erase(met.begin());
             met.emplace_back(attributes, index);
         }
-        compact.m_runs.push_back(Run{std::uint32_t(run.length), index});
+        putNumber(runs, std::size_t(run.length));
+        putNumber(runs, index);
+        ++compact.m_runCount;
     });
     if (!fits)
         return std::nullopt;
-    compact.m_runs.shrink_to_fit();
+    // Of the exact size, so that no free tail stays behind it.
+    compact.m_runs = QByteArray(runs.constData(), runs.size());
     compact.m_styles.shrink_to_fit();
 
     if (!folded.isEmpty()) {
@@ -317,9 +321,12 @@ QString CompactAttributedString::string() const {
 
 AttributedString CompactAttributedString::expanded() const {
     std::vector<std::pair<qsizetype, Attributes>> runs;
-    runs.reserve(m_runs.size());
-    for (const Run &run : m_runs)
-        runs.emplace_back(qsizetype(run.length), m_styles[run.style]->expanded());
+    runs.reserve(m_runCount);
+    const char *at = m_runs.constData();
+    for (std::uint32_t i = 0; i < m_runCount; ++i) {
+        const auto length = qsizetype(takeNumber(at));
+        runs.emplace_back(length, m_styles[takeNumber(at)]->expanded());
+    }
     return AttributedString::fromRuns(string(), std::move(runs), m_edited);
 }
 
@@ -336,6 +343,6 @@ bool CompactAttributedString::hasAttribute(const QString &key) const {
 }
 
 std::size_t CompactAttributedString::heapBytes() const {
-    return std::size_t(m_text.capacity()) + std::size_t(m_changes.capacity()) + m_runs.capacity() * sizeof(Run) +
+    return std::size_t(m_text.capacity()) + std::size_t(m_changes.capacity()) + std::size_t(m_runs.capacity()) +
            m_styles.capacity() * sizeof(std::shared_ptr<const Style>) + std::size_t(m_edited.capacity()) * sizeof(TextRange);
 }

@@ -39,17 +39,16 @@ public:
     struct Style;
 
 private:
-    struct Run {
-        std::uint32_t length;
-        std::uint32_t style;
-    };
     // The text in UTF-8, deflated or not; or the fold it differs from by m_changes.
     QByteArray m_text;
     bool m_deflated = false;
     bool m_overFold = false;
     QByteArray m_changes;
     qsizetype m_length = 0;
-    std::vector<Run> m_runs;
+    // Each run as two numbers of seven bits a byte, its length and its set's index: most runs
+    // take two or three bytes.
+    QByteArray m_runs;
+    std::uint32_t m_runCount = 0;
     std::vector<std::shared_ptr<const Style>> m_styles;
     QList<TextRange> m_edited;
 };

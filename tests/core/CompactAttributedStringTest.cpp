@@ -95,6 +95,13 @@ TEST(CompactAttributedStringTest, ExpandsToTheSameTextRunsAndEditedRanges) {
             EXPECT_EQ(compact->folded().constData(), folded.constData()) << c.label << ": the fold is not shared";
         }
     }
+    // More sets than one byte counts, each run of its own colour.
+    AttributedString coloured(QString(300, u'a'));
+    for (int i = 0; i < 300; ++i)
+        coloured.addAttribute(AttributedStringKey::foregroundColor, QColor(i % 256, i / 256, 0), TextRange(i, 1));
+    const std::optional<CompactAttributedString> compact = CompactAttributedString::of(coloured);
+    ASSERT_TRUE(compact);
+    expectSameValue(compact->expanded(), coloured, "many sets");
 }
 
 TEST(CompactAttributedStringTest, KeepsOverTheFoldOnlyWhatTheFoldLosesAndNoOtherTextsFold) {
