@@ -50,7 +50,7 @@ bool encode(QStringView term, QVarLengthArray<char, 64> &out) {
 FoldedText::FoldedText(const QString &folded) : m_text(folded) {}
 
 bool FoldedText::contains(const QString &foldedTerm) const {
-    const QString &wide = m_text.wide();
+    const QStringView wide = m_text.wide();
     if (!wide.isEmpty())
         return wide.contains(foldedTerm);
     const QByteArray &utf8 = m_text.utf8();
