@@ -248,16 +248,22 @@ void ViewController::preLoadProjectsData(const Operation &operation) {
     if (operation.isCancelled())
         return;
     Log::line(QStringLiteral("4. git history cached in ") + seconds(clock) + QStringLiteral(" seconds"));
+    // Every folder's notes are listed: what the list kept for their inserts goes before the heap
+    // is trimmed, so that its pages go back too.
+    runOnMainLoop(
+        [weak = weak_from_this()] {
+            const auto self = weak.lock();
+            if (self && self->notesTableView)
+                self->notesTableView->stopKeepingListedPaths();
+        },
+        &operation);
     // Every note was read once or twice by now, over several threads; off the main thread, as
     // it walks the whole heap.
     releaseFreedHeap();
 
     MainQueue::async([weak = weak_from_this()] {
-        const auto self = weak.lock();
-        if (!self)
-            return;
-        self->notesTableView->stopKeepingListedPaths();
-        emit self->backgroundStagesFinished();
+        if (const auto self = weak.lock())
+            emit self->backgroundStagesFinished();
     });
 }
 
