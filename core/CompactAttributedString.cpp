@@ -216,8 +216,8 @@ std::optional<QByteArray> changesFrom(const QString &string, const QByteArray &f
     }
     if (at != foldSize)
         return std::nullopt;
-    changes.squeeze();
-    return changes;
+    // Of the exact size: shrunk in place, the rest would stay behind it as a small free piece.
+    return QByteArray(changes.constData(), changes.size());
 }
 
 } // namespace
@@ -281,9 +281,9 @@ std::optional<CompactAttributedString> CompactAttributedString::of(const Attribu
             compact.m_deflated = true;
         }
     }
-    if (!compact.m_deflated)
-        compact.m_text = utf8;
-    compact.m_text.squeeze();
+    // Of the exact size, as the changes over a fold are.
+    const QByteArray &kept = compact.m_deflated ? compact.m_text : utf8;
+    compact.m_text = QByteArray(kept.constData(), kept.size());
     return compact;
 }
 

@@ -35,8 +35,9 @@ std::pair<QStringList, QStringList> Note::scanContentTags() {
     QStringList found;
     for (const TagMark &mark : tagMarks(content(), codeBlockRangesCache()))
         found.append(sharedTagName(mark.tag));
-    // Kept with the note for as long as it is listed.
-    found.squeeze();
+    // Kept with the note for as long as it is listed: of the exact size, as shrinking in place
+    // would leave the rest behind it as a small free piece.
+    found = QStringList(found.cbegin(), found.cend());
 
     const QStringList old = tags();
     if (found.contains(noTagsWord)) {
