@@ -13,7 +13,6 @@
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/DesktopPortalSettings.h"
-#include "platform/FreedHeap.h"
 #include "platform/StandardFolders.h"
 
 #include <QFileDialog>
@@ -29,8 +28,6 @@ AppDelegate *runningDelegate = nullptr;
 }
 
 AppDelegate::AppDelegate(SingleInstance *instance, Desktop desktop) : m_instance(instance), m_desktop(std::move(desktop)) {
-    // Before the library's loading threads exist.
-    shareOneHeap();
     runningDelegate = this;
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(this);
