@@ -478,14 +478,20 @@ TEST_F(EditTextViewTest, AKeyInACodeBlockLaysOutItsOwnLineAndTheFencesOnlyWhenTh
                                "before\n\n```\nlet a = 1\nlet b = 2\nlet c = 3\nlet d = 4\nlet e = 5\nlet f = 6\n```\n\nafter\n");
     editor().fill(note, false, false);
     focusEditor(Qt::TabFocusReason);
-    placeCaret(text().string().indexOf(QStringLiteral("c = 3")));
+    placeCaret(text().string().indexOf(QStringLiteral("f = 6")));
     auto *layout = qobject_cast<LayoutManager *>(editor().document()->documentLayout());
     ASSERT_NE(layout, nullptr);
-    const qsizetype laidOut = layout->blockLayoutCount();
-    EXPECT_FALSE(repaintsWholeView([] { QTest::keyClicks(&editor(), QStringLiteral("x")); })) << "a key in the block";
-    ASSERT_TRUE(text().string().contains(QStringLiteral("xc = 3")));
-    // The edited line, and the one after it, which a new line end would have split off.
-    EXPECT_LE(layout->blockLayoutCount() - laidOut, 2);
+    // One key first, so the count starts from an edit's own styling, not the load's.
+    QTest::keyClicks(&editor(), QStringLiteral("x"));
+    // Counted once what is in sight is drawn and so laid out.
+    qsizetype laidOut = 0;
+    EXPECT_FALSE(repaintsWholeView([&] {
+        laidOut = layout->blockLayoutCount();
+        QTest::keyClicks(&editor(), QStringLiteral("x"));
+    })) << "a key in the block";
+    ASSERT_TRUE(text().string().contains(QStringLiteral("xxf = 6")));
+    // The edited line and the closing fence below it, not the block's other lines.
+    EXPECT_LE(layout->blockLayoutCount() - laidOut, 3);
 
     // A new line after the closing fence takes the caret out of the block: its fences collapse.
     const QTextBlock opening = editor().document()->findBlock(int(text().string().indexOf(QStringLiteral("```"))));
