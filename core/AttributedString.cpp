@@ -594,24 +594,39 @@ void AttributedString::forgetEditsWhereUnchanged(TextRange range, const Attribut
     if (m_editedAttributes.isEmpty() || r.isEmpty() || before.length() != r.length)
         return;
     QList<TextRange> kept = rangesWithout(m_editedAttributes, r);
+    kept.append(changedSince(r, before));
+    normalize(kept);
+    m_editedAttributes = kept;
+}
+
+QList<TextRange> AttributedString::changedSince(TextRange range, const AttributedString &before) const {
+    const TextRange r = clamped(range);
+    if (r.isEmpty())
+        return {};
+    if (before.length() != r.length)
+        return {r};
+    QList<TextRange> changed;
     // Both run lists walked side by side: each step ends where either run does.
     Place mine = placeAt(r.location);
     Place theirs = before.isEmpty() ? before.endPlace() : before.placeAt(0);
     qsizetype at = 0;
     while (at < r.length && !isEnd(mine) && !before.isEnd(theirs)) {
-        const qsizetype mineEnd = mine.start + std::as_const(*this).runAt(mine).length - r.location;
+        const qsizetype mineEnd = mine.start + runAt(mine).length - r.location;
         const qsizetype theirsEnd = theirs.start + before.runAt(theirs).length;
         const qsizetype end = std::min({mineEnd, theirsEnd, r.length});
-        if (!sameAttributes(std::as_const(*this).runAt(mine).attributes, before.runAt(theirs).attributes))
-            kept.append(TextRange(r.location + at, end - at));
+        if (!sameAttributes(runAt(mine).attributes, before.runAt(theirs).attributes)) {
+            if (!changed.isEmpty() && changed.last().upperBound() == r.location + at)
+                changed.last().length += end - at;
+            else
+                changed.append(TextRange(r.location + at, end - at));
+        }
         at = end;
         if (mineEnd == end)
             advance(mine);
         if (theirsEnd == end)
             before.advance(theirs);
     }
-    normalize(kept);
-    m_editedAttributes = kept;
+    return changed;
 }
 
 QList<TextRange> AttributedString::takeEditedAttributesRanges() {

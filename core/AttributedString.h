@@ -132,6 +132,9 @@ public:
     // `before`, a copy of the range taken earlier: a restyle that ends as it began there leaves
     // nothing to redraw.
     void forgetEditsWhereUnchanged(TextRange range, const AttributedString &before);
+    // The parts of `range` whose attributes differ from those of `before`, a copy of the range
+    // taken earlier, disjoint and in text order.
+    QList<TextRange> changedSince(TextRange range, const AttributedString &before) const;
 
     // Same text and same attributes on every character.
     friend bool operator==(const AttributedString &a, const AttributedString &b);

@@ -494,6 +494,7 @@ void TextStorage::setAttributes(const AttributedString::Attributes &attributes, 
 void TextStorage::edited(EditActions mask, TextRange range, qsizetype delta) {
     m_editedMask |= mask;
     if (mask.testFlag(EditAction::editedCharacters)) {
+        m_restyleStart.reset();
         Concealment &state = m_concealment;
         state.caretParagraph = afterEdit(state.caretParagraph, range, delta);
         for (TextRange &block : state.touchedBlocks)
@@ -554,7 +555,33 @@ void TextStorage::processEditing() {
         m_userEditHandler();
 }
 
+void TextStorage::forgetEditsWhereUnchanged(TextRange range, AttributedString before) {
+    m_mirror.forgetEditsWhereUnchanged(range, before);
+    m_restyleStart = RestyleStart{range, std::move(before), m_toDraw.size(), m_presentationToDraw.size()};
+}
+
+void TextStorage::forgetDrawingWhereUnchanged() {
+    const std::optional<RestyleStart> start = std::exchange(m_restyleStart, std::nullopt);
+    if (!start)
+        return;
+    const QList<TextRange> changed = m_mirror.changedSince(start->range, start->before);
+    const auto keepChanged = [&](QList<TextRange> &ranges, qsizetype from) {
+        QList<TextRange> kept = ranges.mid(0, from);
+        for (qsizetype i = from; i < ranges.size(); ++i) {
+            kept.append(rangesWithout({ranges[i]}, start->range));
+            for (const TextRange &part : changed) {
+                if (const std::optional<TextRange> met = part.intersection(ranges[i]); met && !met->isEmpty())
+                    kept.append(*met);
+            }
+        }
+        ranges = kept;
+    };
+    keepChanged(m_toDraw, std::min(start->toDraw, m_toDraw.size()));
+    keepChanged(m_presentationToDraw, std::min(start->presentationToDraw, m_presentationToDraw.size()));
+}
+
 void TextStorage::drawPending() {
+    forgetDrawingWhereUnchanged();
     const QList<TextRange> formatted = joinedRanges(std::exchange(m_toDraw, {}));
     const QList<TextRange> presentation = std::exchange(m_presentationToDraw, {});
     if (presentation.isEmpty() && formatted.size() <= 1) {

@@ -120,6 +120,11 @@ public:
     // Records an edit made outside the calls above (a redrawn attachment: attributes, range,
     // delta 0); processed at once outside an editing group.
     void edited(EditActions mask, TextRange range, qsizetype delta);
+    // For the delegate, after it restyled an edit: attribute edits in `range` that leave it as
+    // `before` (its copy from before the restyle) showed it are not drawn. Looked at again just
+    // before the edit is drawn, so syntax the restyled edit handler puts back as it was is not
+    // drawn either.
+    void forgetEditsWhereUnchanged(TextRange range, AttributedString before);
 
     // Redraws the blocks of the range from the mirror; no edit is reported.
     void redraw(TextRange range);
@@ -235,6 +240,17 @@ private:
     QList<TextRange> m_toDraw;
     // Drawn like m_toDraw, but their block formats need no following.
     QList<TextRange> m_presentationToDraw;
+    // What the delegate's restyle began from, until the edit is drawn; the ranges to draw from
+    // these places on were added after it. A character edit drops it.
+    struct RestyleStart {
+        TextRange range;
+        AttributedString before;
+        qsizetype toDraw = 0;
+        qsizetype presentationToDraw = 0;
+    };
+    std::optional<RestyleStart> m_restyleStart;
+    // Leaves out of the ranges to draw what ended as the restyle found it.
+    void forgetDrawingWhereUnchanged();
     bool m_presentationOnly = false;
     QVariant m_lastStyle;
     QTextBlockFormat m_lastBlockFormat;

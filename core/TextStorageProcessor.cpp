@@ -159,7 +159,7 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
                                               [&](const TextRange &b) { return b.upperBound() <= restyled.location; });
     for (auto block = meeting; block != blocks.cend() && block->location < restyled.upperBound(); ++block)
         touched = touched.unionWith(*block);
-    const AttributedString before = styled.attributedSubstring(touched);
+    AttributedString before = styled.attributedSubstring(touched);
     NotesTextProcessor::highlightMarkdown(styled, restyled, blocks);
     // The code the restyle went over is highlighted again, whole: what a key typed into a block
     // means can depend on lines around it (strings and comments over lines, patterns that look
@@ -173,7 +173,7 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
     }
     loadImages(textStorage, editedRange, false);
     textStorage.updateParagraphStyle(restyled);
-    styled.forgetEditsWhereUnchanged(touched, before);
+    textStorage.forgetEditsWhereUnchanged(touched, std::move(before));
     textStorage.endEditing();
 }
 

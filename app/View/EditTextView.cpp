@@ -86,8 +86,9 @@ void EditTextView::initTextStorage() {
     // A typed key's paragraph is restyled by then and not yet drawn: it is formatted and laid
     // out once, with the caret's syntax already shown.
     m_textStorage->setRestyledEditHandler([this] {
+        // The storage draws the blocks whose syntax changes with the key's own: no other redraw.
         if (m_typingKey)
-            refreshConcealedSyntax();
+            decideConcealedSyntax();
     });
     m_textStorage->setReplayHandler([this](TextRange range) { textWasReplayed(range); });
     m_textStorage->setWillReplaceHandler([this](TextRange range) {
@@ -244,12 +245,16 @@ void EditTextView::typingAttributesFollowSelection(TextRange selection) {
 }
 
 void EditTextView::refreshConcealedSyntax() {
+    if (decideConcealedSyntax())
+        viewport()->update();
+}
+
+bool EditTextView::decideConcealedSyntax() {
     if (updatingConcealedSyntax || m_loadingUnstyled || selectingWithMouse || !m_textStorage || m_textStorage->isEmpty())
-        return;
+        return false;
     updatingConcealedSyntax = true;
     const QList<TextRange> blocks = codeBlockRanges();
-    if (NotesTextProcessor::refreshConcealedSyntax(*m_textStorage, selectedRange(), blocks, isFirstResponder()))
-        viewport()->update();
+    const bool changed = NotesTextProcessor::refreshConcealedSyntax(*m_textStorage, selectedRange(), blocks, isFirstResponder());
 
     AttributedString::Attributes typing = m_textStorage->typingAttributes();
     const QVariant kept = typing.value(Key::concealedSyntaxFont);
@@ -262,6 +267,7 @@ void EditTextView::refreshConcealedSyntax() {
     typing.remove(Key::collapsedCodeFence);
     m_textStorage->setTypingAttributes(typing);
     updatingConcealedSyntax = false;
+    return changed;
 }
 
 // --- Notes and controllers ---

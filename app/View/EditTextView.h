@@ -410,6 +410,8 @@ private:
     // Where the caret was last drawn, in the document's coordinates.
     QRectF m_caretArea;
     bool m_repaintingCaretArea = false;
+    // refreshConcealedSyntax() without the redraw: whether the syntax shown changed.
+    bool decideConcealedSyntax();
 
 public:
 

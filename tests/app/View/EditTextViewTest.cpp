@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
 #include "app/View/EditTextView.h"
+#include "app/View/LayoutManager.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "app/ViewController.h"
@@ -8,6 +9,7 @@
 #include "core/NamedColors.h"
 #include "core/TextAttachment.h"
 #include "core/TextStorage.h"
+#include "core/TextStorageHighlighter.h"
 #include "core/TextUndoStack.h"
 #include "tests/app/View/EditorTestSupport.h"
 #include "tests/support/StandardOutputCapture.h"
@@ -467,6 +469,42 @@ TEST_F(EditTextViewTest, ACodeBlockRepaintsTheViewOnlyWhenTheCaretEntersOrLeaves
     EXPECT_TRUE(repaintsWholeView([&] { placeCaret(inBlock); })) << "into the block";
     EXPECT_FALSE(repaintsWholeView([&] { placeCaret(alsoInBlock); })) << "within the block";
     EXPECT_TRUE(repaintsWholeView([] { placeCaret(2); })) << "out of the block";
+}
+
+// The block is highlighted again at every key, and its fences hidden and shown again around it:
+// only what ends up looking different is laid out and drawn.
+TEST_F(EditTextViewTest, AKeyInACodeBlockLaysOutItsOwnLineAndTheFencesOnlyWhenTheyChange) {
+    const auto note = noteWith(QStringLiteral("Long code.md"),
+                               "before\n\n```\nlet a = 1\nlet b = 2\nlet c = 3\nlet d = 4\nlet e = 5\nlet f = 6\n```\n\nafter\n");
+    editor().fill(note, false, false);
+    focusEditor(Qt::TabFocusReason);
+    placeCaret(text().string().indexOf(QStringLiteral("f = 6")));
+    auto *layout = qobject_cast<LayoutManager *>(editor().document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    // One key first, so the count starts from an edit's own styling, not the load's.
+    QTest::keyClicks(&editor(), QStringLiteral("x"));
+    // Counted once what is in sight is drawn and so laid out.
+    qsizetype laidOut = 0;
+    EXPECT_FALSE(repaintsWholeView([&] {
+        laidOut = layout->blockLayoutCount();
+        QTest::keyClicks(&editor(), QStringLiteral("x"));
+    })) << "a key in the block";
+    ASSERT_TRUE(text().string().contains(QStringLiteral("xxf = 6")));
+    // The edited line and the closing fence below it, not the block's other lines.
+    EXPECT_LE(layout->blockLayoutCount() - laidOut, 3);
+
+    // A new line after the closing fence takes the caret out of the block: its fences collapse.
+    const QTextBlock opening = editor().document()->findBlock(int(text().string().indexOf(QStringLiteral("```"))));
+    const auto collapsed = [&] {
+        const QList<QTextLayout::FormatRange> formats = opening.layout()->formats();
+        return std::any_of(formats.cbegin(), formats.cend(), [](const QTextLayout::FormatRange &range) {
+            return range.format.boolProperty(TextStorageHighlighter::collapsedCodeFenceProperty);
+        });
+    };
+    EXPECT_FALSE(collapsed());
+    placeCaret(text().string().lastIndexOf(QStringLiteral("```")) + 3);
+    QTest::keyClick(&editor(), Qt::Key_Return);
+    EXPECT_TRUE(collapsed());
 }
 
 // A second empty line in a row is drawn low, except while the caret stands on it.
