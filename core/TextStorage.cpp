@@ -16,8 +16,21 @@
 
 namespace {
 
-// Spare units in the buffer a fill in parts makes for the editor's own text.
+// Spare units at either end of the buffer a fill in parts makes for the editor's own text.
 constexpr qsizetype typingRoom = 64 * 1024;
+
+// An empty buffer for `length` units, with `room` more to spare before and after them. A key
+// before the middle of a long text grows it at its front (the shorter side moves): without room
+// there the first such key moves the whole text into a new buffer. A QString keeps the units
+// dropped from its front as room there, and shortening it keeps its buffer.
+QString bufferWithRoom(qsizetype length, qsizetype room) {
+    QString buffer;
+    buffer.reserve(length + 2 * room);
+    buffer.resize(room + 1);
+    buffer.remove(0, room);
+    buffer.resize(0);
+    return buffer;
+}
 
 // The document cannot hold "\r\n" as two units (it makes one block separator of them), so the
 // "\r" of such a pair stands in the document as this invisible character.
@@ -156,7 +169,7 @@ void TextStorage::load(const AttributedString &text, qsizetype firstPart) {
     if (inParts) {
         // With room to type into: the first key would otherwise move the whole text into a
         // larger buffer.
-        m_ownText.reserve(text.length() + typingRoom);
+        m_ownText = bufferWithRoom(text.length(), typingRoom);
         fillTo(partEnd(firstPart));
     }
     Q_EMIT m_document->contentsChanged();

@@ -29,9 +29,9 @@
 // and until its styling is done, with the longest the main loop went without a turn meanwhile
 // (a tick is asked for every millisecond); then ten keys in a row halfway through, each until
 // the viewport is painted, saved as the editor saves typing, and one key after a pause, with
-// the longest stall of that pause (when a long note's typing is saved). Beside them the same
-// fill and keys in a bare QPlainTextEdit holding the same text, whose fill is one turn of the
-// loop.
+// the longest stall of that pause (when a long note's typing is saved), and ten keys at 5 %.
+// Beside them the same fill and keys in a bare QPlainTextEdit holding the same text, whose
+// fill is one turn of the loop.
 namespace {
 
 using namespace BenchLibrary;
@@ -39,6 +39,20 @@ using namespace BenchLibrary;
 constexpr qsizetype megabyte = 1024 * 1024;
 // The bad input, and the ordinary long note beside it for scale.
 constexpr std::array<int, 2> sizes{1, 50};
+
+// The longest of ten keys in a row, each until the viewport is painted.
+template <typename Editor>
+double worstOfKeys(Editor &editor) {
+    double worst = 0;
+    for (int key = 0; key < 10; ++key) {
+        QElapsedTimer clock;
+        clock.start();
+        typeKey(editor);
+        editor.viewport()->repaint();
+        worst = std::max(worst, elapsed(clock));
+    }
+    return worst;
+}
 
 void BM_HugeNote(benchmark::State &state) {
     const qsizetype length = state.range(0) * megabyte;
@@ -133,6 +147,11 @@ void BM_HugeNote(benchmark::State &state) {
         typeKey(*view);
         view->viewport()->repaint();
         keepBest(size + "keyAfterPause", elapsed(clock));
+        // Before the middle a key grows the text at its front.
+        view->setSelectedRange(TextRange(view->textStorage()->string().indexOf(u' ', text.size() / 20), 0));
+        view->ensureCursorVisible();
+        view->viewport()->repaint();
+        keepBest(size + "keyWorstNearStart", worstOfKeys(*view));
         view->saveTypedNow();
         note->waitForPendingWrite();
     }
@@ -159,6 +178,10 @@ void BM_HugeNote(benchmark::State &state) {
         worst = std::max(worst, elapsed(clock));
     }
     keepBest(size + "keyFloorWorst", worst);
+    caret.setPosition(int(plain.document()->characterCount() / 20));
+    plain.setTextCursor(caret);
+    plain.viewport()->repaint();
+    keepBest(size + "keyFloorWorstNearStart", worstOfKeys(plain));
     QDir(folder).removeRecursively();
 }
 BENCHMARK(BM_HugeNote)->Arg(sizes[0])->Arg(sizes[1])->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -178,6 +201,7 @@ void BM_Summary(benchmark::State &state) {
         printFigure("best key at 50% to painted viewport", size + "key", size + "keyFloor", "<= 3x");
         printFigure("worst of 10 keys in a row", size + "keyWorst", size + "keyFloorWorst", "<= 3x");
         printFigure("one key after a pause", size + "keyAfterPause", size + "keyFloor", "<= 3x");
+        printFigure("worst of 10 keys at 5%", size + "keyWorstNearStart", size + "keyFloorWorstNearStart", "<= 3x");
         std::printf("  %-44s %8.1f ms  (target <= 100 ms)\n", "longest main-loop stall in that pause",
                     best(size + "pauseStall") * 1000.0);
     }

@@ -128,8 +128,11 @@ LoadedAttachments loadImagesAndFiles(AttributedString &text, const AttachmentNot
     return found;
 }
 
+// Made front to back, piece by piece: replacing each link in place would move the rest of a
+// long note's text once for every attachment.
 AttributedString unloadImagesAndFiles(const AttributedString &text) {
-    AttributedString copy = text;
+    AttributedString unloaded;
+    qsizetype copied = 0;
     text.enumerateAttribute(
         AttributedStringKey::attachment, TextRange(0, text.length()),
         [&](const QVariant &value, TextRange run, bool &) {
@@ -145,14 +148,19 @@ AttributedString unloadImagesAndFiles(const AttributedString &text) {
                                          : QStringLiteral("![") + encodedForPath(meta->title) + QStringLiteral("](") +
                                                encodedForPath(meta->path) + u')';
             // The link is text again: it keeps the run's other attributes but none of the attachment's.
+            AttributedString::Attributes attributes = text.attributes(run.location);
             for (const QString &key : {AttributedStringKey::attachment, AttributedStringKey::attachmentUrl,
                                        AttributedStringKey::attachmentPath, AttributedStringKey::attachmentTitle,
                                        AttributedStringKey::attachmentSave, AttributedStringKey::attachmentLink})
-                copy.removeAttribute(key, run);
-            copy.replaceCharacters(run, link);
-        },
-        true);
-    return copy;
+                attributes.remove(key);
+            unloaded.append(text.attributedSubstring(TextRange(copied, run.location - copied)));
+            unloaded.append(AttributedString(link, attributes));
+            copied = run.upperBound();
+        });
+    if (copied == 0)
+        return text;
+    unloaded.append(text.attributedSubstring(TextRange(copied, text.length() - copied)));
+    return unloaded;
 }
 
 QString retargetImageLinks(const QString &markdown, const QString &from, const QString &to) {

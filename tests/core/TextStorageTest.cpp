@@ -336,6 +336,14 @@ TEST(TextStorage, AFillInPartsEndsAsAWholeLoadAndAnEditFillsTheRestFirst) {
                 EXPECT_EQ(mine.blockFormat(), theirs.blockFormat()) << mine.position();
                 EXPECT_EQ(mine.layout()->formats(), theirs.layout()->formats()) << mine.position();
             }
+            // A key after the middle grows the text at its back, one before it at its front:
+            // both within the buffer it has.
+            const QChar *const start = storage.string().constData();
+            const QChar *const end = start + storage.length();
+            storage.replaceCharacters(TextRange(storage.length() - 3, 0), QStringLiteral("b"));
+            EXPECT_EQ(storage.string().constData(), start);
+            storage.replaceCharacters(TextRange(3, 0), QStringLiteral("f"));
+            EXPECT_EQ(storage.string().constData() + storage.length(), end + 1);
         }
     }
 }

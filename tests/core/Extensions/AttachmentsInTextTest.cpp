@@ -78,6 +78,18 @@ TEST_F(AttachmentsInTextTest, TextAroundTheLinksKeepsItsAttributes) {
         EXPECT_TRUE(getMeta(text, at)) << at;
     }
     EXPECT_EQ(unloadImagesAndFiles(text).string(), QStringLiteral("a ![](i/a.png) b ![x](files/none.pdf)![](i/a.png) c"));
+
+    // A link takes what its attachment had besides the attachment's own keys.
+    const QString mark = QStringLiteral("mark");
+    text.addAttribute(mark, true, TextRange(5, 3));
+    const AttributedString::Attributes kept{{AttributedStringKey::link, QStringLiteral("kept")}};
+    AttributedString expected(QStringLiteral("a "), kept);
+    expected.append(AttributedString(QStringLiteral("![](i/a.png)")));
+    expected.append(AttributedString(QStringLiteral(" b"), kept));
+    expected.append(AttributedString(QStringLiteral(" "), {{AttributedStringKey::link, QStringLiteral("kept")}, {mark, true}}));
+    expected.append(AttributedString(QStringLiteral("![x](files/none.pdf)![](i/a.png)"), {{mark, true}}));
+    expected.append(AttributedString(QStringLiteral(" c"), kept));
+    EXPECT_TRUE(unloadImagesAndFiles(text) == expected);
 }
 
 // A link keeps its title, spacing and spelling; only a part that changed is written anew.
