@@ -118,11 +118,11 @@ void SearchTextField::searchResult(quint64 serial) {
     savePasteboard(*typed);
     switch (action) {
     case SearchCompletion::ResultAction::select:
-        list->setSelected(first);
+        list->setSelectedEditorAfterPaint(first);
         setText(*typed);
         break;
     case SearchCompletion::ResultAction::selectAndComplete:
-        list->setSelected(first);
+        list->setSelectedEditorAfterPaint(first);
         suggestAutocomplete(first, *typed);
         break;
     case SearchCompletion::ResultAction::clearEditor:
