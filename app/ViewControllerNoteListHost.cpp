@@ -4,6 +4,7 @@
 #include "app/MenuContext.h"
 #include "app/View/ClickableTextField.h"
 #include "app/View/EditTextView.h"
+#include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
 #include "core/Business/Note.h"
 #include "core/UserDataService.h"
@@ -55,6 +56,9 @@ void ViewController::hideEditorFindBar() {
 }
 
 void ViewController::focusEditArea() {
+    // Into the note the list has selected, not the one shown before it.
+    if (notesTableView)
+        notesTableView->showSelectedNoteNow();
     EditorViewController::focusEditArea();
 }
 

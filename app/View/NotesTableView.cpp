@@ -73,7 +73,7 @@ void NotesTableView::setNoteList(const QList<std::shared_ptr<Note>> &notes) {
     m_toLoad.clear();
     m_measured.clear();
     m_thumbnails->clearAll();
-    m_listedPaths.reset();
+    dropListedPaths();
     if (m_swipe.note() && !notes.contains(m_swipe.note()))
         closeSwipe();
     m_model.setNotes(notes);

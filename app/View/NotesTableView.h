@@ -6,6 +6,7 @@
 #include "core/Business/NavigationHistory.h"
 #include "core/OperationQueue.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QListView>
 #include <QUrl>
@@ -79,6 +80,11 @@ public:
     void select(const std::shared_ptr<Note> &note);
     // The note's row selected on the next turn, shown at once.
     void setSelected(const std::shared_ptr<Note> &note);
+    // The same, the editor filled with the note only once the list was painted: a keystroke's
+    // list reaches the screen without waiting for the note's layout.
+    void setSelectedEditorAfterPaint(const std::shared_ptr<Note> &note);
+    // Fills the editor now with a selected note still waiting for the list's paint.
+    void showSelectedNoteNow();
     // The note's row; when the note is not listed, its folder in the sidebar.
     void selectRowAndSidebarItem(const std::shared_ptr<Note> &note);
 
@@ -176,6 +182,7 @@ private:
     bool heightChanged(int row, const Note &note) const;
     // The paths of the listed notes' files.
     const QSet<QString> &listedPaths();
+    void dropListedPaths();
     std::optional<QSet<QString>> m_listedPaths;
     std::uint64_t m_listedPathsEpoch = 0;
     bool m_keepsListedPaths = true;
@@ -187,6 +194,16 @@ private:
     // The last selected row: the current one while it is selected; -1 when none is.
     int selectedRow() const;
     void selectAlone(int row);
+    void selectRow(int row, bool editorAfterPaint);
+    // The note the editor shows once the list was painted, and whether the focus then follows it.
+    struct NoteAfterPaint {
+        std::shared_ptr<Note> note;
+        bool focus = false;
+    };
+    std::optional<NoteAfterPaint> m_noteAfterPaint;
+    bool m_editorAfterPaint = false;
+    void showInEditor(const std::shared_ptr<Note> &note, bool focus);
+    static QEvent::Type showNoteEvent();
     void rightMouseDown(QMouseEvent *event, const QModelIndex &index);
     QMenu *m_contextMenu = nullptr;
 

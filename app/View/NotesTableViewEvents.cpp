@@ -20,6 +20,10 @@ bool isTab(const QKeyEvent &event) {
 } // namespace
 
 bool NotesTableView::event(QEvent *event) {
+    if (event->type() == showNoteEvent()) {
+        showSelectedNoteNow();
+        return true;
+    }
     // Tab leaves the list when it is let go (keyReleaseEvent), not along the focus chain;
     // Control+Tab (Meta here) does nothing here at all.
     if (event->type() == QEvent::KeyPress && isTab(*static_cast<QKeyEvent *>(event))) {

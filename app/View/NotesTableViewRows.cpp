@@ -6,6 +6,7 @@
 #include "core/Business/NotesDiff.h"
 #include "core/Business/SearchQuery.h"
 #include "core/Business/Storage.h"
+#include "core/QuietRelease.h"
 #include "core/UserDefaultsManagement.h"
 
 #include <QItemSelection>
@@ -36,7 +37,7 @@ void NotesTableView::removeRows(const QList<std::shared_ptr<Note>> &notes, bool 
         return;
 
     m_model.removeRowsAt(removed);
-    m_listedPaths.reset();
+    dropListedPaths();
     // Qt keeps the selection of the remaining rows itself; without animation the same notes
     // are selected again explicitly, as one change.
     if (!animated) {
@@ -55,6 +56,13 @@ void NotesTableView::removeRows(const QList<std::shared_ptr<Note>> &notes, bool 
         if (!tags.isEmpty())
             host->removeTags(tags);
     }
+}
+
+void NotesTableView::dropListedPaths() {
+    // Taking apart thousands of paths would hold up the list's new rows.
+    if (m_listedPaths)
+        QuietRelease::release(std::make_shared<const QSet<QString>>(std::move(*m_listedPaths)));
+    m_listedPaths.reset();
 }
 
 const QSet<QString> &NotesTableView::listedPaths() {

@@ -5,7 +5,9 @@
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 
+#include <QCoreApplication>
 #include <QItemSelection>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -37,6 +39,8 @@ void NotesTableView::tableViewSelectionDidChange() {
         return;
     host->hideEditorFindBar();
 
+    // This change decides what the editor shows, whatever an earlier one left waiting.
+    m_noteAfterPaint.reset();
     UserDataService &state = UserDataService::instance();
     const int row = selectedRow();
     const bool listed = row >= 0 && row < countNotes();
@@ -45,15 +49,39 @@ void NotesTableView::tableViewSelectionDidChange() {
         host->deselectSidebarAfterEscape();
         host->clearEditor();
     } else if (listed && selectionModel()->selectedRows().size() == 1) {
-        host->showInEditor(getNote(row));
-        if (UserDefaultsManagement::focusInEditorOnNoteSelect() && !state.searchTrigger())
-            host->focusEditArea();
+        const bool focus = UserDefaultsManagement::focusInEditorOnNoteSelect() && !state.searchTrigger();
+        if (m_editorAfterPaint) {
+            // Behind the window's pending repaint, which posted events of the same priority
+            // do not overtake.
+            m_noteAfterPaint = NoteAfterPaint{getNote(row), focus};
+            QCoreApplication::postEvent(this, new QEvent(showNoteEvent()), Qt::LowEventPriority);
+        } else {
+            showInEditor(getNote(row), focus);
+        }
     } else {
         host->clearEditor();
         if (!listed && !UserDefaultsManagement::inlineTags())
             host->deselectAllTags();
     }
     host->updateNotesCounter();
+}
+
+void NotesTableView::showInEditor(const std::shared_ptr<Note> &note, bool focus) {
+    host->showInEditor(note);
+    if (focus)
+        host->focusEditArea();
+}
+
+void NotesTableView::showSelectedNoteNow() {
+    const std::optional<NoteAfterPaint> waiting = std::exchange(m_noteAfterPaint, std::nullopt);
+    // A selection changed since has shown or cleared the editor itself.
+    if (waiting && host && getSelectedNote() == waiting->note && selectionModel()->selectedRows().size() == 1)
+        showInEditor(waiting->note, waiting->focus);
+}
+
+QEvent::Type NotesTableView::showNoteEvent() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
 }
 
 void NotesTableView::selectRowIndexes(const QList<int> &rows, bool byExtendingSelection) {
@@ -113,12 +141,18 @@ void NotesTableView::selectCurrent() {
 }
 
 void NotesTableView::selectRow(int row) {
+    selectRow(row, false);
+}
+
+void NotesTableView::selectRow(int row, bool editorAfterPaint) {
     const std::shared_ptr<Note> note = getNote(row);
     if (!note)
         return;
-    QTimer::singleShot(0, this, [this, row, note] {
-        if (getNote(row) == note)
-            selectAlone(row);
+    QTimer::singleShot(0, this, [this, row, note, editorAfterPaint] {
+        if (getNote(row) != note)
+            return;
+        const QScopedValueRollback afterPaint(m_editorAfterPaint, editorAfterPaint);
+        selectAlone(row);
     });
 }
 
@@ -137,6 +171,14 @@ void NotesTableView::setSelected(const std::shared_ptr<Note> &note) {
     if (!row)
         return;
     selectRow(*row);
+    scrollTo(m_model.index(*row));
+}
+
+void NotesTableView::setSelectedEditorAfterPaint(const std::shared_ptr<Note> &note) {
+    const auto row = getIndex(note);
+    if (!row)
+        return;
+    selectRow(*row, true);
     scrollTo(m_model.index(*row));
 }
 

@@ -99,6 +99,8 @@ void SearchTextField::searchResult(quint64 serial) {
     NotesTableView *list = controller ? controller->noteListView() : nullptr;
     if (!list)
         return;
+    // An earlier result's hit reaches the editor before this result empties or fills it.
+    list->showSelectedNoteNow();
     EditTextView *editor = controller->mainEditor();
     const QList<std::shared_ptr<Note>> notes = list->getNoteList();
     if (notes.isEmpty()) {
@@ -118,11 +120,11 @@ void SearchTextField::searchResult(quint64 serial) {
     savePasteboard(*typed);
     switch (action) {
     case SearchCompletion::ResultAction::select:
-        list->setSelected(first);
+        list->setSelectedEditorAfterPaint(first);
         setText(*typed);
         break;
     case SearchCompletion::ResultAction::selectAndComplete:
-        list->setSelected(first);
+        list->setSelectedEditorAfterPaint(first);
         suggestAutocomplete(first, *typed);
         break;
     case SearchCompletion::ResultAction::clearEditor:

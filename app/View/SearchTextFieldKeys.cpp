@@ -66,6 +66,9 @@ std::optional<QString> SearchTextField::commandSelector(const KeyStroke &stroke)
 
 bool SearchTextField::doCommandBy(const QString &selector, const std::optional<KeyStroke> &event) {
     SearchHost *controller = host;
+    // Every command reads or enters the editor as the list's selection has it.
+    if (NotesTableView *list = controller ? controller->noteListView() : nullptr)
+        list->showSelectedNoteNow();
     EditTextView *editor = controller ? controller->mainEditor() : nullptr;
 
     if (selector == u"moveDown:") {

@@ -7,7 +7,7 @@
 //   an idle loop over the same time (what the machine alone costs);
 // - search keystrokes typed as soon as the rows are shown and after the stages finished, the
 //   first one included, beside a scan over pre-folded texts of the same notes and a bare stable
-//   sort of the hits' keys.
+//   sort of the hits' keys; for the first key also until the editor shows the note it selected.
 // Then the resident memory after every stage finished, each start in a fresh process, for 5,000
 // and 10,000 notes. A second library holds 10,000 small notes and one of 50 MB.
 // Run it offscreen and on xcb under Xvfb: xvfb-run -a -s "-screen 0 1440x900x24" env
@@ -15,11 +15,13 @@
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "app/ViewController.h"
 #include "bench/support/BenchLibrary.h"
 #include "bench/support/PersonalLibrary.h"
+#include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
@@ -148,18 +150,25 @@ double idleLoopGap(double seconds) {
 
 struct Keystroke {
     double seconds = 0;
+    // Until the editor also shows the list's selected note (painted), or the list's time when
+    // the key selects none.
+    double editor = 0;
     // What the user typed, without the completion.
     QString typed;
 };
 
 // One key into the search field, as the window system delivers it: it lasts until the list shows
-// the result (the field's result step ran and the list painted after it).
+// the result (the field's result step ran and the list painted after it). With `untilEditor`, for
+// a key whose first hit is selected, its editor's figure lasts until that note is painted in the
+// editor too.
 // Kept apart, so that a profile tells the keystrokes from the rest.
-[[gnu::noinline]] Keystroke press(SearchTextField &field, NotesTableView &list, Qt::Key key, const QString &text) {
+[[gnu::noinline]] Keystroke press(SearchTextField &field, NotesTableView &list, EditTextView &editor, Qt::Key key,
+                                  const QString &text, bool untilEditor) {
     QEventLoop loop;
     QElapsedTimer clock;
     bool handled = false;
     double done = 0;
+    double editorDone = 0;
     const auto handledConnection = QObject::connect(&field, &SearchTextField::searchResultHandled, &loop, [&] {
         handled = true;
         list.viewport()->update();
@@ -172,24 +181,41 @@ struct Keystroke {
             return QObject::eventFilter(watched, event);
         }
     } watch;
-    watch.painted = [&] {
-        if (handled && done == 0) {
-            done = elapsed(clock);
+    PaintAfterResult editorWatch;
+    const auto editorShown = [&] { return editor.note == list.getSelectedNote(); };
+    editorWatch.painted = [&] {
+        if (done > 0 && editorDone == 0 && editorShown()) {
+            editorDone = elapsed(clock);
             loop.quit();
         }
     };
+    watch.painted = [&] {
+        if (handled && done == 0) {
+            done = elapsed(clock);
+            if (!untilEditor || !list.getSelectedNote()) {
+                editorDone = done;
+                loop.quit();
+            } else {
+                editor.viewport()->update();
+            }
+        }
+    };
     list.viewport()->installEventFilter(&watch);
+    editor.viewport()->installEventFilter(&editorWatch);
     QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
     clock.start();
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(&field, &down);
     QApplication::sendEvent(&field, &up);
-    if (done == 0)
+    if (editorDone == 0)
         loop.exec();
     list.viewport()->removeEventFilter(&watch);
+    editor.viewport()->removeEventFilter(&editorWatch);
     QObject::disconnect(handledConnection);
-    return {done > 0 ? done : elapsed(clock), field.hasSelectedText() ? field.text().left(field.selectionStart()) : field.text()};
+    const double seconds = done > 0 ? done : elapsed(clock);
+    return {seconds, editorDone > 0 ? editorDone : elapsed(clock),
+            field.hasSelectedText() ? field.text().left(field.selectionStart()) : field.text()};
 }
 
 struct Start {
@@ -212,6 +238,7 @@ Start startWindow(int expectedNotes, Typing typing) {
     ViewController *controller = ViewController::shared();
     NotesTableView &list = *controller->noteListView();
     SearchTextField &field = *controller->searchTextField();
+    EditTextView &editor = *controller->mainEditor();
     MainWindowController::shared()->resize(1200, 800);
 
     bool finished = false;
@@ -266,11 +293,12 @@ Start startWindow(int expectedNotes, Typing typing) {
         field.setFocus(Qt::OtherFocusReason);
         for (int at = 0; at < typedLetters; ++at) {
             const char letter = word[at];
-            result.keys.push_back(press(field, list, Qt::Key(Qt::Key_A + (letter - 'a')), QString(QChar(letter))));
+            result.keys.push_back(
+                press(field, list, editor, Qt::Key(Qt::Key_A + (letter - 'a')), QString(QChar(letter)), at == 0));
         }
         // Until the field is empty: without a completion shown the first Backspace takes a letter.
         for (int at = typedLetters; at < keystrokes && !field.text().isEmpty(); ++at)
-            result.keys.push_back(press(field, list, Qt::Key_Backspace, QString()));
+            result.keys.push_back(press(field, list, editor, Qt::Key_Backspace, QString(), false));
         sinceTick.restart();
         typingNow = false;
     };
@@ -355,7 +383,9 @@ void measureStarts(benchmark::State &state, const Library &library, const std::s
                         keep(mode + "/stall", start.stall, idleLoopGap(std::min(start.stages, 3.0)));
                     for (int at = 0; at < int(start.keys.size()); ++at) {
                         const Keystroke &key = start.keys[size_t(at)];
-                        keep(mode + when + "/key" + std::to_string(at), key.seconds, searchFloor(library, key.typed));
+                        const double floor = searchFloor(library, key.typed);
+                        keep(mode + when + "/key" + std::to_string(at), key.seconds, floor);
+                        keep(mode + when + "/key" + std::to_string(at) + "/editor", key.editor, floor);
                         g_typed[mode + when + "/key" + std::to_string(at)] = key.typed;
                     }
                 }
@@ -379,6 +409,9 @@ void measureStarts(benchmark::State &state, const Library &library, const std::s
                                           (at == 0 ? "first key, " : at < typedLetters ? "typed, " : "Backspace, ") +
                                           "\"" + typed.toStdString() + "\":";
                 print(label.c_str(), base + "/" + when + "/key" + std::to_string(at), manyRows ? "<= 4" : "<= 2");
+                if (at == 0)
+                    print("  the same, until the editor shows the first hit:",
+                          base + "/" + when + "/key" + std::to_string(at) + "/editor", manyRows ? "<= 4" : "<= 2");
             }
         }
     }

@@ -580,3 +580,47 @@ TEST_F(SearchField, Screenshot) {
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/search.png")));
 }
+
+// The editor takes the first hit after the list was drawn; whatever comes in between must not
+// leave it on the note shown before or bring back a hit the user already left.
+TEST_F(SearchField, WhatComesBetweenTheFirstHitsSelectionAndItsEditorFollowsTheSelection) {
+    // One key, so one result selects its first hit; the other note holds a "b" too.
+    const std::shared_ptr<Note> hit = noteNamed(QStringLiteral("Budget"));
+    const std::shared_ptr<Note> other = noteNamed(QStringLiteral("Zebra facts"));
+    enum class Between { returnKey, otherRow };
+    for (const Between between : {Between::returnKey, Between::otherRow}) {
+        SCOPED_TRACE(int(between));
+        SetUp();
+        std::shared_ptr<Note> shownAtSelection;
+        std::shared_ptr<Note> shownAfterReturn;
+        bool acted = false;
+        const QMetaObject::Connection selected =
+            QObject::connect(list().selectionModel(), &QItemSelectionModel::selectionChanged, [&] {
+                if (acted || list().getSelectedNote() != hit)
+                    return;
+                acted = true;
+                shownAtSelection = editor().note;
+                if (between == Between::returnKey) {
+                    // Return decides on the editor's note at once.
+                    field().doCommandBy(QStringLiteral("insertNewline:"));
+                    shownAfterReturn = editor().note;
+                } else {
+                    // As a click would come: before the editor's fill, after the hit's selection.
+                    QMetaObject::invokeMethod(&list(), [&] { list().selectRowIndexes({*list().getIndex(other)}, false); },
+                                              Qt::QueuedConnection);
+                }
+            });
+        QTest::keyClick(&field(), Qt::Key_B);
+        ASSERT_TRUE(waitUntil([&] { return acted; }));
+        QObject::disconnect(selected);
+        EXPECT_NE(shownAtSelection, hit);
+        if (between == Between::returnKey) {
+            EXPECT_EQ(shownAfterReturn, hit);
+            EXPECT_TRUE(waitUntil([] { return editor().hasFocus(); }));
+        } else {
+            ASSERT_TRUE(AppTestSupport::nextTurnsRan());
+            EXPECT_EQ(list().getSelectedNote(), other);
+            EXPECT_EQ(editor().note, other);
+        }
+    }
+}
