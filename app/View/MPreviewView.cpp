@@ -53,10 +53,13 @@ struct PageParts {
     PreviewPage::PageLook look;
 };
 
-// The page made: written into the page folder (its "index.html"), or held for the memory.
+// The page made: written into the page folder (its "index.html"), or held for the memory. The
+// pictures of a page in the folder are copied there after the page is loading.
 struct MadePage {
     std::optional<QUrl> index;
     QByteArray page;
+    QString folder;
+    QList<PreviewPage::ImageCopy> copies;
 };
 
 // Made on the view's own worker: copying a long note's pictures, filling the template and
@@ -68,20 +71,39 @@ std::optional<MadePage> makePage(const PageParts &parts, const QString &host) {
         const std::optional<QString> page = PreviewPage::fillTemplate(html, parts.look);
         if (!page || !PreviewPage::resourceFolder())
             return std::nullopt;
-        return MadePage{std::nullopt, page->toUtf8()};
+        return MadePage{std::nullopt, page->toUtf8(), {}, {}};
     }
     const std::optional<QString> folder = PreviewPage::previewPageFolder(host);
     if (!folder)
         return std::nullopt;
     const QUrl at = QUrl::fromLocalFile(*folder);
-    const QString withImages = PreviewPage::loadImages(PreviewPage::imagesFolder(*parts.note), html, at, false, true);
+    // A long note's pictures took longer to copy than the rest of the page to make.
+    QList<PreviewPage::ImageCopy> copies;
+    const QString withImages =
+        PreviewPage::loadImages(PreviewPage::imagesFolder(*parts.note), html, at, false, true, &copies);
     const std::optional<QString> page = PreviewPage::fillTemplate(withImages, parts.look);
     if (!page)
         return std::nullopt;
     const std::optional<QUrl> index = PreviewPage::createTemporaryBundle(*page, at);
     if (!index)
         return std::nullopt;
-    return MadePage{index, {}};
+    return MadePage{index, {}, *folder, copies};
+}
+
+// The page's pictures copied on its worker, after the page, so the folder's next page finds
+// them there; a newer request stops them.
+void copyPictures(QThreadPool &worker, const MadePage &made, const std::shared_ptr<std::atomic<quint64>> &newest,
+                  quint64 generation) {
+    if (made.copies.isEmpty())
+        return;
+    // Not awaited: the worker is, before the folder goes.
+    (void)QtConcurrent::run(&worker, [copies = made.copies, folder = made.folder, newest, generation] {
+        for (const PreviewPage::ImageCopy &copy : copies) {
+            if (*newest != generation)
+                return;
+            PreviewPage::copyImage(copy, folder);
+        }
+    });
 }
 
 } // namespace
@@ -193,7 +215,9 @@ void MPreviewView::showRendered(const std::shared_ptr<Note> &shown, quint64 gene
         }
         m_pageUrl = url;
         m_ownLoad = true;
+        PreviewSchemeHandler::shared().setPendingImages(m_host, made->copies);
         m_page->load(url);
+        copyPictures(*m_pageMaking, *made, m_generation, generation);
         emit pageRequested(url);
     });
     // One page at a time, in order: a later one finds the folder as the earlier one left it.

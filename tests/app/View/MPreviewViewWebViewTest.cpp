@@ -128,6 +128,14 @@ TEST_F(MPreviewViewTest, RoutesAndReloads) {
     EXPECT_TRUE(shown->pageUrl().toString().endsWith(QStringLiteral("/wkPreview/") + host + QStringLiteral("/index.html")));
     EXPECT_TRUE(QFileInfo::exists(pageFolder + u'/' + host + QStringLiteral("/index.html")));
     EXPECT_TRUE(waitFor(*shown, QStringLiteral("document.querySelector('img.quirnel-preview').naturalWidth === 40")));
+    // The picture is copied beside the page after the page; until its copy is there, the page
+    // reads it from the note's folder.
+    const QString copy = pageFolder + u'/' + host + QStringLiteral("/i/red.png");
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(copy); }));
+    ASSERT_TRUE(QFile::remove(copy));
+    shown->previewPage().load(shown->pageUrl());
+    ASSERT_TRUE(loadedAgain(*shown));
+    EXPECT_TRUE(waitFor(*shown, QStringLiteral("document.querySelector('img.quirnel-preview').naturalWidth === 40")));
 
     // A note far beyond what an HTML string takes.
     QByteArray big = "# Big\n\n";
