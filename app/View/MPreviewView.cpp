@@ -20,6 +20,8 @@
 
 #include <unistd.h>
 
+#include <mutex>
+
 namespace {
 
 // What a page is made of, taken from the note when the page is asked for. The note may change
@@ -28,18 +30,42 @@ struct PageSource {
     AttributedString content;
     bool protectBlocks = false;
     bool inlineTags = false;
+    // An encrypted note's text is never kept beyond its page.
+    bool keptAfter = false;
+
+    bool operator==(const PageSource &other) const = default;
 };
+
+// The body last rendered and what it was rendered from: a long note switched to its page and
+// back, or shown again after a resize, renders the same text to the same body again.
+struct RenderedBody {
+    PageSource source;
+    QString html;
+};
+std::mutex g_renderedLock;
+std::optional<RenderedBody> g_rendered;
 
 // The note's page body with its checkboxes numbered: made on a worker, as a huge table can take
 // seconds and a long note's Markdown alone a tenth of one.
 std::optional<QString> renderPage(const PageSource &source) {
+    {
+        const std::lock_guard lock(g_renderedLock);
+        if (g_rendered && g_rendered->source == source)
+            return g_rendered->html;
+    }
     const AttributedString unloaded = PreviewTasks::plainMarkdown(source.content);
     const QString plain = unloaded.string();
     const std::optional<QString> html =
         renderMarkdownHTML(Note::prettifiedContent(unloaded, source.protectBlocks, source.inlineTags), true, true);
     if (!html)
         return std::nullopt;
-    return PreviewTasks::numberCheckboxes(*html, plain, PreviewTasks::previewLineOffset(plain));
+    QString body = PreviewTasks::numberCheckboxes(*html, plain, PreviewTasks::previewLineOffset(plain));
+    const std::lock_guard lock(g_renderedLock);
+    if (source.keptAfter)
+        g_rendered = RenderedBody{source, body};
+    else
+        g_rendered.reset();
+    return body;
 }
 
 // The page around a rendered body, and what it needs of the main thread, read there.
@@ -154,7 +180,8 @@ void MPreviewView::load(const std::shared_ptr<Note> &shown, bool force) {
         return;
     note = shown;
     const quint64 generation = ++*m_generation;
-    PageSource source{shown->content(), shown->codeBlockRangesCache().has_value(), UserDefaultsManagement::inlineTags()};
+    PageSource source{shown->content(), shown->codeBlockRangesCache().has_value(), UserDefaultsManagement::inlineTags(),
+                      !shown->isEncrypted()};
 
     auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, shown, generation] {
@@ -263,6 +290,10 @@ void MPreviewView::cleanCache() {
 
 void MPreviewView::clearPage() {
     ++*m_generation;
+    {
+        const std::lock_guard lock(g_renderedLock);
+        g_rendered.reset();
+    }
     m_renderingDelay->stop();
     m_rendering->hide();
     note.reset();
