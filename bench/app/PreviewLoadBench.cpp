@@ -6,6 +6,7 @@
 #include "app/View/NotesTableView.h"
 #include "app/ViewController.h"
 #include "bench/support/MarkdownFixtures.h"
+#include "bench/support/OnScreenBench.h"
 #include "bench/support/ScreenDriver.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
@@ -51,30 +52,11 @@ using Clock = ScreenDriver::Clock;
 
 constexpr int rounds = 8;
 
-std::map<std::string, std::vector<double>> g_samples;
-
-void sample(const std::string &name, double ms) {
-    g_samples[name].push_back(ms);
-}
-
-double median(const std::string &name) {
-    std::vector<double> values = g_samples[name];
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double first(const std::string &name) {
-    const std::vector<double> &values = g_samples[name];
-    return values.empty() ? 0 : values.front();
-}
-
-void settle(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using OnScreenBench::first;
+using OnScreenBench::median;
+using OnScreenBench::sample;
+using OnScreenBench::screenRect;
+using OnScreenBench::settle;
 
 template <typename Done>
 bool spinUntil(Done done, int milliseconds) {
@@ -93,41 +75,18 @@ bool showsPage(const ScreenDriver::Pixels &now, const ScreenDriver::Pixels &befo
     return now.changedFrom(before) > pixels / 50 && now.ink() > pixels / 400;
 }
 
-// Runs `act` and, on a thread of its own with its own connection to the server, grabs `area`
-// every few milliseconds until it shows a page: the milliseconds from the act to that grab. The
-// grab that showed it goes to `seenShot`.
+// The milliseconds from `act` to the first grab of `area` that shows a page; that grab goes to
+// `seenShot`.
 std::optional<double> untilPageShown(const QRect &area, const std::function<void()> &act, const QString &seenShot) {
-    ScreenDriver eyes;
-    const ScreenDriver::Pixels before = eyes.grab(area);
-    std::atomic<bool> done{false};
-    std::optional<Clock::time_point> seen;
-    ScreenDriver::Pixels shown;
-    const Clock::time_point start = Clock::now();
-    std::thread watcher([&] {
-        const Clock::time_point end = start + 20s;
-        while (Clock::now() < end) {
-            ScreenDriver::Pixels now = eyes.grab(area);
-            const Clock::time_point at = Clock::now();
-            if (showsPage(now, before)) {
-                seen = at;
-                shown = std::move(now);
-                break;
-            }
-            // The grabs share the processors with what they watch.
-            std::this_thread::sleep_for(4ms);
-        }
-        done = true;
-    });
-    act();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    watcher.join();
+    // The grabs share the processors with what they watch.
+    const std::optional<OnScreenBench::Seen> seen = OnScreenBench::untilSeen(area, act, showsPage, 20s, 4ms);
     if (!seen)
         return std::nullopt;
-    if (!seenShot.isEmpty() && !shown.data.isEmpty())
-        QImage(reinterpret_cast<const uchar *>(shown.data.constData()), area.width(), area.height(), QImage::Format_RGB32)
+    if (!seenShot.isEmpty() && !seen->pixels.data.isEmpty())
+        QImage(reinterpret_cast<const uchar *>(seen->pixels.data.constData()), area.width(), area.height(),
+               QImage::Format_RGB32)
             .save(seenShot);
-    return std::chrono::duration<double, std::milli>(*seen - start).count();
+    return seen->ms;
 }
 
 // The page's own stages, in milliseconds from `startEpoch`: the navigation's start, the page's
@@ -159,10 +118,6 @@ void recordStages(QWebEnginePage &page, quint32 world, const std::string &side, 
     spinUntil([&] { return answered; }, 5000);
 }
 
-QRect screenRect(const QWidget &widget, const QRect &local) {
-    return QRect(widget.mapToGlobal(local.topLeft()), local.size());
-}
-
 void raiseAndFocus(QWidget &window, const ScreenDriver &driver) {
     window.raise();
     window.activateWindow();
@@ -172,16 +127,9 @@ void raiseAndFocus(QWidget &window, const ScreenDriver &driver) {
 }
 
 void BM_ToggleToPageDrawn(benchmark::State &state) {
-    if (QGuiApplication::platformName() != u"xcb") {
-        state.SkipWithError("needs the xcb platform: run under Xvfb with QT_QPA_PLATFORM=xcb");
+    if (!OnScreenBench::canWatchTheScreen(state))
         return;
-    }
     ScreenDriver driver;
-    if (!driver.isReady()) {
-        state.SkipWithError("no X server or no XTEST");
-        return;
-    }
-    QApplication::setCursorFlashTime(0);
     const QString root = TestEnvironment::makeTempDir(QStringLiteral("preview-toggle"));
     const QString text = oneMegabyteNote();
     writePersonalNote(root, QStringLiteral("Long.md"), text);
@@ -193,32 +141,13 @@ void BM_ToggleToPageDrawn(benchmark::State &state) {
             return;
         }
     }
-    UserDefaultsManagement::setCustomStoragePath(root);
-    UserDefaultsManagement::setCrashedLastTime(false);
-    UserDefaultsManagement::setShowWelcome(false);
-
     AppDelegate delegate;
-    if (!delegate.applicationDidFinishLaunching()) {
-        state.SkipWithError("the app did not start");
+    const std::shared_ptr<Note> note = OnScreenBench::launchWithNote(delegate, root, QStringLiteral("Long.md"), state);
+    if (!note)
         return;
-    }
     ViewController *controller = ViewController::shared();
-    {
-        QEventLoop loop;
-        QObject::connect(controller, &ViewController::firstListApplied, &loop, &QEventLoop::quit);
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    std::shared_ptr<Note> note;
-    for (const auto &listed : Storage::shared().noteList())
-        if (listed->url().toLocalFile().endsWith(QStringLiteral("/Long.md")))
-            note = listed;
-    EditTextView *editor = controller->editorView();
-    if (!note || !editor) {
-        state.SkipWithError("the note is not listed");
-        return;
-    }
     QWidget *window = controller->view()->window();
+    EditTextView *editor = controller->editorView();
     controller->noteListView()->select(note);
     spinUntil([&] { return editor->note == note && !editor->isStylingInParts(); }, 30000);
     settle(500);
@@ -294,8 +223,10 @@ void BM_Summary(benchmark::State &state) {
     std::printf("  %-44s %8.1f  (%.2fx the floor's first round %.1f ms)\n", "the first round:", first("toggle"),
                 first("toggleFloor") > 0 ? first("toggle") / first("toggleFloor") : 0.0, first("toggleFloor"));
     std::printf("  every round, app / floor:");
-    for (std::size_t i = 0; i < g_samples["toggle"].size() && i < g_samples["toggleFloor"].size(); ++i)
-        std::printf(" %.0f/%.0f", g_samples["toggle"][i], g_samples["toggleFloor"][i]);
+    const std::vector<double> &apps = OnScreenBench::samples()["toggle"];
+    const std::vector<double> &floors = OnScreenBench::samples()["toggleFloor"];
+    for (std::size_t i = 0; i < apps.size() && i < floors.size(); ++i)
+        std::printf(" %.0f/%.0f", apps[i], floors[i]);
     std::printf("\n  stages from the key, medians (ms, app / floor):\n");
     for (int i = 0; i < stageCount; ++i) {
         const std::string stage = ".stage" + std::to_string(i);
