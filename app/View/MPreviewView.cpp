@@ -20,6 +20,8 @@
 
 #include <unistd.h>
 
+#include <mutex>
+
 namespace {
 
 // What a page is made of, taken from the note when the page is asked for. The note may change
@@ -28,18 +30,42 @@ struct PageSource {
     AttributedString content;
     bool protectBlocks = false;
     bool inlineTags = false;
+    // An encrypted note's text is never kept beyond its page.
+    bool keptAfter = false;
+
+    bool operator==(const PageSource &other) const = default;
 };
+
+// The body last rendered and what it was rendered from: a long note switched to its page and
+// back, or shown again after a resize, renders the same text to the same body again.
+struct RenderedBody {
+    PageSource source;
+    QString html;
+};
+std::mutex g_renderedLock;
+std::optional<RenderedBody> g_rendered;
 
 // The note's page body with its checkboxes numbered: made on a worker, as a huge table can take
 // seconds and a long note's Markdown alone a tenth of one.
 std::optional<QString> renderPage(const PageSource &source) {
+    {
+        const std::lock_guard lock(g_renderedLock);
+        if (g_rendered && g_rendered->source == source)
+            return g_rendered->html;
+    }
     const AttributedString unloaded = PreviewTasks::plainMarkdown(source.content);
     const QString plain = unloaded.string();
     const std::optional<QString> html =
         renderMarkdownHTML(Note::prettifiedContent(unloaded, source.protectBlocks, source.inlineTags), true, true);
     if (!html)
         return std::nullopt;
-    return PreviewTasks::numberCheckboxes(*html, plain, PreviewTasks::previewLineOffset(plain));
+    QString body = PreviewTasks::numberCheckboxes(*html, plain, PreviewTasks::previewLineOffset(plain));
+    const std::lock_guard lock(g_renderedLock);
+    if (source.keptAfter)
+        g_rendered = RenderedBody{source, body};
+    else
+        g_rendered.reset();
+    return body;
 }
 
 // The page around a rendered body, and what it needs of the main thread, read there.
@@ -53,10 +79,13 @@ struct PageParts {
     PreviewPage::PageLook look;
 };
 
-// The page made: written into the page folder (its "index.html"), or held for the memory.
+// The page made: written into the page folder (its "index.html"), or held for the memory. The
+// pictures of a page in the folder are copied there after the page is loading.
 struct MadePage {
     std::optional<QUrl> index;
     QByteArray page;
+    QString folder;
+    QList<PreviewPage::ImageCopy> copies;
 };
 
 // Made on the view's own worker: copying a long note's pictures, filling the template and
@@ -68,20 +97,39 @@ std::optional<MadePage> makePage(const PageParts &parts, const QString &host) {
         const std::optional<QString> page = PreviewPage::fillTemplate(html, parts.look);
         if (!page || !PreviewPage::resourceFolder())
             return std::nullopt;
-        return MadePage{std::nullopt, page->toUtf8()};
+        return MadePage{std::nullopt, page->toUtf8(), {}, {}};
     }
     const std::optional<QString> folder = PreviewPage::previewPageFolder(host);
     if (!folder)
         return std::nullopt;
     const QUrl at = QUrl::fromLocalFile(*folder);
-    const QString withImages = PreviewPage::loadImages(PreviewPage::imagesFolder(*parts.note), html, at, false, true);
+    // A long note's pictures took longer to copy than the rest of the page to make.
+    QList<PreviewPage::ImageCopy> copies;
+    const QString withImages =
+        PreviewPage::loadImages(PreviewPage::imagesFolder(*parts.note), html, at, false, true, &copies);
     const std::optional<QString> page = PreviewPage::fillTemplate(withImages, parts.look);
     if (!page)
         return std::nullopt;
     const std::optional<QUrl> index = PreviewPage::createTemporaryBundle(*page, at);
     if (!index)
         return std::nullopt;
-    return MadePage{index, {}};
+    return MadePage{index, {}, *folder, copies};
+}
+
+// The page's pictures copied on its worker, after the page, so the folder's next page finds
+// them there; a newer request stops them.
+void copyPictures(QThreadPool &worker, const MadePage &made, const std::shared_ptr<std::atomic<quint64>> &newest,
+                  quint64 generation) {
+    if (made.copies.isEmpty())
+        return;
+    // Not awaited: the worker is, before the folder goes.
+    (void)QtConcurrent::run(&worker, [copies = made.copies, folder = made.folder, newest, generation] {
+        for (const PreviewPage::ImageCopy &copy : copies) {
+            if (*newest != generation)
+                return;
+            PreviewPage::copyImage(copy, folder);
+        }
+    });
 }
 
 } // namespace
@@ -132,7 +180,8 @@ void MPreviewView::load(const std::shared_ptr<Note> &shown, bool force) {
         return;
     note = shown;
     const quint64 generation = ++*m_generation;
-    PageSource source{shown->content(), shown->codeBlockRangesCache().has_value(), UserDefaultsManagement::inlineTags()};
+    PageSource source{shown->content(), shown->codeBlockRangesCache().has_value(), UserDefaultsManagement::inlineTags(),
+                      !shown->isEncrypted()};
 
     auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, shown, generation] {
@@ -193,7 +242,9 @@ void MPreviewView::showRendered(const std::shared_ptr<Note> &shown, quint64 gene
         }
         m_pageUrl = url;
         m_ownLoad = true;
+        PreviewSchemeHandler::shared().setPendingImages(m_host, made->copies);
         m_page->load(url);
+        copyPictures(*m_pageMaking, *made, m_generation, generation);
         emit pageRequested(url);
     });
     // One page at a time, in order: a later one finds the folder as the earlier one left it.
@@ -239,6 +290,10 @@ void MPreviewView::cleanCache() {
 
 void MPreviewView::clearPage() {
     ++*m_generation;
+    {
+        const std::lock_guard lock(g_renderedLock);
+        g_rendered.reset();
+    }
     m_renderingDelay->stop();
     m_rendering->hide();
     note.reset();

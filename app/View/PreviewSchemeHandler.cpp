@@ -2,6 +2,7 @@
 
 #include "core/Business/PreviewLinkPolicy.h"
 #include "core/Business/PreviewPage.h"
+#include "platform/PathContainment.h"
 #include "platform/PrivateTempFolder.h"
 
 #include <QBuffer>
@@ -26,9 +27,14 @@ bool isInside(const QString &path, const QString &folder) {
     return path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
 }
 
-// The file a request path stands for, when it lies in one of the served folders. A view's page
-// reads only its own page folder, the one named by its host.
-std::optional<QString> servedFile(const QString &requestPath, const QString &host) {
+// Where a request path leads: the served folder it names and the path in it, which need not
+// exist. A view's page reads only its own page folder, the one named by its host.
+struct RequestedFile {
+    QString root;
+    QString path;
+};
+
+std::optional<RequestedFile> requestedFile(const QString &requestPath, const QString &host) {
     const QString path = QDir::cleanPath(requestPath);
     if (!path.startsWith(u'/') || path.contains(QStringLiteral("/../")) || path.endsWith(QStringLiteral("/..")))
         return std::nullopt;
@@ -49,9 +55,15 @@ std::optional<QString> servedFile(const QString &requestPath, const QString &hos
     }
     if (!root)
         return std::nullopt;
-    const QString rootReal = QFileInfo(*root).canonicalFilePath();
-    const QFileInfo file(QDir(*root).filePath(parts.mid(1).join(u'/')));
-    const QString real = file.canonicalFilePath();
+    return RequestedFile{*root, QDir::cleanPath(QDir(*root).filePath(parts.mid(1).join(u'/')))};
+}
+
+// The file a request path stands for, when it lies in one of the served folders.
+std::optional<QString> servedFile(const std::optional<RequestedFile> &requested) {
+    if (!requested)
+        return std::nullopt;
+    const QString rootReal = QFileInfo(requested->root).canonicalFilePath();
+    const QString real = QFileInfo(requested->path).canonicalFilePath();
     if (rootReal.isEmpty() || real.isEmpty() || !QFileInfo(real).isFile())
         return std::nullopt;
     if (isInside(real, rootReal))
@@ -110,6 +122,27 @@ void PreviewSchemeHandler::setPage(const QString &host, const QByteArray &html) 
 
 void PreviewSchemeHandler::removePage(const QString &host) {
     m_pages.remove(host);
+    m_pendingImages.remove(host);
+}
+
+void PreviewSchemeHandler::setPendingImages(const QString &host, const QList<PreviewPage::ImageCopy> &copies) {
+    QHash<QString, PreviewPage::ImageCopy> &pending = m_pendingImages[host];
+    pending.clear();
+    for (const PreviewPage::ImageCopy &copy : copies)
+        pending.insert(QDir::cleanPath(copy.target), copy);
+    if (pending.isEmpty())
+        m_pendingImages.remove(host);
+}
+
+// The picture itself where its copy is not in place yet, found as loadImages found it.
+std::optional<QString> PreviewSchemeHandler::pendingImage(const QString &host, const QString &target) const {
+    const auto images = m_pendingImages.constFind(host);
+    if (images == m_pendingImages.constEnd())
+        return std::nullopt;
+    const auto copy = images->constFind(target);
+    if (copy == images->constEnd() || !PathContainment::isFileInside(copy->source, copy->imagesFolder))
+        return std::nullopt;
+    return copy->source;
 }
 
 void PreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job) {
@@ -132,7 +165,10 @@ void PreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job) {
         job->reply("text/html", buffer);
         return;
     }
-    const std::optional<QString> file = servedFile(path, url.host());
+    const std::optional<RequestedFile> requested = requestedFile(path, url.host());
+    std::optional<QString> file = servedFile(requested);
+    if (!file && requested)
+        file = pendingImage(url.host(), requested->path);
     if (!file) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/Business/PreviewPage.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QWebEngineUrlSchemeHandler>
+
+#include <optional>
 
 class QWebEngineProfile;
 
@@ -24,12 +28,19 @@ public:
     // A page kept in memory for one view, served at "<scheme>://<host>/MPreview.bundle/".
     static QString newHost();
     void setPage(const QString &host, const QByteArray &html);
+    // The page kept in memory and the pictures still being copied go.
     void removePage(const QString &host);
+    // Pictures of the page in a view's page folder that are still being copied there: until
+    // its copy is in place, a picture is read from the note's folder, where it was found.
+    void setPendingImages(const QString &host, const QList<PreviewPage::ImageCopy> &copies);
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
 private:
     explicit PreviewSchemeHandler(QObject *parent);
+    std::optional<QString> pendingImage(const QString &host, const QString &target) const;
 
     QHash<QString, QByteArray> m_pages;
+    // By host, then by the copy's place in the page folder.
+    QHash<QString, QHash<QString, PreviewPage::ImageCopy>> m_pendingImages;
 };

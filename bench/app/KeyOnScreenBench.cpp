@@ -4,6 +4,7 @@
 #include "app/ViewController.h"
 #include "bench/support/BenchLibrary.h"
 #include "bench/support/MarkdownFixtures.h"
+#include "bench/support/OnScreenBench.h"
 #include "bench/support/ScreenDriver.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
@@ -44,55 +45,21 @@ using Clock = ScreenDriver::Clock;
 constexpr int rounds = 15;
 constexpr std::array<int, 3> places{5, 50, 95};
 
-std::map<std::string, std::vector<double>> g_samples;
+using OnScreenBench::first;
+using OnScreenBench::median;
+using OnScreenBench::sample;
+using OnScreenBench::screenRect;
+using OnScreenBench::settle;
 
-void sample(const std::string &name, double ms) {
-    g_samples[name].push_back(ms);
-}
-
-double median(const std::string &name) {
-    std::vector<double> values = g_samples[name];
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The first round, as a person meets it: caches cold, nothing warmed by earlier rounds.
-double first(const std::string &name) {
-    const std::vector<double> &values = g_samples[name];
-    return values.empty() ? 0 : values.front();
-}
-
-void settle(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-QRect screenRect(const QWidget &widget, const QRect &local) {
-    return QRect(widget.mapToGlobal(local.topLeft()), local.size());
-}
-
-// Runs `act` and, on a thread of its own with its own connection to the server, grabs `area`
-// until it differs from what it showed before: the milliseconds from the act to that grab.
+// The milliseconds from `act` to the first grab of `area` that differs from what it showed before.
 std::optional<double> untilChanged(const QRect &area, const std::function<void()> &act) {
-    ScreenDriver eyes;
-    const ScreenDriver::Pixels before = eyes.grab(area);
-    std::atomic<bool> done{false};
-    std::optional<Clock::time_point> seen;
-    const Clock::time_point start = Clock::now();
-    std::thread watcher([&] {
-        seen = eyes.waitFor(area, [&](const ScreenDriver::Pixels &now) { return now.changedFrom(before) > 0; }, 5s);
-        done = true;
-    });
-    act();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    watcher.join();
+    const auto changed = [](const ScreenDriver::Pixels &now, const ScreenDriver::Pixels &before) {
+        return now.changedFrom(before) > 0;
+    };
+    const std::optional<OnScreenBench::Seen> seen = OnScreenBench::untilSeen(area, act, changed, 5s, 0ms);
     if (!seen)
         return std::nullopt;
-    return std::chrono::duration<double, std::milli>(*seen - start).count();
+    return seen->ms;
 }
 
 // The caret's line across the text area, on the screen.
@@ -125,44 +92,18 @@ struct Floor {
 };
 
 void BM_KeysAndOpening(benchmark::State &state) {
-    if (QGuiApplication::platformName() != u"xcb") {
-        state.SkipWithError("needs the xcb platform: run under Xvfb with QT_QPA_PLATFORM=xcb");
+    if (!OnScreenBench::canWatchTheScreen(state))
         return;
-    }
     ScreenDriver driver;
-    if (!driver.isReady()) {
-        state.SkipWithError("no X server or no XTEST");
-        return;
-    }
-    // A caret that blinks would change the pixels by itself.
-    QApplication::setCursorFlashTime(0);
     const QString root = TestEnvironment::makeTempDir(QStringLiteral("key-on-screen"));
     writePersonalNote(root, QStringLiteral("Long.md"), oneMegabyteNote());
-    UserDefaultsManagement::setCustomStoragePath(root);
-    UserDefaultsManagement::setCrashedLastTime(false);
-    UserDefaultsManagement::setShowWelcome(false);
 
     AppDelegate delegate;
-    if (!delegate.applicationDidFinishLaunching()) {
-        state.SkipWithError("the app did not start");
+    const std::shared_ptr<Note> note = OnScreenBench::launchWithNote(delegate, root, QStringLiteral("Long.md"), state);
+    if (!note)
         return;
-    }
     ViewController *controller = ViewController::shared();
-    {
-        QEventLoop loop;
-        QObject::connect(controller, &ViewController::firstListApplied, &loop, &QEventLoop::quit);
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    std::shared_ptr<Note> note;
-    for (const auto &listed : Storage::shared().noteList())
-        if (listed->url().toLocalFile().endsWith(QStringLiteral("/Long.md")))
-            note = listed;
     EditTextView *editor = controller->editorView();
-    if (!note || !editor) {
-        state.SkipWithError("the note is not listed");
-        return;
-    }
     QWidget *window = controller->view()->window();
     note->load(true);
     const QString text = note->contentString();

@@ -1,126 +1,239 @@
+#include "app/AppDelegate.h"
+#include "app/View/EditTextView.h"
+#include "app/View/MPreviewContainerView.h"
 #include "app/View/MPreviewPage.h"
 #include "app/View/MPreviewView.h"
+#include "app/View/NotesTableView.h"
+#include "app/ViewController.h"
 #include "bench/support/MarkdownFixtures.h"
-#include "bench/support/PreviewBenchSupport.h"
+#include "bench/support/OnScreenBench.h"
+#include "bench/support/ScreenDriver.h"
 #include "core/Business/Note.h"
-#include "core/Business/Project.h"
-#include "core/Business/PreviewPage.h"
+#include "core/Business/Storage.h"
+#include "core/UserDefaultsManagement.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QTimer>
 #include <QWebEngineView>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <functional>
 #include <map>
-#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
-// A 1 MB note's page shown anew (rendered, filled in, served and loaded to its end) against the
-// floor of a bare QWebEngineView loading cmark-gfm's bare HTML of the same note from a file
-// beside it (so its pictures are found as the page's are), in the same run; the same finished
-// page loaded again through the scheme handler is shown too.
+// What a person meets when a long note turns into its page, timed from outside the widgets: with
+// the 1 MB note open in the main window, the preview key (Ctrl+Shift+P) goes through the X server
+// (XTEST), and the clock runs until the editor's place on the screen shows the page: its pixels
+// no longer show the text that was there, and carry text again (a blank view is not the page).
+// The floor is a bare QWebEngineView made at that moment in a window of the same size at the same
+// place, loading cmark-gfm's bare HTML of the same note from a file beside it (so its pictures
+// are found as the page's are), until its page is on the screen. Rounds alternate in the same
+// run; each side's stages are read from its page's navigation timing afterwards. Needs the xcb
+// platform (under Xvfb: xvfb-run -s "-screen 0 1440x900x24"); on any other it measures nothing.
 namespace {
 
-using PreviewBenchSupport::bestSeconds;
-using PreviewBenchSupport::record;
+using namespace std::chrono_literals;
+using Clock = ScreenDriver::Clock;
 
-struct Fixture {
-    std::shared_ptr<Note> note;
-    std::unique_ptr<MPreviewView> view;
-    int loads = 0;
-};
+constexpr int rounds = 8;
 
-Fixture &fixture() {
-    static Fixture made{PreviewBenchSupport::oneMegabyteNoteOnDisk(), nullptr, 0};
-    return made;
+using OnScreenBench::first;
+using OnScreenBench::median;
+using OnScreenBench::sample;
+using OnScreenBench::screenRect;
+using OnScreenBench::settle;
+
+template <typename Done>
+bool spinUntil(Done done, int milliseconds) {
+    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
-// Seconds from `start` to the next finished page load.
-template <typename Start>
-double timeToLoad(Fixture &shown, Start start) {
-    const int before = shown.loads;
-    const auto begin = std::chrono::steady_clock::now();
-    start();
-    PreviewBenchSupport::spinUntil([&] { return shown.loads > before; });
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+// The page on the screen: most of what showed before is gone, and there is text again.
+bool showsPage(const ScreenDriver::Pixels &now, const ScreenDriver::Pixels &before) {
+    const int pixels = now.rect.width() * now.rect.height();
+    return now.changedFrom(before) > pixels / 50 && now.ink() > pixels / 400;
 }
 
-void ensureView() {
-    Fixture &shown = fixture();
-    if (shown.view)
-        return;
-    PreviewPage::setMainEditorProvider([] { return std::optional<double>(10); });
-    timeToLoad(shown, [&] {
-        shown.view = std::make_unique<MPreviewView>(nullptr, shown.note, [&shown] { ++shown.loads; }, false);
-        shown.view->resize(900, 700);
-        shown.view->show();
+// The milliseconds from `act` to the first grab of `area` that shows a page; that grab goes to
+// `seenShot`.
+std::optional<double> untilPageShown(const QRect &area, const std::function<void()> &act, const QString &seenShot) {
+    // The grabs share the processors with what they watch.
+    const std::optional<OnScreenBench::Seen> seen = OnScreenBench::untilSeen(area, act, showsPage, 20s, 4ms);
+    if (!seen)
+        return std::nullopt;
+    if (!seenShot.isEmpty() && !seen->pixels.data.isEmpty())
+        QImage(reinterpret_cast<const uchar *>(seen->pixels.data.constData()), area.width(), area.height(),
+               QImage::Format_RGB32)
+            .save(seenShot);
+    return seen->ms;
+}
+
+// The page's own stages, in milliseconds from `startEpoch`: the navigation's start, the page's
+// first byte and last byte, parsed, its DOMContentLoaded handlers done, its load event done, and
+// its first contentful paint.
+const QString stagesScript = QStringLiteral(
+    "(function () { var n = performance.getEntriesByType('navigation')[0];"
+    " var p = performance.getEntriesByName('first-contentful-paint')[0];"
+    " if (!n) return null;"
+    " return [performance.timeOrigin, n.responseStart, n.responseEnd, n.domInteractive,"
+    " n.domContentLoadedEventEnd, n.loadEventEnd, p ? p.startTime : -1]; })()");
+const char *const stageNames[] = {"navigation start", "first byte", "last byte", "parsed", "DOM ready scripts done",
+                                  "load event done", "first contentful paint"};
+constexpr int stageCount = 7;
+
+void recordStages(QWebEnginePage &page, quint32 world, const std::string &side, qint64 startEpoch) {
+    bool answered = false;
+    page.runJavaScript(stagesScript, world, [&](const QVariant &value) {
+        answered = true;
+        const QVariantList list = value.toList();
+        if (list.size() != stageCount)
+            return;
+        const double origin = list[0].toDouble() - double(startEpoch);
+        sample(side + ".stage0", origin);
+        for (int i = 1; i < stageCount; ++i)
+            if (list[i].toDouble() >= 0)
+                sample(side + ".stage" + std::to_string(i), origin + list[i].toDouble());
     });
+    spinUntil([&] { return answered; }, 5000);
 }
 
-void servedPageLoad(benchmark::State &state) {
-    ensureView();
-    Fixture &shown = fixture();
-    for (auto _ : state)
-        record(state, "floor", timeToLoad(shown, [&] { shown.view->previewPage().load(shown.view->pageUrl()); }));
+void raiseAndFocus(QWidget &window, const ScreenDriver &driver) {
+    window.raise();
+    window.activateWindow();
+    settle(150);
+    driver.activate(window.winId());
+    settle(50);
 }
 
-void bareCmarkPageLoad(benchmark::State &state) {
-    Fixture &shown = fixture();
-    const QString path = shown.note->project()->url.toLocalFile() + QStringLiteral("/bare.html");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bareCmarkHtml(shown.note->contentString().toUtf8())) < 0)
-        std::abort();
-    file.close();
-    QWebEngineView bare;
-    bare.resize(900, 700);
-    bare.show();
-    int loads = 0;
-    QObject::connect(&bare, &QWebEngineView::loadFinished, [&loads] { ++loads; });
+void BM_ToggleToPageDrawn(benchmark::State &state) {
+    if (!OnScreenBench::canWatchTheScreen(state))
+        return;
+    ScreenDriver driver;
+    const QString root = TestEnvironment::makeTempDir(QStringLiteral("preview-toggle"));
+    const QString text = oneMegabyteNote();
+    writePersonalNote(root, QStringLiteral("Long.md"), text);
+    const QString barePath = root + QStringLiteral("/bare.html");
+    {
+        QFile bare(barePath);
+        if (!bare.open(QIODevice::WriteOnly) || bare.write(bareCmarkHtml(text.toUtf8())) < 0) {
+            state.SkipWithError("could not write the bare page");
+            return;
+        }
+    }
+    AppDelegate delegate;
+    const std::shared_ptr<Note> note = OnScreenBench::launchWithNote(delegate, root, QStringLiteral("Long.md"), state);
+    if (!note)
+        return;
+    ViewController *controller = ViewController::shared();
+    QWidget *window = controller->view()->window();
+    EditTextView *editor = controller->editorView();
+    controller->noteListView()->select(note);
+    spinUntil([&] { return editor->note == note && !editor->isStylingInParts(); }, 30000);
+    settle(500);
+
+    // The upper part of the editor's place, where the page's first lines come.
+    const auto area = [&] { return screenRect(*editor, QRect(0, 0, editor->width(), editor->height() * 3 / 5)); };
+    QWidget floorWindow;
+    floorWindow.setWindowTitle(QStringLiteral("floor"));
+    const QString shots = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(shots);
+
     for (auto _ : state) {
-        const int before = loads;
-        const auto begin = std::chrono::steady_clock::now();
-        bare.load(QUrl::fromLocalFile(path));
-        PreviewBenchSupport::spinUntil([&] { return loads > before; });
-        record(state, "bare", std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        for (int round = 0; round < rounds; ++round) {
+            const bool last = round == rounds - 1;
+            // The app: from the key to the page on the screen.
+            raiseAndFocus(*window, driver);
+            editor->setFocus();
+            settle(300);
+            const QRect appArea = area();
+            qint64 startEpoch = QDateTime::currentMSecsSinceEpoch();
+            if (const auto ms = untilPageShown(appArea, [&] { driver.key(QStringLiteral("ctrl+shift+p")); },
+                                               last ? shots + QStringLiteral("/preview-toggle-app.png") : QString()))
+                sample("toggle", *ms);
+            auto *page = qobject_cast<MPreviewContainerView *>(editor->markdownView.data());
+            if (!page || !editor->isPreviewEnabled()) {
+                state.SkipWithError("the key did not switch to the preview");
+                return;
+            }
+            spinUntil([&] { return !page->webView->pageUrl().isEmpty(); }, 20000);
+            settle(800);
+            recordStages(*page->webView->page(), MPreviewPage::world, "app", startEpoch);
+            // Back to the text, settled as a note is a moment after it opened.
+            controller->togglePreview(nullptr);
+            spinUntil([&] { return !editor->isPreviewEnabled() && !editor->isStylingInParts(); }, 30000);
+            settle(800);
+
+            // The floor: a bare view made and loaded at the same place.
+            floorWindow.setGeometry(QRect(editor->mapToGlobal(QPoint(0, 0)), editor->size()));
+            floorWindow.show();
+            raiseAndFocus(floorWindow, driver);
+            settle(300);
+            QWebEngineView *bare = nullptr;
+            bool bareLoaded = false;
+            startEpoch = QDateTime::currentMSecsSinceEpoch();
+            if (const auto ms = untilPageShown(area(), [&] {
+                    bare = new QWebEngineView(&floorWindow);
+                    QObject::connect(bare, &QWebEngineView::loadFinished, [&bareLoaded] { bareLoaded = true; });
+                    bare->setGeometry(floorWindow.rect());
+                    bare->show();
+                    bare->load(QUrl::fromLocalFile(barePath));
+                }, last ? shots + QStringLiteral("/preview-toggle-floor.png") : QString()))
+                sample("toggleFloor", *ms);
+            spinUntil([&] { return bareLoaded; }, 20000);
+            settle(800);
+            recordStages(*bare->page(), 0, "floor", startEpoch);
+            delete bare;
+            floorWindow.hide();
+            settle(800);
+        }
     }
 }
+BENCHMARK(BM_ToggleToPageDrawn)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void noteLoadForced(benchmark::State &state) {
-    ensureView();
-    Fixture &shown = fixture();
-    for (auto _ : state)
-        record(state, "load", timeToLoad(shown, [&] { shown.view->load(shown.note, true); }));
-}
-
-void printRatios(benchmark::State &state) {
+void BM_Summary(benchmark::State &state) {
     for (auto _ : state) {
     }
-    const double served = bestSeconds()["floor"];
-    const double bare = bestSeconds()["bare"];
-    const double load = bestSeconds()["load"];
-    std::printf("\nPreview of a 1 MB note (best run of each):\n");
-    std::printf("  %-50s %8.1f ms\n", "floor, a bare view with bare cmark-gfm HTML:", bare * 1000.0);
-    std::printf("  %-50s %8.1f ms  (%.2fx)\n", "the finished page loaded again through the handler:", served * 1000.0,
-                bare > 0 ? served / bare : 0.0);
-    std::printf("  %-50s %8.1f ms  (%.2fx, target <= 2x)\n", "load(note, force: true) until loaded:", load * 1000.0,
-                bare > 0 ? load / bare : 0.0);
-    const double firstBare = PreviewBenchSupport::firstSeconds()["bare"];
-    const double firstLoad = PreviewBenchSupport::firstSeconds()["load"];
-    std::printf("  %-50s %8.1f ms  (%.2fx the bare view's first load)\n\n", "the first load(note, force: true):",
-                firstLoad * 1000.0, firstBare > 0 ? firstLoad / firstBare : 0.0);
-    // The view goes before the application and its profile do.
-    fixture().view.reset();
+    const double app = median("toggle");
+    const double floor = median("toggleFloor");
+    std::printf("\nPreview of the 1 MB note, medians of %d interleaved rounds (ms):\n", rounds);
+    std::printf("  %-44s %8.1f\n", "floor, a bare view made with bare cmark-gfm HTML:", floor);
+    std::printf("  %-44s %8.1f  (%.2fx, target <= 2x)\n", "the preview key until the page is drawn:", app,
+                floor > 0 ? app / floor : 0.0);
+    std::printf("  %-44s %8.1f  (%.2fx the floor's first round %.1f ms)\n", "the first round:", first("toggle"),
+                first("toggleFloor") > 0 ? first("toggle") / first("toggleFloor") : 0.0, first("toggleFloor"));
+    std::printf("  every round, app / floor:");
+    const std::vector<double> &apps = OnScreenBench::samples()["toggle"];
+    const std::vector<double> &floors = OnScreenBench::samples()["toggleFloor"];
+    for (std::size_t i = 0; i < apps.size() && i < floors.size(); ++i)
+        std::printf(" %.0f/%.0f", apps[i], floors[i]);
+    std::printf("\n  stages from the key, medians (ms, app / floor):\n");
+    for (int i = 0; i < stageCount; ++i) {
+        const std::string stage = ".stage" + std::to_string(i);
+        std::printf("    %-26s %8.1f  %8.1f\n", stageNames[i], median("app" + stage), median("floor" + stage));
+    }
+    std::printf("    %-26s %8.1f  %8.1f\n\n", "on the screen", app, floor);
 }
+BENCHMARK(BM_Summary)->Iterations(1);
 
 } // namespace
-
-BENCHMARK(servedPageLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(bareCmarkPageLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(noteLoadForced)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(printRatios)->Iterations(1);

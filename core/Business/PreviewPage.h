@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -89,8 +90,17 @@ public:
     // page folder `at` and rewrites their tags; addresses for a web page point under "i/". Each
     // tag gets the picture's proportions where they are known; with `deferred` such a tag keeps
     // its address as "data-src", which the page's script makes its source as it nears the view.
+    // With `copiesLater` the copies are listed there instead of made, for copyImage afterwards.
+    struct ImageCopy {
+        QString source;
+        QString target;
+        // The folder the source was found inside.
+        QString imagesFolder;
+    };
     static QString loadImages(const QUrl &imagesStorage, const QString &html, const QUrl &at, bool web,
-                              bool deferred = false);
+                              bool deferred = false, QList<ImageCopy> *copiesLater = nullptr);
+    // One copy loadImages listed, made as it would have made it; from any thread.
+    static void copyImage(const ImageCopy &copy, const QString &pageFolder);
     // Fills the page folder from the resources (unless it holds "index.html" and "main.css")
     // and writes the page as its "index.html"; answers that file, absent without resources.
     static std::optional<QUrl> createTemporaryBundle(const QString &pageHTMLString, const QUrl &at);

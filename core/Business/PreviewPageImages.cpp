@@ -220,7 +220,7 @@ bool isPlainFolderPath(const QString &pageFolder, const QString &target) {
 
 // The image copied to its place in the page folder, replacing the previous copy; failures leave
 // the page without it.
-void copyImage(const QString &source, const QString &target, const QString &pageFolder) {
+void copyImageInto(const QString &source, const QString &target, const QString &pageFolder) {
     if (!isPlainFolderPath(pageFolder, target) || !QDir().mkpath(QFileInfo(target).path()))
         return;
     if (ImageMemo::shared().copyStands(source, target))
@@ -271,8 +271,12 @@ QString PreviewPage::loadAttachments(const QString &html, const Note &note, bool
     });
 }
 
+void PreviewPage::copyImage(const ImageCopy &copy, const QString &pageFolder) {
+    copyImageInto(copy.source, copy.target, QDir::cleanPath(pageFolder));
+}
+
 QString PreviewPage::loadImages(const QUrl &imagesStorage, const QString &html, const QUrl &at, bool web,
-                               bool deferred) {
+                               bool deferred, QList<ImageCopy> *copiesLater) {
     const QString folder = imagesStorage.toLocalFile();
     const QString pageFolder = QDir::cleanPath(at.toLocalFile());
     if (folder.isEmpty() || pageFolder.isEmpty())
@@ -287,8 +291,10 @@ QString PreviewPage::loadImages(const QUrl &imagesStorage, const QString &html, 
         // Nor is anything read through a link that leads out of the folder, dangles or loops:
         // the tag is rewritten as for a missing image.
         const bool confined = PathContainment::isFileInside(*source, folder);
-        if (confined)
-            copyImage(*source, *target, pageFolder);
+        if (confined && copiesLater)
+            copiesLater->append({*source, *target, folder});
+        else if (confined)
+            copyImageInto(*source, *target, pageFolder);
 
         const QString address = web ? QStringLiteral("i/") + lastPathComponent(QUrl::fromLocalFile(*source))
                                     : tag.address.startsWith(u'/') ? tag.address.mid(1) : tag.address;

@@ -117,6 +117,20 @@ TEST_F(MPreviewViewTest, RoutesAndReloads) {
     ASSERT_TRUE(loadedAgain(*shown));
     EXPECT_EQ(requested.count(), 1);
     EXPECT_EQ(evaluate(*shown, QStringLiteral("String(window.marker)")).toString(), QStringLiteral("undefined"));
+    // A text changed since the last page, or another setting, is rendered anew.
+    plain->setContent(AttributedString(QStringLiteral("# Changed\n\n#tag\n")));
+    shown->load(plain, true);
+    ASSERT_TRUE(loadedAgain(*shown));
+    EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("Changed"));
+    const bool inlineTags = UserDefaultsManagement::inlineTags();
+    const QString tagLinks = QStringLiteral("document.querySelectorAll('a[href^=\"quirnel://open/?tag=\"]').length");
+    const int linksBefore = evaluate(*shown, tagLinks).toInt();
+    UserDefaultsManagement::setInlineTags(!inlineTags);
+    shown->load(plain, true);
+    ASSERT_TRUE(loadedAgain(*shown));
+    EXPECT_NE(evaluate(*shown, tagLinks).toInt(), linksBefore);
+    UserDefaultsManagement::setInlineTags(inlineTags);
+    plain->setContent(AttributedString(QStringLiteral("# Plain\n\nNo images.\n")));
 
     // A local image: the page folder, with the image beside the page.
     writeImage(folder->url.toLocalFile() + QStringLiteral("/i/red.png"));
@@ -127,6 +141,14 @@ TEST_F(MPreviewViewTest, RoutesAndReloads) {
     const QString host = shown->pageUrl().host();
     EXPECT_TRUE(shown->pageUrl().toString().endsWith(QStringLiteral("/wkPreview/") + host + QStringLiteral("/index.html")));
     EXPECT_TRUE(QFileInfo::exists(pageFolder + u'/' + host + QStringLiteral("/index.html")));
+    EXPECT_TRUE(waitFor(*shown, QStringLiteral("document.querySelector('img.quirnel-preview').naturalWidth === 40")));
+    // The picture is copied beside the page after the page; until its copy is there, the page
+    // reads it from the note's folder.
+    const QString copy = pageFolder + u'/' + host + QStringLiteral("/i/red.png");
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(copy); }));
+    ASSERT_TRUE(QFile::remove(copy));
+    shown->previewPage().load(shown->pageUrl());
+    ASSERT_TRUE(loadedAgain(*shown));
     EXPECT_TRUE(waitFor(*shown, QStringLiteral("document.querySelector('img.quirnel-preview').naturalWidth === 40")));
 
     // A note far beyond what an HTML string takes.

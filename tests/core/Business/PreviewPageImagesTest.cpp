@@ -5,6 +5,8 @@
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/MediaFixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -115,6 +117,39 @@ TEST_F(PreviewPageImagesTest, LocalImagesAreCopiedAndRewritten) {
     QStringList left = QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     left.removeAll(QStringLiteral("page"));
     EXPECT_EQ(left, QStringList({QStringLiteral("notes"), QStringLiteral("secret.pdf"), QStringLiteral("victim.jpg")}));
+}
+
+// The live preview writes its page first and copies its pictures after: the same tags, and
+// once copied the same files, as copying at once; nothing from outside the notes is listed.
+TEST_F(PreviewPageImagesTest, CopiesListedForLaterEndAsTheCopiesMadeAtOnce) {
+    const QString outside = root + QStringLiteral("/outside");
+    writeFile(outside + QStringLiteral("/a.jpg"), "outside image");
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/a.jpg"), notes + QStringLiteral("/i/out.jpg")));
+    const QString html = QStringLiteral(
+        "<img src=\"i/photo%201.jpg\" /><img src=\"/i/plain.jpg\" /><img src=\"i/plain.jpg\" alt=\"again\" />"
+        "<img src=\"i/missing.jpg\" /><img src=\"../victim.jpg\" /><img src=\"i/out.jpg\" />"
+        "<img src=\"https://x.org/a.jpg\" />");
+    const auto files = [](const QString &folder) {
+        QStringList found;
+        for (const QString &name : QDir(folder + QStringLiteral("/i")).entryList(QDir::Files, QDir::Name))
+            found << name + u'=' + QString::number(qHash(readAll(folder + QStringLiteral("/i/") + name)));
+        return found;
+    };
+    const QString atOnce = PreviewPage::loadImages(QUrl::fromLocalFile(notes), html, QUrl::fromLocalFile(page), false, true);
+    const QStringList copiedAtOnce = files(page);
+    ASSERT_EQ(copiedAtOnce.size(), 2);
+    QDir(page).removeRecursively();
+
+    QList<PreviewPage::ImageCopy> later;
+    EXPECT_EQ(PreviewPage::loadImages(QUrl::fromLocalFile(notes), html, QUrl::fromLocalFile(page), false, true, &later),
+              atOnce);
+    EXPECT_TRUE(files(page).isEmpty());
+    for (const PreviewPage::ImageCopy &copy : later) {
+        EXPECT_TRUE(copy.source.startsWith(notes + u'/')) << copy.source.toStdString();
+        EXPECT_TRUE(copy.target.startsWith(page + u'/')) << copy.target.toStdString();
+        PreviewPage::copyImage(copy, page);
+    }
+    EXPECT_EQ(files(page), copiedAtOnce);
 }
 
 TEST_F(PreviewPageImagesTest, OrientationOfEachExifValue) {
