@@ -46,6 +46,8 @@ void NoteLockTraces::sweep() const {
     QStringList rowThumbnailKeys;
     for (const Taken &taken : m_taken) {
         if (taken.wasPlain && taken.note->isEncrypted()) {
+            // The preview may keep the body it rendered while the note was plain.
+            MPreviewView::forgetRenderedBody();
             rowThumbnailKeys += taken.rowThumbnailKeys;
             for (const QString &file : taken.imageThumbnailFiles)
                 QFile::remove(file);

@@ -288,12 +288,19 @@ void MPreviewView::cleanCache() {
     profile.cookieStore()->deleteAllCookies();
 }
 
+void MPreviewView::forgetRenderedBody() {
+    const std::lock_guard lock(g_renderedLock);
+    g_rendered.reset();
+}
+
+bool MPreviewView::keepsRenderedBody() {
+    const std::lock_guard lock(g_renderedLock);
+    return g_rendered.has_value();
+}
+
 void MPreviewView::clearPage() {
     ++*m_generation;
-    {
-        const std::lock_guard lock(g_renderedLock);
-        g_rendered.reset();
-    }
+    forgetRenderedBody();
     m_renderingDelay->stop();
     m_rendering->hide();
     note.reset();

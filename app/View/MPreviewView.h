@@ -51,6 +51,10 @@ public:
     // the page folder go, and a blank page is shown. The next load renders whatever note it is
     // given. For a note that locks, and a view that is let go of.
     void clearPage();
+    // The body kept from the last render goes: for a note that was plain when it was shown and
+    // is encrypted since.
+    static void forgetRenderedBody();
+    static bool keepsRenderedBody();
 
     // The selection this page last reported: what Ctrl+C copies.
     const std::optional<QString> &selectionString() const { return m_selection; }

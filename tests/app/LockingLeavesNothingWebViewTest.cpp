@@ -120,7 +120,7 @@ protected:
         const QString root = SelectionLibrary::root();
         NoteTestSupport::writeFile(root + QStringLiteral("/Plain.md"), "# Plain\n\nNothing to hide. #sharedtag\n");
         quint32 seed = 1;
-        for (const char *name : {"One", "All", "Sleep", "Slow", "Pictured", "Vault/Inside", "Crypt/Deep"}) {
+        for (const char *name : {"One", "All", "Sleep", "Slow", "Pictured", "Vault/Inside", "Crypt/Deep", "Kept/Body"}) {
             const QString path = root + u'/' + QString::fromLatin1(name) + QStringLiteral(".md");
             const QString picture = QFileInfo(path).path() + QStringLiteral("/i/") +
                                     QFileInfo(path).baseName().toLower() + QStringLiteral(".png");
@@ -449,6 +449,28 @@ TEST_F(LockingLeavesNothing, LockingWhileThePageRendersOrThumbnailsAreMadeDropsT
     EXPECT_EQ(filesHolding(picturedTraces), QStringList());
 }
 
+// The page's body is kept for the next switch to the page: a note encrypted since takes it along,
+// though no page shows it any more.
+TEST_F(LockingLeavesNothing, ThePageBodyKeptForTheNextSwitchGoesWhenItsNoteIsEncrypted) {
+    const std::shared_ptr<Note> kept = note("Kept/Body");
+    ASSERT_TRUE(kept);
+    // The sidebar's commands encrypt the folders selected in it.
+    ASSERT_NO_FATAL_FAILURE(selectSidebarRow(kept->project()->label));
+    ASSERT_TRUE(waitUntil([&] { return list().getIndex(kept).has_value(); }, 5000));
+    ASSERT_NE(showPage(kept), nullptr);
+    controller().togglePreview(nullptr);
+    ASSERT_TRUE(waitUntil([] { return !editor().isPreviewEnabled(); }));
+    ASSERT_TRUE(MPreviewView::keepsRenderedBody());
+
+    sidebar().encrypt({folder("Kept/Body")}, password);
+    ASSERT_TRUE(kept->isEncryptedAndLocked());
+    EXPECT_TRUE(waitUntil([] { return !MPreviewView::keepsRenderedBody(); }));
+    if (controller().isEditorStateLocked) {
+        controller().onWakeNote();
+        EXPECT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
+    }
+}
+
 TEST_F(LockingLeavesNothing, TwoPreviewsShowTheirOwnImagesAndAPageGoesWithItsView) {
     Notes notes;
     for (const Side &side : sides) {
@@ -456,6 +478,7 @@ TEST_F(LockingLeavesNothing, TwoPreviewsShowTheirOwnImagesAndAPageGoesWithItsVie
         ASSERT_TRUE(notes.last());
     }
     ASSERT_NO_FATAL_FAILURE(selectSidebarRow(QStringLiteral("Notes")));
+    ASSERT_TRUE(waitUntil([&] { return list().getIndex(notes[0]) && list().getIndex(notes[1]); }, 5000));
     MPreviewView *left = showPage(notes[0]);
     ASSERT_NE(left, nullptr);
     controller().openInNewWindow(notes[1], std::nullopt, true);
