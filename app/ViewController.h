@@ -471,6 +471,7 @@ private:
     void configureNoteList();
     void restoreSplitViews();
     void saveSplitViews();
+    void subscribeToSharedInbox();
     void observeSharedInbox();
     void importSharedClips();
 
@@ -509,6 +510,8 @@ private:
     QList<std::function<void()>> m_waitingCompletions;
 
     std::unique_ptr<SharedInboxListener> m_sharedInboxListener;
+    // Main thread only.
+    bool m_sharedInboxObserved = false;
     std::unique_ptr<QNetworkAccessManager> m_publishing;
     std::atomic<bool> m_terminating{false};
 

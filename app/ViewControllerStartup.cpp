@@ -112,6 +112,7 @@ void ViewController::viewDidLoad() {
     checkSidebarConstraint();
     gitQueue()->setMaxConcurrentOperationCount(1);
 
+    subscribeToSharedInbox();
     // The library comes in from its caches off the main thread; the first list follows there.
     m_stagesQueue.addOperation(std::make_shared<Operation>([this, weak = weak_from_this()](Operation &operation) {
         storage.loadInboxAndTrash();
