@@ -128,6 +128,9 @@ void ViewController::viewDidLoad() {
             self->configureNoteList();
             self->observeSharedInbox();
         });
+        // While the first list is made: the restored windows look their notes up by path once
+        // it is shown.
+        storage.indexPaths();
     }));
 }
 
