@@ -280,9 +280,9 @@ bool ViewController::compareWithDisk(const Operation &operation) {
 
 // Stage 0: folders that appeared or went while the app was closed. A start without caches brings
 // every note here: past one part, the new folders' notes go to the list a part at a time, each
-// posted once the one before was taken in, so that each lands on a turn of the main loop of its
-// own. In the diff's order, and queued to the list as the first part is: the list ends as one
-// insert of them all would leave it.
+// once the one before was taken in, so that each lands on a turn of the main loop of its own. In
+// the diff's order, and after the first part: the list ends as one insert of them all would
+// leave it.
 void ViewController::loadProjectDiffs() {
     const LibraryDiff diff = storage.getProjectDiffs();
     const auto weak = weak_from_this();
@@ -299,15 +299,35 @@ void ViewController::loadProjectDiffs() {
         return;
     }
     const Operation *operation = Operation::current();
+    // The first part is queued to the list, so it is taken in before the next part reads the list.
     bool posted = runOnMainLoop(std::move(showFolders), operation);
-    for (qsizetype from = rowsPerTurn; posted && from < diff.addedNotes.size(); from += rowsPerTurn) {
-        posted = runOnMainLoop(
-            [weak, part = diff.addedNotes.mid(from, rowsPerTurn)] {
-                if (const auto self = weak.lock())
-                    self->notesTableView->doVisualChanges(NotesDiff{{}, part, {}});
-            },
-            operation);
-    }
+    for (qsizetype from = rowsPerTurn; posted && from < diff.addedNotes.size(); from += rowsPerTurn)
+        posted = insertNotesPart(diff.addedNotes.mid(from, rowsPerTurn), operation);
+}
+
+// A part's filter and sort into the list run here, between a turn of the main loop that reads the
+// list and one that takes the part in; the latter inserts the part afresh when the list changed
+// meanwhile. False when cancelled or when the main loop went.
+bool ViewController::insertNotesPart(const QList<std::shared_ptr<Note>> &part, const Operation *operation) {
+    const auto weak = weak_from_this();
+    // Shared: a cancelled wait returns before the main loop may have answered.
+    auto insert = std::make_shared<NotesTableView::RowsInsert>();
+    const bool read = runOnMainLoop(
+        [weak, insert] {
+            if (const auto self = weak.lock(); self && self->notesTableView)
+                *insert = self->notesTableView->startRowsInsert();
+        },
+        operation);
+    if (!read)
+        return false;
+    NotesTableView::prepareRowsInsert(*insert, part);
+    return runOnMainLoop(
+        [weak, insert, part] {
+            const auto self = weak.lock();
+            if (self && self->notesTableView && !self->notesTableView->finishRowsInsert(std::move(*insert)))
+                self->notesTableView->insertRows(part);
+        },
+        operation);
 }
 
 // Stage 1: every folder's cached notes against its files, then the watcher over all folders.
