@@ -281,27 +281,28 @@ bool ViewController::compareWithDisk(const Operation &operation) {
 // Stage 0: folders that appeared or went while the app was closed. A start without caches brings
 // every note here: past one part, the new folders' notes go to the list a part at a time, each
 // once the one before was taken in, so that each lands on a turn of the main loop of its own. In
-// the diff's order, and after the first part: the list ends as one insert of them all would
-// leave it.
+// the diff's order, after the removals: the list ends as one insert of them all would leave it.
 void ViewController::loadProjectDiffs() {
     const LibraryDiff diff = storage.getProjectDiffs();
     const auto weak = weak_from_this();
-    auto showFolders = [weak, diff, first = diff.addedNotes.mid(0, rowsPerTurn)] {
+    const bool inParts = diff.addedNotes.size() > rowsPerTurn;
+    auto showFolders = [weak, diff, inParts] {
         const auto self = weak.lock();
         if (!self)
             return;
         self->removeRows(diff.removed, true);
         self->insertRows(diff.added);
-        self->notesTableView->doVisualChanges(NotesDiff{diff.removedNotes, first, {}});
+        self->notesTableView->doVisualChanges(
+            NotesDiff{diff.removedNotes, inParts ? QList<std::shared_ptr<Note>>() : diff.addedNotes, {}});
     };
-    if (diff.addedNotes.size() <= rowsPerTurn) {
+    if (!inParts) {
         MainQueue::async(std::move(showFolders));
         return;
     }
     const Operation *operation = Operation::current();
-    // The first part is queued to the list, so it is taken in before the next part reads the list.
+    // The removals are queued to the list, so they are done before the first part reads it.
     bool posted = runOnMainLoop(std::move(showFolders), operation);
-    for (qsizetype from = rowsPerTurn; posted && from < diff.addedNotes.size(); from += rowsPerTurn)
+    for (qsizetype from = 0; posted && from < diff.addedNotes.size(); from += rowsPerTurn)
         posted = insertNotesPart(diff.addedNotes.mid(from, rowsPerTurn), operation);
 }
 
