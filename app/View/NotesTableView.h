@@ -194,6 +194,7 @@ private:
     bool heightChanged(int row, const Note &note) const;
     // The paths of the listed notes' files.
     const QSet<QString> &listedPaths();
+    void applyRowsInsert(RowsInsert &&insert);
     std::optional<QSet<QString>> m_listedPaths;
     std::uint64_t m_listedPathsEpoch = 0;
     // Whether the batches have reached the row of that rectangle.

@@ -77,7 +77,9 @@ void NotesTableView::insertRows(const QList<std::shared_ptr<Note>> &notes) {
         return;
     RowsInsert insert = startRowsInsert();
     prepareRowsInsert(insert, notes);
-    finishRowsInsert(std::move(insert));
+    // Nothing on this thread changed the list meanwhile; a note moved on another thread is a
+    // race the paths read at the start lose, as they did when read in one step.
+    applyRowsInsert(std::move(insert));
 }
 
 NotesTableView::RowsInsert NotesTableView::startRowsInsert() {
@@ -121,11 +123,16 @@ bool NotesTableView::finishRowsInsert(RowsInsert &&insert) {
     const bool sameRows = insert.listed.size() == old.size() && (old.isEmpty() || insert.listed.isSharedWith(old));
     if (!sameRows || insert.listedPathsEpoch != noteKeyEpoch() || insert.query != Storage::shared().searchQuery())
         return false;
+    applyRowsInsert(std::move(insert));
+    return true;
+}
+
+void NotesTableView::applyRowsInsert(RowsInsert &&insert) {
     // No longer shared: the rows change in place below.
     insert.listed = {};
     insert.listedPaths = {};
     if (insert.taken.isEmpty())
-        return true;
+        return;
 
     QSet<const Note *> isNew;
     isNew.reserve(insert.taken.size());
@@ -150,7 +157,6 @@ bool NotesTableView::finishRowsInsert(RowsInsert &&insert) {
     }
 
     host->insertTags(insert.taken);
-    return true;
 }
 
 void NotesTableView::doVisualChanges(const NotesDiff &results) {
