@@ -117,14 +117,16 @@ void ViewController::viewDidLoad() {
     m_stagesQueue.addOperation(std::make_shared<Operation>([this, weak = weak_from_this()](Operation &operation) {
         storage.loadInboxAndTrash();
         storage.restoreUploadPaths();
+        // Here rather than on the main thread, where the sidebar's tag rows would walk every note.
+        auto collected = std::make_shared<const SidebarCollectedTags>(SidebarCollectedTags::collect(storage));
         if (operation.isCancelled())
             return;
-        MainQueue::async([weak] {
+        MainQueue::async([weak, collected] {
             const auto self = weak.lock();
             if (!self || self->m_terminating)
                 return;
             self->buildSearchQuery();
-            self->configureSidebar();
+            self->configureSidebar(collected.get());
             self->configureNoteList();
             self->observeSharedInbox();
         });
@@ -356,8 +358,7 @@ void ViewController::loadNotesContent(const Operation &operation) {
     if (operation.isCancelled())
         return;
     // Collected here: on the main thread the walk over every note's tags stalls the window.
-    using CollectedTags = SidebarOutlineView::CollectedTags;
-    auto collected = std::make_shared<const CollectedTags>(CollectedTags::collect(storage));
+    auto collected = std::make_shared<const SidebarCollectedTags>(SidebarCollectedTags::collect(storage));
     MainQueue::async([weak = weak_from_this(), collected] {
         const auto self = weak.lock();
         if (!self)
@@ -425,10 +426,10 @@ void ViewController::viewDidAppear() {
         window->setWindowState(window->windowState() ^ Qt::WindowFullScreen);
 }
 
-void ViewController::configureSidebar() {
+void ViewController::configureSidebar(const SidebarCollectedTags *collected) {
     if (!isVisibleSidebar())
         return;
-    restoreSidebar();
+    restoreSidebar(collected);
 
     const std::optional<int> kind = UserDefaultsManagement::lastSidebarItem();
     const std::optional<QUrl> folder = UserDefaultsManagement::lastProjectURL();
@@ -451,11 +452,11 @@ void ViewController::configureSidebar() {
         sidebarOutlineView->selectRowIndexes({row}, false);
 }
 
-void ViewController::restoreSidebar() {
+void ViewController::restoreSidebar(const SidebarCollectedTags *collected) {
     storage.restoreProjectsExpandState();
     // Also after start-up: the rows that were selected stay so, or the list would show what no
     // row stands for.
-    if (!sidebarOutlineView->rebuildRows())
+    if (!sidebarOutlineView->rebuildRows(collected))
         sidebarOutlineView->outlineViewSelectionDidChange();
 }
 
