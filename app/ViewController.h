@@ -482,7 +482,6 @@ private:
     // Stages 0 and 1, also run again after the file watcher lost events; false when cancelled.
     bool compareWithDisk(const Operation &operation);
     void loadProjectDiffs();
-    bool insertNotesPart(const QList<std::shared_ptr<Note>> &part, const Operation *operation);
     void loadNotesDiffs(const Operation &operation);
     void loadNotesContent(const Operation &operation);
     void cacheNotesAttributes(const QList<std::shared_ptr<Note>> &notes, const Operation &operation);

@@ -304,33 +304,36 @@ void ViewController::loadProjectDiffs() {
     const Operation *operation = Operation::current();
     // The removals are queued to the list, so they are done before the first part reads it.
     bool posted = runOnMainLoop(std::move(showFolders), operation);
-    for (qsizetype from = 0; posted && from < diff.addedNotes.size(); from += rowsPerTurn)
-        posted = insertNotesPart(diff.addedNotes.mid(from, rowsPerTurn), operation);
-}
-
-// A part's filter and sort into the list run here, between a turn of the main loop that reads the
-// list and one that takes the part in; the latter inserts the part afresh when the list changed
-// meanwhile. False when cancelled or when the main loop went.
-bool ViewController::insertNotesPart(const QList<std::shared_ptr<Note>> &part, const Operation *operation) {
-    const auto weak = weak_from_this();
-    // Shared: a cancelled wait returns before the main loop may have answered.
-    auto insert = std::make_shared<NotesTableView::RowsInsert>();
-    const bool read = runOnMainLoop(
-        [weak, insert] {
-            if (const auto self = weak.lock(); self && self->notesTableView)
-                *insert = self->notesTableView->startRowsInsert();
-        },
-        operation);
-    if (!read)
-        return false;
-    NotesTableView::prepareRowsInsert(*insert, part);
-    return runOnMainLoop(
-        [weak, insert, part] {
-            const auto self = weak.lock();
-            if (self && self->notesTableView && !self->notesTableView->finishRowsInsert(std::move(*insert)))
-                self->notesTableView->insertRows(part);
-        },
-        operation);
+    // Each part's filter and sort into the list run here, on the list as the main loop read it
+    // last; the main loop then takes the part in, or inserts it afresh when the list changed
+    // meanwhile, and in the same turn reads the list for the next part. Shared: a cancelled
+    // wait returns before the main loop may have answered.
+    using RowsInsert = NotesTableView::RowsInsert;
+    auto insert = std::make_shared<RowsInsert>();
+    posted = posted && runOnMainLoop(
+                           [weak, insert] {
+                               if (const auto self = weak.lock(); self && self->notesTableView)
+                                   *insert = self->notesTableView->startRowsInsert();
+                           },
+                           operation);
+    for (qsizetype from = 0; posted && from < diff.addedNotes.size(); from += rowsPerTurn) {
+        const QList<std::shared_ptr<Note>> part = diff.addedNotes.mid(from, rowsPerTurn);
+        const bool last = from + rowsPerTurn >= diff.addedNotes.size();
+        NotesTableView::prepareRowsInsert(*insert, part);
+        auto next = std::make_shared<RowsInsert>();
+        posted = runOnMainLoop(
+            [weak, insert, next, part, last] {
+                const auto self = weak.lock();
+                if (!self || !self->notesTableView)
+                    return;
+                if (!self->notesTableView->finishRowsInsert(std::move(*insert)))
+                    self->notesTableView->insertRows(part);
+                if (!last)
+                    *next = self->notesTableView->startRowsInsert();
+            },
+            operation);
+        insert = std::move(next);
+    }
 }
 
 // Stage 1: every folder's cached notes against its files, then the watcher over all folders.
