@@ -50,6 +50,7 @@ class SearchTextField;
 class SharedInboxListener;
 class SidebarItem;
 class SidebarOutlineView;
+struct SidebarCollectedTags;
 class SidebarSplitView;
 class Storage;
 class TitleBarView;
@@ -141,8 +142,9 @@ public:
     void viewDidLoad();
     // On every appearance: the first start's size, a saved origin once, full screen.
     void viewDidAppear();
-    void configureSidebar();
-    void restoreSidebar();
+    // With tags collected beforehand off the main thread, the tag rows are built from them.
+    void configureSidebar(const SidebarCollectedTags *collected = nullptr);
+    void restoreSidebar(const SidebarCollectedTags *collected = nullptr);
     static bool isVisibleNoteList();
     static bool isVisibleSidebar();
     // Work that arrived before the window existed, and the windows of the last run.
@@ -471,6 +473,7 @@ private:
     void configureNoteList();
     void restoreSplitViews();
     void saveSplitViews();
+    void subscribeToSharedInbox();
     void observeSharedInbox();
     void importSharedClips();
 
@@ -509,6 +512,8 @@ private:
     QList<std::function<void()>> m_waitingCompletions;
 
     std::unique_ptr<SharedInboxListener> m_sharedInboxListener;
+    // Main thread only.
+    bool m_sharedInboxObserved = false;
     std::unique_ptr<QNetworkAccessManager> m_publishing;
     std::atomic<bool> m_terminating{false};
 

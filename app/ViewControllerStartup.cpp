@@ -112,21 +112,27 @@ void ViewController::viewDidLoad() {
     checkSidebarConstraint();
     gitQueue()->setMaxConcurrentOperationCount(1);
 
+    subscribeToSharedInbox();
     // The library comes in from its caches off the main thread; the first list follows there.
     m_stagesQueue.addOperation(std::make_shared<Operation>([this, weak = weak_from_this()](Operation &operation) {
         storage.loadInboxAndTrash();
         storage.restoreUploadPaths();
+        // Here rather than on the main thread, where the sidebar's tag rows would walk every note.
+        auto collected = std::make_shared<const SidebarCollectedTags>(SidebarCollectedTags::collect(storage));
         if (operation.isCancelled())
             return;
-        MainQueue::async([weak] {
+        MainQueue::async([weak, collected] {
             const auto self = weak.lock();
             if (!self || self->m_terminating)
                 return;
             self->buildSearchQuery();
-            self->configureSidebar();
+            self->configureSidebar(collected.get());
             self->configureNoteList();
             self->observeSharedInbox();
         });
+        // While the first list is made: the restored windows look their notes up by path once
+        // it is shown.
+        storage.indexPaths();
     }));
 }
 
@@ -285,33 +291,57 @@ bool ViewController::compareWithDisk(const Operation &operation) {
 
 // Stage 0: folders that appeared or went while the app was closed. A start without caches brings
 // every note here: past one part, the new folders' notes go to the list a part at a time, each
-// posted once the one before was taken in, so that each lands on a turn of the main loop of its
-// own. In the diff's order, and queued to the list as the first part is: the list ends as one
-// insert of them all would leave it.
+// once the one before was taken in, so that each lands on a turn of the main loop of its own. In
+// the diff's order, after the removals: the list ends as one insert of them all would leave it.
 void ViewController::loadProjectDiffs() {
     const LibraryDiff diff = storage.getProjectDiffs();
     const auto weak = weak_from_this();
-    auto showFolders = [weak, diff, first = diff.addedNotes.mid(0, rowsPerTurn)] {
+    const bool inParts = diff.addedNotes.size() > rowsPerTurn;
+    auto showFolders = [weak, diff, inParts] {
         const auto self = weak.lock();
         if (!self)
             return;
         self->removeRows(diff.removed, true);
         self->insertRows(diff.added);
-        self->notesTableView->doVisualChanges(NotesDiff{diff.removedNotes, first, {}});
+        self->notesTableView->doVisualChanges(
+            NotesDiff{diff.removedNotes, inParts ? QList<std::shared_ptr<Note>>() : diff.addedNotes, {}});
     };
-    if (diff.addedNotes.size() <= rowsPerTurn) {
+    if (!inParts) {
         MainQueue::async(std::move(showFolders));
         return;
     }
     const Operation *operation = Operation::current();
+    // The removals are queued to the list, so they are done before the first part reads it.
     bool posted = runOnMainLoop(std::move(showFolders), operation);
-    for (qsizetype from = rowsPerTurn; posted && from < diff.addedNotes.size(); from += rowsPerTurn) {
+    // Each part's filter and sort into the list run here, on the list as the main loop read it
+    // last; the main loop then takes the part in, or inserts it afresh when the list changed
+    // meanwhile, and in the same turn reads the list for the next part. Shared: a cancelled
+    // wait returns before the main loop may have answered.
+    using RowsInsert = NotesTableView::RowsInsert;
+    auto insert = std::make_shared<RowsInsert>();
+    posted = posted && runOnMainLoop(
+                           [weak, insert] {
+                               if (const auto self = weak.lock(); self && self->notesTableView)
+                                   *insert = self->notesTableView->startRowsInsert();
+                           },
+                           operation);
+    for (qsizetype from = 0; posted && from < diff.addedNotes.size(); from += rowsPerTurn) {
+        const QList<std::shared_ptr<Note>> part = diff.addedNotes.mid(from, rowsPerTurn);
+        const bool last = from + rowsPerTurn >= diff.addedNotes.size();
+        NotesTableView::prepareRowsInsert(*insert, part);
+        auto next = std::make_shared<RowsInsert>();
         posted = runOnMainLoop(
-            [weak, part = diff.addedNotes.mid(from, rowsPerTurn)] {
-                if (const auto self = weak.lock())
-                    self->notesTableView->doVisualChanges(NotesDiff{{}, part, {}});
+            [weak, insert, next, part, last] {
+                const auto self = weak.lock();
+                if (!self || !self->notesTableView)
+                    return;
+                if (!self->notesTableView->finishRowsInsert(std::move(*insert)))
+                    self->notesTableView->insertRows(part);
+                if (!last)
+                    *next = self->notesTableView->startRowsInsert();
             },
             operation);
+        insert = std::move(next);
     }
 }
 
@@ -340,8 +370,7 @@ void ViewController::loadNotesContent(const Operation &operation) {
     if (operation.isCancelled())
         return;
     // Collected here: on the main thread the walk over every note's tags stalls the window.
-    using CollectedTags = SidebarOutlineView::CollectedTags;
-    auto collected = std::make_shared<const CollectedTags>(CollectedTags::collect(storage));
+    auto collected = std::make_shared<const SidebarCollectedTags>(SidebarCollectedTags::collect(storage));
     MainQueue::async([weak = weak_from_this(), collected] {
         const auto self = weak.lock();
         if (!self)
@@ -409,10 +438,10 @@ void ViewController::viewDidAppear() {
         window->setWindowState(window->windowState() ^ Qt::WindowFullScreen);
 }
 
-void ViewController::configureSidebar() {
+void ViewController::configureSidebar(const SidebarCollectedTags *collected) {
     if (!isVisibleSidebar())
         return;
-    restoreSidebar();
+    restoreSidebar(collected);
 
     const std::optional<int> kind = UserDefaultsManagement::lastSidebarItem();
     const std::optional<QUrl> folder = UserDefaultsManagement::lastProjectURL();
@@ -435,11 +464,11 @@ void ViewController::configureSidebar() {
         sidebarOutlineView->selectRowIndexes({row}, false);
 }
 
-void ViewController::restoreSidebar() {
+void ViewController::restoreSidebar(const SidebarCollectedTags *collected) {
     storage.restoreProjectsExpandState();
     // Also after start-up: the rows that were selected stay so, or the list would show what no
     // row stands for.
-    if (!sidebarOutlineView->rebuildRows())
+    if (!sidebarOutlineView->rebuildRows(collected))
         sidebarOutlineView->outlineViewSelectionDidChange();
 }
 

@@ -4,6 +4,7 @@
 #include "app/View/RowSwipe.h"
 #include "app/View/RowThumbnails.h"
 #include "core/Business/NavigationHistory.h"
+#include "core/Business/SearchQuery.h"
 #include "core/OperationQueue.h"
 
 #include <QEvent>
@@ -98,6 +99,26 @@ public:
     // The start-up has brought every folder's notes: the listed paths are no longer kept between
     // inserts, which now come a few at a time.
     void stopKeepingListedPaths();
+    // The same in three steps, so that the filter and the sort of thousands of notes can run
+    // off the main thread: the list as it is now, what the insert makes of it, and then the
+    // rows themselves.
+    struct RowsInsert {
+        QList<std::shared_ptr<Note>> listed;
+        QSet<QString> listedPaths;
+        std::uint64_t listedPathsEpoch = 0;
+        SearchQuery query;
+        QList<std::shared_ptr<Note>> taken;
+        QSet<QString> takenPaths;
+        // The listed and the taken notes in list order, and whether the listed ones keep theirs.
+        QList<std::shared_ptr<Note>> sorted;
+        bool listedOrderKept = true;
+    };
+    RowsInsert startRowsInsert();
+    // Any thread.
+    static void prepareRowsInsert(RowsInsert &insert, const QList<std::shared_ptr<Note>> &notes);
+    // False, and nothing changed, when the list, its notes' paths or the query are no longer
+    // the ones the insert started from.
+    bool finishRowsInsert(RowsInsert &&insert);
 
     // --- Undoing a delete (NotesTableViewUndelete.cpp) ---
     // Moves each file from its place in the trash (value) back to its old place (key), bringing
@@ -183,6 +204,7 @@ private:
     // The paths of the listed notes' files.
     const QSet<QString> &listedPaths();
     void dropListedPaths();
+    void applyRowsInsert(RowsInsert &&insert);
     std::optional<QSet<QString>> m_listedPaths;
     std::uint64_t m_listedPathsEpoch = 0;
     bool m_keepsListedPaths = true;

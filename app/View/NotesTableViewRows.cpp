@@ -88,60 +88,91 @@ void NotesTableView::stopKeepingListedPaths() {
 void NotesTableView::insertRows(const QList<std::shared_ptr<Note>> &notes) {
     if (!host || notes.isEmpty())
         return;
-    const Storage &storage = Storage::shared();
-    const SearchQuery query = storage.searchQuery();
-    const QSet<QString> &listed = listedPaths();
+    RowsInsert insert = startRowsInsert();
+    prepareRowsInsert(insert, notes);
+    // Nothing on this thread changed the list meanwhile; a note moved on another thread is a
+    // race the paths read at the start lose, as they did when read in one step.
+    applyRowsInsert(std::move(insert));
+}
 
-    QList<std::shared_ptr<Note>> taken;
-    QSet<QString> takenPaths;
-    // A start without caches brings every note at once: no growing on the way.
-    taken.reserve(notes.size());
-    takenPaths.reserve(notes.size());
-    for (const std::shared_ptr<Note> &note : notes) {
-        const QString path = note->url().path(QUrl::FullyDecoded);
-        if (listed.contains(path) || takenPaths.contains(path) || !query.isFit(*note))
-            continue;
-        takenPaths.insert(path);
-        taken.append(note);
-    }
+NotesTableView::RowsInsert NotesTableView::startRowsInsert() {
+    RowsInsert insert;
+    insert.listed = m_model.notes();
+    insert.listedPaths = listedPaths();
+    insert.listedPathsEpoch = m_listedPathsEpoch;
+    insert.query = Storage::shared().searchQuery();
+    // After the start-up the paths are made for each insert alone.
     if (!m_keepsListedPaths)
         m_listedPaths.reset();
-    if (taken.isEmpty())
+    return insert;
+}
+
+void NotesTableView::prepareRowsInsert(RowsInsert &insert, const QList<std::shared_ptr<Note>> &notes) {
+    // A start without caches brings every note at once: no growing on the way.
+    insert.taken.reserve(notes.size());
+    insert.takenPaths.reserve(notes.size());
+    for (const std::shared_ptr<Note> &note : notes) {
+        const QString path = note->url().path(QUrl::FullyDecoded);
+        if (insert.listedPaths.contains(path) || insert.takenPaths.contains(path) || !insert.query.isFit(*note))
+            continue;
+        insert.takenPaths.insert(path);
+        insert.taken.append(note);
+    }
+    if (insert.taken.isEmpty())
         return;
 
-    const QList<std::shared_ptr<Note>> old = m_model.notes();
-    const QList<std::shared_ptr<Note>> sorted = storage.sortNotes(old + taken);
+    insert.sorted = Storage::shared().sortNotes(insert.listed + insert.taken, nullptr, insert.query);
+    // The listed notes keep their order when they come first in the sorted list, in theirs.
+    auto listed = insert.listed.cbegin();
+    for (const std::shared_ptr<Note> &note : std::as_const(insert.sorted)) {
+        if (listed != insert.listed.cend() && note == *listed)
+            ++listed;
+    }
+    insert.listedOrderKept = listed == insert.listed.cend();
+}
+
+bool NotesTableView::finishRowsInsert(RowsInsert &&insert) {
+    if (!host)
+        return true;
+    const QList<std::shared_ptr<Note>> &old = m_model.notes();
+    // Shared, the rows changed neither in number nor in place since the insert started.
+    const bool sameRows = insert.listed.size() == old.size() && (old.isEmpty() || insert.listed.isSharedWith(old));
+    if (!sameRows || insert.listedPathsEpoch != noteKeyEpoch() || insert.query != Storage::shared().searchQuery())
+        return false;
+    applyRowsInsert(std::move(insert));
+    return true;
+}
+
+void NotesTableView::applyRowsInsert(RowsInsert &&insert) {
+    // No longer shared: the rows change in place below.
+    insert.listed = {};
+    insert.listedPaths = {};
+    if (insert.taken.isEmpty())
+        return;
+
     QSet<const Note *> isNew;
-    isNew.reserve(taken.size());
-    for (const std::shared_ptr<Note> &note : taken)
+    isNew.reserve(insert.taken.size());
+    for (const std::shared_ptr<Note> &note : std::as_const(insert.taken))
         isNew.insert(note.get());
     const auto added = [&](const Note *note) { return isNew.contains(note); };
-    QList<std::shared_ptr<Note>> oldInNewOrder;
-    oldInNewOrder.reserve(old.size());
-    for (const std::shared_ptr<Note> &note : sorted) {
-        if (!isNew.contains(note.get()))
-            oldInNewOrder.append(note);
-    }
-    const bool oldOrderKept = std::equal(old.cbegin(), old.cend(), oldInNewOrder.cbegin(), oldInNewOrder.cend(),
-                                         [](const auto &a, const auto &b) { return a.get() == b.get(); });
-    if (oldOrderKept) {
+    if (insert.listedOrderKept) {
         // Each new row at its final place: the rows above it are final already.
-        m_model.insertNotes(sorted, added);
+        m_model.insertNotes(insert.sorted, added);
     } else {
         // The old rows move too: the new rows go in at the end, then the whole list takes its
         // order as one layout change, selections and current row following their notes.
-        m_model.insertNotes(old + taken, added);
-        m_model.reorder(sorted);
+        m_model.insertNotes(m_model.notes() + insert.taken, added);
+        m_model.reorder(insert.sorted);
     }
     if (m_listedPaths) {
         // The smaller set goes into the larger: the start-up brings thousands of notes into a
         // list that may hold none yet.
-        if (m_listedPaths->size() < takenPaths.size())
-            std::swap(*m_listedPaths, takenPaths);
-        m_listedPaths->unite(takenPaths);
+        if (m_listedPaths->size() < insert.takenPaths.size())
+            std::swap(*m_listedPaths, insert.takenPaths);
+        m_listedPaths->unite(insert.takenPaths);
     }
 
-    host->insertTags(taken);
+    host->insertTags(insert.taken);
 }
 
 void NotesTableView::doVisualChanges(const NotesDiff &results) {

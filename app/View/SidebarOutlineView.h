@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SidebarController.h"
+#include "app/View/SidebarCollectedTags.h"
 #include "app/View/SidebarModel.h"
 #include "core/Business/SidebarEntry.h"
 #include "core/Business/SidebarItemType.h"
@@ -104,7 +105,7 @@ public:
     // The rows built anew, the folders marked expanded expanded, the tag rows for the scope
     // of the selected rows, and the same system rows, folders and tags selected again without
     // a change of selection; false when some of them are gone (the rest is selected).
-    bool rebuildRows();
+    bool rebuildRows(const SidebarCollectedTags *collected = nullptr);
     // The top-level tag rows show the plain tag icon again; the selection stays.
     void deselectAllTags();
     // The tag rows for the notes of the selected scope.
@@ -144,15 +145,7 @@ public:
 
     // --- Tag rows: the tags of the notes in the current folder scope, after the "tags"
     // separator. Main thread, but for the first half of hideTags() and showTags(). ---
-    // Every folder's tags, collected on any thread in one walk of the registry: a library of
-    // thousands of notes holds tens of thousands of tag marks. Stands in for a walk while the
-    // registry lists the same notes and no note changed since.
-    struct CollectedTags {
-        QList<std::shared_ptr<Note>> notes;
-        std::uint64_t changes = 0;
-        QHash<const Project *, QSet<QString>> byFolder;
-        static CollectedTags collect(const Storage &storage);
-    };
+    using CollectedTags = SidebarCollectedTags;
     // Each tag of the scope's notes once, in no defined order.
     QStringList getAllTags(const CollectedTags *collected = nullptr) const;
     // Every tag row built anew for the current scope; selected tags that are still there

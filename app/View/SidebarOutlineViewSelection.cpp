@@ -288,7 +288,7 @@ void SidebarOutlineView::reloadSidebar() {
     // The tag rows were built with the rest.
 }
 
-bool SidebarOutlineView::rebuildRows() {
+bool SidebarOutlineView::rebuildRows(const SidebarCollectedTags *collected) {
     QList<RowKey> keys;
     for (const QModelIndex &index : selectedRowsInOrder()) {
         if (auto key = keyOf(m_model, index))
@@ -321,7 +321,7 @@ bool SidebarOutlineView::rebuildRows() {
     }
     if (!rows.isEmpty())
         selectAll(rows, rows.last());
-    rebuildTagRows();
+    rebuildTagRows(collected);
     for (const RowKey &key : keys) {
         if (!key.kind && key.folder.isEmpty()) {
             if (const QModelIndex index = rowOf(key); index.isValid())

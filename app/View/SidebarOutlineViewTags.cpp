@@ -59,23 +59,6 @@ void SidebarOutlineView::rowsChangedSelection() {
 
 // --- The tags in scope ---
 
-SidebarOutlineView::CollectedTags SidebarOutlineView::CollectedTags::collect(const Storage &storage) {
-    CollectedTags collected;
-    // The count first: a change made during the walk makes the result stale.
-    collected.changes = noteSearchChanges();
-    collected.notes = storage.noteList();
-    for (const auto &note : std::as_const(collected.notes)) {
-        const std::shared_ptr<Project> project = note->project();
-        if (!project)
-            continue;
-        QSet<QString> &tags = collected.byFolder[project.get()];
-        const QStringList marks = note->tags();
-        for (const QString &tag : marks)
-            tags.insert(tag);
-    }
-    return collected;
-}
-
 QStringList SidebarOutlineView::getAllTags(const CollectedTags *collected) const {
     const QList<std::shared_ptr<SidebarItem>> items = getSidebarItems();
     const std::optional<QList<std::shared_ptr<Project>>> projects = getSidebarProjects();

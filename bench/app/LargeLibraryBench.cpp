@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -257,10 +258,20 @@ Start startWindow(int expectedNotes, Typing typing) {
     ticks.setInterval(1);
     QElapsedTimer sinceTick;
     sinceTick.start();
+    // For a profile: QUIRNEL_BENCH_STALLS=15 prints each stall over 15 ms with the monotonic time
+    // it ended at, the clock `perf record -k CLOCK_MONOTONIC` stamps its samples with.
+    const int stallsLongerThan = qEnvironmentVariableIntValue("QUIRNEL_BENCH_STALLS");
     bool painted = false;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
-        if (!typingNow && !finished)
+        if (!typingNow && !finished) {
             result.stall = std::max(result.stall, elapsed(sinceTick));
+            if (stallsLongerThan > 0 && elapsed(sinceTick) * 1e3 > stallsLongerThan) {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::fprintf(stderr, "stall of %.1f ms ending at %.6f s\n", elapsed(sinceTick) * 1e3,
+                             double(now.tv_sec) + double(now.tv_nsec) / 1e9);
+            }
+        }
         sinceTick.restart();
         if (result.rows == 0 && painted && list.countNotes() == expectedNotes) {
             result.rows = elapsed(clock);

@@ -33,12 +33,25 @@ void NoteRegistryIndex::ensurePaths(const QList<std::shared_ptr<Note>> &notes) {
     const std::uint64_t now = noteKeyEpoch();
     if (m_pathsValid && m_pathsEpoch == now)
         return;
-    m_byLowerPath.clear();
-    m_byLowerPath.reserve(notes.size());
-    m_pathsValid = true;
-    m_pathsEpoch = now;
+    setPaths(pathsOf(notes), now);
+}
+
+NoteRegistryIndex::Paths NoteRegistryIndex::pathsOf(const QList<std::shared_ptr<Note>> &notes) {
+    Paths paths;
+    paths.reserve(notes.size());
     for (const auto &note : notes)
-        addPath(note.get());
+        paths[pathOf(*note).toLower()].append(note.get());
+    return paths;
+}
+
+bool NoteRegistryIndex::hasPaths() const {
+    return m_pathsValid && m_pathsEpoch == noteKeyEpoch();
+}
+
+void NoteRegistryIndex::setPaths(Paths paths, std::uint64_t epoch) {
+    m_byLowerPath = std::move(paths);
+    m_pathsValid = true;
+    m_pathsEpoch = epoch;
 }
 
 void NoteRegistryIndex::ensureFolders(const QList<std::shared_ptr<Note>> &notes) {

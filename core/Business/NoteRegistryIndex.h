@@ -34,6 +34,13 @@ public:
     // The registered notes whose folder has that URL, in registration order.
     QList<Note *> byFolder(const QList<std::shared_ptr<Note>> &notes, const QUrl &folder);
 
+    // The lookup by path, built apart from the registry's lock and then handed in: `epoch` is
+    // the note-key epoch read before building it, from the notes the registry holds now.
+    using Paths = QHash<QString, QList<Note *>>;
+    static Paths pathsOf(const QList<std::shared_ptr<Note>> &notes);
+    bool hasPaths() const;
+    void setPaths(Paths paths, std::uint64_t epoch);
+
 private:
     struct Key {
         QUrl folder;
@@ -60,7 +67,7 @@ private:
     // Built on the first lookup by path only; buckets keep registration order.
     bool m_pathsValid = false;
     std::uint64_t m_pathsEpoch = 0;
-    QHash<QString, QList<Note *>> m_byLowerPath;
+    Paths m_byLowerPath;
     // Built on the first lookup by folder; buckets keep registration order. Notes without a
     // folder are in none.
     bool m_foldersValid = false;

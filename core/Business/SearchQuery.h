@@ -46,6 +46,8 @@ public:
     // `tag` is one of `tags` or lies below one of them ("parent/child").
     static bool contains(const QString &tag, const QStringList &tags);
 
+    friend bool operator==(const SearchQuery &, const SearchQuery &) = default;
+
 private:
     bool fitsSidebarKind(const NoteSearchFields &fields, const Project *folder) const;
     bool fitsTags(const QStringList &noteTags) const;

@@ -164,6 +164,9 @@ public:
     // The first registered note whose file path equals the standardized URL's path; both
     // lower-cased first when `caseSensitive` is false.
     std::shared_ptr<Note> getBy(const QUrl &url, bool caseSensitive = true) const;
+    // Builds the lookup `getBy` reads ahead of its first use, which may be on the main thread;
+    // off the main thread, as it reads every note.
+    void indexPaths() const;
     std::shared_ptr<Note> getByName(const QString &name) const;
     // Title (or file name) equal ignoring case, outside the trash, other than `exclude`.
     std::shared_ptr<Note> getByTitle(const QString &title, const Note *exclude = nullptr) const;

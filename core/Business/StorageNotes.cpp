@@ -1,6 +1,7 @@
 #include "core/Business/Storage.h"
 
 #include "core/Business/Note.h"
+#include "core/Business/NoteKeyEpoch.h"
 #include "core/Business/Project.h"
 #include "core/Business/StorageTables.h"
 #include "core/Business/UnsharedCopy.h"
@@ -80,6 +81,25 @@ std::shared_ptr<Note> Storage::getBy(const QUrl &url, bool caseSensitive) const 
     const std::lock_guard lock(noteListLock);
     Note *found = noteIndex.byPath(notes, wanted, caseSensitive);
     return found ? found->shared_from_this() : nullptr;
+}
+
+void Storage::indexPaths() const {
+    QList<std::shared_ptr<Note>> listed;
+    std::uint64_t revision = 0;
+    {
+        const std::lock_guard lock(noteListLock);
+        if (noteIndex.hasPaths())
+            return;
+        listed = notes;
+        revision = notesRevision;
+    }
+    // Built without the lock, which the first list and the main thread's lookups take meanwhile;
+    // dropped when the notes changed by then.
+    const std::uint64_t epoch = noteKeyEpoch();
+    NoteRegistryIndex::Paths paths = NoteRegistryIndex::pathsOf(listed);
+    const std::lock_guard lock(noteListLock);
+    if (notesRevision == revision && !noteIndex.hasPaths())
+        noteIndex.setPaths(std::move(paths), epoch);
 }
 
 bool Storage::isValidNote(const QUrl &url) {

@@ -6,6 +6,7 @@
 #include "core/Business/Note.h"
 #include "core/Business/NotesDiff.h"
 #include "core/Business/Project.h"
+#include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/MainWindowSuite.h"
@@ -149,3 +150,43 @@ TEST_F(NoteListRows, VisualChangesRemoveThenInsertThenRefreshAlsoWithTheListColl
 }
 
 } // namespace
+
+// An insert worked out apart is taken only while the rows, their notes' paths and the query are
+// the ones it started from; otherwise nothing changes and the caller inserts afresh.
+TEST_F(NoteListRows, AnInsertWorkedOutBeforeTheListChangedIsRefused) {
+    const NoteList listed = list().getNoteList();
+    const SearchQuery query = Storage::shared().searchQuery();
+    const std::shared_ptr<Note> apple = unsaved("/Work/Apple.md");
+    const struct {
+        const char *change;
+        std::function<void()> make;
+    } changes[] = {
+        {"a row came", [] { list().insertRows({unsaved("/Work/Sand.md")}); }},
+        {"a row went", [] { list().removeRows({list().getNote(1)}, true); }},
+        {"the query changed",
+         [&] {
+             SearchQuery other = query;
+             other.setFilter(QStringLiteral("Apple"));
+             Storage::shared().setSearchQuery(other);
+         }},
+        // Set again as it was: the paths may have changed as far as the list can tell.
+        {"a listed note's place was set", [] { list().getNote(0)->setUrl(list().getNote(0)->url()); }},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.change);
+        NotesTableView::RowsInsert insert = list().startRowsInsert();
+        NotesTableView::prepareRowsInsert(insert, {apple});
+        change.make();
+        const QStringList before = titles();
+        EXPECT_FALSE(list().finishRowsInsert(std::move(insert)));
+        EXPECT_EQ(titles(), before);
+        EXPECT_FALSE(list().getIndex(apple));
+        Storage::shared().setSearchQuery(query);
+        list().setNoteList(listed);
+    }
+
+    NotesTableView::RowsInsert insert = list().startRowsInsert();
+    NotesTableView::prepareRowsInsert(insert, {apple});
+    EXPECT_TRUE(list().finishRowsInsert(std::move(insert)));
+    EXPECT_EQ(titles(), QStringList({"Apple", "Budget", "Roadmap", "Someday"}));
+}

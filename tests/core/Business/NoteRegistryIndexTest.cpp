@@ -7,8 +7,11 @@
 
 using namespace NoteTestSupport;
 
-// Lookups by path and by folder and name stay right while notes move, are renamed and leave.
-TEST(NoteRegistryIndex, LookupsFollowMovesRenamesAndRemovals) {
+// Lookups by path and by folder and name stay right while notes move, are renamed and leave,
+// with the lookup by path made on first use or built ahead, as the start-up does.
+class NoteRegistryLookups : public testing::TestWithParam<bool> {};
+
+TEST_P(NoteRegistryLookups, LookupsFollowMovesRenamesAndRemovals) {
     Storage &storage = Storage::shared();
     const auto folder = registeredFolder();
     const auto other = registeredFolder();
@@ -16,6 +19,11 @@ TEST(NoteRegistryIndex, LookupsFollowMovesRenamesAndRemovals) {
     auto first = std::make_shared<Note>(url(folder, "First.md"), folder);
     auto second = std::make_shared<Note>(url(folder, "second.md"), folder);
     storage.add(QList<std::shared_ptr<Note>>{first, second});
+    if (GetParam()) {
+        // Out of date first, so that it is built here.
+        storage.setNoteList(storage.noteList());
+        storage.indexPaths();
+    }
 
     EXPECT_EQ(storage.getBy(url(folder, "First.md")), first);
     EXPECT_EQ(storage.getBy(url(folder, "first.md")), nullptr);
@@ -54,3 +62,5 @@ TEST(NoteRegistryIndex, LookupsFollowMovesRenamesAndRemovals) {
     EXPECT_TRUE(storage.contains(*twinCopy));
     EXPECT_EQ(storage.getBy(url(folder, "Twin.md")), twinCopy);
 }
+
+INSTANTIATE_TEST_SUITE_P(BuiltAhead, NoteRegistryLookups, testing::Bool());
