@@ -188,7 +188,7 @@ protected:
         EXPECT_NE(window, nullptr);
         // Its editor takes the focus a moment after the window opens.
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->window()));
-        EXPECT_TRUE(waitUntil([window] { return window->window()->focusWidget() == window->editor.data(); }));
+        EXPECT_TRUE(waitUntil([window] { return window->window()->focusWidget() == window->editorView(); }));
         return *window;
     }
 
@@ -438,14 +438,14 @@ TEST_F(Locking, RemovingTheEncryptionAsksOnlyForLockedPacks) {
 TEST_F(Locking, ALockedNoteOpenedInItsWindowAsksAtOnce) {
     const auto note = pack(QStringLiteral("Window pack"), QStringLiteral("w"));
     NoteViewController &window = open(note);
-    EXPECT_EQ(window.lockUnlockButton->icon().pixmap(16, 16).toImage(),
+    EXPECT_EQ(window.lockButton()->icon().pixmap(16, 16).toImage(),
               TitleBarIcons::lock(true).pixmap(16, 16).toImage());
     QDialog *sheet = prompt();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->parentWidget(), window.window());
     answer(sheet, QStringLiteral("w"));
     ASSERT_TRUE(waitUntil([&] { return note->isUnlocked() && !showsLocked(window); }));
-    EXPECT_EQ(window.lockUnlockButton->icon().pixmap(16, 16).toImage(),
+    EXPECT_EQ(window.lockButton()->icon().pixmap(16, 16).toImage(),
               TitleBarIcons::lock(false).pixmap(16, 16).toImage());
     controller().lockUnlocked({note});
 }

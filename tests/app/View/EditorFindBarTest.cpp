@@ -214,12 +214,12 @@ TEST_F(EditorFindBarTest, APressInTheMarginFocusesThatWindowsEditor) {
     show(noteWith(QStringLiteral("Main.md"), "main\n"));
     NoteViewController *note = openWindow("own\n");
     ASSERT_NE(note, nullptr);
-    note->titleLabel->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == note->titleLabel; }));
+    note->titleTextField()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == note->titleTextField(); }));
 
     // The strip above the text belongs to no text: the press falls through to the area behind.
-    QTest::mouseClick(note->editor, Qt::LeftButton, {}, QPoint(note->editor->width() / 2, 3));
-    EXPECT_EQ(QApplication::focusWidget(), note->editor.data());
+    QTest::mouseClick(note->editorView(), Qt::LeftButton, {}, QPoint(note->editorView()->width() / 2, 3));
+    EXPECT_EQ(QApplication::focusWidget(), note->editorView());
     EXPECT_FALSE(editor().hasFocus() && QApplication::focusWidget() == &editor());
 
     QApplication::setActiveWindow(window().window());
@@ -233,17 +233,17 @@ TEST_F(EditorFindBarTest, TheFindKeysWorkInANoteWindow) {
     show(noteWith(QStringLiteral("Main.md"), "main\n"));
     NoteViewController *note = openWindow("own words\n");
     ASSERT_NE(note, nullptr);
-    note->editor->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == note->editor.data(); }));
+    note->editorView()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == note->editorView(); }));
 
-    QTest::keyClick(note->editor, Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(note->editor->isFindBarVisible());
+    QTest::keyClick(note->editorView(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(note->editorView()->isFindBarVisible());
     EXPECT_FALSE(editor().isFindBarVisible());
-    EditorFindBar &own = *note->editor->editorScrollView()->findBar();
+    EditorFindBar &own = *note->editorView()->editorScrollView()->findBar();
     QTest::keyClicks(own.searchField, QStringLiteral("words"));
     QTest::keyClick(own.searchField, Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(own.statusLabel->text(), QStringLiteral("1 of 1"));
-    EXPECT_EQ(note->editor->textCursor().selectedText(), QStringLiteral("words"));
+    EXPECT_EQ(note->editorView()->textCursor().selectedText(), QStringLiteral("words"));
 }
 
 TEST_F(EditorFindBarTest, TheTextColumnIsCentredOrKeepsTheMargin) {

@@ -250,7 +250,7 @@ protected:
         window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
         ASSERT_TRUE(window);
         QApplication::setActiveWindow(window->window());
-        ASSERT_TRUE(AppTestSupport::waitUntil([&] { return QApplication::focusWidget() == window->editor; }, 3000));
+        ASSERT_TRUE(AppTestSupport::waitUntil([&] { return QApplication::focusWidget() == window->editorView(); }, 3000));
     }
     void TearDown() override {
         if (window)
@@ -261,7 +261,7 @@ protected:
 
     // A double click on the title, as a person starts a rename there.
     TitleTextField &startRename() {
-        TitleTextField &title = *window->titleLabel;
+        TitleTextField &title = *window->titleTextField();
         QTest::mouseDClick(&title, Qt::LeftButton, {}, QPoint(10, title.height() / 2));
         EXPECT_TRUE(title.isEditing());
         return title;
@@ -278,7 +278,7 @@ protected:
 } // namespace
 
 TEST_F(NoteWindowTitle, ADoubleClickTypingAndReturnRenameTheNote) {
-    TitleTextField &title = *window->titleLabel;
+    TitleTextField &title = *window->titleTextField();
     EXPECT_FALSE(title.isEditing());
     EXPECT_EQ(title.text(), QStringLiteral("Quirnel \u203A Ideas \u203A Garden"));
 
@@ -292,8 +292,8 @@ TEST_F(NoteWindowTitle, ADoubleClickTypingAndReturnRenameTheNote) {
     EXPECT_TRUE(QFile::exists(pathOf("/Ideas/Garden plot2.md")));
     EXPECT_FALSE(title.isEditing());
     EXPECT_EQ(title.text(), QStringLiteral("Quirnel \u203A Ideas \u203A Garden plot2"));
-    EXPECT_EQ(QApplication::focusWidget(), window->editor) << "the editor gets the focus back";
-    EXPECT_EQ(window->editor->note, note);
+    EXPECT_EQ(QApplication::focusWidget(), window->editorView()) << "the editor gets the focus back";
+    EXPECT_EQ(window->editorView()->note, note);
 }
 
 TEST_F(NoteWindowTitle, ANoteWindowRefusesTheNamesTheMainWindowRefuses) {
