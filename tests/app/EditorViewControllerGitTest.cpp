@@ -1,3 +1,4 @@
+#include "app/GitWork.h"
 #include "app/View/EditTextView.h"
 #include "app/ViewController.h"
 #include "core/Git/Commit.h"
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <csignal>
-
 
 namespace {
 
@@ -59,7 +59,7 @@ protected:
         s_main = SelectionLibrary::start().release();
     }
     static void TearDownTestSuite() {
-        ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
+        GitWork::gitQueue()->waitUntilAllOperationsAreFinished();
         delete s_main;
         s_main = nullptr;
         SecretStore::setShared(nullptr);
@@ -70,7 +70,7 @@ protected:
             alert->close();
         EXPECT_TRUE(AppTestSupport::waitUntil(alertsClosed));
         GitBackupSchedule::setClock({});
-        ViewController::prevCommit.reset();
+        GitWork::prevCommit.reset();
         UserDefaultsManagement::setAskCommitMessage(false);
     }
 
@@ -80,7 +80,7 @@ protected:
     static QString rootPath() { return root()->url.toLocalFile(); }
     // The git work asked for so far has run, and so has what it left for the main thread.
     static void drain() {
-        ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
+        GitWork::gitQueue()->waitUntilAllOperationsAreFinished();
         EXPECT_TRUE(AppTestSupport::queuedWorkRan());
     }
     static bool alertsClosed() {
@@ -204,7 +204,7 @@ TEST_F(EditorGit, restoresMakeOneAutoSaveCommitPerSeriesAndTheTextTypedLastIsInI
     EXPECT_EQ(readFile(file), "# Shopping\n\nVersion two\n");
 
     // An edit ends the series.
-    ViewController::prevCommit.reset();
+    GitWork::prevCommit.reset();
     writeFile(rootPath(), QStringLiteral("Shopping.md"), "# Shopping\n\nEdited\n");
     controller()->checkoutRevision(one);
     drain();
@@ -235,7 +235,7 @@ TEST_F(EditorGit, aFailedAutoSaveLeavesTheFileAlone) {
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->text(), QStringLiteral("Git error"));
     // The next restore tries the auto-save again.
-    EXPECT_EQ(ViewController::prevCommit, nullptr);
+    EXPECT_EQ(GitWork::prevCommit, nullptr);
 }
 
 TEST_F(EditorGit, theSnapshotIsQueuedOncePerDueMinute) {
@@ -267,24 +267,24 @@ TEST_F(EditorGit, thePullCheckSkipsARunningOperationAndReplacesAStuckQueue) {
     GitBackupSchedule::setClock([now] { return now; });
     StandardOutputCapture output;
 
-    ViewController::setGitQueueOperationDate(now.addSecs(-60));
-    const auto queue = ViewController::gitQueue();
+    GitWork::setGitQueueOperationDate(now.addSecs(-60));
+    const auto queue = GitWork::gitQueue();
     controller()->pull();
     EXPECT_TRUE(output.text().contains(QStringLiteral("Git pull skipped")));
     EXPECT_EQ(queue->operationCount(), 0);
 
-    ViewController::gitQueueBusy = true;
-    ViewController::setGitQueueOperationDate(now.addSecs(-200));
+    GitWork::gitQueueBusy = true;
+    GitWork::setGitQueueOperationDate(now.addSecs(-200));
     controller()->pull();
-    EXPECT_EQ(ViewController::gitQueue(), queue);
-    ViewController::gitQueueBusy = false;
+    EXPECT_EQ(GitWork::gitQueue(), queue);
+    GitWork::gitQueueBusy = false;
 
     controller()->pull();
     EXPECT_TRUE(output.text().contains(QStringLiteral("Git queue restart")));
-    EXPECT_NE(ViewController::gitQueue(), queue);
+    EXPECT_NE(GitWork::gitQueue(), queue);
     drain();
     EXPECT_EQ(root()->gitStatus, QStringLiteral("Successfull auto pull – 2025-03-03 14:07"));
-    EXPECT_EQ(ViewController::gitQueueOperationDate(), std::nullopt);
+    EXPECT_EQ(GitWork::gitQueueOperationDate(), std::nullopt);
 }
 
 }
@@ -322,9 +322,9 @@ TEST_F(EditorGit, aQueueRestartLeavesTheHungFolderToItsAbandonedPull) {
     QDateTime now(QDate(2025, 3, 3), QTime(14, 7));
     GitBackupSchedule::setClock([&now] { return now; });
     ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGSTOP), 0);
-    const auto abandoned = ViewController::gitQueue();
+    const auto abandoned = GitWork::gitQueue();
     controller()->pull();
-    ASSERT_TRUE(AppTestSupport::waitUntil([] { return ViewController::gitQueueOperationDate().has_value(); }));
+    ASSERT_TRUE(AppTestSupport::waitUntil([] { return GitWork::gitQueueOperationDate().has_value(); }));
     // It hangs on the stopped server.
     AppTestSupport::idleFor(200);
     ASSERT_EQ(abandoned->operationCount(), 1);

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
+#include "app/GitWork.h"
 #include "app/Helpers/TitleBarIcons.h"
 #include "app/NoteViewController.h"
 #include "app/View/TitleTextField.h"
@@ -110,7 +111,7 @@ TEST_F(EditorViewControllerTest, AnEditSavesMarksClearsAndRestartsTheUndoTimer) 
         text.highlightKeyword(QStringLiteral("honey"));
         editor().setReadOnly(!c.editable);
         controller().breakUndoTimer.stop();
-        controller().prevCommit = std::make_shared<Commit>(nullptr, CommitPointer(), OID());
+        GitWork::prevCommit = std::make_shared<Commit>(nullptr, CommitPointer(), OID());
         for (EditTextView *other : AppDelegate::getEditTextViews())
             other->isLastEdited = true;
 
@@ -129,7 +130,7 @@ TEST_F(EditorViewControllerTest, AnEditSavesMarksClearsAndRestartsTheUndoTimer) 
         if (c.timer) {
             EXPECT_EQ(controller().breakUndoTimer.interval(), 30000);
         }
-        EXPECT_EQ(controller().prevCommit == nullptr, c.mainWindow);
+        EXPECT_EQ(GitWork::prevCommit == nullptr, c.mainWindow);
         const AttributedString &styled = text.attributedString();
         EXPECT_EQ(styled.attribute(Key::highlight, 0).isValid(), !c.saves);
         if (c.saves) {
@@ -140,7 +141,7 @@ TEST_F(EditorViewControllerTest, AnEditSavesMarksClearsAndRestartsTheUndoTimer) 
             for (EditTextView *other : AppDelegate::getEditTextViews())
                 EXPECT_EQ(other->isLastEdited, other == &editor());
         }
-        controller().prevCommit.reset();
+        GitWork::prevCommit.reset();
     }
 }
 

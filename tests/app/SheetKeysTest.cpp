@@ -1,5 +1,6 @@
 #include "app/AboutWindowController.h"
 #include "app/AppDelegate.h"
+#include "app/GitWork.h"
 #include "app/Helpers/Alert.h"
 #include "app/Helpers/FolderPanel.h"
 #include "app/MainWindowController.h"
@@ -58,7 +59,7 @@ protected:
         s_window = SelectionLibrary::start().release();
     }
     static void TearDownTestSuite() {
-        ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
+        GitWork::gitQueue()->waitUntilAllOperationsAreFinished();
         delete s_window;
         s_window = nullptr;
         SecretStore::setShared(nullptr);
