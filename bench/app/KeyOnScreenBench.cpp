@@ -1,7 +1,8 @@
 #include "app/AppDelegate.h"
+#include "app/EditorViewController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "bench/support/BenchLibrary.h"
 #include "bench/support/MarkdownFixtures.h"
 #include "bench/support/ScreenDriver.h"
@@ -9,6 +10,7 @@
 #include "core/Business/Storage.h"
 #include "core/TextStorage.h"
 #include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -103,7 +105,7 @@ QRect caretLine(QAbstractScrollArea &area, const QRect &cursor) {
 
 struct Floor {
     Floor() {
-        edit.resize(ViewController::shared()->editorView()->viewport()->size());
+        edit.resize(AppTestSupport::hostOf<EditorViewController>(AppTestSupport::mainViewController()).editorView()->viewport()->size());
         edit.move(40, 40);
         edit.show();
         QApplication::setActiveWindow(&edit);
@@ -147,10 +149,10 @@ void BM_KeysAndOpening(benchmark::State &state) {
         state.SkipWithError("the app did not start");
         return;
     }
-    ViewController *controller = ViewController::shared();
+    ViewController *controller = &AppTestSupport::mainViewController();
     {
         QEventLoop loop;
-        QObject::connect(controller, &ViewController::firstListApplied, &loop, &QEventLoop::quit);
+        AppTestSupport::onFirstListApplied(*controller, &loop, [&loop] { loop.quit(); });
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         loop.exec();
     }
@@ -158,12 +160,12 @@ void BM_KeysAndOpening(benchmark::State &state) {
     for (const auto &listed : Storage::shared().noteList())
         if (listed->url().toLocalFile().endsWith(QStringLiteral("/Long.md")))
             note = listed;
-    EditTextView *editor = controller->editorView();
+    EditTextView *editor = AppTestSupport::hostOf<EditorViewController>(*controller).editorView();
     if (!note || !editor) {
         state.SkipWithError("the note is not listed");
         return;
     }
-    QWidget *window = controller->view()->window();
+    QWidget *window = AppTestSupport::hostOf<EditorViewController>(*controller).view()->window();
     note->load(true);
     const QString text = note->contentString();
     Floor floor;
@@ -171,12 +173,12 @@ void BM_KeysAndOpening(benchmark::State &state) {
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             // Opening: from the row's selection to the first text on the screen.
-            controller->noteListView()->deselectNotes();
+            AppTestSupport::hostOf<MainWindowWidgets>(*controller).noteListView()->deselectNotes();
             window->raise();
             window->activateWindow();
             settle(150);
             const QRect top = screenRect(*editor->viewport(), editor->viewport()->rect().adjusted(0, 0, 0, -editor->viewport()->height() / 2));
-            if (const auto ms = untilChanged(top, [&] { controller->noteListView()->select(note); }))
+            if (const auto ms = untilChanged(top, [&] { AppTestSupport::hostOf<MainWindowWidgets>(*controller).noteListView()->select(note); }))
                 sample("open", *ms);
             while (editor->isStylingInParts())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

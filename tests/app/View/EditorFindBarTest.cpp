@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/Helpers/AppearancePalette.h"
+#include "app/MainWindowWidgets.h"
 #include "app/NoteViewController.h"
 #include "app/View/TitleTextField.h"
 #include "app/View/EditTextView.h"
@@ -8,7 +9,6 @@
 #include "app/View/EditorView.h"
 #include "app/View/LayoutManager.h"
 #include "app/View/SearchTextField.h"
-#include "app/ViewController.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/TextStorage.h"
 #include "core/TextUndoStack.h"
@@ -81,7 +81,7 @@ protected:
     }
     // A note window over a note of `text`, made the active window.
     static NoteViewController *openWindow(const QByteArray &text) {
-        controller().openInNewWindow(noteWith(QStringLiteral("Own.md"), text), std::nullopt, false);
+        editorController().openInNewWindow(noteWith(QStringLiteral("Own.md"), text), std::nullopt, false);
         auto *note = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
         if (!note)
             return nullptr;
@@ -224,7 +224,7 @@ TEST_F(EditorFindBarTest, APressInTheMarginFocusesThatWindowsEditor) {
 
     QApplication::setActiveWindow(window().window());
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window().window(); }));
-    controller().searchTextField()->setFocus();
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setFocus();
     QTest::mouseClick(&editor(), Qt::LeftButton, {}, QPoint(editor().width() / 2, 3));
     EXPECT_EQ(QApplication::focusWidget(), &editor());
 }
@@ -318,7 +318,7 @@ TEST_F(EditorFindBarTest, TheActivityRecordIsTheLastLoadedNotes) {
     editor().updateUserActivityState(info);
     EXPECT_EQ(info.value(QStringLiteral("position")).toString(), QStringLiteral("3"));
     EXPECT_EQ(info.value(QStringLiteral("state")).toString(), QStringLiteral("editor"));
-    controller().searchTextField()->setFocus();
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setFocus();
     ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() != &editor(); }));
     editor().changePreviewState(true);
     editor().updateUserActivityState(info);

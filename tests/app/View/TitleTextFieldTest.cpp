@@ -1,5 +1,8 @@
 #include "app/AppDelegate.h"
+#include "app/EditorViewController.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowWidgets.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/TitleBarView.h"
@@ -7,7 +10,6 @@
 #include "app/View/TitleTextField.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
@@ -47,13 +49,13 @@ protected:
         before = new QLineEdit(&host);
         layout->addWidget(field);
         layout->addWidget(before);
-        field->host = s_window->viewController();
+        field->host = &AppTestSupport::hostOf<EditorViewController>(*s_window->viewController());
         host.show();
         host.activateWindow();
         ASSERT_TRUE(AppTestSupport::waitUntil([&] { return QApplication::activeWindow() == &host; }));
         note = SelectionLibrary::note("/Ideas/Garden.md");
         ASSERT_TRUE(note);
-        s_window->viewController()->mainEditor()->note = note;
+        AppTestSupport::hostOf<MainWindowWidgets>(*s_window->viewController()).mainEditor()->note = note;
         before->setFocus();
         field->restoreResponder = before;
         field->editModeOn();
@@ -246,7 +248,7 @@ protected:
     void SetUp() override {
         note = SelectionLibrary::note("/Ideas/Garden.md");
         ASSERT_TRUE(note);
-        s_window->viewController()->openInNewWindow(note, std::nullopt, false);
+        AppTestSupport::hostOf<EditorViewController>(*s_window->viewController()).openInNewWindow(note, std::nullopt, false);
         window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
         ASSERT_TRUE(window);
         QApplication::setActiveWindow(window->window());
@@ -298,9 +300,9 @@ TEST_F(NoteWindowTitle, ADoubleClickTypingAndReturnRenameTheNote) {
 
 TEST_F(NoteWindowTitle, ANoteWindowRefusesTheNamesTheMainWindowRefuses) {
     ViewController &main = *s_window->viewController();
-    SelectionLibrary::choose(*main.sidebarView(), {QStringLiteral("Ideas")});
-    main.noteListView()->setSelected(note);
-    ASSERT_TRUE(AppTestSupport::waitUntil([&] { return main.mainEditor()->note == note; }));
+    SelectionLibrary::choose(*AppTestSupport::hostOf<MainWindowWidgets>(main).sidebarView(), {QStringLiteral("Ideas")});
+    AppTestSupport::hostOf<MainWindowWidgets>(main).noteListView()->setSelected(note);
+    ASSERT_TRUE(AppTestSupport::waitUntil([&] { return AppTestSupport::hostOf<MainWindowWidgets>(main).mainEditor()->note == note; }));
     const struct {
         const char *typed;
         const char *alert;
@@ -322,8 +324,8 @@ TEST_F(NoteWindowTitle, ANoteWindowRefusesTheNamesTheMainWindowRefuses) {
                 title = &startRename();
             } else {
                 QApplication::setActiveWindow(s_window->window());
-                main.renameMenu();
-                title = main.titleTextField();
+                AppTestSupport::hostOf<MainWindowHost>(main).renameMenu();
+                title = AppTestSupport::hostOf<MainWindowWidgets>(main).titleTextField();
             }
             ASSERT_TRUE(title->isEditing());
             // A control character cannot be typed: it comes as pasted.
