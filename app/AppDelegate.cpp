@@ -6,10 +6,11 @@
 #include "app/Helpers/InterfaceLanguage.h"
 #include "app/Helpers/LaunchArguments.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHosts.h"
+#include "app/MainWindowRequests.h"
 #include "app/Preferences/PrefsWindowController.h"
 #include "app/View/EditTextView.h"
 #include "app/UnsavedNotesWindow.h"
-#include "app/ViewController.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/DesktopPortalSettings.h"
@@ -110,7 +111,7 @@ QList<EditTextView *> AppDelegate::getOpenedEditTextViews() {
 
 QList<EditTextView *> AppDelegate::getEditTextViews() {
     QList<EditTextView *> editors = getOpenedEditTextViews();
-    if (const ViewController *main = ViewController::shared(); main && main->mainEditor())
+    if (const MainWindowRequests *main = mainWindowHost<MainWindowRequests>(); main && main->mainEditor())
         editors.append(main->mainEditor());
     return editors;
 }

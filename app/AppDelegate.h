@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Helpers/WindowStateFile.h"
+#include "app/View/HostPointer.h"
 
 #include <QHash>
 #include <QList>
@@ -23,7 +24,7 @@ class EditTextView;
 class EditorViewController;
 class MainWindowController;
 class Note;
-class ViewController;
+class MainWindowRequests;
 class PrefsWindowController;
 class QMenu;
 class SingleInstance;
@@ -192,7 +193,7 @@ private:
         QString firstAsWritten;
     };
     // The main window once its first list is on screen; null before.
-    static ViewController *readyController();
+    static HostPointer<MainWindowRequests> readyController();
     void route(const OpenRequest &request);
     void quirnelRouter(const QUrl &url, const QString &host, const OpenRequest &request);
     void nvAltRouter(const QUrl &url, const QString &host, const QString &asWritten, const OpenRequest &request);

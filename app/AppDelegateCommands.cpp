@@ -1,11 +1,13 @@
 #include "app/AboutWindowController.h"
 #include "app/AppDelegate.h"
+#include "app/EditorViewController.h"
 #include "app/Helpers/ApplicationVisibility.h"
 #include "app/Helpers/ProductPage.h"
+#include "app/MainMenuHost.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHosts.h"
 #include "app/Preferences/PrefsWindowController.h"
 #include "app/View/SearchTextField.h"
-#include "app/ViewController.h"
 #include "core/ProductAddresses.h"
 
 #include <QApplication>
@@ -26,7 +28,7 @@ void AppDelegate::newNote() {
         return;
     mainWindowController->makeNew();
     activate();
-    if (ViewController *main = ViewController::shared())
+    if (MainMenuHost *main = mainWindowHost<MainMenuHost>())
         main->fileMenuNewNote();
 }
 
@@ -35,7 +37,7 @@ void AppDelegate::createInNewWindow() {
         return;
     mainWindowController->makeNew();
     activate();
-    if (ViewController *main = ViewController::shared())
+    if (EditorViewController *main = mainWindowHost<EditorViewController>())
         main->createInNewWindow();
 }
 
@@ -46,7 +48,7 @@ void AppDelegate::searchAndCreate() {
     activate();
     // After the window came forward, so the field keeps the focus.
     QTimer::singleShot(0, this, [] {
-        if (ViewController *content = ViewController::shared())
+        if (MainMenuHost *content = mainWindowHost<MainMenuHost>())
             content->searchAndCreate();
     });
 }

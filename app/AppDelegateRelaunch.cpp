@@ -2,7 +2,8 @@
 // new process through the pipe it inherits, never through a file.
 #include "app/AppDelegate.h"
 
-#include "app/ViewController.h"
+#include "app/MainWindowHosts.h"
+#include "app/MainWindowRequests.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "platform/ProcessHandover.h"
@@ -46,7 +47,7 @@ void AppDelegate::takeHandedOverNotes() {
 
 void AppDelegate::unLockHandedOverNotes() {
     const QList<std::pair<QUrl, QString>> notes = std::exchange(m_handedOverNotes, {});
-    ViewController *main = ViewController::shared();
+    MainWindowRequests *main = mainWindowHost<MainWindowRequests>();
     for (const auto &[url, password] : notes) {
         const std::shared_ptr<Note> note = Storage::shared().getBy(url);
         if (!note || !note->isEncryptedAndLocked() || !note->unLock(password))

@@ -1,8 +1,10 @@
 #include "app/AppDelegate.h"
 
+#include "app/EditorViewController.h"
 #include "app/Helpers/LaunchArguments.h"
 #include "app/MainWindowController.h"
-#include "app/ViewController.h"
+#include "app/MainWindowHosts.h"
+#include "app/MainWindowRequests.h"
 #include "core/AttributedString.h"
 #include "core/Business/FolderName.h"
 #include "core/Business/Note.h"
@@ -65,11 +67,11 @@ std::optional<QString> twiceDecodedItem(const QUrl &url, const QString &name) {
 
 } // namespace
 
-ViewController *AppDelegate::readyController() {
+HostPointer<MainWindowRequests> AppDelegate::readyController() {
     if (!mainWindowController || !mainWindowController->window())
-        return nullptr;
-    ViewController *controller = mainWindowController->viewController();
-    return controller && controller->isFirstListShown ? controller : nullptr;
+        return {};
+    const HostPointer<MainWindowRequests> controller = mainWindowHost<MainWindowRequests>();
+    return controller && controller->firstListShown() ? controller : HostPointer<MainWindowRequests>();
 }
 
 void AppDelegate::openArguments(const QStringList &arguments, const QString &workingDirectory) {
@@ -156,7 +158,7 @@ void AppDelegate::nvAltRouter(const QUrl &url, const QString &host, const QStrin
 }
 
 void AppDelegate::search(const QUrl &url) {
-    ViewController *controller = readyController();
+    const HostPointer<MainWindowRequests> controller = readyController();
     if (!controller)
         return;
     if (const auto id = queryItemValue(url, QStringLiteral("id"))) {
@@ -172,16 +174,16 @@ void AppDelegate::search(const QUrl &url) {
 }
 
 void AppDelegate::search(const QString &query) {
-    ViewController *controller = readyController();
+    const HostPointer<MainWindowRequests> controller = readyController();
     if (!controller)
         return;
     SearchQuery searchQuery;
     searchQuery.setType(SidebarItemType::All);
     searchQuery.setFilter(query);
-    controller->storage.setSearchQuery(searchQuery);
+    Storage::shared().setSearchQuery(searchQuery);
     controller->updateTable([query] {
         MainQueue::async([query] {
-            ViewController *controller = readyController();
+            const HostPointer<MainWindowRequests> controller = readyController();
             if (!controller)
                 return;
             controller->setSearchText(query);
@@ -201,11 +203,11 @@ void AppDelegate::search(const QString &query) {
 }
 
 void AppDelegate::showNote(const std::shared_ptr<Note> &note) {
-    ViewController *controller = readyController();
+    const HostPointer<MainWindowRequests> controller = readyController();
     if (!controller)
         return;
     controller->cleanSearchAndEditArea(false, [note] {
-        ViewController *controller = readyController();
+        const HostPointer<MainWindowRequests> controller = readyController();
         if (!controller)
             return;
         controller->selectRowAndSidebarItem(note);
@@ -215,7 +217,7 @@ void AppDelegate::showNote(const std::shared_ptr<Note> &note) {
 }
 
 void AppDelegate::routeQuirnelNew(const QUrl &url, bool nvMake) {
-    ViewController *controller = readyController();
+    const HostPointer<MainWindowRequests> controller = readyController();
     if (!controller)
         return;
     const bool open = queryItemValue(url, QStringLiteral("open")).has_value();
@@ -231,13 +233,14 @@ void AppDelegate::routeQuirnelNew(const QUrl &url, bool nvMake) {
         if (const auto tags = queryItemValue(url, QStringLiteral("tags")))
             text += QStringLiteral("\n\nnvALT tags: ") + *tags;
     }
-    const auto note = controller->createNote(title, text, folder, open);
+    EditorViewController *editors = mainWindowHost<EditorViewController>();
+    const auto note = editors->createNote(title, text, folder, open);
     if (note && open)
-        controller->openInNewWindow(note, std::nullopt, false);
+        editors->openInNewWindow(note, std::nullopt, false);
 }
 
 void AppDelegate::routeQuirnelOpen(const QUrl &url) {
-    ViewController *controller = readyController();
+    const HostPointer<MainWindowRequests> controller = readyController();
     if (!controller)
         return;
     if (const auto tag = twiceDecodedItem(url, QStringLiteral("tag"))) {
@@ -262,7 +265,7 @@ void AppDelegate::routeQuirnelOpen(const QUrl &url) {
 }
 
 void AppDelegate::importNotes(const QList<QUrl> &urls) {
-    ViewController *controller = readyController();
+    const HostPointer<MainWindowRequests> controller = readyController();
     if (!controller)
         return;
     Storage &storage = Storage::shared();
@@ -293,8 +296,8 @@ void AppDelegate::importNotes(const QList<QUrl> &urls) {
     if (!remembered)
         return;
     controller->selectSidebarRow(rememberedRow);
-    QTimer::singleShot(350, controller, [note = remembered] {
-        if (ViewController *controller = readyController())
+    QTimer::singleShot(350, controller.object(), [note = remembered] {
+        if (MainWindowRequests *controller = readyController())
             controller->setSelected(note);
     });
 }

@@ -1,9 +1,10 @@
 #include "app/AppDelegate.h"
 #include "app/Helpers/ApplicationVisibility.h"
 #include "app/Helpers/ImageAsset.h"
+#include "app/MainMenuHost.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
-#include "app/ViewController.h"
+#include "app/MainWindowHosts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,9 +45,9 @@ void AppDelegate::attachMenu() {
     QAction *lockAll = menu.addAction(tr("Lock All Encrypted"));
     lockAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     // Only the main window's controller answers it.
-    lockAll->setEnabled(ViewController::shared() != nullptr);
+    lockAll->setEnabled(mainWindowHost<MainMenuHost>() != nullptr);
     connect(lockAll, &QAction::triggered, this, [] {
-        if (ViewController *main = ViewController::shared())
+        if (MainMenuHost *main = mainWindowHost<MainMenuHost>())
             main->lockAll();
     });
     menu.addSeparator();
@@ -78,7 +79,7 @@ void AppDelegate::clickStatusBarItem(QSystemTrayIcon::ActivationReason reason) {
     if (!mainWindowController)
         return;
     mainWindowController->showWindow();
-    if (ViewController *content = ViewController::shared())
+    if (MainMenuHost *content = mainWindowHost<MainMenuHost>())
         content->focusSearchField();
 }
 

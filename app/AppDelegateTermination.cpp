@@ -6,9 +6,10 @@
 #include "app/Helpers/WindowFrame.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHosts.h"
+#include "app/MainWindowRequests.h"
 #include "app/UnsavedNotesWindow.h"
 #include "app/View/EditTextView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/NoteAttachment.h"
 #include "core/Business/PreviewPage.h"
@@ -153,7 +154,7 @@ void AppDelegate::applicationWillTerminate() {
     m_terminating = true;
     Storage &storage = Storage::shared();
     // Nothing may still change the library while its caches are written.
-    if (ViewController *main = ViewController::shared())
+    if (MainWindowRequests *main = mainWindowHost<MainWindowRequests>())
         main->stopBackgroundWork();
     finishPendingWrites(storage);
 

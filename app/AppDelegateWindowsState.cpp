@@ -3,9 +3,10 @@
 
 #include "app/Helpers/WindowActivationOrder.h"
 #include "app/Helpers/WindowFrame.h"
+#include "app/MainWindowHosts.h"
+#include "app/MainWindowRequests.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ QList<WindowStateFile::Entry> AppDelegate::openWindows() {
             continue;
         entries.append({editor->note->url(), WindowFrame::of(*window), false, window == keyWindow, editor->isPreviewEnabled()});
     }
-    if (const ViewController *main = ViewController::shared(); main && main->editorNote()) {
+    if (const MainWindowRequests *main = mainWindowHost<MainWindowRequests>(); main && main->editorNote()) {
         const QWidget *window = main->view()->window();
         entries.append({main->editorNote()->url(), WindowFrame::of(*window), true, window == keyWindow,
                         main->mainEditor()->isPreviewEnabled()});

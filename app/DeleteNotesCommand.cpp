@@ -1,7 +1,8 @@
 #include "app/DeleteNotesCommand.h"
 
+#include "app/MainWindowHost.h"
+#include "app/MainWindowHosts.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 
@@ -33,7 +34,7 @@ void DeleteNotesCommand::redo() {
         m_pushed = true;
         return;
     }
-    ViewController *main = ViewController::shared();
+    MainWindowHost *main = mainWindowHost<MainWindowHost>();
     if (!main)
         return;
     Storage &storage = Storage::shared();

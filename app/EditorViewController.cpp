@@ -1,17 +1,19 @@
 #include "app/EditorViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/GitWork.h"
 #include "app/Helpers/NoteNotice.h"
 #include "app/Helpers/TitleBarIcons.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowHosts.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/EditorScrollView.h"
 #include "app/View/MPreviewContainerView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/TitleTextField.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Extensions/StringPredicates.h"
@@ -55,7 +57,7 @@ EditorViewController *EditorViewController::contentViewController(const QWidget 
     if (!window)
         return nullptr;
     if (const MainWindowController *main = AppDelegate::mainWindowController; main && main->window() == window)
-        return main->viewController();
+        return mainWindowHost<EditorViewController>();
     for (const QPointer<EditorViewController> &controller : std::as_const(AppDelegate::noteWindows)) {
         if (controller && controller->view() && controller->view()->window() == window)
             return controller;
@@ -63,9 +65,8 @@ EditorViewController *EditorViewController::contentViewController(const QWidget 
     return nullptr;
 }
 
-ViewController *EditorViewController::mainViewController() {
-    const MainWindowController *main = AppDelegate::mainWindowController;
-    return main ? main->viewController() : nullptr;
+HostPointer<MainWindowHost> EditorViewController::mainViewController() {
+    return mainWindowHost<MainWindowHost>();
 }
 
 QUndoStack *EditorViewController::editorUndoManager() const {
@@ -110,8 +111,8 @@ std::optional<QList<std::shared_ptr<Note>>> EditorViewController::getSelectedNot
             return QList<std::shared_ptr<Note>>{shown};
         return std::nullopt;
     }
-    if (qobject_cast<const ViewController *>(key)) {
-        if (const ViewController *main = mainViewController())
+    if (dynamic_cast<const MainWindowHost *>(key)) {
+        if (const MainWindowHost *main = mainViewController())
             return main->listSelectedNotes();
     }
     return std::nullopt;
@@ -162,11 +163,11 @@ void EditorViewController::textDidChange() {
     EditTextView *editor = vcEditor;
     if (!editor || !editor->note)
         return;
-    ViewController *main = mainViewController();
+    MainWindowHost *main = mainViewController();
     if (!main)
         return;
     // The next history checkout commits what was typed first.
-    ViewController::prevCommit.reset();
+    GitWork::prevCommit.reset();
     if (editor->isEditable()) {
         const std::shared_ptr<Note> note = editor->note;
         note->setIsBlocked(true);
@@ -256,7 +257,7 @@ void EditorViewController::focusEditArea() {
     if (editor->isPreviewEnabled() || note->isEncrypted())
         return;
     editor->setFocus(Qt::OtherFocusReason);
-    const ViewController *main = mainViewController();
+    const MainWindowHost *main = mainViewController();
     if (!main || !main->listSelectedNote())
         return;
     // A note that could not be read stays read-only: its file was never read; nor is a note
@@ -296,7 +297,7 @@ void EditorViewController::reloadAllOpenedWindows(const std::shared_ptr<Note> &n
         const QIcon icon = TitleBarIcons::lock(note->isEncryptedAndLocked());
         if (auto *window = qobject_cast<NoteViewController *>(controller))
             window->setLockButtonIcon(icon);
-        else if (auto *main = qobject_cast<ViewController *>(controller))
+        else if (auto *main = dynamic_cast<MainWindowHost *>(controller))
             main->setLockButtonIcon(icon);
         editor->setFocus(Qt::OtherFocusReason);
     }

@@ -26,7 +26,7 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QWidget;
-class ViewController;
+class MainWindowHost;
 class SshSession;
 struct MenuContext;
 struct SshLogin;
@@ -53,7 +53,7 @@ public:
     // null for any other window.
     static EditorViewController *contentViewController(const QWidget *window);
     // The main window's controller; null while there is none.
-    static ViewController *mainViewController();
+    static HostPointer<MainWindowHost> mainViewController();
 
     // The controller's content; its window is the editor's window.
     virtual QWidget *view() const { return nullptr; }

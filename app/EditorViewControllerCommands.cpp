@@ -4,9 +4,9 @@
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "core/AttributedString.h"
 #include "core/Business/NameHelper.h"
 #include "core/Business/Note.h"
@@ -140,7 +140,7 @@ void EditorViewController::duplicate() {
         if (!copy->save())
             continue;
         Storage::shared().add(copy);
-        if (ViewController *main = mainViewController())
+        if (MainWindowHost *main = mainViewController())
             main->insertRows(QList<std::shared_ptr<Note>>{copy});
     }
 }
@@ -170,7 +170,7 @@ template <typename Size> void resizeEditorFonts(Size size) {
     UserDefaultsManagement::setCodeFont(resized(UserDefaultsManagement::codeFont()));
     UserDefaultsManagement::setNoteFont(resized(UserDefaultsManagement::noteFont()));
     // Every open editor shows them at once: the main window's and each note window's.
-    if (ViewController *main = ViewController::shared())
+    if (MainWindowHost *main = EditorViewController::mainViewController())
         main->reloadFonts();
 }
 
@@ -200,7 +200,7 @@ void EditorViewController::importNote() {
 }
 
 void EditorViewController::importFiles(const QList<QUrl> &urls) {
-    ViewController *main = mainViewController();
+    MainWindowHost *main = mainViewController();
     if (!main || urls.isEmpty())
         return;
     std::shared_ptr<Project> folder = main->getSelectedProject();
@@ -213,7 +213,7 @@ void EditorViewController::importFiles(const QList<QUrl> &urls) {
 }
 
 void EditorViewController::openWindow() {
-    const ViewController *main = mainViewController();
+    const MainWindowHost *main = mainViewController();
     if (!main)
         return;
     if (const auto note = main->listSelectedNote())
@@ -223,7 +223,7 @@ void EditorViewController::openWindow() {
 void EditorViewController::showBackLinks() {
     AppDelegate *delegate = AppDelegate::shared();
     const EditorViewController *key = contentViewController(QApplication::activeWindow());
-    ViewController *main = mainViewController();
+    MainWindowHost *main = mainViewController();
     const std::shared_ptr<Note> shown = key ? key->editorNote() : nullptr;
     if (!delegate || !shown || !main)
         return;

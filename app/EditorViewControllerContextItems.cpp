@@ -1,11 +1,12 @@
 // The context items whose target follows the focus.
 #include "app/ContextItemDispatch.h"
 #include "app/EditorViewController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowHosts.h"
 
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -28,7 +29,7 @@ ContextItemDispatch::Focus focusOf(const EditorViewController &controller) {
 }
 
 void EditorViewController::qrRevealItem(QAction *sender) {
-    ViewController *main = mainViewController();
+    MainWindowHost *main = mainViewController();
     if (!main)
         return;
     using namespace ContextItemDispatch;
@@ -37,7 +38,7 @@ void EditorViewController::qrRevealItem(QAction *sender) {
         main->revealSidebarFolders(sender);
         break;
     case Target::notes:
-        main->finderMenu();
+        mainWindowHost<EditorViewController>()->finderMenu();
         break;
     case Target::none:
         break;
@@ -45,7 +46,7 @@ void EditorViewController::qrRevealItem(QAction *sender) {
 }
 
 void EditorViewController::qrRenameItem(QAction *sender) {
-    ViewController *main = mainViewController();
+    MainWindowHost *main = mainViewController();
     if (!main)
         return;
     using namespace ContextItemDispatch;

@@ -2,9 +2,9 @@
 #include "app/EditorViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/MainWindowHost.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
-#include "app/ViewController.h"
 
 #include <QLineEdit>
 
@@ -21,12 +21,12 @@ bool EditorViewController::isTitleLabel(const QLineEdit *field) const {
 }
 
 void EditorViewController::reloadRow(const std::shared_ptr<Note> &note) {
-    if (ViewController *main = mainViewController())
+    if (MainWindowHost *main = mainViewController())
         main->reloadRow(note);
 }
 
 void EditorViewController::reSort(const std::shared_ptr<Note> &note) {
-    if (ViewController *main = mainViewController())
+    if (MainWindowHost *main = mainViewController())
         main->reSort(note);
 }
 
@@ -86,38 +86,38 @@ void EditorViewController::stopBreakUndoTimer() {
 }
 
 std::shared_ptr<Note> EditorViewController::listSelectedNote() const {
-    const ViewController *main = mainViewController();
+    const MainWindowHost *main = mainViewController();
     return main ? main->listSelectedNote() : nullptr;
 }
 
 const QLineEdit *EditorViewController::searchField() const {
-    const ViewController *main = mainViewController();
+    const MainWindowHost *main = mainViewController();
     return main ? main->searchField() : nullptr;
 }
 
 void EditorViewController::textViewDidChangeSelection(EditTextView *textView) {
-    if (ViewController *main = mainViewController())
+    if (MainWindowHost *main = mainViewController())
         main->textViewDidChangeSelection(textView);
 }
 
 void EditorViewController::countNote(const std::shared_ptr<Note> &note) {
-    if (ViewController *main = mainViewController())
+    if (MainWindowHost *main = mainViewController())
         main->updateCounters(note);
 }
 
 std::optional<QStringList> EditorViewController::sidebarTags() const {
-    const ViewController *main = mainViewController();
+    const MainWindowHost *main = mainViewController();
     return main ? main->sidebarTags() : std::nullopt;
 }
 
 SidebarOutlineView *EditorViewController::sidebarView() const {
-    const ViewController *main = mainViewController();
+    const MainWindowHost *main = mainViewController();
     return main ? main->sidebarView() : nullptr;
 }
 
 QList<std::shared_ptr<Note>> *EditorViewController::tagScanQueue() const {
-    ViewController *main = mainViewController();
-    return main ? &main->tagsScannerQueue : nullptr;
+    MainWindowHost *main = mainViewController();
+    return main ? &main->tagsScanQueue() : nullptr;
 }
 
 QString EditorViewController::appTitle() const {

@@ -1,8 +1,7 @@
 #include "app/EditorViewController.h"
-
-#include "app/ViewController.h"
+#include "app/MainWindowHost.h"
 
 void EditorViewController::openProjectViewSettings() {
-    if (ViewController *mainController = ViewController::shared())
+    if (MainWindowHost *mainController = EditorViewController::mainViewController())
         mainController->openProjectViewSettings();
 }

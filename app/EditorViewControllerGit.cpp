@@ -1,8 +1,9 @@
 #include "app/EditorViewController.h"
 
+#include "app/GitWork.h"
+#include "app/MainWindowHost.h"
 #include "app/View/EditTextView.h"
 #include "app/AppDelegate.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
@@ -47,8 +48,8 @@ void showGitError(const WindowRef &window, const QString &text) {
 // The git queue's mark that an operation runs, for the pull check's stuck-queue test.
 class OperationDateMark {
 public:
-    OperationDateMark() : m_started(GitBackupSchedule::now()) { ViewController::setGitQueueOperationDate(m_started); }
-    ~OperationDateMark() { ViewController::clearGitQueueOperationDate(m_started); }
+    OperationDateMark() : m_started(GitBackupSchedule::now()) { GitWork::setGitQueueOperationDate(m_started); }
+    ~OperationDateMark() { GitWork::clearGitQueueOperationDate(m_started); }
     OperationDateMark(const OperationDateMark &) = delete;
     OperationDateMark &operator=(const OperationDateMark &) = delete;
 
@@ -145,33 +146,33 @@ void EditorViewController::makeFullSnapshot() {
     if (!GitBackupSchedule::takeSnapshot(time, UserDefaultsManagement::snapshotsInterval(),
                                          UserDefaultsManagement::snapshotsIntervalMinutes(), lastSnapshot))
         return;
-    ViewController::gitQueue()->addOperation([] {
+    GitWork::gitQueue()->addOperation([] {
         const OperationDateMark running;
         Storage::shared().snapshotGitProjects();
     });
 }
 
 void EditorViewController::pull() {
-    switch (GitBackupSchedule::pullCheck(GitBackupSchedule::now(), ViewController::gitQueueOperationDate(),
-                                         ViewController::gitQueueBusy)) {
+    switch (GitBackupSchedule::pullCheck(GitBackupSchedule::now(), GitWork::gitQueueOperationDate(),
+                                         GitWork::gitQueueBusy)) {
     case GitBackupSchedule::PullCheck::skip:
         Log::line(QStringLiteral("Git pull skipped"));
         return;
     case GitBackupSchedule::PullCheck::restartQueue:
-        ViewController::restartGitQueue();
+        GitWork::restartGitQueue();
         Log::line(QStringLiteral("Git queue restart"));
         break;
     case GitBackupSchedule::PullCheck::pull:
         break;
     }
-    ViewController::gitQueue()->addOperation([] {
+    GitWork::gitQueue()->addOperation([] {
         const OperationDateMark running;
         Storage::shared().pullAll(false);
     });
 }
 
 std::shared_ptr<Project> EditorViewController::getGitProject() const {
-    ViewController *main = ViewController::shared();
+    MainWindowHost *main = EditorViewController::mainViewController();
     if (!main)
         return nullptr;
     if (const std::shared_ptr<Note> note = main->listSelectedNote(); note && note->project()) {
@@ -182,7 +183,7 @@ std::shared_ptr<Project> EditorViewController::getGitProject() const {
         if (auto folder = selected->getGitProject())
             return folder;
     }
-    if (const std::shared_ptr<Project> fallback = main->storage.getDefault())
+    if (const std::shared_ptr<Project> fallback = Storage::shared().getDefault())
         return fallback->getGitProject();
     return nullptr;
 }
@@ -199,7 +200,7 @@ void EditorViewController::saveRevision() {
         return;
     const auto windowRef = std::make_shared<const QPointer<QWidget>>(window);
     if (!UserDefaultsManagement::askCommitMessage()) {
-        ViewController::gitQueue()->addOperation([folder, windowRef] { runRevision(*folder, std::nullopt, windowRef); });
+        GitWork::gitQueue()->addOperation([folder, windowRef] { runRevision(*folder, std::nullopt, windowRef); });
         return;
     }
 
@@ -229,7 +230,7 @@ void EditorViewController::saveRevision() {
         }
         if (!windowRef->data())
             return;
-        ViewController::gitQueue()->addOperation([folder, message, windowRef] { runRevision(*folder, message, windowRef); });
+        GitWork::gitQueue()->addOperation([folder, message, windowRef] { runRevision(*folder, message, windowRef); });
     });
     prompt->open();
     field->setFocus();
@@ -238,7 +239,7 @@ void EditorViewController::saveRevision() {
 // An edit ends a series of restores (textDidChange() clears prevCommit), so the next restore
 // saves the edited text first.
 void EditorViewController::checkoutRevision(const std::shared_ptr<const Commit> &commit) {
-    ViewController *main = ViewController::shared();
+    MainWindowHost *main = EditorViewController::mainViewController();
     EditTextView *editor = vcEditor.data();
     const std::shared_ptr<Note> note = editor ? editor->note : nullptr;
     if (!main || !commit || !note)
@@ -246,19 +247,19 @@ void EditorViewController::checkoutRevision(const std::shared_ptr<const Commit> 
     QWidget *window = editor->window();
     const auto windowRef = std::make_shared<const QPointer<QWidget>>(window);
     std::shared_ptr<Project> autoSave;
-    if (!ViewController::prevCommit && window && note->project())
+    if (!GitWork::prevCommit && window && note->project())
         autoSave = note->project()->getGitProject();
-    ViewController::prevCommit = commit;
+    GitWork::prevCommit = commit;
 
-    ViewController::gitQueue()->addOperation([note, commit, autoSave, windowRef] {
+    GitWork::gitQueue()->addOperation([note, commit, autoSave, windowRef] {
         // The editor's waiting write goes first: it would otherwise miss the commit and could
         // land after the restore, over the restored text.
         note->waitForPendingWrite();
         if (autoSave && !autoSaveBeforeRestore(*autoSave, windowRef)) {
             MainQueue::async([commit] {
                 // No saved copy was made: the next restore tries the auto-save again.
-                if (ViewController::prevCommit == commit)
-                    ViewController::prevCommit.reset();
+                if (GitWork::prevCommit == commit)
+                    GitWork::prevCommit.reset();
             });
             return;
         }
@@ -270,7 +271,7 @@ void EditorViewController::checkoutRevision(const std::shared_ptr<const Commit> 
                 if (view->note == note)
                     view->fill(note, false, true);
             }
-            ViewController *controller = ViewController::shared();
+            MainWindowHost *controller = EditorViewController::mainViewController();
             if (controller)
                 controller->reloadRow(note);
             const auto [added, removed] = note->scanContentTags();

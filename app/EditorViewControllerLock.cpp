@@ -2,12 +2,13 @@
 #include "app/EditorViewController.h"
 
 #include "app/Helpers/NoteNotice.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowHosts.h"
 #include "app/NoteLockTraces.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 
 #include <QAction>
@@ -34,7 +35,7 @@ const EditorViewController *keyController(const EditorViewController *asking) {
 }
 
 // The note of a key note window, else the main list's selection; none for any other window.
-Notes notesActedOn(const EditorViewController *key, const ViewController &main) {
+Notes notesActedOn(const EditorViewController *key, const MainWindowHost &main) {
     if (!key)
         return {};
     if (qobject_cast<const NoteViewController *>(key)) {
@@ -44,7 +45,7 @@ Notes notesActedOn(const EditorViewController *key, const ViewController &main) 
     return main.listSelectedNotes().value_or(Notes());
 }
 
-void reloadRow(ViewController *main, const std::shared_ptr<Note> &note) {
+void reloadRow(MainWindowHost *main, const std::shared_ptr<Note> &note) {
     if (main)
         main->reloadRow(note);
 }
@@ -87,8 +88,8 @@ QWidget *encryptionAccessory(QWidget *parent, QLineEdit *&password, QLineEdit *&
 // send the notes' command to the main controller.
 void dispatchByFocus(QWidget *content, bool noteWindowKey, bool editorCounts,
                      const std::function<void(SidebarOutlineView &)> &folders,
-                     const std::function<void(ViewController &)> &notes) {
-    ViewController *main = EditorViewController::mainViewController();
+                     const std::function<void(EditorViewController &)> &notes) {
+    EditorViewController *main = mainWindowHost<EditorViewController>();
     if (!main || !content)
         return;
     QWidget *focused = content->window()->focusWidget();
@@ -116,17 +117,17 @@ void showPasswordProblem(QWidget *over, const QString &problem) {
 void EditorViewController::qrToggleLockItem(QAction *sender) {
     dispatchByFocus(view(), isOpenedInNewWindow(), true,
                     [sender](SidebarOutlineView &sidebar) { sidebar.toggleFolderLock(sender); },
-                    [sender](ViewController &main) { main.toggleNotesLock(sender); });
+                    [sender](EditorViewController &main) { main.toggleNotesLock(sender); });
 }
 
 void EditorViewController::qrDecryptItem(QAction *sender) {
     dispatchByFocus(view(), isOpenedInNewWindow(), false,
                     [sender](SidebarOutlineView &sidebar) { sidebar.removeFolderEncryption(sender); },
-                    [sender](ViewController &main) { main.removeNoteEncryption(sender); });
+                    [sender](EditorViewController &main) { main.removeNoteEncryption(sender); });
 }
 
 void EditorViewController::toggleNotesLock(QObject *) {
-    ViewController *main = mainViewController();
+    const HostPointer<MainWindowHost> main = mainViewController();
     const EditorViewController *key = keyController(this);
     if (!main || !key)
         return;
@@ -135,7 +136,7 @@ void EditorViewController::toggleNotesLock(QObject *) {
         return;
     const std::shared_ptr<Note> &first = notes.first();
     const QPointer<EditorViewController> self(this);
-    const QPointer<ViewController> mainPtr(main);
+    const HostPointer<MainWindowHost> mainPtr = main;
 
     if (first->isUnlocked()) {
         QList<std::pair<std::shared_ptr<Note>, QString>> refused;
@@ -198,7 +199,7 @@ void EditorViewController::toggleNotesLock(QObject *) {
 }
 
 void EditorViewController::removeNoteEncryption(QObject *) {
-    ViewController *main = mainViewController();
+    const HostPointer<MainWindowHost> main = mainViewController();
     if (!main)
         return;
     const Notes notes = notesActedOn(keyController(this), *main);
@@ -208,7 +209,7 @@ void EditorViewController::removeNoteEncryption(QObject *) {
     if (remaining.isEmpty())
         return;
     const QPointer<EditorViewController> self(this);
-    const QPointer<ViewController> mainPtr(main);
+    const HostPointer<MainWindowHost> mainPtr = main;
     getMasterPassword(false, [self, mainPtr, remaining](const QString &password) {
         for (const auto &note : remaining) {
             const bool plain = note->container() == NoteContainer::encryptedTextPack && note->unEncrypt(password);
@@ -235,7 +236,7 @@ void EditorViewController::unLock(const QList<std::shared_ptr<Note>> &notes) {
                 continue;
             const QStringList added = note->scanContentTags().first;
             QTimer::singleShot(0, qApp, [note, added] {
-                ViewController *main = mainViewController();
+                MainWindowHost *main = mainViewController();
                 if (main)
                     main->addSidebarTags(added);
                 ::reloadRow(main, note);
@@ -353,7 +354,7 @@ void EditorViewController::onOkClick(QObject *) {
 }
 
 QList<std::shared_ptr<Note>> EditorViewController::lockUnlocked(const QList<std::shared_ptr<Note>> &notes) {
-    ViewController *main = mainViewController();
+    MainWindowHost *main = mainViewController();
     const NoteLockTraces traces(notes);
     Notes result = notes;
     Notes locked;
@@ -370,13 +371,13 @@ QList<std::shared_ptr<Note>> EditorViewController::lockUnlocked(const QList<std:
         reloadAllOpenedWindows(note);
     for (const auto &note : notes)
         ::reloadRow(main, note);
-    if (QWidget *content = view(); content && main && qobject_cast<ViewController *>(contentViewController(content->window())))
+    if (QWidget *content = view(); content && main && dynamic_cast<MainWindowHost *>(contentViewController(content->window())))
         main->setNoteListFocus();
     return result;
 }
 
 QList<std::shared_ptr<Note>> EditorViewController::decryptUnlocked(const QList<std::shared_ptr<Note>> &notes) {
-    ViewController *main = mainViewController();
+    MainWindowHost *main = mainViewController();
     Notes result = notes;
     for (const auto &note : notes) {
         if (note->isUnlocked() && note->unEncryptUnlocked()) {

@@ -3,8 +3,8 @@
 
 #include "app/EditorMenuRules.h"
 #include "app/Helpers/TitleBarIcons.h"
+#include "app/MainWindowHost.h"
 #include "app/MenuContext.h"
-#include "app/ViewController.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -57,7 +57,7 @@ bool EditorViewController::validateMenuItem(QAction *item, const MenuContext &co
     const QString menuId = menu ? menu->objectName() : QString();
     const EditorMenuRules::Verdict verdict =
         EditorMenuRules::decide(menuId, item->objectName(), item->property("tag").toInt(), context);
-    ViewController *main = mainViewController();
+    MainWindowHost *main = mainViewController();
     switch (verdict.delegate) {
     case EditorMenuRules::Delegate::fileMenu: return main && main->processFileMenuItems(item, menuId, context);
     case EditorMenuRules::Delegate::shareMenu: return main && main->processShareMenuItems(item, menuId, context);

@@ -4,10 +4,10 @@
 #include "app/AppDelegate.h"
 #include "app/DeleteNotesCommand.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/AttributedString.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-bool sidebarShows(const ViewController &main, SidebarItemType type) {
+bool sidebarShows(const MainWindowHost &main, SidebarItemType type) {
     return main.selectedSidebarTypes().contains(type);
 }
 
@@ -34,7 +34,7 @@ bool sidebarShows(const ViewController &main, SidebarItemType type) {
 
 std::shared_ptr<Note> EditorViewController::createNote(const QString &name, const QString &content,
                                                        const std::optional<QString> &folderName, bool openInNewWindow) {
-    ViewController *main = ViewController::shared();
+    MainWindowHost *main = EditorViewController::mainViewController();
     if (!main)
         return nullptr;
     Storage &storage = Storage::shared();
@@ -100,7 +100,7 @@ std::shared_ptr<Note> EditorViewController::createNote(const QString &name, cons
         if (openInNewWindow)
             return;
         QTimer::singleShot(0, qApp, [note, self] {
-            ViewController *controller = ViewController::shared();
+            MainWindowHost *controller = EditorViewController::mainViewController();
             NotesTableView *list = controller ? controller->noteListView() : nullptr;
             if (!list)
                 return;
@@ -124,7 +124,7 @@ std::shared_ptr<Note> EditorViewController::createNote(const QString &name, cons
 }
 
 void EditorViewController::removeTags(const std::shared_ptr<Note> &note) {
-    ViewController *main = ViewController::shared();
+    MainWindowHost *main = EditorViewController::mainViewController();
     const QStringList tags = note->tags();
     note->setTags({});
     if (main)
@@ -133,7 +133,7 @@ void EditorViewController::removeTags(const std::shared_ptr<Note> &note) {
 
 QHash<QUrl, QUrl> EditorViewController::removeNotes(const QList<std::shared_ptr<Note>> &notes, bool forceRemove,
                                                     const std::optional<QList<int>> &rows, bool registerUndo) {
-    ViewController *main = ViewController::shared();
+    MainWindowHost *main = EditorViewController::mainViewController();
     if (!main)
         return {};
     const bool fromNoteWindow = isOpenedInNewWindow();
@@ -186,7 +186,7 @@ QHash<QUrl, QUrl> EditorViewController::removeNotes(const QList<std::shared_ptr<
 
     if (fromNoteWindow)
         closeNoteWindow();
-    else if (qobject_cast<ViewController *>(contentViewController(QApplication::activeWindow())))
+    else if (dynamic_cast<MainWindowHost *>(contentViewController(QApplication::activeWindow())))
         main->setNoteListFocus();
     return movedFiles;
 }

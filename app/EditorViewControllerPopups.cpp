@@ -1,8 +1,8 @@
 // The History and Move pop-up menus.
 #include "app/EditorViewController.h"
 
+#include "app/MainWindowHost.h"
 #include "app/NoteViewController.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Git/Commit.h"
 
@@ -21,10 +21,10 @@ void popUp(QMenu *menu, const QPoint &at) {
 }
 
 std::optional<QPoint> EditorViewController::popupLocation() const {
-    const ViewController *main = mainViewController();
+    const MainWindowHost *main = mainViewController();
     if (!main)
         return std::nullopt;
-    if (qobject_cast<const ViewController *>(contentViewController(QApplication::activeWindow())))
+    if (dynamic_cast<const MainWindowHost *>(contentViewController(QApplication::activeWindow())))
         return main->popupBesideSelectedRow();
     const QWidget *content = view();
     if (!content)
@@ -59,7 +59,7 @@ void EditorViewController::historyMenu() {
 }
 
 void EditorViewController::moveMenu() {
-    ViewController *main = mainViewController();
+    MainWindowHost *main = mainViewController();
     if (!main)
         return;
     const std::optional<QPoint> at = popupLocation();

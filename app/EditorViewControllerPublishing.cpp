@@ -1,7 +1,7 @@
 #include "app/EditorViewController.h"
 
+#include "app/MainWindowHost.h"
 #include "app/View/EditTextView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/PreviewPage.h"
 #include "core/Business/SshLogin.h"
@@ -24,9 +24,9 @@
 namespace {
 
 // The editor's note and the main window's controller while the publishing service is the route.
-std::pair<std::shared_ptr<Note>, ViewController *> serviceRoute(const EditorViewController &editor) {
+std::pair<std::shared_ptr<Note>, MainWindowHost *> serviceRoute(const EditorViewController &editor) {
     const std::shared_ptr<Note> note = editor.getCurrentNote();
-    ViewController *main = ViewController::shared();
+    MainWindowHost *main = EditorViewController::mainViewController();
     if (!note || !main || UserDefaultsManagement::customWebServer())
         return {nullptr, nullptr};
     return {note, main};
@@ -44,7 +44,7 @@ void showUploadError(const QPointer<EditorViewController> &editor, const QString
 void finishUpload(const std::shared_ptr<Note> &note, const std::optional<QString> &uploadPath) {
     note->setUploadPath(uploadPath);
     Storage::shared().saveUploadPaths();
-    if (ViewController *controller = ViewController::shared())
+    if (MainWindowHost *controller = EditorViewController::mainViewController())
         controller->reloadRow(note);
 }
 
@@ -87,7 +87,7 @@ void EditorViewController::uploadWebNote() {
     if (!main)
         return;
     main->createAPI(note, [note](const QUrl &address) {
-        if (ViewController *controller = ViewController::shared())
+        if (MainWindowHost *controller = EditorViewController::mainViewController())
             controller->reloadRow(note);
         QGuiApplication::clipboard()->setText(address.toString(QUrl::FullyEncoded));
         QDesktopServices::openUrl(address);
@@ -103,7 +103,7 @@ void EditorViewController::removeWebNote() {
     if (!main)
         return;
     main->deleteAPI(note, [note] {
-        if (ViewController *controller = ViewController::shared())
+        if (MainWindowHost *controller = EditorViewController::mainViewController())
             controller->reloadRow(note);
     });
 }
@@ -155,7 +155,7 @@ void EditorViewController::uploadToOwnServer() {
         MainQueue::async([note, folder = publication.folder(), address = publication.address()] {
             Log::line(QStringLiteral("Upload was successfull for note: ") + note->getTitle().value_or(QString()));
             finishUpload(note, folder);
-            if (ViewController *main = ViewController::shared())
+            if (MainWindowHost *main = EditorViewController::mainViewController())
                 main->sendNotification();
             if (address.isValid())
                 QDesktopServices::openUrl(address);

@@ -5,8 +5,9 @@
 #include "app/Helpers/LineSheet.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowHosts.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
@@ -31,7 +32,7 @@ void EditorViewController::changeCreationDate() {
     const QList<std::shared_ptr<Note>> chosen = *notes;
     sheet->open([this, chosen](int button, const QString &text) {
         if (button == 0) {
-            ViewController *main = mainViewController();
+            MainWindowHost *main = mainViewController();
             for (const auto &note : chosen) {
                 // A text that does not parse, or a file that takes no date, leaves the note as it was.
                 if (note->setCreationDate(text) && main)
@@ -43,7 +44,7 @@ void EditorViewController::changeCreationDate() {
 }
 
 void EditorViewController::createFolder(QObject *sender) {
-    ViewController *main = mainViewController();
+    MainWindowHost *main = mainViewController();
     if (!main || !main->sidebarView())
         return;
     if (const auto *item = qobject_cast<const QAction *>(sender);
@@ -64,20 +65,22 @@ void EditorViewController::createFolder(QObject *sender) {
         return;
     auto *sheet = new LineSheet(mainWindow, tr("New project"), tr("Please enter project name:"), {tr("Add"), tr("Cancel")});
     sheet->setObjectName(QStringLiteral("newProjectSheet"));
-    main->setAlert(sheet);
-    const QPointer<ViewController> guarded = main;
-    sheet->open([guarded, parent](int button, const QString &name) {
+    // The main window's controller as the editors' host for the sheet, and as theirs for the folder.
+    const HostPointer<EditorViewController> alerting = mainWindowHost<EditorViewController>();
+    alerting->setAlert(sheet);
+    const HostPointer<MainWindowHost> guarded = mainViewController();
+    sheet->open([alerting, guarded, parent](int button, const QString &name) {
         if (!guarded)
             return;
         if (button == 0 && name.isEmpty())
             return;
         if (button == 0) {
-            QTimer::singleShot(0, guarded, [guarded, parent, name] {
+            QTimer::singleShot(0, guarded.object(), [guarded, parent, name] {
                 if (guarded)
                     guarded->createSidebarFolder(parent, name);
             });
         }
         guarded->focusSidebar();
-        guarded->setAlert(nullptr);
+        alerting->setAlert(nullptr);
     });
 }

@@ -1,12 +1,14 @@
 #include "app/MainMenu.h"
 
 #include "app/AppDelegate.h"
+#include "app/EditorViewController.h"
+#include "app/MainMenuHost.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHosts.h"
 #include "app/MenuValidation.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/TextFinderAction.h"
-#include "app/ViewController.h"
 #include "app/View/EditTextView.h"
 
 #include <QAction>
@@ -76,7 +78,7 @@ void addFindItem(QMenu &menu, const QString &title, const QString &identifier, T
     item->setProperty("tag", static_cast<int>(tag));
     item->setData(static_cast<int>(tag));
     QObject::connect(item, &QAction::triggered, item, [item] {
-        if (ViewController *main = ViewController::shared())
+        if (EditorViewController *main = mainWindowHost<EditorViewController>())
             main->textFinder(item);
     });
 }
@@ -125,7 +127,7 @@ void build(QMainWindow &window, QUndoGroup &undo) {
     QObject::connect(addItem(*file, QCoreApplication::translate("MainMenu", "Lock All Encrypted"), QStringLiteral("fileMenu.lockAll"),
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)),
                      &QAction::triggered, [] {
-                         if (ViewController *main = ViewController::shared())
+                         if (MainMenuHost *main = mainWindowHost<MainMenuHost>())
                              main->lockAll();
                      });
 
@@ -175,7 +177,7 @@ void build(QMainWindow &window, QUndoGroup &undo) {
         item->setProperty("tag", tag);
         item->setCheckable(true);
         QObject::connect(item, &QAction::triggered, item, [item] {
-            if (ViewController *main = ViewController::shared())
+            if (MainMenuHost *main = mainWindowHost<MainMenuHost>())
                 main->sortBy(item);
         });
     }

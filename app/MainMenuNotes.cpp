@@ -3,7 +3,7 @@
 #include "app/MainMenu.h"
 
 #include "app/EditorViewController.h"
-#include "app/ViewController.h"
+#include "app/MainWindowHosts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,7 +54,7 @@ namespace MainMenu {
 EditorViewController *keyEditorController() {
     const QWidget *key = QApplication::activeWindow();
     if (!key)
-        return ViewController::shared();
+        return mainWindowHost<EditorViewController>();
     return EditorViewController::contentViewController(key);
 }
 

@@ -4,7 +4,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
-#include "app/ViewController.h"
+#include "app/MainMenuHost.h"
+#include "app/MainWindowHosts.h"
 #include "core/Business/Note.h"
 
 #include <QAction>
@@ -55,27 +56,27 @@ void buildFileItems(QMenu &file) {
         if (EditorViewController *editor = MainMenu::keyEditorController())
             editor->qrDecryptItem(item);
     });
-    const auto onSelectedNotes = [](void (*command)(ViewController &, const QList<std::shared_ptr<Note>> &)) {
+    const auto onSelectedNotes = [](void (*command)(MainMenuHost &, const QList<std::shared_ptr<Note>> &)) {
         return [command](QAction *) {
-            ViewController *main = ViewController::shared();
+            MainMenuHost *main = mainWindowHost<MainMenuHost>();
             if (!main)
                 return;
-            if (const auto notes = main->getSelectedNotes())
+            if (const auto notes = mainWindowHost<EditorViewController>()->getSelectedNotes())
                 command(*main, *notes);
         };
     };
     onTrigger(addItem(file, "Pin", ".togglePin"),
-              onSelectedNotes([](ViewController &main, const QList<std::shared_ptr<Note>> &notes) { main.pin(notes); }));
-    onTrigger(addItem(file, "Open External", ".external"), onSelectedNotes([](ViewController &main, const QList<std::shared_ptr<Note>> &notes) {
+              onSelectedNotes([](MainMenuHost &main, const QList<std::shared_ptr<Note>> &notes) { main.pin(notes); }));
+    onTrigger(addItem(file, "Open External", ".external"), onSelectedNotes([](MainMenuHost &main, const QList<std::shared_ptr<Note>> &notes) {
         main.external(notes);
     }));
     // The list takes Delete and Shift+Delete itself; these items carry no shortcut of their own.
     onTrigger(addItem(file, "Delete", ".delete"), [](QAction *) {
-        if (ViewController *main = ViewController::shared())
+        if (MainMenuHost *main = mainWindowHost<MainMenuHost>())
             main->deleteListedNotes();
     });
     onTrigger(addItem(file, "Force Delete", ".forceDelete"), [](QAction *) {
-        if (ViewController *main = ViewController::shared())
+        if (MainMenuHost *main = mainWindowHost<MainMenuHost>())
             main->forceDeleteListedNote();
     });
     file.addSeparator();
@@ -92,19 +93,19 @@ void buildFileItems(QMenu &file) {
 }
 
 void buildLibraryItems(QMenu &library) {
-    const auto sidebarCommand = [](void (ViewController::*command)(QAction *)) {
+    const auto sidebarCommand = [](void (MainMenuHost::*command)(QAction *)) {
         return [command](QAction *item) {
-            if (ViewController *main = ViewController::shared())
+            if (MainMenuHost *main = mainWindowHost<MainMenuHost>())
                 (main->*command)(item);
         };
     };
-    onTrigger(addItem(library, "Delete Folder", ".delete"), sidebarCommand(&ViewController::deleteSelectedFolders));
+    onTrigger(addItem(library, "Delete Folder", ".delete"), sidebarCommand(&MainMenuHost::deleteSelectedFolders));
     library.addSeparator();
-    onTrigger(addItem(library, "Lock Folder", ".toggleLock"), sidebarCommand(&ViewController::toggleFolderLock));
-    onTrigger(addItem(library, "Decrypt Folder", ".decrypt"), sidebarCommand(&ViewController::removeFolderEncryption));
+    onTrigger(addItem(library, "Lock Folder", ".toggleLock"), sidebarCommand(&MainMenuHost::toggleFolderLock));
+    onTrigger(addItem(library, "Decrypt Folder", ".decrypt"), sidebarCommand(&MainMenuHost::removeFolderEncryption));
     library.addSeparator();
     onTrigger(addItem(library, "Show Options", ".options"), [](QAction *) {
-        if (ViewController *main = ViewController::shared())
+        if (MainMenuHost *main = mainWindowHost<MainMenuHost>())
             main->openProjectViewSettings();
     });
 }

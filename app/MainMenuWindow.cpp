@@ -2,7 +2,8 @@
 // the sidebar's built-in rows.
 #include "app/MainMenu.h"
 
-#include "app/ViewController.h"
+#include "app/MainMenuHost.h"
+#include "app/MainWindowHosts.h"
 #include "core/UserDefaultsManagement.h"
 
 #include <QAction>
@@ -27,13 +28,13 @@ QString text(const char *title) {
 }
 
 // An item that runs a command of the main window's controller; none without one.
-QAction *addCommand(QMenu &menu, const char *title, const QString &identifier, void (ViewController::*command)(),
+QAction *addCommand(QMenu &menu, const char *title, const QString &identifier, void (MainMenuHost::*command)(),
                     const QKeySequence &shortcut = {}) {
     QAction *item = menu.addAction(text(title));
     item->setObjectName(identifier);
     item->setShortcut(shortcut);
     QObject::connect(item, &QAction::triggered, [command] {
-        if (ViewController *main = ViewController::shared())
+        if (MainMenuHost *main = mainWindowHost<MainMenuHost>())
             (main->*command)();
     });
     return item;
@@ -49,7 +50,7 @@ void buildMainWindowItems(QMainWindow &window) {
         QAction *emptyBin = new QAction(text("Empty Trash"), app);
         emptyBin->setObjectName(QStringLiteral("quirnel.emptyBin"));
         QObject::connect(emptyBin, &QAction::triggered, [] {
-            if (ViewController *main = ViewController::shared())
+            if (MainMenuHost *main = mainWindowHost<MainMenuHost>())
                 main->emptyTrash();
         });
         const QList<QAction *> items = app->actions();
@@ -61,7 +62,7 @@ void buildMainWindowItems(QMainWindow &window) {
         item->setObjectName(QStringLiteral("fileMenu.new"));
         item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
         QObject::connect(item, &QAction::triggered, [] {
-            if (ViewController *main = ViewController::shared())
+            if (MainMenuHost *main = mainWindowHost<MainMenuHost>())
                 main->fileMenuNewNote();
         });
     }
@@ -69,9 +70,9 @@ void buildMainWindowItems(QMainWindow &window) {
     if (!view)
         return;
     view->addSeparator();
-    addCommand(*view, "Toggle Sidebar", QStringLiteral("view.toggleSidebar"), &ViewController::toggleSidebar,
+    addCommand(*view, "Toggle Sidebar", QStringLiteral("view.toggleSidebar"), &MainMenuHost::toggleSidebar,
                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1));
-    addCommand(*view, "Toggle Note List", QStringLiteral("view.toggleNoteList"), &ViewController::toggleNoteList,
+    addCommand(*view, "Toggle Note List", QStringLiteral("view.toggleNoteList"), &MainMenuHost::toggleNoteList,
                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2));
     QMenu *shown = view->addMenu(text("Show in Sidebar"));
     shown->setObjectName(QStringLiteral("showInSidebar"));
@@ -94,18 +95,18 @@ void buildMainWindowItems(QMainWindow &window) {
         // The command flips the mark itself.
         QObject::connect(item, &QAction::triggered, [item] {
             item->setChecked(!item->isChecked());
-            if (ViewController *main = ViewController::shared())
+            if (MainMenuHost *main = mainWindowHost<MainMenuHost>())
                 main->sidebarItemVisibility(item);
         });
     }
     view->addSeparator();
-    addCommand(*view, "Back", QStringLiteral("viewMenu.historyBack"), &ViewController::prevHistory, QKeySequence::Back);
-    addCommand(*view, "Forward", QStringLiteral("viewMenu.historyForward"), &ViewController::nextHistory,
+    addCommand(*view, "Back", QStringLiteral("viewMenu.historyBack"), &MainMenuHost::prevHistory, QKeySequence::Back);
+    addCommand(*view, "Forward", QStringLiteral("viewMenu.historyForward"), &MainMenuHost::nextHistory,
                QKeySequence::Forward);
-    addCommand(*view, "Next Note", QStringLiteral("viewMenu.noteDown"), &ViewController::noteDown);
-    addCommand(*view, "Previous Note", QStringLiteral("viewMenu.noteUp"), &ViewController::noteUp);
-    addCommand(*view, "Next Sidebar Item", QStringLiteral("viewMenu.sidebarDown"), &ViewController::sidebarDown);
-    addCommand(*view, "Previous Sidebar Item", QStringLiteral("viewMenu.sidebarUp"), &ViewController::sidebarUp);
+    addCommand(*view, "Next Note", QStringLiteral("viewMenu.noteDown"), &MainMenuHost::noteDown);
+    addCommand(*view, "Previous Note", QStringLiteral("viewMenu.noteUp"), &MainMenuHost::noteUp);
+    addCommand(*view, "Next Sidebar Item", QStringLiteral("viewMenu.sidebarDown"), &MainMenuHost::sidebarDown);
+    addCommand(*view, "Previous Sidebar Item", QStringLiteral("viewMenu.sidebarUp"), &MainMenuHost::sidebarUp);
 }
 
 }

@@ -3,11 +3,12 @@
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowHosts.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/NavigationHistory.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
@@ -36,7 +37,7 @@ MenuContext::Focus focusIn(const QWidget *window) {
 MenuContext MenuContext::current() {
     MenuContext context;
     const MainWindowController *windowController = AppDelegate::mainWindowController;
-    ViewController *main = EditorViewController::mainViewController();
+    const MainWindowHost *main = EditorViewController::mainViewController();
     const QWidget *mainWindow = windowController ? windowController->window() : nullptr;
     context.hasMainWindow = main && mainWindow && main->view() && main->view()->window() == mainWindow;
 
@@ -56,13 +57,13 @@ MenuContext MenuContext::current() {
     }
     if (context.hasMainWindow) {
         context.focus = focusIn(mainWindow);
-        context.notes = main->getSelectedNotes();
+        context.notes = mainWindowHost<EditorViewController>()->getSelectedNotes();
         if (const NavigationHistory *history = main->navigationHistory()) {
             context.historyPosition = history->historyPosition;
             context.historyCount = history->history.size();
         }
-        context.noteListVisible = ViewController::isVisibleNoteList();
-        context.sidebarVisible = ViewController::isVisibleSidebar();
+        context.noteListVisible = main->isNoteListShown();
+        context.sidebarVisible = main->isSidebarShown();
         context.folders = main->selectedSidebarFolders();
         context.hasTags = main->selectedSidebarTags().has_value();
         const QList<std::shared_ptr<SidebarItem>> items = main->selectedSidebarItems();

@@ -1,12 +1,13 @@
 #include "app/NoteLockTraces.h"
 
 #include "app/AppDelegate.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowHosts.h"
 #include "app/View/EditTextView.h"
 #include "app/View/MPreviewContainerView.h"
 #include "app/View/MPreviewView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/RowThumbnailCache.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/NoteAttachment.h"
 
@@ -67,7 +68,7 @@ void NoteLockTraces::sweep() const {
         if (preview && locked.contains(preview->note.lock()))
             preview->clearPage();
     }
-    ViewController *main = ViewController::shared();
+    MainWindowHost *main = mainWindowHost<MainWindowHost>();
     if (NotesTableView *list = main ? main->noteListView() : nullptr) {
         RowThumbnails &thumbnails = list->rowThumbnails();
         if (!locked.isEmpty())

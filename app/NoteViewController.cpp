@@ -79,14 +79,14 @@ void NoteViewController::buildWindow() {
     editorFrame->setEditor(editor);
     editorArea->setEditor(editor);
     areaLayout->addWidget(editorFrame);
-    editorScrollView = editor.data();
+    m_editorScrollView = editor.data();
     layout->addWidget(editorArea, 1);
-    nonSelectedLabel = new QLabel(tr("None Selected"), editor);
-    nonSelectedLabel->setObjectName(QStringLiteral("nonSelectedLabel"));
-    nonSelectedLabel->setAlignment(Qt::AlignCenter);
-    nonSelectedLabel->setForegroundRole(QPalette::PlaceholderText);
-    nonSelectedLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    nonSelectedLabel->hide();
+    m_nonSelectedLabel = new QLabel(tr("None Selected"), editor);
+    m_nonSelectedLabel->setObjectName(QStringLiteral("nonSelectedLabel"));
+    m_nonSelectedLabel->setAlignment(Qt::AlignCenter);
+    m_nonSelectedLabel->setForegroundRole(QPalette::PlaceholderText);
+    m_nonSelectedLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_nonSelectedLabel->hide();
 }
 
 void NoteViewController::initWindow() {
@@ -112,8 +112,8 @@ void NoteViewController::initWindow() {
     editor->configure();
     vcEditor = editor;
     vcTitleLabel = titleLabel.data();
-    vcNonSelectedLabel = nonSelectedLabel;
-    vcEditorScrollView = editorScrollView;
+    vcNonSelectedLabel = m_nonSelectedLabel;
+    vcEditorScrollView = m_editorScrollView;
     editor->updateTextContainerInset();
     initView();
 }
@@ -173,4 +173,12 @@ bool NoteViewController::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return EditorViewController::eventFilter(watched, event);
+}
+
+TitleTextField *NoteViewController::titleTextField() const {
+    return titleLabel;
+}
+
+QToolButton *NoteViewController::lockButton() const {
+    return lockUnlockButton;
 }

@@ -29,15 +29,9 @@ public:
     QWidget *view() const override;
     QWidget *window() const { return m_window.get(); }
 
-    // --- The window's views ---
-    QPointer<QToolButton> shareButton;
-    QPointer<QToolButton> previewButton;
-    QPointer<QToolButton> lockUnlockButton;
-    QPointer<TitleTextField> titleLabel;
-    QPointer<EditTextView> editor;
-    QPointer<QAbstractScrollArea> editorScrollView;
-    QPointer<TitleBarView> titleBarView;
-    QPointer<QLabel> nonSelectedLabel;
+    // --- The window's widgets, for tests and the lock-all command; the editor is editorView(). ---
+    TitleTextField *titleTextField() const;
+    QToolButton *lockButton() const;
 
     // Title, background, a centred 800 x 600 frame on its screen, then the editor.
     void initWindow();
@@ -63,6 +57,16 @@ protected:
 
 private:
     void buildWindow();
+
+    // --- The window's views ---
+    QPointer<QToolButton> shareButton;
+    QPointer<QToolButton> previewButton;
+    QPointer<QToolButton> lockUnlockButton;
+    QPointer<TitleTextField> titleLabel;
+    QPointer<EditTextView> editor;
+    QPointer<QAbstractScrollArea> m_editorScrollView;
+    QPointer<TitleBarView> titleBarView;
+    QPointer<QLabel> m_nonSelectedLabel;
 
     std::unique_ptr<QWidget> m_window;
 };

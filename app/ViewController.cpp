@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/Helpers/ImageAsset.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHosts.h"
 #include "app/Preferences/ProjectSettingsViewController.h"
 #include "app/View/ClickableTextField.h"
 #include "app/View/EditTextView.h"
@@ -28,21 +29,6 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <mutex>
-#include <vector>
-
-namespace {
-std::mutex g_gitLock;
-std::shared_ptr<OperationQueue> g_gitQueue;
-std::optional<QDateTime> g_gitQueueOperationDate;
-// Queues given up on while their operation still ran: kept, since destroying one waits for it.
-std::vector<std::shared_ptr<OperationQueue>> g_abandonedGitQueues;
-}
-
-std::shared_ptr<const Commit> ViewController::prevCommit;
-
-std::atomic<bool> ViewController::gitQueueBusy{false};
 
 ViewController::ViewController()
     : storage(Storage::shared()),
@@ -72,40 +58,17 @@ ViewController *ViewController::shared() {
     return main ? main->viewController() : nullptr;
 }
 
-std::shared_ptr<OperationQueue> ViewController::gitQueue() {
-    const std::lock_guard lock(g_gitLock);
-    if (!g_gitQueue)
-        g_gitQueue = std::make_shared<OperationQueue>(QStringLiteral("gitQueue"), 1);
-    return g_gitQueue;
+template <class Host>
+HostPointer<Host> mainWindowHost() {
+    return HostPointer<Host>(ViewController::shared());
 }
 
-std::optional<QDateTime> ViewController::gitQueueOperationDate() {
-    const std::lock_guard lock(g_gitLock);
-    return g_gitQueueOperationDate;
-}
-
-void ViewController::setGitQueueOperationDate(const std::optional<QDateTime> &date) {
-    const std::lock_guard lock(g_gitLock);
-    g_gitQueueOperationDate = date;
-}
-
-void ViewController::clearGitQueueOperationDate(const QDateTime &started) {
-    const std::lock_guard lock(g_gitLock);
-    if (g_gitQueueOperationDate == started)
-        g_gitQueueOperationDate.reset();
-}
-
-void ViewController::restartGitQueue() {
-    const std::lock_guard lock(g_gitLock);
-    if (g_gitQueue) {
-        // Its libgit2 callbacks see the mark and end the call; what waits behind it runs later,
-        // and skips any git directory the abandoned operation still holds.
-        g_gitQueue->cancelRunningOperations();
-        g_abandonedGitQueues.push_back(std::move(g_gitQueue));
-    }
-    g_gitQueue = std::make_shared<OperationQueue>(QStringLiteral("gitQueue"), 1);
-    g_gitQueueOperationDate.reset();
-}
+template HostPointer<EditorViewController> mainWindowHost();
+template HostPointer<MainWindowHost> mainWindowHost();
+template HostPointer<MainMenuHost> mainWindowHost();
+template HostPointer<MainWindowRequests> mainWindowHost();
+template HostPointer<SearchHost> mainWindowHost();
+template HostPointer<SettingsHost> mainWindowHost();
 
 // The window's three panes: the sidebar, then the note list under its search field, then the
 // editor, with a divider between each.

@@ -3,6 +3,11 @@
 #include "app/EditorViewController.h"
 #include "app/Helpers/SerialRerun.h"
 #include "app/Helpers/WindowStateFile.h"
+#include "app/MainMenuHost.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowRequests.h"
+#include "app/MainWindowWidgets.h"
+#include "app/Preferences/SettingsHost.h"
 #include "app/View/NoteListHost.h"
 #include "app/View/SearchHost.h"
 #include "app/View/SidebarHost.h"
@@ -55,7 +60,6 @@ class SidebarSplitView;
 class Storage;
 class TitleBarView;
 class TitleTextField;
-enum class HotKeyRole;
 struct KeyStroke;
 
 // The controller of the main window: its sidebar, note list with search field and editor. It
@@ -64,11 +68,19 @@ struct KeyStroke;
 //
 // Background work (the start-up stages, list rebuilds, shared-inbox imports) runs on the
 // controller's own queues, which it cancels and waits for before it goes.
+//
+// The rest of the app reaches it through the hosts it implements, each beside its users, with
+// mainWindowHost<Host>() (MainWindowHosts.h), so that a change here rebuilds only its role files.
 class ViewController : public EditorViewController,
                        public FileEventViews,
                        public SidebarHost,
                        public NoteListHost,
                        public SearchHost,
+                       public MainWindowHost,
+                       public MainMenuHost,
+                       public MainWindowRequests,
+                       public SettingsHost,
+                       public MainWindowWidgets,
                        public std::enable_shared_from_this<ViewController> {
     Q_OBJECT
 public:
@@ -85,19 +97,6 @@ public:
 
     // The main window's controller; null before the main window exists.
     static ViewController *shared();
-    // The git work runs here, one operation at a time.
-    static std::shared_ptr<OperationQueue> gitQueue();
-    static std::atomic<bool> gitQueueBusy;
-    static std::optional<QDateTime> gitQueueOperationDate();
-    static void setGitQueueOperationDate(const std::optional<QDateTime> &date);
-    // Clears the date only while it is still the one an operation set when it started, so an
-    // abandoned operation ending late leaves the new queue's date alone.
-    static void clearGitQueueOperationDate(const QDateTime &started);
-    // Gives up on a queue whose operation hangs: the running operation is marked cancelled and
-    // left to end, and git work goes to a new queue from now on.
-    static void restartGitQueue();
-    // The commit of the last note restore; the next text change ends the series. Main thread.
-    static std::shared_ptr<const Commit> prevCommit;
 
     // The content view; the window takes it over.
     QWidget *view() const override { return m_view; }
@@ -114,25 +113,22 @@ public:
     // Notes edited since their last tag scan, each once, in the order first edited.
     QList<std::shared_ptr<Note>> tagsScannerQueue;
 
-    // --- The window's widgets, for tests (ViewControllerWidgets.cpp); the widgets ask their
-    // hosts, and the other controllers ask this one, instead of reaching each other. The list,
-    // the editor and the sidebar are noteListView(), mainEditor() and sidebarView() below. ---
-    SidebarSplitView *sidebarSplit() const;
-    EditorSplitView *editorSplit() const;
-    SearchTextField *searchTextField() const;
-    ClickableTextField *lockedFolderLabel() const;
-    QToolButton *shareMenuButton() const;
-    TitleBarView *titleBar() const;
-    TitleTextField *titleTextField() const;
-    QLabel *counterLabel() const;
-    QLabel *notesCounterLabel() const;
-    QWidget *editorCounterBar() const;
-    QWidget *notesCounterBar() const;
-    QToolButton *lockButton() const;
-    QToolButton *subfolderButton() const;
-    QMenu *fileMenu() const;
-    // Null leaves the window without a sidebar for what asks for it; tests put it back.
-    void setSidebarView(SidebarOutlineView *sidebar);
+    // --- The window's widgets, for tests (ViewControllerWidgets.cpp; MainWindowWidgets) ---
+    SidebarSplitView *sidebarSplit() const override;
+    EditorSplitView *editorSplit() const override;
+    SearchTextField *searchTextField() const override;
+    ClickableTextField *lockedFolderLabel() const override;
+    QToolButton *shareMenuButton() const override;
+    TitleBarView *titleBar() const override;
+    TitleTextField *titleTextField() const override;
+    QLabel *counterLabel() const override;
+    QLabel *notesCounterLabel() const override;
+    QWidget *editorCounterBar() const override;
+    QWidget *notesCounterBar() const override;
+    QToolButton *lockButton() const override;
+    QToolButton *subfolderButton() const override;
+    QMenu *fileMenu() const override;
+    void setSidebarView(SidebarOutlineView *sidebar) override;
     // The folder settings sheet opened last.
     std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
 
@@ -154,13 +150,9 @@ public:
     void restoreWindowsOfReadFolders();
     // Copies the file into the folder, under a copy's name when its own is taken, and answers
     // the copy's URL; none, after an alert, when neither copy could be written.
-    std::optional<QUrl> copy(const std::shared_ptr<Project> &project, const QUrl &url);
+    std::optional<QUrl> copy(const std::shared_ptr<Project> &project, const QUrl &url) override;
     // The key files picked in earlier runs; `data` is a JSON object from path to path.
     void loadBookmarks(const std::optional<QByteArray> &data);
-
-    // --- Hot keys ---
-    // What the role's system-wide hot key does; the settings window registers it anew.
-    static std::function<void()> hotKeyAction(HotKeyRole role);
 
     // --- Window-wide keys ---
     // Every key press of the application comes here first: true passes it on, false consumes it.
@@ -188,12 +180,12 @@ public:
     void updateTableViews();
     void sortAndMove(const std::shared_ptr<Note> &note, const std::shared_ptr<Project> &project = nullptr);
     // The action of the View menu's sort items, named "SB." and the key.
-    void sortBy(const QAction *sender);
+    void sortBy(const QAction *sender) override;
     void loadSortBySetting();
     void textViewDidChangeSelection(EditTextView *textView) override;
-    void updateCounterVisibility();
+    void updateCounterVisibility() override;
     // Any thread. Counts the note's text, or the range of it, off the main thread.
-    void updateCounters(const std::shared_ptr<Note> &note, std::optional<TextRange> charRange = std::nullopt);
+    void updateCounters(const std::shared_ptr<Note> &note, std::optional<TextRange> charRange = std::nullopt) override;
     std::optional<SidebarItemType> getSidebarType() const;
     std::shared_ptr<SidebarItem> getSidebarItem() const;
     QList<std::shared_ptr<Note>> updateViews;
@@ -201,15 +193,15 @@ public:
     // --- Publishing service ---
     // Publishes the note, or updates it when it has an identifier. The completion gets the
     // page's public address, on the main thread, only once the service gave an identifier.
-    void createAPI(const std::shared_ptr<Note> &note, std::function<void(const QUrl &)> completion = {});
+    void createAPI(const std::shared_ptr<Note> &note, std::function<void(const QUrl &)> completion = {}) override;
     // Unpublishes a note that has an identifier; the completion runs once it is cleared.
-    void deleteAPI(const std::shared_ptr<Note> &note, std::function<void()> completion = {});
+    void deleteAPI(const std::shared_ptr<Note> &note, std::function<void()> completion = {}) override;
     // Per request, in milliseconds.
     int publishingTimeout = 60000;
 
     // --- Window events ---
     void checkSidebarConstraint();
-    void setTableRowHeight();
+    void setTableRowHeight() override;
     void viewDidResize() override;
     void splitViewWillResizeSubviews();
 
@@ -288,47 +280,51 @@ public:
     std::shared_ptr<Note> listSelectedNote() const override;
     const QLineEdit *searchField() const override;
     std::optional<QStringList> sidebarTags() const override;
+    // What the editors' controllers ask beside (MainWindowHost); the calls above and most of
+    // the requests below serve them too.
+    QList<std::shared_ptr<Note>> &tagsScanQueue() override;
+    bool isNoteListShown() const override;
 
     // --- What the opened addresses, the menus and the note windows' controllers ask of the
     // main window's widgets (ViewControllerRequests.cpp) ---
-    void focusSearchField();
-    void setSearchText(const QString &text);
-    void suggestInSearch(const std::shared_ptr<Note> &note, const QString &query);
-    void focusMainEditor();
-    void saveNavigationHistory(const std::shared_ptr<Note> &note);
-    void selectRowAndSidebarItem(const std::shared_ptr<Note> &note);
+    void focusSearchField() override;
+    void setSearchText(const QString &text) override;
+    void suggestInSearch(const std::shared_ptr<Note> &note, const QString &query) override;
+    void focusMainEditor() override;
+    void saveNavigationHistory(const std::shared_ptr<Note> &note) override;
+    void selectRowAndSidebarItem(const std::shared_ptr<Note> &note) override;
     // Where the list's back and forward commands stand; none before the list exists.
-    const NavigationHistory *navigationHistory() const;
-    void deleteListedNotes();
-    void forceDeleteListedNote();
-    void selectTag(const QString &tag);
+    const NavigationHistory *navigationHistory() const override;
+    void deleteListedNotes() override;
+    void forceDeleteListedNote() override;
+    void selectTag(const QString &tag) override;
     // Whether the sidebar has its top-level rows yet.
-    bool hasSidebarRows() const;
+    bool hasSidebarRows() const override;
     // The folder's top-level sidebar row, or its row further down the tree; invalid without one.
-    QModelIndex sidebarRowOf(const std::shared_ptr<Project> &folder) const;
-    void selectSidebarRow(const QModelIndex &row);
-    QList<std::shared_ptr<SidebarItem>> selectedSidebarItems() const;
-    QList<std::shared_ptr<Project>> selectedSidebarFolders() const;
-    std::optional<QStringList> selectedSidebarTags() const;
-    void deleteSelectedFolders(QAction *sender);
-    void removeFolderEncryption(QAction *sender);
-    QList<SidebarItemType> selectedSidebarTypes() const;
-    void addSidebarTags(const QStringList &tags);
+    QModelIndex sidebarRowOf(const std::shared_ptr<Project> &folder) const override;
+    void selectSidebarRow(const QModelIndex &row) override;
+    QList<std::shared_ptr<SidebarItem>> selectedSidebarItems() const override;
+    QList<std::shared_ptr<Project>> selectedSidebarFolders() const override;
+    std::optional<QStringList> selectedSidebarTags() const override;
+    void deleteSelectedFolders(QAction *sender) override;
+    void removeFolderEncryption(QAction *sender) override;
+    QList<SidebarItemType> selectedSidebarTypes() const override;
+    void addSidebarTags(const QStringList &tags) override;
     // None before the list exists.
-    std::optional<QList<std::shared_ptr<Note>>> listSelectedNotes() const;
-    void deselectListedNotes();
+    std::optional<QList<std::shared_ptr<Note>>> listSelectedNotes() const override;
+    void deselectListedNotes() override;
     // The list takes the focus, its selection as it is.
-    void setNoteListFocus();
-    void setLockButtonIcon(const QIcon &icon);
-    void revealSidebarFolders(QAction *sender);
-    void renameSidebarFolder(QAction *sender);
-    void createSidebarFolder(const std::shared_ptr<Project> &in, const QString &name);
+    void setNoteListFocus() override;
+    void setLockButtonIcon(const QIcon &icon) override;
+    void revealSidebarFolders(QAction *sender) override;
+    void renameSidebarFolder(QAction *sender) override;
+    void createSidebarFolder(const std::shared_ptr<Project> &in, const QString &name) override;
     // Adds an outside folder to the sidebar.
-    void addSidebarRoot();
-    void focusSidebar();
+    void addSidebarRoot() override;
+    void focusSidebar() override;
     // Where the History and Move pop-ups open beside the list's selected row, in global
     // coordinates; none without a selected row.
-    std::optional<QPoint> popupBesideSelectedRow() const;
+    std::optional<QPoint> popupBesideSelectedRow() const override;
 
     // --- New-note commands (ViewControllerNewNotes.cpp) ---
     // A note named after the search field's text, which is emptied; the trash row is let go first.
@@ -336,41 +332,41 @@ public:
     // An empty note; the trash row is let go first.
     void makeMenu();
     // The main window comes forward; a locked selected folder is unlocked first, then gets the note.
-    void fileMenuNewNote();
+    void fileMenuNewNote() override;
 
     // --- Main window commands (ViewControllerCommands.cpp, ViewControllerMoves.cpp,
     // ViewControllerNotifications.cpp, ViewControllerTitleBar.cpp) ---
-    void toggleNoteList();
-    void toggleSidebar();
+    void toggleNoteList() override;
+    void toggleSidebar() override;
     // The search field takes the focus (the list comes back first when hidden); pressed again
     // while the field is edited, the recent searches pop up.
-    void searchAndCreate();
+    void searchAndCreate() override;
     void openRecentPopup() override;
     void noteUp() override;
     void noteDown() override;
-    void sidebarUp();
-    void sidebarDown();
+    void sidebarUp() override;
+    void sidebarDown() override;
     // Every note of the trash is deleted for good, after the same confirmation as removeForever().
-    void emptyTrash();
-    void sidebarItemVisibility(QAction *sender);
-    void prevHistory();
-    void nextHistory();
+    void emptyTrash() override;
+    void sidebarItemVisibility(QAction *sender) override;
+    void prevHistory() override;
+    void nextHistory() override;
     void switchTitleToEditMode();
-    void renameMenu();
+    void renameMenu() override;
     void doubleClickOnNotesTable(const QModelIndex &index);
-    void external(const QList<std::shared_ptr<Note>> &selectedNotes);
-    void reloadFonts();
+    void external(const QList<std::shared_ptr<Note>> &selectedNotes) override;
+    void reloadFonts() override;
     // Encryption is guarded: an encrypted note never goes into an encrypted folder, and a locked
     // folder is unlocked first. `completion` gets whether the notes were moved.
     void moveReq(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &project,
                  const std::function<void(bool)> &completion = {});
     // False when a note could not be moved; it stays where it was.
     bool move(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &project);
-    void pin(const QList<std::shared_ptr<Note>> &selectedNotes, bool toggle = true);
+    void pin(const QList<std::shared_ptr<Note>> &selectedNotes, bool toggle = true) override;
     // The list's selected notes, or exactly the given ones, deleted for good once confirmed.
     void removeForever();
-    void removeForever(const QList<std::shared_ptr<Note>> &notes);
-    void sendNotification();
+    void removeForever(const QList<std::shared_ptr<Note>> &notes) override;
+    void sendNotification() override;
     void makeNoteShortcut();
     void searchShortcut(bool activate);
     void updateSubfolderToggle();
@@ -379,16 +375,16 @@ public:
 
     // --- Rules of the File, Share and Library menus (ViewControllerMenuRules.cpp) ---
     // Whether the item is enabled under `context` (read once per validation pass); they also set its title.
-    bool processFileMenuItems(QAction *item, const QString &menuId, const MenuContext &context);
-    bool processShareMenuItems(QAction *item, const QString &menuId, const MenuContext &context);
-    bool processLibraryMenuItems(QAction *item, const QString &menuId, const MenuContext &context);
+    bool processFileMenuItems(QAction *item, const QString &menuId, const MenuContext &context) override;
+    bool processShareMenuItems(QAction *item, const QString &menuId, const MenuContext &context) override;
+    bool processLibraryMenuItems(QAction *item, const QString &menuId, const MenuContext &context) override;
     // Just before the sidebar's ("folderPopup") context menu opens.
     void validateFolderMenu(QMenu &menu);
 
     // --- Move and History submenus, git caches (ViewControllerMoveMenu.cpp) ---
     void configureNoteMenu();
     // Rebuilds "Move" for the list's selected note, then refills "History".
-    void loadMoveMenu();
+    void loadMoveMenu() override;
     // The Trash item and one item per folder the note can go to, each moving the selected notes.
     void fillMoveMenu(QMenu &move, const std::shared_ptr<Note> &note) override;
     // Refills "History" in the background; a refill overtaken by a newer one is dropped.
@@ -401,7 +397,7 @@ public:
     // --- Termination ---
     // Cancels the background stages, rebuilds and imports and waits for them; nothing new
     // starts afterwards.
-    void stopBackgroundWork();
+    void stopBackgroundWork() override;
 
     // --- Sleep, screen lock, user switch, appearance (ViewControllerSleep.cpp, ViewControllerLockAll.cpp) ---
     // The editor gets its focus, selection and scroll position back on the next turn.
@@ -418,7 +414,7 @@ public:
     void reloadSideBar();
     QTimer sidebarTimer;
     // Locks every unlocked encrypted folder and note; editors showing one show it locked.
-    void lockAll();
+    void lockAll() override;
     // The handlers follow `events`, which the controller keeps (tests pass their own buses).
     void observeSystemEvents(std::unique_ptr<SleepLockEvents> events);
     std::unique_ptr<SleepLockEvents> sleepLockEvents;

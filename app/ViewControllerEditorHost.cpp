@@ -20,3 +20,11 @@ std::optional<QStringList> ViewController::sidebarTags() const {
         return std::nullopt;
     return sidebarOutlineView->getAllTags();
 }
+
+QList<std::shared_ptr<Note>> &ViewController::tagsScanQueue() {
+    return tagsScannerQueue;
+}
+
+bool ViewController::isNoteListShown() const {
+    return isVisibleNoteList();
+}

@@ -38,8 +38,8 @@ void ViewController::lockAll() {
         // Neither the counts nor an open padlock may stay behind.
         if (textView == editor)
             updateCounters(nullptr);
-        else if (auto *noteWindow = qobject_cast<NoteViewController *>(textView->editorViewController); noteWindow && noteWindow->lockUnlockButton)
-            noteWindow->lockUnlockButton->setIcon(TitleBarIcons::lock(true));
+        else if (auto *noteWindow = qobject_cast<NoteViewController *>(textView->editorViewController); noteWindow && noteWindow->lockButton())
+            noteWindow->lockButton()->setIcon(TitleBarIcons::lock(true));
     }
 
     for (const std::shared_ptr<Note> &note : std::as_const(unlocked)) {

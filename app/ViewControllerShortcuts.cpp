@@ -1,33 +1,32 @@
 #include "app/Extensions/HotKeyRole.h"
 #include "app/Helpers/GlobalShortcutMonitor.h"
 #include "app/Helpers/KeyDownMonitor.h"
+#include "app/HotKeyActions.h"
 #include "app/ViewController.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
-std::function<void()> ViewController::hotKeyAction(HotKeyRole role) {
-    // Each action reaches the main window's controller through shared() when the key is
-    // pressed, so a hot key outlives the controller that registered it.
+std::function<void()> hotKeyAction(HotKeyRole role) {
     switch (role) {
     case HotKeyRole::newNote:
         return [] {
-            if (ViewController *main = shared())
+            if (ViewController *main = ViewController::shared())
                 main->makeNoteShortcut();
         };
     case HotKeyRole::search:
         return [] {
-            if (ViewController *main = shared())
+            if (ViewController *main = ViewController::shared())
                 main->searchShortcut(false);
         };
     case HotKeyRole::quickNote:
         return [] {
-            if (ViewController *main = shared())
+            if (ViewController *main = ViewController::shared())
                 main->quickNote();
         };
     case HotKeyRole::activate:
         return [] {
-            if (ViewController *main = shared())
+            if (ViewController *main = ViewController::shared())
                 main->searchShortcut(true);
         };
     }

@@ -1,6 +1,7 @@
 #include "app/ViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/GitWork.h"
 #include "app/Helpers/FrameAutosave.h"
 #include "app/Helpers/WindowFrame.h"
 #include "app/View/EditTextView.h"
@@ -110,7 +111,7 @@ void ViewController::viewDidLoad() {
     loadBookmarks(UserDefaultsManagement::gitPrivateKeyData());
     loadSortBySetting();
     checkSidebarConstraint();
-    gitQueue()->setMaxConcurrentOperationCount(1);
+    GitWork::gitQueue()->setMaxConcurrentOperationCount(1);
 
     subscribeToSharedInbox();
     // The library comes in from its caches off the main thread; the first list follows there.

@@ -2,10 +2,11 @@
 
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
+#include "app/MainWindowHosts.h"
+#include "app/Preferences/SettingsHost.h"
 #include "app/View/EditTextView.h"
 #include "app/View/LayoutManager.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/StringDigests.h"
@@ -343,7 +344,7 @@ void PreferencesEditorViewController::applySoon(bool &pending, void (Preferences
 
 void PreferencesEditorViewController::inlineTagsChanged() {
     UserDefaultsManagement::setInlineTags(isOn(inlineTags));
-    ViewController *main = ViewController::shared();
+    SettingsHost *main = mainWindowHost<SettingsHost>();
     if (!main)
         return;
     const bool scan = UserDefaultsManagement::inlineTags();
@@ -426,7 +427,7 @@ void PreferencesEditorViewController::resetFont() {
 }
 
 void PreferencesEditorViewController::reloadMainFonts() {
-    if (ViewController *main = ViewController::shared())
+    if (SettingsHost *main = mainWindowHost<SettingsHost>())
         main->reloadFonts();
 }
 

@@ -1,15 +1,17 @@
 #include "app/Preferences/PreferencesGeneralViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/EditorViewController.h"
 #include "app/Helpers/Alert.h"
 #include "app/Helpers/ApplicationVisibility.h"
 #include "app/Helpers/FolderPanel.h"
 #include "app/Helpers/GlobalShortcutMonitor.h"
+#include "app/HotKeyActions.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHosts.h"
 #include "app/Preferences/PathControl.h"
 #include "app/Preferences/PrefsWindowController.h"
 #include "app/Preferences/ShortcutRecorderView.h"
-#include "app/ViewController.h"
 #include "core/Business/SandboxBookmark.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/PathContainment.h"
@@ -201,7 +203,7 @@ void PreferencesGeneralViewController::changeDefaultStorage() {
 }
 
 void PreferencesGeneralViewController::initShortcuts() {
-    if (!AppDelegate::mainWindowController || !MainWindowController::shared() || !ViewController::shared())
+    if (!AppDelegate::mainWindowController || !MainWindowController::shared() || !mainWindowHost<EditorViewController>())
         return;
     for (const HotKeyRole role : hotKeyRoles) {
         ShortcutRecorderView *view = recorder(role);
@@ -221,7 +223,7 @@ void PreferencesGeneralViewController::shortcutChanged(HotKeyRole role, const Sh
     }
     storeShortcut(role, value);
     // Stored all the same, so the user sees the choice again; but it must not look alive.
-    if (!monitor.registerShortcut(value, ViewController::hotKeyAction(role)))
+    if (!monitor.registerShortcut(value, hotKeyAction(role)))
         Alert::show(QMessageBox::Warning, view(), tr("The shortcut cannot be used"),
                     tr("Another role or another program already uses it."));
 }

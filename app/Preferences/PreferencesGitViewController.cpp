@@ -2,8 +2,8 @@
 
 #include "app/EditorViewController.h"
 #include "app/Helpers/FolderPanel.h"
+#include "app/MainWindowHosts.h"
 #include "app/Preferences/PathControl.h"
-#include "app/ViewController.h"
 #include "core/Business/SandboxBookmark.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
@@ -201,7 +201,7 @@ void PreferencesGitViewController::backupMethod(QRadioButton *sender) {
     UserDefaultsManagement::setBackupManually(manual);
     backupManually->setChecked(manual);
     backupBySchedule->setChecked(!manual);
-    ViewController *controller = ViewController::shared();
+    EditorViewController *controller = mainWindowHost<EditorViewController>();
     if (!controller)
         return;
     if (manual) {
@@ -219,14 +219,14 @@ void PreferencesGitViewController::changeSnapshotIntervalByHours() {
         snapshotsTextField->setText(QStringLiteral("1"));
     if (const std::optional<qint64> hours = number(snapshotsTextField->text()))
         UserDefaultsManagement::setSnapshotsInterval(clampedInt(*hours));
-    if (ViewController *controller = ViewController::shared())
+    if (EditorViewController *controller = mainWindowHost<EditorViewController>())
         controller->scheduleSnapshots();
 }
 
 void PreferencesGitViewController::changeSnapshotsIntervalByMinutes() {
     if (const std::optional<qint64> minute = number(minutes->text()))
         UserDefaultsManagement::setSnapshotsIntervalMinutes(clampedInt(*minute));
-    if (ViewController *controller = ViewController::shared())
+    if (EditorViewController *controller = mainWindowHost<EditorViewController>())
         controller->scheduleSnapshots();
 }
 
@@ -238,7 +238,7 @@ void PreferencesGitViewController::pullIntervalEntered() {
         }
         UserDefaultsManagement::setPullInterval(clampedInt(*seconds));
     }
-    if (ViewController *controller = ViewController::shared())
+    if (EditorViewController *controller = mainWindowHost<EditorViewController>())
         controller->schedulePull();
 }
 

@@ -3,8 +3,9 @@
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHosts.h"
 #include "app/Preferences/PrefsWindowController.h"
-#include "app/ViewController.h"
+#include "app/Preferences/SettingsHost.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/MainQueue.h"
@@ -89,12 +90,12 @@ void PreferencesUserInterfaceViewController::viewDidAppear() {
 }
 
 void PreferencesUserInterfaceViewController::reloadNoteList() {
-    if (ViewController *main = ViewController::shared())
+    if (SettingsHost *main = mainWindowHost<SettingsHost>())
         main->reloadNoteList();
 }
 
 void PreferencesUserInterfaceViewController::changeCellSpacing() {
-    if (ViewController *main = ViewController::shared())
+    if (SettingsHost *main = mainWindowHost<SettingsHost>())
         main->setTableRowHeight();
 }
 
@@ -117,7 +118,7 @@ void PreferencesUserInterfaceViewController::changePreview(QCheckBox *sender) {
 
 void PreferencesUserInterfaceViewController::hideCountersChanged() {
     UserDefaultsManagement::setHideCounters(isOn(hideCounters));
-    if (ViewController *main = ViewController::shared())
+    if (SettingsHost *main = mainWindowHost<SettingsHost>())
         main->updateCounterVisibility();
 }
 

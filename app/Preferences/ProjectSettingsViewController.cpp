@@ -1,6 +1,7 @@
 #include "app/Preferences/ProjectSettingsViewController.h"
 
-#include "app/ViewController.h"
+#include "app/MainWindowHosts.h"
+#include "app/Preferences/SettingsHost.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/SortBy.h"
@@ -172,7 +173,7 @@ void ProjectSettingsViewController::load(const std::shared_ptr<Project> &folder)
 }
 
 void ProjectSettingsViewController::refreshList() {
-    ViewController *mainController = ViewController::shared();
+    SettingsHost *mainController = mainWindowHost<SettingsHost>();
     if (!mainController)
         return;
     mainController->buildSearchQuery();
@@ -216,7 +217,7 @@ void ProjectSettingsViewController::firstLineAsTitleChanged() {
     for (const std::shared_ptr<Note> &note : Storage::shared().getNotesBy(*project))
         note->invalidateCache();
     // Rows of notes without a title are read again as they are laid out.
-    if (ViewController *mainController = ViewController::shared())
+    if (SettingsHost *mainController = mainWindowHost<SettingsHost>())
         mainController->reloadNoteList();
 }
 

@@ -1,7 +1,7 @@
 #include "app/Preferences/SettingsViewController.h"
 
+#include "app/GitWork.h"
 #include "app/Helpers/Alert.h"
-#include "app/ViewController.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/StringPredicates.h"
@@ -238,7 +238,7 @@ void SettingsViewController::addGitOperation(std::function<void(Project &, GitPr
     updateButtons(true);
     // The view may be gone when the work ends; it is looked for on the main thread only.
     auto self = std::make_shared<const QPointer<SettingsViewController>>(this);
-    ViewController::gitQueue()->addOperation([folder, reporter = progress, self, work = std::move(work)] {
+    GitWork::gitQueue()->addOperation([folder, reporter = progress, self, work = std::move(work)] {
         const auto leave = qScopeGuard([&] {
             MainQueue::async([folder, self] {
                 QHash<const Project *, int> &running = runningOperations();
@@ -294,11 +294,11 @@ void SettingsViewController::clonePull() {
     auto self = std::make_shared<const QPointer<SettingsViewController>>(this);
     addGitOperation([action, self](Project &folder, GitProgress *reporter) {
         // Read by the pull timer, which leaves the queue alone while this runs.
-        ViewController::setGitQueueOperationDate(QDateTime::currentDateTime());
-        ViewController::gitQueueBusy = true;
+        GitWork::setGitQueueOperationDate(QDateTime::currentDateTime());
+        GitWork::gitQueueBusy = true;
         const auto leave = qScopeGuard([] {
-            ViewController::setGitQueueOperationDate(std::nullopt);
-            ViewController::gitQueueBusy = false;
+            GitWork::setGitQueueOperationDate(std::nullopt);
+            GitWork::gitQueueBusy = false;
         });
         if (const std::optional<QString> error = folder.gitDo(action, reporter)) {
             MainQueue::async([self, text = *error] {

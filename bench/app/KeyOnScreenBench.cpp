@@ -1,7 +1,8 @@
 #include "app/AppDelegate.h"
+#include "app/EditorViewController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "bench/support/BenchLibrary.h"
 #include "bench/support/MarkdownFixtures.h"
 #include "bench/support/OnScreenBench.h"
@@ -10,6 +11,7 @@
 #include "core/Business/Storage.h"
 #include "core/TextStorage.h"
 #include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -70,7 +72,7 @@ QRect caretLine(QAbstractScrollArea &area, const QRect &cursor) {
 
 struct Floor {
     Floor() {
-        edit.resize(ViewController::shared()->editorView()->viewport()->size());
+        edit.resize(AppTestSupport::hostOf<EditorViewController>(AppTestSupport::mainViewController()).editorView()->viewport()->size());
         edit.move(40, 40);
         edit.show();
         QApplication::setActiveWindow(&edit);
@@ -102,9 +104,9 @@ void BM_KeysAndOpening(benchmark::State &state) {
     const std::shared_ptr<Note> note = OnScreenBench::launchWithNote(delegate, root, QStringLiteral("Long.md"), state);
     if (!note)
         return;
-    ViewController *controller = ViewController::shared();
-    EditTextView *editor = controller->editorView();
-    QWidget *window = controller->view()->window();
+    ViewController *controller = &AppTestSupport::mainViewController();
+    EditTextView *editor = AppTestSupport::hostOf<EditorViewController>(*controller).editorView();
+    QWidget *window = AppTestSupport::hostOf<EditorViewController>(*controller).view()->window();
     note->load(true);
     const QString text = note->contentString();
     Floor floor;
@@ -112,12 +114,12 @@ void BM_KeysAndOpening(benchmark::State &state) {
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             // Opening: from the row's selection to the first text on the screen.
-            controller->noteListView()->deselectNotes();
+            AppTestSupport::hostOf<MainWindowWidgets>(*controller).noteListView()->deselectNotes();
             window->raise();
             window->activateWindow();
             settle(150);
             const QRect top = screenRect(*editor->viewport(), editor->viewport()->rect().adjusted(0, 0, 0, -editor->viewport()->height() / 2));
-            if (const auto ms = untilChanged(top, [&] { controller->noteListView()->select(note); }))
+            if (const auto ms = untilChanged(top, [&] { AppTestSupport::hostOf<MainWindowWidgets>(*controller).noteListView()->select(note); }))
                 sample("open", *ms);
             while (editor->isStylingInParts())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -15,16 +15,17 @@
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
-#include "app/ViewController.h"
 #include "bench/support/BenchLibrary.h"
 #include "bench/support/PersonalLibrary.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -236,16 +237,16 @@ Start startWindow(int expectedNotes, Typing typing) {
     clock.start();
     if (!delegate.applicationDidFinishLaunching())
         return result;
-    ViewController *controller = ViewController::shared();
-    NotesTableView &list = *controller->noteListView();
-    SearchTextField &field = *controller->searchTextField();
-    EditTextView &editor = *controller->mainEditor();
+    ViewController *controller = &AppTestSupport::mainViewController();
+    NotesTableView &list = *AppTestSupport::hostOf<MainWindowWidgets>(*controller).noteListView();
+    SearchTextField &field = *AppTestSupport::hostOf<MainWindowWidgets>(*controller).searchTextField();
+    EditTextView &editor = *AppTestSupport::hostOf<MainWindowWidgets>(*controller).mainEditor();
     MainWindowController::shared()->resize(1200, 800);
 
     bool finished = false;
     bool typingNow = false;
     QEventLoop *waiting = nullptr;
-    const auto finishedConnection = QObject::connect(controller, &ViewController::backgroundStagesFinished, [&] {
+    const auto finishedConnection = AppTestSupport::onBackgroundStagesFinished(*controller, qApp, [&] {
         finished = true;
         result.stages = elapsed(clock);
         if (waiting)
@@ -484,10 +485,10 @@ void residentAfterStages(benchmark::State &state) {
         AppDelegate delegate;
         if (!delegate.applicationDidFinishLaunching())
             return;
-        ViewController *controller = ViewController::shared();
+        ViewController *controller = &AppTestSupport::mainViewController();
         MainWindowController::shared()->resize(1200, 800);
         QEventLoop loop;
-        QObject::connect(controller, &ViewController::backgroundStagesFinished, &loop, &QEventLoop::quit);
+        AppTestSupport::onBackgroundStagesFinished(*controller, &loop, [&loop] { loop.quit(); });
         QTimer::singleShot(300'000, &loop, &QEventLoop::quit);
         loop.exec();
         QEventLoop settle;

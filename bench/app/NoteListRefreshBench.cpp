@@ -6,9 +6,11 @@
 // count) beside the whole count until the label shows it.
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/SearchHost.h"
 #include "app/View/SearchTextField.h"
-#include "app/ViewController.h"
 #include "bench/support/BenchLibrary.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
@@ -16,6 +18,7 @@
 #include "core/Business/Storage.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -56,19 +59,19 @@ void registerNotesUpTo(int total, QRandomGenerator &random) {
 double bestRebuild(ViewController &controller) {
     double best = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        controller.searchTextField()->setText(QString());
-        controller.buildSearchQuery();
+        AppTestSupport::hostOf<MainWindowWidgets>(controller).searchTextField()->setText(QString());
+        AppTestSupport::hostOf<SearchHost>(controller).buildSearchQuery();
         bool ready = false;
-        controller.updateTable([&] { ready = true; });
+        AppTestSupport::hostOf<SearchHost>(controller).updateTable([&] { ready = true; });
         while (!ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
-        controller.searchTextField()->setText(QStringLiteral("q"));
-        controller.buildSearchQuery();
+        AppTestSupport::hostOf<MainWindowWidgets>(controller).searchTextField()->setText(QStringLiteral("q"));
+        AppTestSupport::hostOf<SearchHost>(controller).buildSearchQuery();
         ready = false;
         QElapsedTimer clock;
         clock.start();
-        controller.updateTable([&] { ready = true; });
+        AppTestSupport::hostOf<SearchHost>(controller).updateTable([&] { ready = true; });
         while (!ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         best = std::min(best, BenchLibrary::elapsed(clock));
@@ -142,12 +145,12 @@ void refresh(benchmark::State &state) {
     note->setContent(AttributedString(big));
     double mainPart = 1e9, whole = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        controller.counterLabel()->clear();
+        AppTestSupport::hostOf<MainWindowWidgets>(controller).counterLabel()->clear();
         QElapsedTimer clock;
         clock.start();
-        controller.updateCounters(note);
+        AppTestSupport::hostOf<MainWindowHost>(controller).updateCounters(note);
         mainPart = std::min(mainPart, BenchLibrary::elapsed(clock));
-        while (controller.counterLabel()->text().isEmpty())
+        while (AppTestSupport::hostOf<MainWindowWidgets>(controller).counterLabel()->text().isEmpty())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         whole = std::min(whole, BenchLibrary::elapsed(clock));
     }

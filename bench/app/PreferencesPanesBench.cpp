@@ -5,10 +5,10 @@
 #include "app/EditorViewController.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/Preferences/PreferencesEditorViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "bench/support/BenchLibrary.h"
 #include "bench/support/MarkdownFixtures.h"
 #include "core/Business/Note.h"
@@ -16,6 +16,7 @@
 #include "core/NotesTextProcessor.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/StandardFolders.h"
+#include "tests/app/AppTestSupport.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -59,7 +60,7 @@ void slide(benchmark::State &state) {
     MainWindowController window;
     ViewController &controller = *window.viewController();
     bool started = false;
-    QObject::connect(&controller, &ViewController::backgroundStagesFinished, [&] { started = true; });
+    AppTestSupport::onBackgroundStagesFinished(controller, qApp, [&] { started = true; });
     window.window()->resize(1100, 800);
     window.showWindow();
     while (!started)
@@ -71,13 +72,13 @@ void slide(benchmark::State &state) {
         state.SkipWithError("the notes were not registered");
         return;
     }
-    controller.noteListView()->setSelected(first);
-    if (!controller.mainEditor()->note)
-        controller.mainEditor()->fill(first, false, false);
-    controller.openInNewWindow(second, std::nullopt, false);
+    AppTestSupport::hostOf<MainWindowWidgets>(controller).noteListView()->setSelected(first);
+    if (!AppTestSupport::hostOf<MainWindowWidgets>(controller).mainEditor()->note)
+        AppTestSupport::hostOf<MainWindowWidgets>(controller).mainEditor()->fill(first, false, false);
+    AppTestSupport::hostOf<EditorViewController>(controller).openInNewWindow(second, std::nullopt, false);
     QElapsedTimer waited;
     waited.start();
-    while (AppDelegate::getEditTextViews().size() < 2 || !controller.mainEditor()->note) {
+    while (AppDelegate::getEditTextViews().size() < 2 || !AppTestSupport::hostOf<MainWindowWidgets>(controller).mainEditor()->note) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (waited.elapsed() > 20'000) {
             state.SkipWithError("the editors did not show the notes");

@@ -5,9 +5,11 @@
 // texts of the same notes.
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHosts.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/SearchHost.h"
 #include "app/View/SearchTextField.h"
-#include "app/ViewController.h"
 #include "bench/support/BenchLibrary.h"
 #include "bench/support/BenchTiming.h"
 #include "core/Business/Note.h"
@@ -16,6 +18,7 @@
 #include "core/Extensions/SearchFolding.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -34,7 +37,6 @@
 namespace {
 
 constexpr int noteCount = 10'000;
-
 
 // About 600 characters of words per note, a few with accents, a fixed seed; registered in one
 // folder of the library.
@@ -93,9 +95,9 @@ void typing(benchmark::State &state) {
     registerNotes();
     MainWindowController window;
     ViewController &controller = *window.viewController();
-    SearchTextField &field = *controller.searchTextField();
+    SearchTextField &field = *AppTestSupport::hostOf<MainWindowWidgets>(controller).searchTextField();
     // The window is shown but not loaded, so no start-up stages touch the registry.
-    field.host = &controller;
+    field.host = mainWindowHost<SearchHost>();
     window.window()->resize(1100, 700);
     window.window()->show();
     window.window()->activateWindow();
@@ -105,9 +107,9 @@ void typing(benchmark::State &state) {
     const auto reset = [&] {
         field.clear();
         field.textDidEndEditing();
-        controller.buildSearchQuery();
+        AppTestSupport::hostOf<SearchHost>(controller).buildSearchQuery();
         bool listed = false;
-        controller.updateTable([&] { listed = true; });
+        AppTestSupport::hostOf<SearchHost>(controller).updateTable([&] { listed = true; });
         while (!listed)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         field.setFocus(Qt::OtherFocusReason);

@@ -1,14 +1,16 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/SidebarHost.h"
 #include "app/View/SidebarModel.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "bench/support/BenchLibrary.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -55,7 +57,7 @@ void runUntil(QEventLoop &loop, int limitMilliseconds) {
 }
 
 SidebarOutlineView &outline() {
-    return *g_window->viewController()->sidebarView();
+    return *AppTestSupport::hostOf<MainWindowWidgets>(*g_window->viewController()).sidebarView();
 }
 
 // The window over the library, loaded, its notes tagged, one folder selected.
@@ -69,7 +71,7 @@ bool prepare() {
     bool finished = false;
     {
         QEventLoop loop;
-        QObject::connect(controller, &ViewController::backgroundStagesFinished, &loop, [&] {
+        AppTestSupport::onBackgroundStagesFinished(*controller, &loop, [&] {
             finished = true;
             loop.quit();
         });
@@ -77,7 +79,7 @@ bool prepare() {
         g_window->showWindow();
         runUntil(loop, 120000);
     }
-    if (!finished || !ViewController::isVisibleSidebar())
+    if (!finished || !AppTestSupport::hostOf<SidebarHost>(AppTestSupport::mainViewController()).isSidebarShown())
         return false;
 
     const QStringList names = tagNames();
@@ -150,7 +152,7 @@ void pruneLeavingNotes(benchmark::State &state) {
         state.SkipWithError("the window did not load");
         return;
     }
-    NotesTableView &list = *g_window->viewController()->noteListView();
+    NotesTableView &list = *AppTestSupport::hostOf<MainWindowWidgets>(*g_window->viewController()).noteListView();
     Storage &storage = Storage::shared();
     const QList<std::shared_ptr<Note>> listed = list.getNoteList();
     const QList<std::shared_ptr<Note>> leaving = listed.mid(0, leavingNotes);

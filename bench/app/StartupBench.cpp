@@ -1,10 +1,11 @@
 #include "app/AppDelegate.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "bench/support/BenchLibrary.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -80,13 +81,13 @@ WindowStart startWindow() {
     clock.start();
     if (!delegate.applicationDidFinishLaunching())
         return result;
-    ViewController *controller = ViewController::shared();
+    ViewController *controller = &AppTestSupport::mainViewController();
 
     bool listed = false;
     bool finished = false;
     {
         QEventLoop loop;
-        QObject::connect(controller, &ViewController::firstListApplied, &loop, [&] {
+        AppTestSupport::onFirstListApplied(*controller, &loop, [&] {
             listed = true;
             loop.quit();
         });
@@ -95,10 +96,10 @@ WindowStart startWindow() {
     {
         QEventLoop loop;
         PaintWatch watch(loop);
-        controller->noteListView()->viewport()->installEventFilter(&watch);
-        controller->noteListView()->viewport()->update();
+        AppTestSupport::hostOf<MainWindowWidgets>(*controller).noteListView()->viewport()->installEventFilter(&watch);
+        AppTestSupport::hostOf<MainWindowWidgets>(*controller).noteListView()->viewport()->update();
         runUntil(loop, 5000);
-        controller->noteListView()->viewport()->removeEventFilter(&watch);
+        AppTestSupport::hostOf<MainWindowWidgets>(*controller).noteListView()->viewport()->removeEventFilter(&watch);
     }
     {
         QEventLoop loop;
@@ -106,12 +107,12 @@ WindowStart startWindow() {
         loop.exec();
     }
     result.usable = elapsed(clock);
-    if (controller->noteListView()->countNotes() == noteCount)
+    if (AppTestSupport::hostOf<MainWindowWidgets>(*controller).noteListView()->countNotes() == noteCount)
         result.allListed = result.usable;
 
     // A tick every millisecond: the longest gap between two is the longest stall.
     QEventLoop loop;
-    QObject::connect(controller, &ViewController::backgroundStagesFinished, &loop, [&] {
+    AppTestSupport::onBackgroundStagesFinished(*controller, &loop, [&] {
         finished = true;
         loop.quit();
     });
@@ -123,13 +124,13 @@ WindowStart startWindow() {
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         result.longestStall = std::max(result.longestStall, elapsed(sinceTick));
         sinceTick.restart();
-        if (result.allListed == 0 && controller->noteListView()->countNotes() == noteCount)
+        if (result.allListed == 0 && AppTestSupport::hostOf<MainWindowWidgets>(*controller).noteListView()->countNotes() == noteCount)
             result.allListed = elapsed(clock);
     });
     ticks.start();
     runUntil(loop, 120000);
     result.longestStall = std::max(result.longestStall, elapsed(sinceTick));
-    result.complete = listed && finished && controller->noteListView()->countNotes() == noteCount;
+    result.complete = listed && finished && AppTestSupport::hostOf<MainWindowWidgets>(*controller).noteListView()->countNotes() == noteCount;
     return result;
 }
 

@@ -5,11 +5,11 @@
 // long note.
 
 #include "app/AppDelegate.h"
-#include "app/ViewController.h"
 #include "bench/support/ScreenDriver.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -133,7 +133,7 @@ inline std::shared_ptr<Note> launchWithNote(AppDelegate &delegate, const QString
     }
     {
         QEventLoop loop;
-        QObject::connect(ViewController::shared(), &ViewController::firstListApplied, &loop, &QEventLoop::quit);
+        AppTestSupport::onFirstListApplied(AppTestSupport::mainViewController(), &loop, [&loop] { loop.quit(); });
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         loop.exec();
     }

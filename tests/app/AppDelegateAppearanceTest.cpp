@@ -3,7 +3,6 @@
 #include "app/Helpers/ImageAsset.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
-#include "app/ViewController.h"
 #include "core/Extensions/AppearanceExtensions.h"
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
@@ -177,7 +176,7 @@ TEST_F(Appearance, TheMainWindowInTheDarkAppearance) {
     app.applicationWillFinishLaunching();
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     bool finished = false;
-    QObject::connect(ViewController::shared(), &ViewController::backgroundStagesFinished, [&] { finished = true; });
+    AppTestSupport::onBackgroundStagesFinished(AppTestSupport::mainViewController(), qApp, [&] { finished = true; });
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_TRUE(UserDataService::instance().isDark());
 

@@ -1,11 +1,11 @@
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/SidebarItemType.h"
@@ -91,11 +91,11 @@ protected:
         Storage::shared().ciphertextWriter.waitUntilAllOperationsAreFinished();
     }
 
-    static ViewController *controller() { return ViewController::shared(); }
+    static ViewController *controller() { return &AppTestSupport::mainViewController(); }
     static QWidget *focused() { return MainWindowController::shared()->window()->focusWidget(); }
     static void open(const QString &address) { s_delegate->openArguments({address}, QDir::homePath()); }
     static std::shared_ptr<Note> selected() {
-        const auto notes = controller()->noteListView()->getSelectedNotes();
+        const auto notes = AppTestSupport::hostOf<MainWindowWidgets>(*controller()).noteListView()->getSelectedNotes();
         return notes && notes->size() == 1 ? notes->first() : nullptr;
     }
 
@@ -107,18 +107,18 @@ std::unique_ptr<AppDelegate> Routes::s_delegate;
 
 TEST_F(Routes, FindOpensANamedNoteOrSearchesForTheText) {
     // An "id" that names a note: search emptied, note selected beside its folder, editor focused.
-    controller()->searchTextField()->setText(QStringLiteral("leftover"));
+    AppTestSupport::hostOf<MainWindowWidgets>(*controller()).searchTextField()->setText(QStringLiteral("leftover"));
     open(QStringLiteral("quirnel://find?id=Garden"));
     ASSERT_TRUE(waitUntil([] { return selected() && selected()->title() == QStringLiteral("Garden"); }));
-    EXPECT_TRUE(controller()->searchTextField()->text().isEmpty());
-    EXPECT_EQ(focused(), controller()->mainEditor());
-    EXPECT_EQ(controller()->mainEditor()->note, selected());
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowWidgets>(*controller()).searchTextField()->text().isEmpty());
+    EXPECT_EQ(focused(), AppTestSupport::hostOf<MainWindowWidgets>(*controller()).mainEditor());
+    EXPECT_EQ(AppTestSupport::hostOf<MainWindowWidgets>(*controller()).mainEditor()->note, selected());
 
     // An "id" that names none: the field holds the text, has the focus, the list is filtered.
     open(QStringLiteral("quirnel://find?id=Oats"));
-    ASSERT_TRUE(waitUntil([] { return controller()->searchTextField()->text().startsWith(QStringLiteral("Oats")); }));
-    EXPECT_EQ(focused(), controller()->searchTextField());
-    const auto listed = controller()->noteListView()->getNoteList();
+    ASSERT_TRUE(waitUntil([] { return AppTestSupport::hostOf<MainWindowWidgets>(*controller()).searchTextField()->text().startsWith(QStringLiteral("Oats")); }));
+    EXPECT_EQ(focused(), AppTestSupport::hostOf<MainWindowWidgets>(*controller()).searchTextField());
+    const auto listed = AppTestSupport::hostOf<MainWindowWidgets>(*controller()).noteListView()->getNoteList();
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed.first()->title(), QStringLiteral("Apple crumble"));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
@@ -130,15 +130,15 @@ TEST_F(Routes, FindOpensANamedNoteOrSearchesForTheText) {
     ASSERT_TRUE(AppTestSupport::searchCleared(*controller()));
     open(QStringLiteral("quirnel://find/pear"));
     ASSERT_TRUE(waitUntil([] { return selected() && selected()->title() == QStringLiteral("Pear"); }));
-    EXPECT_EQ(controller()->searchTextField()->text(), QStringLiteral("pear"));
+    EXPECT_EQ(AppTestSupport::hostOf<MainWindowWidgets>(*controller()).searchTextField()->text(), QStringLiteral("pear"));
     open(QStringLiteral("nv://Diary"));
     ASSERT_TRUE(waitUntil([] { return selected() && selected()->title() == QStringLiteral("Diary"); }));
-    EXPECT_EQ(controller()->searchTextField()->text(), QStringLiteral("Diary"));
+    EXPECT_EQ(AppTestSupport::hostOf<MainWindowWidgets>(*controller()).searchTextField()->text(), QStringLiteral("Diary"));
 
     // A word that only starts a title is completed with it.
     open(QStringLiteral("nvalt://find/Apple"));
-    ASSERT_TRUE(waitUntil([] { return controller()->searchTextField()->text().startsWith(QStringLiteral("Apple")); }));
-    EXPECT_EQ(controller()->noteListView()->getNoteList().size(), 1);
+    ASSERT_TRUE(waitUntil([] { return AppTestSupport::hostOf<MainWindowWidgets>(*controller()).searchTextField()->text().startsWith(QStringLiteral("Apple")); }));
+    EXPECT_EQ(AppTestSupport::hostOf<MainWindowWidgets>(*controller()).noteListView()->getNoteList().size(), 1);
     EXPECT_EQ(selected(), nullptr);
 }
 
@@ -162,7 +162,7 @@ TEST_F(Routes, NewAndMakeCreateNotesFromTheirItems) {
     UserDefaultsManagement::setAutoInsertHeader(false);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address);
-        controller()->sidebarView()->selectSidebar(SidebarItemType::All);
+        AppTestSupport::hostOf<MainWindowWidgets>(*controller()).sidebarView()->selectSidebar(SidebarItemType::All);
         ASSERT_TRUE(AppTestSupport::listRebuilt(*controller()));
         open(QString::fromUtf8(c.address));
         const QString path = root() + QString::fromUtf8(c.file);
@@ -182,7 +182,7 @@ TEST_F(Routes, OpenAppendsToANoteOrSelectsATag) {
     open(QStringLiteral("quirnel://open?title=Diary&txt=Tuesday"));
     ASSERT_TRUE(waitUntil([] { return selected() && selected()->title() == QStringLiteral("Diary"); }));
     EXPECT_TRUE(waitUntil([&] { return readAll(diary) == "# Diary\n\nMonday.\nTuesday\n\n"; })) << readAll(diary).data();
-    EXPECT_TRUE(waitUntil([] { return controller()->mainEditor()->textCursor().position() == controller()->mainEditor()->toPlainText().size(); }));
+    EXPECT_TRUE(waitUntil([] { return AppTestSupport::hostOf<MainWindowWidgets>(*controller()).mainEditor()->textCursor().position() == AppTestSupport::hostOf<MainWindowWidgets>(*controller()).mainEditor()->toPlainText().size(); }));
 
     // A title that names no note makes it; a title with a lone "%" is used as decoded once.
     open(QStringLiteral("quirnel://open?title=100%25&txt=full"));
@@ -194,11 +194,11 @@ TEST_F(Routes, OpenAppendsToANoteOrSelectsATag) {
         const auto tagged = Storage::shared().getByTitleOrName(QStringLiteral("Tagged note"));
         return tagged && tagged->tags().contains(QStringLiteral("garden"));
     }));
-    controller()->sidebarView()->loadAllTags();
+    AppTestSupport::hostOf<MainWindowWidgets>(*controller()).sidebarView()->loadAllTags();
     const QByteArray pear = readAll(root() + QStringLiteral("/Pear.md"));
     open(QStringLiteral("quirnel://open?tag=garden&title=Pear&txt=never"));
     EXPECT_TRUE(waitUntil([] {
-        const auto tags = controller()->sidebarView()->getSidebarTags();
+        const auto tags = AppTestSupport::hostOf<MainWindowWidgets>(*controller()).sidebarView()->getSidebarTags();
         return tags && *tags == QStringList{QStringLiteral("garden")};
     }));
     savesFinished();
@@ -239,13 +239,13 @@ TEST_F(Routes, BadAddressesChangeNothing) {
 TEST_F(Routes, FilesAreSelectedOrCopiedIn) {
     // A note of the library: its folder, then the note.
     s_delegate->application({QUrl::fromLocalFile(root() + QStringLiteral("/Ideas/Garden.md"))});
-    EXPECT_EQ(controller()->sidebarView()->getSelectedProject()->url,
+    EXPECT_EQ(AppTestSupport::hostOf<MainWindowWidgets>(*controller()).sidebarView()->getSelectedProject()->url,
               QUrl::fromLocalFile(root() + QStringLiteral("/Ideas")));
     ASSERT_TRUE(waitUntil([] { return selected() && selected()->title() == QStringLiteral("Garden"); }));
 
     // Two outside files are both copied; the taken name gets a copy name. A folder and a PDF
     // are passed over.
-    controller()->sidebarView()->selectSidebar(SidebarItemType::All);
+    AppTestSupport::hostOf<MainWindowWidgets>(*controller()).sidebarView()->selectSidebar(SidebarItemType::All);
     ASSERT_TRUE(AppTestSupport::listRebuilt(*controller()));
     const QString outside = QDir::homePath() + QStringLiteral("/Downloads");
     writeFile(outside + QStringLiteral("/Pear.md"), "# Pear\n\nOutside.\n");

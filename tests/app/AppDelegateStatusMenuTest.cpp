@@ -2,9 +2,9 @@
 #include "app/Helpers/ApplicationVisibility.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/Preferences/PrefsWindowController.h"
 #include "app/View/SearchTextField.h"
-#include "app/ViewController.h"
 #include "app/View/EditTextView.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(delegate->applicationDidFinishLaunching());
         bool finished = false;
         const QObject context;
-        QObject::connect(ViewController::shared(), &ViewController::backgroundStagesFinished, &context, [&] { finished = true; });
+        AppTestSupport::onBackgroundStagesFinished(AppTestSupport::mainViewController(), &context, [&] { finished = true; });
         ASSERT_TRUE(waitUntil([&] { return finished; }));
     }
 
@@ -55,7 +55,7 @@ protected:
     }
 
     static MainWindow *main() { return MainWindowController::shared(); }
-    static SearchTextField *search() { return ViewController::shared()->searchTextField(); }
+    static SearchTextField *search() { return AppTestSupport::hostOf<MainWindowWidgets>(AppTestSupport::mainViewController()).searchTextField(); }
     static void click(QSystemTrayIcon::ActivationReason reason) { emit delegate->statusItem->activated(reason); }
 
     static std::unique_ptr<AppDelegate> delegate;
@@ -223,16 +223,16 @@ TEST_F(StatusMenu, LockAllEncryptedLocksEveryUnlockedNote) {
 }
 
 TEST_F(StatusMenu, TheNewNoteCommandsMakeANote) {
-    ViewController *controller = ViewController::shared();
+    ViewController *controller = &AppTestSupport::mainViewController();
     const int notes = Storage::shared().getNextId();
     main()->showMinimized();
     delegate->newNote();
     EXPECT_EQ(Storage::shared().getNextId(), notes + 1);
-    EXPECT_TRUE(controller->mainEditor()->note && Storage::shared().getBy(controller->mainEditor()->note->url()));
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowWidgets>(*controller).mainEditor()->note && Storage::shared().getBy(AppTestSupport::hostOf<MainWindowWidgets>(*controller).mainEditor()->note->url()));
     EXPECT_FALSE(main()->isMinimized());
 
     // In a window of its own, leaving the main editor as it was.
-    const std::shared_ptr<Note> shown = controller->mainEditor()->note;
+    const std::shared_ptr<Note> shown = AppTestSupport::hostOf<MainWindowWidgets>(*controller).mainEditor()->note;
     const qsizetype windows = AppDelegate::noteWindows.size();
     delegate->createInNewWindow();
     EXPECT_EQ(Storage::shared().getNextId(), notes + 2);
@@ -240,6 +240,6 @@ TEST_F(StatusMenu, TheNewNoteCommandsMakeANote) {
     EditorViewController *window = AppDelegate::noteWindows.last();
     ASSERT_NE(window, nullptr);
     EXPECT_NE(window->getCurrentNote(), shown);
-    EXPECT_EQ(controller->mainEditor()->note, shown);
+    EXPECT_EQ(AppTestSupport::hostOf<MainWindowWidgets>(*controller).mainEditor()->note, shown);
     window->view()->window()->close();
 }

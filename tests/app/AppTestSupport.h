@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
+#include "app/View/SearchHost.h"
+#include "core/Business/FileEventViews.h"
 #include "core/MainQueue.h"
 #include "tests/support/PrivateBus.h"
 
@@ -18,9 +20,26 @@
 #include <functional>
 #include <memory>
 
+class SidebarHost;
 class ViewController;
 
 namespace AppTestSupport {
+
+// --- The main window's controller as tests reach it without its class: through the hosts it
+// implements (EditorViewController, SearchHost, MainMenuHost, MainWindowWidgets...) and the
+// few calls those do not cover. AppTestSupport.cpp instantiates hostOf() for each host. ---
+// The main window's controller; the main window exists.
+ViewController &mainViewController();
+// The sidebar's host when it is a main window's controller; null otherwise.
+ViewController *viewControllerOf(SidebarHost *host);
+template <class Host>
+Host &hostOf(ViewController &controller);
+// `slot` runs, while `context` lives, each time the background stages after the first list have run.
+QMetaObject::Connection onBackgroundStagesFinished(ViewController &controller, const QObject *context,
+                                                   const std::function<void()> &slot);
+// `slot` runs, while `context` lives, each time a first list is on screen.
+QMetaObject::Connection onFirstListApplied(ViewController &controller, const QObject *context,
+                                           const std::function<void()> &slot);
 
 // Runs the event loop until `done` holds or the time is up; answers `done()`.
 inline bool waitUntil(const std::function<bool()> &done, int milliseconds = 20000) {

@@ -2,16 +2,17 @@
 #include "app/EditorViewController.h"
 #include "app/Helpers/LineSheet.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
+#include "app/View/SidebarHost.h"
 #include "app/View/SidebarModel.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/TitleBarView.h"
 #include "app/View/TitleTextField.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
@@ -93,9 +94,9 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static QWidget *mainWindow() { return controller().view()->window(); }
-    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
-    static NotesTableView &list() { return *controller().noteListView(); }
+    static QWidget *mainWindow() { return AppTestSupport::hostOf<EditorViewController>(controller()).view()->window(); }
+    static SidebarOutlineView &outline() { return *AppTestSupport::hostOf<MainWindowWidgets>(controller()).sidebarView(); }
+    static NotesTableView &list() { return *AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView(); }
 
     static void activate(QWidget *window) {
         // A closed sheet's deactivation still on its way would undo the activation.
@@ -114,14 +115,14 @@ protected:
         // A rebuild still on its way would select its own row.
         ASSERT_TRUE(AppTestSupport::listRebuilt(controller()));
         const auto chosen = [&] {
-            return controller().getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size() == notes.size();
+            return AppTestSupport::hostOf<EditorViewController>(controller()).getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size() == notes.size();
         };
         QList<int> rows;
         for (const auto &note : notes)
             rows.append(list().getIndex(note).value_or(-1));
         list().selectRowIndexes(rows, false);
         list().setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(waitUntil(chosen)) << controller().getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size() << " of "
+        ASSERT_TRUE(waitUntil(chosen)) << AppTestSupport::hostOf<EditorViewController>(controller()).getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size() << " of "
                               << notes.size() << " active " << (QApplication::activeWindow() == mainWindow()) << " rows "
                               << list().selectionModel()->selectedRows().size();
     }
@@ -152,10 +153,10 @@ TEST_F(NoteCommands, CopiesTheLinkAndTheTitle) {
     const auto cafe = note(QStringLiteral("/Titles/Caf\u00e9 au-lait list.md"));
     ASSERT_TRUE(cafe);
     select({cafe});
-    controller().copyURL();
+    AppTestSupport::hostOf<EditorViewController>(controller()).copyURL();
     // Letters of any script stay; blanks and the hyphen are encoded.
     EXPECT_EQ(clipboard(), QStringLiteral("quirnel://find?id=Caf\u00e9%20au%2Dlait%20list"));
-    controller().copyTitle();
+    AppTestSupport::hostOf<EditorViewController>(controller()).copyTitle();
     EXPECT_EQ(clipboard(), QStringLiteral("Caf\u00e9 au-lait list"));
 
     // The Share menu's items reach the same commands.
@@ -168,7 +169,7 @@ TEST_F(NoteCommands, CopiesTheLinkAndTheTitle) {
 
     // No selection: the clipboard stays.
     list().clearSelection();
-    controller().copyURL();
+    AppTestSupport::hostOf<EditorViewController>(controller()).copyURL();
     EXPECT_EQ(clipboard(), QStringLiteral("Caf\u00e9 au-lait list"));
 }
 
@@ -178,7 +179,7 @@ TEST_F(NoteCommands, CopyUrlPostsADesktopNotification) {
     const auto cafe = note(QStringLiteral("/Titles/Caf\u00e9 au-lait list.md"));
     ASSERT_TRUE(cafe);
     select({cafe});
-    controller().copyURL();
+    AppTestSupport::hostOf<EditorViewController>(controller()).copyURL();
     ASSERT_TRUE(waitUntil([&] { return !daemon.posted().isEmpty(); }));
     EXPECT_EQ(daemon.posted().first().first, QStringLiteral("URL has been copied to clipboard"));
     EXPECT_EQ(daemon.posted().first().second, QStringLiteral("quirnel://find?id=Caf\u00e9%20au%2Dlait%20list"));
@@ -197,7 +198,7 @@ TEST_F(NoteCommands, DuplicatesGetNumberedCopyNames) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.copy);
         select({note(QString::fromUtf8(c.source))});
-        controller().duplicate();
+        AppTestSupport::hostOf<EditorViewController>(controller()).duplicate();
         const auto copy = Storage::shared().getBy(QUrl::fromLocalFile(pathOf(QString::fromUtf8(c.copy))));
         ASSERT_TRUE(copy) << QDir(pathOf("/")).entryList().join(u' ').toStdString();
         EXPECT_EQ(NoteTestSupport::readAll(copy->url().toLocalFile()), "Plain text");
@@ -211,7 +212,7 @@ TEST_F(NoteCommands, DuplicatesBundlesAsFilesAndFlatNotesWithTheirImages) {
     const auto sketch = note(QStringLiteral("/Media/Sketch.textbundle"));
     ASSERT_TRUE(photo && sketch);
     select({photo, sketch});
-    controller().duplicate();
+    AppTestSupport::hostOf<EditorViewController>(controller()).duplicate();
 
     // The flat copy links an image file that exists.
     const auto photoCopy = Storage::shared().getBy(QUrl::fromLocalFile(pathOf("/Media/Photo Copy.md")));
@@ -242,7 +243,7 @@ TEST_F(NoteCommands, AFailedSaveOfACopyShowsNoRow) {
     if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) != 0)
         GTEST_SKIP() << "chattr +i is not available here";
     const int rows = list().model()->rowCount();
-    controller().duplicate();
+    AppTestSupport::hostOf<EditorViewController>(controller()).duplicate();
     QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
     EXPECT_FALSE(QFileInfo::exists(pathOf("/Work/Budget Copy.md")));
     EXPECT_EQ(list().model()->rowCount(), rows);
@@ -254,8 +255,8 @@ TEST_F(NoteCommands, ChangesTheCreationDateOfEverySelectedNote) {
     const auto shopping = note(QStringLiteral("/Shopping.md"));
     ASSERT_TRUE(reading && shopping);
     select({reading, shopping});
-    controller().changeCreationDate();
-    auto *sheet = qobject_cast<LineSheet *>(controller().currentAlert());
+    AppTestSupport::hostOf<EditorViewController>(controller()).changeCreationDate();
+    auto *sheet = qobject_cast<LineSheet *>(AppTestSupport::hostOf<EditorViewController>(controller()).currentAlert());
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("message"))->text(), QStringLiteral("Change Creation Date:"));
@@ -278,42 +279,42 @@ TEST_F(NoteCommands, ChangesTheCreationDateOfEverySelectedNote) {
 
     sheet->field()->setText(QStringLiteral("2021-03-04 05:06:07"));
     QTest::mouseClick(button(sheet, QStringLiteral("OK")), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return !controller().currentAlert(); }));
+    EXPECT_TRUE(waitUntil([&] { return !AppTestSupport::hostOf<EditorViewController>(controller()).currentAlert(); }));
     const QDateTime wanted(QDate(2021, 3, 4), QTime(5, 6, 7));
     EXPECT_EQ(reading->getFileCreationDate(), wanted);
     EXPECT_EQ(shopping->getFileCreationDate(), wanted);
 
     // A text that is no such date changes nothing.
     select({reading});
-    controller().changeCreationDate();
-    sheet = qobject_cast<LineSheet *>(controller().currentAlert());
+    AppTestSupport::hostOf<EditorViewController>(controller()).changeCreationDate();
+    sheet = qobject_cast<LineSheet *>(AppTestSupport::hostOf<EditorViewController>(controller()).currentAlert());
     ASSERT_TRUE(sheet);
     sheet->field()->setText(QStringLiteral("4 March 2021"));
     QTest::mouseClick(button(sheet, QStringLiteral("OK")), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return !controller().currentAlert(); }));
+    EXPECT_TRUE(waitUntil([&] { return !AppTestSupport::hostOf<EditorViewController>(controller()).currentAlert(); }));
     EXPECT_EQ(reading->getFileCreationDate(), wanted);
 }
 
 TEST_F(NoteCommands, ConvertsBetweenFlatFilesAndBundlesAsTheFirstNoteIs) {
     // The pack first, so the newer flat notes lead the selection.
-    const auto pack = controller().createNote(QStringLiteral("Packed"), QStringLiteral("Secret"));
+    const auto pack = AppTestSupport::hostOf<EditorViewController>(controller()).createNote(QStringLiteral("Packed"), QStringLiteral("Secret"));
     ASSERT_TRUE(pack);
     ASSERT_TRUE(pack->encrypt(QStringLiteral("pass")));
     ASSERT_EQ(pack->container(), NoteContainer::encryptedTextPack);
-    const auto first = controller().createNote(QStringLiteral("Flat one"), QStringLiteral("One"));
-    const auto second = controller().createNote(QStringLiteral("Flat two"), QStringLiteral("Two"));
+    const auto first = AppTestSupport::hostOf<EditorViewController>(controller()).createNote(QStringLiteral("Flat one"), QStringLiteral("One"));
+    const auto second = AppTestSupport::hostOf<EditorViewController>(controller()).createNote(QStringLiteral("Flat two"), QStringLiteral("Two"));
     ASSERT_TRUE(first && second);
     const QUrl packUrl = pack->url();
     select({first, second, pack});
 
-    controller().toggleContainer();
+    AppTestSupport::hostOf<EditorViewController>(controller()).toggleContainer();
     EXPECT_EQ(first->container(), NoteContainer::textBundleV2);
     EXPECT_EQ(second->container(), NoteContainer::textBundleV2);
     EXPECT_TRUE(QFileInfo(first->url().toLocalFile()).isDir());
     EXPECT_EQ(pack->url(), packUrl);
 
     select({first, second, pack});
-    controller().toggleContainer();
+    AppTestSupport::hostOf<EditorViewController>(controller()).toggleContainer();
     EXPECT_EQ(first->container(), NoteContainer::none);
     EXPECT_EQ(second->container(), NoteContainer::none);
     EXPECT_EQ(pack->container(), NoteContainer::encryptedTextPack);
@@ -322,32 +323,32 @@ TEST_F(NoteCommands, ConvertsBetweenFlatFilesAndBundlesAsTheFirstNoteIs) {
 TEST_F(NoteCommands, ZoomStepsBothFontsAndStoresThem) {
     UserDefaultsManagement::setCodeFontSize(14);
     UserDefaultsManagement::setFontSize(14);
-    controller().zoomIn();
-    controller().zoomIn();
+    AppTestSupport::hostOf<EditorViewController>(controller()).zoomIn();
+    AppTestSupport::hostOf<EditorViewController>(controller()).zoomIn();
     EXPECT_EQ(UserDefaultsManagement::codeFontSize(), 16);
     EXPECT_EQ(UserDefaultsManagement::fontSize(), 16);
     EXPECT_FALSE(UserDefaultsManagement::codeFontName().isEmpty());
-    controller().zoomOut();
+    AppTestSupport::hostOf<EditorViewController>(controller()).zoomOut();
     EXPECT_EQ(UserDefaultsManagement::codeFontSize(), 15);
     EXPECT_EQ(UserDefaultsManagement::fontSize(), 15);
-    controller().actualSize();
+    AppTestSupport::hostOf<EditorViewController>(controller()).actualSize();
     EXPECT_EQ(UserDefaultsManagement::codeFontSize(), 14);
     EXPECT_EQ(UserDefaultsManagement::fontSize(), 14);
     // One point is the smallest.
     UserDefaultsManagement::setCodeFontSize(1);
     UserDefaultsManagement::setFontSize(1);
-    controller().zoomOut();
+    AppTestSupport::hostOf<EditorViewController>(controller()).zoomOut();
     EXPECT_EQ(UserDefaultsManagement::codeFontSize(), 1);
     EXPECT_EQ(UserDefaultsManagement::fontSize(), 1);
-    controller().actualSize();
+    AppTestSupport::hostOf<EditorViewController>(controller()).actualSize();
 }
 
 TEST_F(NoteCommands, CreatesAFolderFromTheNameSheet) {
     choose({QStringLiteral("Books")});
     outline().setFocus(Qt::OtherFocusReason);
     const auto answer = [](const QString &name, const QString &pressed) {
-        controller().createFolder(nullptr);
-        auto *sheet = qobject_cast<LineSheet *>(controller().currentAlert());
+        AppTestSupport::hostOf<SidebarHost>(controller()).createFolder(nullptr);
+        auto *sheet = qobject_cast<LineSheet *>(AppTestSupport::hostOf<EditorViewController>(controller()).currentAlert());
         EXPECT_TRUE(sheet);
         if (!sheet)
             return;
@@ -380,17 +381,17 @@ TEST_F(NoteCommands, CreatesAFolderFromTheNameSheet) {
     activate(mainWindow());
     list().setFocus(Qt::OtherFocusReason);
     QTest::keyClick(mainWindow()->windowHandle(), Qt::Key_N, Qt::ShiftModifier | Qt::AltModifier);
-    ASSERT_TRUE(waitUntil([] { return qobject_cast<LineSheet *>(controller().currentAlert()) != nullptr; }));
-    controller().currentAlert()->reject();
-    ASSERT_TRUE(waitUntil([] { return !controller().currentAlert() || !controller().currentAlert()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<LineSheet *>(AppTestSupport::hostOf<EditorViewController>(controller()).currentAlert()) != nullptr; }));
+    AppTestSupport::hostOf<EditorViewController>(controller()).currentAlert()->reject();
+    ASSERT_TRUE(waitUntil([] { return !AppTestSupport::hostOf<EditorViewController>(controller()).currentAlert() || !AppTestSupport::hostOf<EditorViewController>(controller()).currentAlert()->isVisible(); }));
 
     // The attach item asks for an outside folder instead.
     FolderPanelAnswerer panel(std::nullopt);
     QAction attach;
     attach.setObjectName(QStringLiteral("fileMenu.attach"));
-    controller().createFolder(&attach);
+    AppTestSupport::hostOf<SidebarHost>(controller()).createFolder(&attach);
     EXPECT_TRUE(waitUntil([&] { return panel.startFolders.size() == 1; }));
-    EXPECT_EQ(controller().currentAlert(), nullptr);
+    EXPECT_EQ(AppTestSupport::hostOf<EditorViewController>(controller()).currentAlert(), nullptr);
 }
 
 TEST_F(NoteCommands, RevealFollowsTheFocus) {
@@ -400,7 +401,7 @@ TEST_F(NoteCommands, RevealFollowsTheFocus) {
     const auto shopping = note(QStringLiteral("/Shopping.md"));
     select({reading, shopping});
     const qsizetype calls = s_fileManager->shown().size();
-    controller().qrRevealItem(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(controller()).qrRevealItem(nullptr);
     ASSERT_TRUE(waitUntil([&] { return s_fileManager->shown().size() > calls; }));
     QStringList shown = s_fileManager->shown().last();
     shown.sort();
@@ -409,7 +410,7 @@ TEST_F(NoteCommands, RevealFollowsTheFocus) {
     EXPECT_EQ(shown, wanted);
 
     // In a note window the window's note.
-    controller().openInNewWindow(reading, std::nullopt, false);
+    AppTestSupport::hostOf<EditorViewController>(controller()).openInNewWindow(reading, std::nullopt, false);
     auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
     ASSERT_TRUE(window);
     activate(window->window());
@@ -423,7 +424,7 @@ TEST_F(NoteCommands, RevealFollowsTheFocus) {
     activate(mainWindow());
     choose({QStringLiteral("Books")});
     outline().setFocus(Qt::OtherFocusReason);
-    controller().qrRevealItem(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(controller()).qrRevealItem(nullptr);
     ASSERT_TRUE(waitUntil([&] { return s_fileManager->shown().size() > calls + 2; }));
     EXPECT_TRUE(s_fileManager->shown().last().join(u' ').contains(QStringLiteral("/Books")));
 }
@@ -432,7 +433,7 @@ TEST_F(NoteCommands, RenameFromTheSidebarEditsTheFolderRow) {
     choose({QStringLiteral("Books")});
     outline().setFocus(Qt::OtherFocusReason);
     QAction item;
-    controller().qrRenameItem(&item);
+    AppTestSupport::hostOf<EditorViewController>(controller()).qrRenameItem(&item);
     EXPECT_TRUE(waitUntil([] {
         auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         return editor && outline().isAncestorOf(editor);
@@ -447,22 +448,22 @@ TEST_F(NoteCommands, RenameFromTheListStartsTheTitleEdit) {
     list().setFocus(Qt::OtherFocusReason);
     QAction rename;
     rename.setObjectName(QStringLiteral("fileMenu.rename"));
-    controller().qrRenameItem(&rename);
-    TitleTextField *title = controller().titleTextField();
+    AppTestSupport::hostOf<EditorViewController>(controller()).qrRenameItem(&rename);
+    TitleTextField *title = AppTestSupport::hostOf<MainWindowWidgets>(controller()).titleTextField();
     ASSERT_TRUE(title);
     EXPECT_TRUE(waitUntil([&] { return title->isEditing(); }));
     title->editModeOff();
 }
 
 TEST_F(NoteCommands, TheTitleAboveTheEditorShowsAndRenamesTheNote) {
-    TitleTextField *title = controller().titleTextField();
+    TitleTextField *title = AppTestSupport::hostOf<MainWindowWidgets>(controller()).titleTextField();
     ASSERT_TRUE(title);
-    EXPECT_EQ(controller().titleField(), title);
-    EXPECT_LT(title->mapToGlobal(QPoint(0, title->height())).y(), controller().mainEditor()->mapToGlobal(QPoint(0, 1)).y());
+    EXPECT_EQ(AppTestSupport::hostOf<EditorViewController>(controller()).titleField(), title);
+    EXPECT_LT(title->mapToGlobal(QPoint(0, title->height())).y(), AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->mapToGlobal(QPoint(0, 1)).y());
     const auto dune = note(QStringLiteral("/Books/Fiction/Dune.md"));
     choose({QStringLiteral("Fiction")});
     select({dune});
-    EXPECT_TRUE(waitUntil([&] { return controller().mainEditor()->note == dune; }));
+    EXPECT_TRUE(waitUntil([&] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note == dune; }));
     EXPECT_TRUE(title->text().endsWith(QStringLiteral("\u203A Dune")));
     EXPECT_TRUE(title->isReadOnly());
 
@@ -485,7 +486,7 @@ TEST_F(NoteCommands, ImportsEachChosenFile) {
     NoteTestSupport::writeFile(outside + QStringLiteral("/Second.md"), "second");
     {
         FilePanelAnswerer panel({outside + QStringLiteral("/First.md"), outside + QStringLiteral("/Second.md")});
-        controller().importNote();
+        AppTestSupport::hostOf<EditorViewController>(controller()).importNote();
         EXPECT_EQ(panel.panels, 1);
     }
     EXPECT_EQ(NoteTestSupport::readAll(pathOf("/First.md")), "first");
@@ -495,7 +496,7 @@ TEST_F(NoteCommands, ImportsEachChosenFile) {
     NoteTestSupport::writeFile(outside + QStringLiteral("/Third.md"), "third");
     {
         AlertAnswerer ok;
-        controller().importFiles({QUrl::fromLocalFile(outside + QStringLiteral("/Missing.md")),
+        AppTestSupport::hostOf<EditorViewController>(controller()).importFiles({QUrl::fromLocalFile(outside + QStringLiteral("/Missing.md")),
                                   QUrl::fromLocalFile(outside + QStringLiteral("/Third.md"))});
         EXPECT_TRUE(AppTestSupport::waitUntil([&] { return ok.texts.size() == 1; }));
     }
@@ -506,7 +507,7 @@ TEST_F(NoteCommands, ImportsEachChosenFile) {
 TEST_F(NoteCommands, OpensNotesInWindowsOfTheirOwn) {
     const auto shopping = note(QStringLiteral("/Shopping.md"));
     select({shopping});
-    controller().openWindow();
+    AppTestSupport::hostOf<EditorViewController>(controller()).openWindow();
     ASSERT_FALSE(AppDelegate::noteWindows.isEmpty());
     EXPECT_EQ(AppDelegate::noteWindows.first()->editorView()->note, shopping);
 
@@ -515,14 +516,14 @@ TEST_F(NoteCommands, OpensNotesInWindowsOfTheirOwn) {
     choose({QStringLiteral("Ideas")});
     choose({QStringLiteral("Ideas"), QStringLiteral("errands")});
     const qsizetype windows = AppDelegate::noteWindows.size();
-    controller().createInNewWindow();
+    AppTestSupport::hostOf<EditorViewController>(controller()).createInNewWindow();
     ASSERT_EQ(AppDelegate::noteWindows.size(), windows + 1);
     const auto tagged = AppDelegate::noteWindows.first()->editorView()->note;
     ASSERT_TRUE(tagged);
     EXPECT_EQ(QString::fromUtf8(NoteTestSupport::readAll(tagged->url().toLocalFile())).count(QStringLiteral("#errands")), 1);
 
     choose({});
-    controller().quickNote();
+    AppTestSupport::hostOf<EditorViewController>(controller()).quickNote();
     ASSERT_EQ(AppDelegate::noteWindows.size(), windows + 2);
     EXPECT_TRUE(Storage::shared().getBy(AppDelegate::noteWindows.first()->editorView()->note->url()));
 }
@@ -531,10 +532,10 @@ TEST_F(NoteCommands, BackLinksSearchForTheWikiLink) {
     AppDelegate delegate;
     const auto garden = note(QStringLiteral("/Ideas/Garden.md"));
     select({garden});
-    ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == garden; }));
-    controller().showBackLinks();
-    EXPECT_EQ(controller().mainEditor()->note, nullptr);
-    EXPECT_TRUE(waitUntil([] { return controller().searchTextField()->text() == QStringLiteral("[[Garden]]"); }));
+    ASSERT_TRUE(waitUntil([&] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note == garden; }));
+    AppTestSupport::hostOf<EditorViewController>(controller()).showBackLinks();
+    EXPECT_EQ(AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note, nullptr);
+    EXPECT_TRUE(waitUntil([] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->text() == QStringLiteral("[[Garden]]"); }));
     EXPECT_TRUE(AppTestSupport::searchCleared(controller()));
 }
 
@@ -544,7 +545,7 @@ TEST_F(NoteCommands, HistoryPopsUpTheRevisionsBesideTheRow) {
     select({roadmap});
     const auto popup = [] { return QApplication::activePopupWidget(); };
     // No commits: nothing.
-    controller().historyMenu();
+    AppTestSupport::hostOf<EditorViewController>(controller()).historyMenu();
     AppTestSupport::idleFor(50);
     EXPECT_EQ(popup(), nullptr);
 
@@ -558,15 +559,15 @@ TEST_F(NoteCommands, HistoryPopsUpTheRevisionsBesideTheRow) {
 
     // Not without a selected row.
     list().clearSelection();
-    controller().historyMenu();
+    AppTestSupport::hostOf<EditorViewController>(controller()).historyMenu();
     AppTestSupport::idleFor(50);
     EXPECT_EQ(popup(), nullptr);
 
     select({roadmap});
     const QRect row = list().visualRect(list().model()->index(*list().getIndex(roadmap), 0));
-    EXPECT_EQ(controller().popupLocation(),
-              list().viewport()->mapToGlobal(QPoint(controller().editorSplit()->widget(0)->width() + 5, row.y() + 8)));
-    controller().historyMenu();
+    EXPECT_EQ(AppTestSupport::hostOf<EditorViewController>(controller()).popupLocation(),
+              list().viewport()->mapToGlobal(QPoint(AppTestSupport::hostOf<MainWindowWidgets>(controller()).editorSplit()->widget(0)->width() + 5, row.y() + 8)));
+    AppTestSupport::hostOf<EditorViewController>(controller()).historyMenu();
     ASSERT_TRUE(waitUntil([&] { return popup() != nullptr; }));
     auto *menu = qobject_cast<QMenu *>(popup());
     ASSERT_TRUE(menu);
@@ -578,7 +579,7 @@ TEST_F(NoteCommands, HistoryPopsUpTheRevisionsBesideTheRow) {
     ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
 
     // In a note window: beside the window's right edge, near its bottom.
-    controller().openInNewWindow(roadmap, std::nullopt, false);
+    AppTestSupport::hostOf<EditorViewController>(controller()).openInNewWindow(roadmap, std::nullopt, false);
     auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
     ASSERT_TRUE(window);
     activate(window->window());
@@ -591,16 +592,16 @@ TEST_F(NoteCommands, WithoutSelectedNotesTheCommandsDoNothing) {
     ASSERT_TRUE(waitUntil([] { return list().model()->rowCount() > 0; }));
     list().clearSelection();
     list().setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(waitUntil([] { return controller().mainEditor()->note == nullptr; }));
+    ASSERT_TRUE(waitUntil([] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note == nullptr; }));
     const QStringList before = QDir(pathOf("/Books")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    controller().duplicate();
-    controller().toggleContainer();
-    controller().changeCreationDate();
-    controller().historyMenu();
-    controller().openWindow();
+    AppTestSupport::hostOf<EditorViewController>(controller()).duplicate();
+    AppTestSupport::hostOf<EditorViewController>(controller()).toggleContainer();
+    AppTestSupport::hostOf<EditorViewController>(controller()).changeCreationDate();
+    AppTestSupport::hostOf<EditorViewController>(controller()).historyMenu();
+    AppTestSupport::hostOf<EditorViewController>(controller()).openWindow();
     AppTestSupport::idleFor(50);
     EXPECT_EQ(QDir(pathOf("/Books")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-    EXPECT_EQ(controller().currentAlert(), nullptr);
+    EXPECT_EQ(AppTestSupport::hostOf<EditorViewController>(controller()).currentAlert(), nullptr);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_TRUE(AppDelegate::noteWindows.isEmpty());
 }
@@ -613,12 +614,12 @@ TEST_F(NoteCommands, MoveMenuPopsUpTheMoveSubmenu) {
 
     // Not without a selected row.
     list().clearSelection();
-    controller().moveMenu();
+    AppTestSupport::hostOf<EditorViewController>(controller()).moveMenu();
     AppTestSupport::idleFor(50);
     EXPECT_EQ(popup(), nullptr);
 
     select({roadmap});
-    controller().moveMenu();
+    AppTestSupport::hostOf<EditorViewController>(controller()).moveMenu();
     ASSERT_TRUE(waitUntil([&] { return popup() != nullptr; }));
     QMenu *menu = popup();
     EXPECT_EQ(menu->objectName(), QStringLiteral("fileMenu.move"));

@@ -1,10 +1,14 @@
+#include "app/EditorViewController.h"
+#include "app/GitWork.h"
+#include "app/MainWindowRequests.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
-#include "app/ViewController.h"
 #include "core/Git/Commit.h"
 #include "core/Git/GitBackupSchedule.h"
 #include "core/Git/Head.h"
 #include "core/Git/Repository.h"
 #include "platform/MemorySecretStore.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/support/SshServer.h"
 #include "tests/support/StandardOutputCapture.h"
@@ -20,7 +24,6 @@
 
 #include <algorithm>
 #include <csignal>
-
 
 namespace {
 
@@ -59,7 +62,7 @@ protected:
         s_main = SelectionLibrary::start().release();
     }
     static void TearDownTestSuite() {
-        ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
+        GitWork::gitQueue()->waitUntilAllOperationsAreFinished();
         delete s_main;
         s_main = nullptr;
         SecretStore::setShared(nullptr);
@@ -70,17 +73,17 @@ protected:
             alert->close();
         EXPECT_TRUE(AppTestSupport::waitUntil(alertsClosed));
         GitBackupSchedule::setClock({});
-        ViewController::prevCommit.reset();
+        GitWork::prevCommit.reset();
         UserDefaultsManagement::setAskCommitMessage(false);
     }
 
-    static ViewController *controller() { return ViewController::shared(); }
-    static QWidget *window() { return controller()->view()->window(); }
+    static ViewController *controller() { return &AppTestSupport::mainViewController(); }
+    static QWidget *window() { return AppTestSupport::hostOf<MainWindowRequests>(*controller()).view()->window(); }
     static std::shared_ptr<Project> root() { return Storage::shared().getDefault(); }
     static QString rootPath() { return root()->url.toLocalFile(); }
     // The git work asked for so far has run, and so has what it left for the main thread.
     static void drain() {
-        ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
+        GitWork::gitQueue()->waitUntilAllOperationsAreFinished();
         EXPECT_TRUE(AppTestSupport::queuedWorkRan());
     }
     static bool alertsClosed() {
@@ -122,7 +125,7 @@ TEST_F(EditorGit, aRevisionWithoutRepositoryAlertsAndWithThePromptTakesTheTypedM
     // Whatever ran before.
     root()->removeRepository(nullptr);
     ASSERT_FALSE(root()->hasRepository());
-    controller()->saveRevision();
+    AppTestSupport::hostOf<EditorViewController>(*controller()).saveRevision();
     QMessageBox *missing = shownAlert();
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->text(), QStringLiteral("Repository not found"));
@@ -134,7 +137,7 @@ TEST_F(EditorGit, aRevisionWithoutRepositoryAlertsAndWithThePromptTakesTheTypedM
     UserDefaultsManagement::setAskCommitMessage(true);
     UserDefaultsManagement::setLastCommitMessage(QStringLiteral("Earlier words"));
     const auto answer = [](const QString &typed) {
-        controller()->saveRevision();
+        AppTestSupport::hostOf<EditorViewController>(*controller()).saveRevision();
         auto *prompt = window()->findChild<QDialog *>(QStringLiteral("commitMessagePrompt"));
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->windowModality(), Qt::WindowModal);
@@ -163,7 +166,7 @@ TEST_F(EditorGit, aRevisionWithoutRepositoryAlertsAndWithThePromptTakesTheTypedM
     writeFile(rootPath(), QStringLiteral("Shopping.md"), "# Shopping\n\nBread and jam.\n");
     const QString lock = root()->getRepositoryUrl().toLocalFile() + QStringLiteral("/index.lock");
     writeFile(QString(), lock, "");
-    controller()->saveRevision();
+    AppTestSupport::hostOf<EditorViewController>(*controller()).saveRevision();
     drain();
     QFile::remove(lock);
     QMessageBox *error = shownAlert();
@@ -185,28 +188,28 @@ TEST_F(EditorGit, restoresMakeOneAutoSaveCommitPerSeriesAndTheTextTypedLastIsInI
     root()->commit(QStringLiteral("two"));
     const auto two = head();
     // Shown as text: a page would leave the editor's text empty.
-    controller()->mainEditor()->changePreviewState(false);
-    controller()->mainEditor()->fill(note, false, true);
+    AppTestSupport::hostOf<MainWindowWidgets>(*controller()).mainEditor()->changePreviewState(false);
+    AppTestSupport::hostOf<MainWindowWidgets>(*controller()).mainEditor()->fill(note, false, true);
 
     // Typed just before the restore: its waiting write reaches the auto-save commit.
     note->saveAttributed(AttributedString(QStringLiteral("# Shopping\n\nTyped last\n")));
-    controller()->checkoutRevision(one);
+    AppTestSupport::hostOf<EditorViewController>(*controller()).checkoutRevision(one);
     drain();
     EXPECT_EQ(subjects().first(), QStringLiteral("Auto save on history checkout"));
     EXPECT_EQ(git({QStringLiteral("show"), QStringLiteral("HEAD:Shopping.md")}), QStringLiteral("# Shopping\n\nTyped last"));
     EXPECT_EQ(readFile(file), "# Shopping\n\nVersion one #groceries\n");
-    EXPECT_TRUE(controller()->mainEditor()->toPlainText().contains(QStringLiteral("Version one")));
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowWidgets>(*controller()).mainEditor()->toPlainText().contains(QStringLiteral("Version one")));
     EXPECT_TRUE(note->tags().contains(QStringLiteral("groceries")));
 
-    controller()->checkoutRevision(two);
+    AppTestSupport::hostOf<EditorViewController>(*controller()).checkoutRevision(two);
     drain();
     EXPECT_EQ(subjects().count(QStringLiteral("Auto save on history checkout")), 1);
     EXPECT_EQ(readFile(file), "# Shopping\n\nVersion two\n");
 
     // An edit ends the series.
-    ViewController::prevCommit.reset();
+    GitWork::prevCommit.reset();
     writeFile(rootPath(), QStringLiteral("Shopping.md"), "# Shopping\n\nEdited\n");
-    controller()->checkoutRevision(one);
+    AppTestSupport::hostOf<EditorViewController>(*controller()).checkoutRevision(one);
     drain();
     EXPECT_EQ(subjects().count(QStringLiteral("Auto save on history checkout")), 2);
     EXPECT_EQ(readFile(file), "# Shopping\n\nVersion one #groceries\n");
@@ -223,11 +226,11 @@ TEST_F(EditorGit, aFailedAutoSaveLeavesTheFileAlone) {
     const auto old = head();
     const QString file = rootPath() + QStringLiteral("/Ideas/Garden.md");
     writeFile(rootPath(), QStringLiteral("Ideas/Garden.md"), "# Garden\n\nNot saved anywhere yet\n");
-    controller()->mainEditor()->fill(note, false, true);
+    AppTestSupport::hostOf<MainWindowWidgets>(*controller()).mainEditor()->fill(note, false, true);
     const QString lock = root()->getRepositoryUrl().toLocalFile() + QStringLiteral("/index.lock");
     writeFile(QString(), lock, "");
 
-    controller()->checkoutRevision(old);
+    AppTestSupport::hostOf<EditorViewController>(*controller()).checkoutRevision(old);
     drain();
     QFile::remove(lock);
     EXPECT_EQ(readFile(file), "# Garden\n\nNot saved anywhere yet\n");
@@ -235,7 +238,7 @@ TEST_F(EditorGit, aFailedAutoSaveLeavesTheFileAlone) {
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->text(), QStringLiteral("Git error"));
     // The next restore tries the auto-save again.
-    EXPECT_EQ(ViewController::prevCommit, nullptr);
+    EXPECT_EQ(GitWork::prevCommit, nullptr);
 }
 
 TEST_F(EditorGit, theSnapshotIsQueuedOncePerDueMinute) {
@@ -247,13 +250,13 @@ TEST_F(EditorGit, theSnapshotIsQueuedOncePerDueMinute) {
     QDateTime now(QDate(2025, 3, 3), QTime(0, 5));
     GitBackupSchedule::setClock([&now] { return now; });
     for (int check = 0; check < 12; ++check, now = now.addSecs(5))
-        controller()->makeFullSnapshot();
+        AppTestSupport::hostOf<EditorViewController>(*controller()).makeFullSnapshot();
     drain();
     EXPECT_EQ(subjects().size(), before); // never in hour 0
 
     now = QDateTime(QDate(2025, 3, 3), QTime(2, 5));
     for (int check = 0; check < 12; ++check, now = now.addSecs(5))
-        controller()->makeFullSnapshot();
+        AppTestSupport::hostOf<EditorViewController>(*controller()).makeFullSnapshot();
     drain();
     EXPECT_EQ(subjects().size(), before + 1);
     EXPECT_EQ(git({QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
@@ -267,24 +270,24 @@ TEST_F(EditorGit, thePullCheckSkipsARunningOperationAndReplacesAStuckQueue) {
     GitBackupSchedule::setClock([now] { return now; });
     StandardOutputCapture output;
 
-    ViewController::setGitQueueOperationDate(now.addSecs(-60));
-    const auto queue = ViewController::gitQueue();
-    controller()->pull();
+    GitWork::setGitQueueOperationDate(now.addSecs(-60));
+    const auto queue = GitWork::gitQueue();
+    AppTestSupport::hostOf<EditorViewController>(*controller()).pull();
     EXPECT_TRUE(output.text().contains(QStringLiteral("Git pull skipped")));
     EXPECT_EQ(queue->operationCount(), 0);
 
-    ViewController::gitQueueBusy = true;
-    ViewController::setGitQueueOperationDate(now.addSecs(-200));
-    controller()->pull();
-    EXPECT_EQ(ViewController::gitQueue(), queue);
-    ViewController::gitQueueBusy = false;
+    GitWork::gitQueueBusy = true;
+    GitWork::setGitQueueOperationDate(now.addSecs(-200));
+    AppTestSupport::hostOf<EditorViewController>(*controller()).pull();
+    EXPECT_EQ(GitWork::gitQueue(), queue);
+    GitWork::gitQueueBusy = false;
 
-    controller()->pull();
+    AppTestSupport::hostOf<EditorViewController>(*controller()).pull();
     EXPECT_TRUE(output.text().contains(QStringLiteral("Git queue restart")));
-    EXPECT_NE(ViewController::gitQueue(), queue);
+    EXPECT_NE(GitWork::gitQueue(), queue);
     drain();
     EXPECT_EQ(root()->gitStatus, QStringLiteral("Successfull auto pull – 2025-03-03 14:07"));
-    EXPECT_EQ(ViewController::gitQueueOperationDate(), std::nullopt);
+    EXPECT_EQ(GitWork::gitQueueOperationDate(), std::nullopt);
 }
 
 }
@@ -322,16 +325,16 @@ TEST_F(EditorGit, aQueueRestartLeavesTheHungFolderToItsAbandonedPull) {
     QDateTime now(QDate(2025, 3, 3), QTime(14, 7));
     GitBackupSchedule::setClock([&now] { return now; });
     ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGSTOP), 0);
-    const auto abandoned = ViewController::gitQueue();
-    controller()->pull();
-    ASSERT_TRUE(AppTestSupport::waitUntil([] { return ViewController::gitQueueOperationDate().has_value(); }));
+    const auto abandoned = GitWork::gitQueue();
+    AppTestSupport::hostOf<EditorViewController>(*controller()).pull();
+    ASSERT_TRUE(AppTestSupport::waitUntil([] { return GitWork::gitQueueOperationDate().has_value(); }));
     // It hangs on the stopped server.
     AppTestSupport::idleFor(200);
     ASSERT_EQ(abandoned->operationCount(), 1);
 
     StandardOutputCapture output;
     now = now.addSecs(200);
-    controller()->pull();
+    AppTestSupport::hostOf<EditorViewController>(*controller()).pull();
     drain();
     EXPECT_TRUE(output.text().contains(QStringLiteral("Git queue restart")));
     EXPECT_TRUE(output.text().contains(QStringLiteral("Git work skipped, an earlier operation still holds")))

@@ -3,13 +3,13 @@
 #include "app/Helpers/NoteNotice.h"
 #include "app/Helpers/TitleBarIcons.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/RowThumbnailCache.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/TitleTextField.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/TextStorage.h"
@@ -83,8 +83,8 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
-    static NotesTableView &list() { return *controller().noteListView(); }
+    static SidebarOutlineView &outline() { return *AppTestSupport::hostOf<MainWindowWidgets>(controller()).sidebarView(); }
+    static NotesTableView &list() { return *AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView(); }
 
     static void activate(QWidget *window) {
         window->activateWindow();
@@ -94,7 +94,7 @@ protected:
 
     // A plain note of the Locks folder, listed, and selected as a new note is a moment later.
     static std::shared_ptr<Note> plain(const QString &name, const QString &text = {}) {
-        const auto note = controller().createNote(name, text.isEmpty() ? QStringLiteral("Body of ") + name : text);
+        const auto note = AppTestSupport::hostOf<EditorViewController>(controller()).createNote(name, text.isEmpty() ? QStringLiteral("Body of ") + name : text);
         EXPECT_NE(note, nullptr);
         EXPECT_TRUE(waitUntil([&] { return list().getIndex(note).has_value() && list().getSelectedNote() == note; }));
         return note;
@@ -105,7 +105,7 @@ protected:
         const auto note = plain(name, text);
         // Encrypted behind the editor's back: shown again by the next selection, as it is then.
         list().deselectNotes();
-        EXPECT_TRUE(waitUntil([] { return controller().mainEditor()->note == nullptr; }));
+        EXPECT_TRUE(waitUntil([] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note == nullptr; }));
         EXPECT_TRUE(note->encrypt(password));
         if (unlocked) {
             EXPECT_TRUE(note->unLock(password));
@@ -124,8 +124,8 @@ protected:
         }
         list().setFocus(Qt::OtherFocusReason);
         list().selectRowIndexes(rows, false);
-        ASSERT_TRUE(waitUntil([&] { return controller().getSelectedNotes().value_or(Notes()).size() == notes.size(); }));
-        const auto selected = controller().getSelectedNotes();
+        ASSERT_TRUE(waitUntil([&] { return AppTestSupport::hostOf<EditorViewController>(controller()).getSelectedNotes().value_or(Notes()).size() == notes.size(); }));
+        const auto selected = AppTestSupport::hostOf<EditorViewController>(controller()).getSelectedNotes();
         ASSERT_TRUE(selected.has_value());
         ASSERT_EQ(selected->size(), notes.size());
         ASSERT_EQ(selected->first(), notes.first());
@@ -183,12 +183,12 @@ protected:
                editor.nonSelectedLabel()->text() == QLatin1String("Locked");
     }
     static NoteViewController &open(const std::shared_ptr<Note> &note) {
-        controller().openInNewWindow(note, std::nullopt, false);
+        AppTestSupport::hostOf<EditorViewController>(controller()).openInNewWindow(note, std::nullopt, false);
         auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
         EXPECT_NE(window, nullptr);
         // Its editor takes the focus a moment after the window opens.
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->window()));
-        EXPECT_TRUE(waitUntil([window] { return window->window()->focusWidget() == window->editor.data(); }));
+        EXPECT_TRUE(waitUntil([window] { return window->window()->focusWidget() == window->editorView(); }));
         return *window;
     }
 
@@ -203,7 +203,7 @@ TEST_F(Locking, APlainFirstNoteEncryptsThePlainNotesOnly) {
     const auto note = plain(QStringLiteral("Plain first"));
     select({note, locked});
 
-    controller().toggleNotesLock(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(controller()).toggleNotesLock(nullptr);
     QDialog *sheet = prompt();
     ASSERT_NE(sheet, nullptr);
     ASSERT_NE(field(sheet, "verifyPassword"), nullptr);
@@ -226,7 +226,7 @@ TEST_F(Locking, AFailedLockShowsTheReasonAndChangesNothing) {
     const QByteArray text = NoteTestSupport::readAll(note->url().toLocalFile());
     select({note});
     AtomicFileFaults::fail(folder, ENOSPC);
-    controller().toggleNotesLock(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(controller()).toggleNotesLock(nullptr);
     answer(prompt(), QStringLiteral("new"), QStringLiteral("new"));
     QMessageBox *alert = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -247,7 +247,7 @@ TEST_F(Locking, AFailedLockShowsTheReasonAndChangesNothing) {
     AtomicFileFaults::fail(folder, ENOSPC);
     open->saveContent(AttributedString(open->content().string() + QStringLiteral("\nlast edit\n")));
     Storage::shared().ciphertextWriter.waitUntilAllOperationsAreFinished();
-    controller().toggleNotesLock(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(controller()).toggleNotesLock(nullptr);
     alert = s_window->window()->findChild<QMessageBox *>(QStringLiteral("lockFailure"));
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), QStringLiteral("Cannot lock “%1”").arg(NoteNotice::name(*open)));
@@ -267,7 +267,7 @@ TEST_F(Locking, ALockedFirstNoteUnlocksEveryPackThatOpens) {
                             QStringLiteral("# First pack\n\nSecret plans #vault-plans\n"));
     select({first, second, other, plainNote});
 
-    controller().toggleNotesLock(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(controller()).toggleNotesLock(nullptr);
     QDialog *sheet = prompt();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(field(sheet, "verifyPassword"), nullptr);
@@ -281,7 +281,7 @@ TEST_F(Locking, ALockedFirstNoteUnlocksEveryPackThatOpens) {
     EXPECT_TRUE(waitUntil([] { return SelectionLibrary::row(outline().sidebarModel(), QStringLiteral("vault-plans")).isValid(); },
                           3000));
     EXPECT_TRUE(noPrompt());
-    controller().lockUnlocked({first, second});
+    AppTestSupport::hostOf<EditorViewController>(controller()).lockUnlocked({first, second});
 }
 
 TEST_F(Locking, AnUnlockedFirstNoteLocksThemAllAndEveryEditorShowsIt) {
@@ -297,7 +297,7 @@ TEST_F(Locking, AnUnlockedFirstNoteLocksThemAllAndEveryEditorShowsIt) {
     activate(s_window->window());
     select({first, second});
 
-    controller().toggleNotesLock(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(controller()).toggleNotesLock(nullptr);
     EXPECT_TRUE(noPrompt());
     EXPECT_TRUE(first->isEncryptedAndLocked());
     EXPECT_TRUE(second->isEncryptedAndLocked());
@@ -323,7 +323,7 @@ TEST_F(Locking, LockingDropsTheThumbnailsOfEncryptedNotesFromMemory) {
 
     const auto note = pack(QStringLiteral("With pictures"), QStringLiteral("t"), true);
     select({note});
-    controller().toggleNotesLock(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(controller()).toggleNotesLock(nullptr);
     ASSERT_TRUE(note->isEncryptedAndLocked());
     ASSERT_TRUE(cache.thumbnail(source));
     EXPECT_EQ(cache.madeCount(), made + 1);
@@ -341,7 +341,7 @@ TEST_F(Locking, TheEncryptionPromptWantsTheSamePasswordTwice) {
         {"", "typed", "Empty password"},
         {"one", "two", "Wrong repeated password"},
     };
-    controller().toggleNotesLock(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(controller()).toggleNotesLock(nullptr);
     QDialog *sheet = prompt();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->parentWidget(), s_window->window());
@@ -362,11 +362,11 @@ TEST_F(Locking, TheEncryptionPromptWantsTheSamePasswordTwice) {
     QTest::mouseClick(button(sheet, "Cancel"), Qt::LeftButton);
     EXPECT_TRUE(noPrompt());
     EXPECT_FALSE(note->isEncrypted());
-    EXPECT_EQ(controller().passwordPromptField(), nullptr);
+    EXPECT_EQ(AppTestSupport::hostOf<EditorViewController>(controller()).passwordPromptField(), nullptr);
 
     // The window manager's part: the window is key again once its sheet is gone.
     activate(s_window->window());
-    controller().toggleNotesLock(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(controller()).toggleNotesLock(nullptr);
     sheet = prompt();
     ASSERT_NE(sheet, nullptr);
     const QPointer<QLineEdit> typed = field(sheet, "password");
@@ -375,9 +375,9 @@ TEST_F(Locking, TheEncryptionPromptWantsTheSamePasswordTwice) {
     // The password does not stay behind in the prompt's fields.
     EXPECT_TRUE(!typed || typed->text().isEmpty());
     EXPECT_TRUE(!repeated || repeated->text().isEmpty());
-    EXPECT_EQ(controller().passwordPromptField(), nullptr);
-    EXPECT_FALSE(controller().encCompletionHandler);
-    EXPECT_EQ(controller().currentAlert(), nullptr);
+    EXPECT_EQ(AppTestSupport::hostOf<EditorViewController>(controller()).passwordPromptField(), nullptr);
+    EXPECT_FALSE(AppTestSupport::hostOf<EditorViewController>(controller()).encCompletionHandler);
+    EXPECT_EQ(AppTestSupport::hostOf<EditorViewController>(controller()).currentAlert(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return note->isEncryptedAndLocked(); }));
     EXPECT_TRUE(note->unLock(QStringLiteral("same")));
     EXPECT_TRUE(note->lock());
@@ -387,49 +387,49 @@ TEST_F(Locking, TheUnlockPromptOpensTheNoteOnlyWithItsPassword) {
     const auto note = pack(QStringLiteral("Shown locked"), QStringLiteral("right"), false,
                            QStringLiteral("# Shown locked\n\nThe hidden words\n"));
     select({note});
-    ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == note; }));
-    EXPECT_TRUE(showsLocked(controller()));
+    ASSERT_TRUE(waitUntil([&] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note == note; }));
+    EXPECT_TRUE(showsLocked(AppTestSupport::hostOf<EditorViewController>(controller())));
 
     for (const char *wrong : {"", "wrong"}) {
         SCOPED_TRACE(wrong);
-        controller().unLock({note});
+        AppTestSupport::hostOf<EditorViewController>(controller()).unLock({note});
         answer(prompt(), QString::fromUtf8(wrong));
         // Nothing is said about a wrong password.
         EXPECT_TRUE(noPrompt());
         EXPECT_TRUE(note->isEncryptedAndLocked());
-        EXPECT_TRUE(showsLocked(controller()));
+        EXPECT_TRUE(showsLocked(AppTestSupport::hostOf<EditorViewController>(controller())));
     }
-    controller().unLock({note});
+    AppTestSupport::hostOf<EditorViewController>(controller()).unLock({note});
     answer(prompt(), QStringLiteral("right"));
-    ASSERT_TRUE(waitUntil([&] { return !showsLocked(controller()); }));
+    ASSERT_TRUE(waitUntil([&] { return !showsLocked(AppTestSupport::hostOf<EditorViewController>(controller())); }));
     EXPECT_TRUE(note->isUnlocked());
-    EXPECT_TRUE(controller().mainEditor()->toPlainText().contains(QStringLiteral("The hidden words")));
-    controller().lockUnlocked({note});
-    EXPECT_TRUE(showsLocked(controller()));
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->toPlainText().contains(QStringLiteral("The hidden words")));
+    AppTestSupport::hostOf<EditorViewController>(controller()).lockUnlocked({note});
+    EXPECT_TRUE(showsLocked(AppTestSupport::hostOf<EditorViewController>(controller())));
 }
 
 TEST_F(Locking, RemovingTheEncryptionAsksOnlyForLockedPacks) {
     const auto open = pack(QStringLiteral("Open to plain"), QStringLiteral("p"), true);
     select({open});
-    controller().removeNoteEncryption(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(controller()).removeNoteEncryption(nullptr);
     EXPECT_TRUE(noPrompt());
     EXPECT_FALSE(open->isEncrypted());
 
     const auto one = pack(QStringLiteral("One pack"), QStringLiteral("p"), false,
                           QStringLiteral("# One pack\n\nNow readable\n"));
     select({one});
-    ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == one && showsLocked(controller()); }));
-    controller().removeNoteEncryption(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note == one && showsLocked(AppTestSupport::hostOf<EditorViewController>(controller())); }));
+    AppTestSupport::hostOf<EditorViewController>(controller()).removeNoteEncryption(nullptr);
     answer(prompt(), QStringLiteral("p"));
     ASSERT_TRUE(waitUntil([&] { return !one->isEncrypted(); }));
     EXPECT_TRUE(noPrompt());
-    ASSERT_TRUE(waitUntil([&] { return !showsLocked(controller()); }));
-    EXPECT_TRUE(controller().mainEditor()->toPlainText().contains(QStringLiteral("Now readable")));
+    ASSERT_TRUE(waitUntil([&] { return !showsLocked(AppTestSupport::hostOf<EditorViewController>(controller())); }));
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->toPlainText().contains(QStringLiteral("Now readable")));
 
     const auto second = pack(QStringLiteral("Pack two"), QStringLiteral("p"));
     const auto first = pack(QStringLiteral("Pack one"), QStringLiteral("p"));
     select({first, second});
-    controller().removeNoteEncryption(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(controller()).removeNoteEncryption(nullptr);
     answer(prompt(), QStringLiteral("p"));
     ASSERT_TRUE(waitUntil([&] { return !first->isEncrypted() && !second->isEncrypted(); }));
     EXPECT_TRUE(noPrompt());
@@ -438,26 +438,26 @@ TEST_F(Locking, RemovingTheEncryptionAsksOnlyForLockedPacks) {
 TEST_F(Locking, ALockedNoteOpenedInItsWindowAsksAtOnce) {
     const auto note = pack(QStringLiteral("Window pack"), QStringLiteral("w"));
     NoteViewController &window = open(note);
-    EXPECT_EQ(window.lockUnlockButton->icon().pixmap(16, 16).toImage(),
+    EXPECT_EQ(window.lockButton()->icon().pixmap(16, 16).toImage(),
               TitleBarIcons::lock(true).pixmap(16, 16).toImage());
     QDialog *sheet = prompt();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->parentWidget(), window.window());
     answer(sheet, QStringLiteral("w"));
     ASSERT_TRUE(waitUntil([&] { return note->isUnlocked() && !showsLocked(window); }));
-    EXPECT_EQ(window.lockUnlockButton->icon().pixmap(16, 16).toImage(),
+    EXPECT_EQ(window.lockButton()->icon().pixmap(16, 16).toImage(),
               TitleBarIcons::lock(false).pixmap(16, 16).toImage());
-    controller().lockUnlocked({note});
+    AppTestSupport::hostOf<EditorViewController>(controller()).lockUnlocked({note});
 }
 
 TEST_F(Locking, TheLockItemsFollowTheFocus) {
     const auto note = pack(QStringLiteral("Focus pack"), QStringLiteral("f"), true);
     select({note});
-    ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == note; }));
+    ASSERT_TRUE(waitUntil([&] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note == note; }));
 
     // The sidebar's own command: the folder, not the selected note, is asked about.
     outline().setFocus(Qt::OtherFocusReason);
-    controller().qrToggleLockItem(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(controller()).qrToggleLockItem(nullptr);
     QDialog *sheet = prompt();
     ASSERT_NE(sheet, nullptr);
     QTest::mouseClick(button(sheet, "Cancel"), Qt::LeftButton);
@@ -465,16 +465,16 @@ TEST_F(Locking, TheLockItemsFollowTheFocus) {
     activate(s_window->window());
 
     // The main window's editor locks but does not decrypt.
-    controller().mainEditor()->setFocus(Qt::OtherFocusReason);
-    controller().qrDecryptItem(nullptr);
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->setFocus(Qt::OtherFocusReason);
+    AppTestSupport::hostOf<EditorViewController>(controller()).qrDecryptItem(nullptr);
     EXPECT_TRUE(noPrompt());
     EXPECT_TRUE(note->isUnlocked());
-    controller().qrToggleLockItem(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(controller()).qrToggleLockItem(nullptr);
     EXPECT_TRUE(note->isEncryptedAndLocked());
 
     ASSERT_TRUE(note->unLock(QStringLiteral("f")));
     select({note});
-    controller().qrToggleLockItem(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(controller()).qrToggleLockItem(nullptr);
     EXPECT_TRUE(note->isEncryptedAndLocked());
 
     // A key note window acts on its own note.
@@ -490,9 +490,9 @@ TEST_F(Locking, TheLockItemsFollowTheFocus) {
 TEST_F(Locking, RenamingAnUnlockedNoteLocksItFirst) {
     const auto note = pack(QStringLiteral("Before rename"), QStringLiteral("r"), true);
     select({note});
-    ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == note; }));
+    ASSERT_TRUE(waitUntil([&] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note == note; }));
     TitleTextField title;
-    title.host = &controller();
+    title.host = &AppTestSupport::hostOf<EditorViewController>(controller());
     title.editModeOn();
     title.setText(QStringLiteral("After rename"));
     title.textDidEndEditing();
@@ -540,18 +540,18 @@ TEST_F(Locking, ScreenshotOfTheEncryptionPromptOverANoteWindow) {
 TEST_F(Locking, WhatWasTypedJustBeforeTheLockIsInThePack) {
     const auto note = pack(QStringLiteral("Typed late"), QStringLiteral("k"), true, QStringLiteral("# Typed late\n\nWords\n"));
     select({note});
-    ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == note; }));
-    EditTextView &editor = *controller().mainEditor();
+    ASSERT_TRUE(waitUntil([&] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note == note; }));
+    EditTextView &editor = *AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor();
     // Saved after a pause in typing, as a very long note is.
     const qsizetype savesFrom = std::exchange(editor.savesAfterPauseFrom, 1);
     editor.setReadOnly(false);
     editor.setSelectedRange(TextRange(int(editor.textStorage()->length()), 0));
     QTest::keyClicks(&editor, QStringLiteral("late"));
     ASSERT_TRUE(editor.hasUnsavedTyping());
-    controller().lockUnlocked({note});
+    AppTestSupport::hostOf<EditorViewController>(controller()).lockUnlocked({note});
     editor.savesAfterPauseFrom = savesFrom;
     ASSERT_TRUE(note->isEncryptedAndLocked());
     ASSERT_TRUE(note->unLock(QStringLiteral("k")));
     EXPECT_TRUE(note->contentString().endsWith(QStringLiteral("Words\nlate"))) << note->contentString().toStdString();
-    controller().lockUnlocked({note});
+    AppTestSupport::hostOf<EditorViewController>(controller()).lockUnlocked({note});
 }

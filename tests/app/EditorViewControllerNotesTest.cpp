@@ -1,11 +1,14 @@
 #include "app/EditorViewController.h"
+#include "app/MainMenuHost.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/SearchHost.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarModel.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
@@ -32,8 +35,8 @@ protected:
         choose({});
     }
 
-    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
-    static NotesTableView &list() { return *controller().noteListView(); }
+    static SidebarOutlineView &outline() { return *AppTestSupport::hostOf<MainWindowWidgets>(controller()).sidebarView(); }
+    static NotesTableView &list() { return *AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView(); }
 
     static void choose(const QStringList &labels) { SelectionLibrary::choose(outline(), labels); }
 
@@ -43,7 +46,7 @@ protected:
 
     // A note made here for the test to delete.
     static std::shared_ptr<Note> made(const QString &name) {
-        const auto note = controller().createNote(name, QStringLiteral("Body of ") + name);
+        const auto note = AppTestSupport::hostOf<EditorViewController>(controller()).createNote(name, QStringLiteral("Body of ") + name);
         EXPECT_NE(note, nullptr);
         EXPECT_TRUE(waitUntil([&] { return list().getIndex(note).has_value(); }));
         return note;
@@ -76,7 +79,7 @@ TEST_F(NoteLifecycle, NewNoteTextFollowsSettingsAndSidebar) {
         if (c.sidebar.size() > 1)
             choose({c.sidebar.first()});
         choose(c.sidebar);
-        const auto note = controller().createNote(c.name, c.content);
+        const auto note = AppTestSupport::hostOf<EditorViewController>(controller()).createNote(c.name, c.content);
         ASSERT_NE(note, nullptr);
         EXPECT_EQ(onDisk(note), c.text);
         EXPECT_EQ(Storage::shared().getBy(note->url()), note);
@@ -86,10 +89,10 @@ TEST_F(NoteLifecycle, NewNoteTextFollowsSettingsAndSidebar) {
 TEST_F(NoteLifecycle, NewNoteFolderAndSelection) {
     // A named folder is made when missing; the named encrypted one is passed over.
     choose({"Books"});
-    const auto named = controller().createNote(QStringLiteral("Named"), QString(), QStringLiteral("Fresh"));
+    const auto named = AppTestSupport::hostOf<EditorViewController>(controller()).createNote(QStringLiteral("Named"), QString(), QStringLiteral("Fresh"));
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(named->project()->url.fileName(), QStringLiteral("Fresh"));
-    const auto skipped = controller().createNote(QStringLiteral("Skipped"), QString(), QStringLiteral("Vault"));
+    const auto skipped = AppTestSupport::hostOf<EditorViewController>(controller()).createNote(QStringLiteral("Skipped"), QString(), QStringLiteral("Vault"));
     ASSERT_NE(skipped, nullptr);
     EXPECT_EQ(skipped->project(), SelectionLibrary::folder("/Books"));
 
@@ -97,12 +100,12 @@ TEST_F(NoteLifecycle, NewNoteFolderAndSelection) {
     // (The sidebar first shows the named folder it was asked for.)
     ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     choose({});
-    controller().searchTextField()->setText(QStringLiteral("zzz"));
-    const auto note = controller().createNote(QStringLiteral("Selected"), QStringLiteral("Shown"));
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setText(QStringLiteral("zzz"));
+    const auto note = AppTestSupport::hostOf<EditorViewController>(controller()).createNote(QStringLiteral("Selected"), QStringLiteral("Shown"));
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->project(), Storage::shared().getDefault());
-    EXPECT_TRUE(controller().searchTextField()->text().isEmpty());
-    EXPECT_EQ(controller().mainEditor()->note, note);
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->text().isEmpty());
+    EXPECT_EQ(AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note, note);
     EXPECT_TRUE(waitUntil([&] {
         const auto row = list().getIndex(note);
         return row && list().selectionModel()->isRowSelected(*row, {});
@@ -113,21 +116,21 @@ TEST_F(NoteLifecycle, NewNoteFolderAndSelection) {
     const auto vault = SelectionLibrary::folder("/Vault");
     ASSERT_TRUE(vault && vault->isLocked());
     const auto before = QDir(vault->url.toLocalFile()).entryList(QDir::Files);
-    EXPECT_EQ(controller().createNote(QStringLiteral("Locked")), nullptr);
+    EXPECT_EQ(AppTestSupport::hostOf<EditorViewController>(controller()).createNote(QStringLiteral("Locked")), nullptr);
     EXPECT_EQ(QDir(vault->url.toLocalFile()).entryList(QDir::Files), before);
 }
 
 TEST_F(NoteLifecycle, SearchReturnAndMenuMakeNotes) {
     const int before = Storage::shared().getNextId();
-    controller().searchTextField()->setText(QStringLiteral("Typed title"));
-    controller().makeNote(controller().searchTextField());
-    EXPECT_TRUE(controller().searchTextField()->text().isEmpty());
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setText(QStringLiteral("Typed title"));
+    AppTestSupport::hostOf<SearchHost>(controller()).makeNote(AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField());
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->text().isEmpty());
     EXPECT_EQ(Storage::shared().getNextId(), before + 1);
     EXPECT_TRUE(QFile::exists(SelectionLibrary::root() + QStringLiteral("/Typed title.markdown")));
 
     // The trash row is let go so that the note is listed.
     choose({"Trash"});
-    controller().fileMenuNewNote();
+    AppTestSupport::hostOf<MainMenuHost>(controller()).fileMenuNewNote();
     EXPECT_EQ(Storage::shared().getNextId(), before + 2);
     EXPECT_TRUE(outline().selectedItemTypes().isEmpty());
 }
@@ -144,7 +147,7 @@ TEST_F(NoteLifecycle, DeleteSelectsNextRowAndUndoes) {
     undo.clear();
 
     const auto shown = notes[1];
-    controller().mainEditor()->fill(shown, false, true);
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->fill(shown, false, true);
     const int row = *list().getIndex(shown);
     // Deleted as a user does: the selected row.
     list().selectRow(row);
@@ -155,10 +158,10 @@ TEST_F(NoteLifecycle, DeleteSelectsNextRowAndUndoes) {
     QObject::connect(list().selectionModel(), &QItemSelectionModel::selectionChanged, &guard,
                      [&] { triggered = triggered || UserDataService::instance().searchTrigger(); });
 
-    controller().removeNotes({shown}, false, QList<int>{row});
+    AppTestSupport::hostOf<MainWindowHost>(controller()).removeNotes({shown}, false, QList<int>{row});
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(Storage::shared().getBy(QUrl::fromLocalFile(path)), nullptr);
-    EXPECT_EQ(controller().mainEditor()->note, nullptr);
+    EXPECT_EQ(AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note, nullptr);
     EXPECT_TRUE(triggered);
     EXPECT_FALSE(UserDataService::instance().searchTrigger());
     EXPECT_TRUE(waitUntil([&] { return list().selectionModel()->isRowSelected(row, {}); }));
@@ -176,7 +179,7 @@ TEST_F(NoteLifecycle, DeleteSelectsNextRowAndUndoes) {
 
     // Past the end the last row is selected.
     const int count = list().countNotes();
-    controller().removeNotes({notes[2]}, false, QList<int>{count + 3});
+    AppTestSupport::hostOf<MainWindowHost>(controller()).removeNotes({notes[2]}, false, QList<int>{count + 3});
     EXPECT_TRUE(waitUntil([&] { return list().selectionModel()->isRowSelected(list().countNotes() - 1, {}); }));
 }
 
@@ -184,8 +187,8 @@ TEST_F(NoteLifecycle, DeleteInTrashDestroysNothingYet) {
     const auto note = made(QStringLiteral("Kept in trash view"));
     choose({"Trash"});
     const int before = s_window->notesListUndoManager.count();
-    controller().removeNotes({note}, false, std::nullopt);
-    controller().removeNotes({note}, true, std::nullopt);
+    AppTestSupport::hostOf<MainWindowHost>(controller()).removeNotes({note}, false, std::nullopt);
+    AppTestSupport::hostOf<MainWindowHost>(controller()).removeNotes({note}, true, std::nullopt);
     EXPECT_TRUE(QFile::exists(note->url().toLocalFile()));
     EXPECT_EQ(s_window->notesListUndoManager.count(), before);
 }

@@ -1,11 +1,11 @@
 #include "app/EditorViewController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
 #include "app/View/MPreviewContainerView.h"
 #include "app/View/MPreviewPage.h"
 #include "app/View/PreviewBridge.h"
 #include "app/View/PreviewEditHereHandler.h"
 #include "app/View/SearchTextField.h"
-#include "app/ViewController.h"
 #include "core/Business/PreviewSourceLines.h"
 #include "core/TextStorage.h"
 #include "tests/app/View/EditorTestSupport.h"
@@ -60,7 +60,7 @@ protected:
     // Into the preview, until the page is loaded with our script in it.
     static MPreviewContainerView &enter() {
         EXPECT_FALSE(editor().isPreviewEnabled());
-        controller().togglePreview(nullptr);
+        editorController().togglePreview(nullptr);
         EXPECT_TRUE(editor().isPreviewEnabled());
         EXPECT_NE(page(), nullptr);
         MPreviewContainerView &shown = *page();
@@ -84,7 +84,7 @@ protected:
     }
     static void scrollEditorToLine(const Note &note, int line) {
         editor().note->setScrollPosition(int(PreviewSourceLines::lineStart(note.contentString(), line, 0)));
-        controller().restoreScrollPosition();
+        editorController().restoreScrollPosition();
     }
 
     int made = 0;
@@ -121,7 +121,7 @@ TEST_F(EditorViewControllerPreviewTest, TheSameSourceLineBothWays) {
         // The page moved on; back in the text its top line is at the top.
         shown.restoreSourceLine(121);
         ASSERT_TRUE(waitUntil([&] { return pageLine(shown) == 121; }));
-        controller().togglePreview(nullptr);
+        editorController().togglePreview(nullptr);
         EXPECT_FALSE(editor().isPreviewEnabled());
         EXPECT_EQ(editor().markdownView, nullptr);
         EXPECT_TRUE(waitUntil([&] { return editorTopLine() == 121 + hidden; })) << "editor at " << editorTopLine();
@@ -132,7 +132,7 @@ TEST_F(EditorViewControllerPreviewTest, TheSameSourceLineBothWays) {
 
     // A line past the end of the text: the last line.
     const auto note = show("one\ntwo\nthree");
-    controller().restoreEditorSourceLine(5000);
+    editorController().restoreEditorSourceLine(5000);
     EXPECT_EQ(note->scrollPosition(), 8);
 }
 
@@ -142,9 +142,9 @@ TEST_F(EditorViewControllerPreviewTest, LateAnswersOfThePageAreDropped) {
     MPreviewContainerView &shown = enter();
     shown.restoreSourceLine(101);
     ASSERT_TRUE(waitUntil([&] { return pageLine(shown) == 101; }));
-    controller().togglePreview(nullptr);
-    controller().togglePreview(nullptr);
-    controller().togglePreview(nullptr);
+    editorController().togglePreview(nullptr);
+    editorController().togglePreview(nullptr);
+    editorController().togglePreview(nullptr);
     pause(1500);
     EXPECT_FALSE(editor().isPreviewEnabled());
     EXPECT_LT(editorTopLine(), 90) << "an older page answer moved the text";
@@ -153,7 +153,7 @@ TEST_F(EditorViewControllerPreviewTest, LateAnswersOfThePageAreDropped) {
     MPreviewContainerView &again = enter();
     again.restoreSourceLine(101);
     ASSERT_TRUE(waitUntil([&] { return pageLine(again) == 101; }));
-    controller().disablePreview();
+    editorController().disablePreview();
     const auto other = show(numberedLines(150));
     pause(1500);
     EXPECT_EQ(editor().note, other);
@@ -164,35 +164,35 @@ TEST_F(EditorViewControllerPreviewTest, LateAnswersOfThePageAreDropped) {
 TEST_F(EditorViewControllerPreviewTest, EmptyNotesFocusAndSavedState) {
     // Entering with an empty text: no pending line, so the page opens at its saved offset.
     show(QByteArray());
-    controller().togglePreview(nullptr);
+    editorController().togglePreview(nullptr);
     EXPECT_FALSE(editor().pendingPreviewSourceLine);
-    controller().togglePreview(nullptr);
+    editorController().togglePreview(nullptr);
 
     // The search field keeps the focus both ways.
     const auto note = show(numberedLines(20));
     QApplication::setActiveWindow(window().window());
-    controller().searchTextField()->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == controller().searchTextField(); }));
-    controller().togglePreview(nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), controller().searchTextField());
-    controller().togglePreview(nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), controller().searchTextField());
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField(); }));
+    editorController().togglePreview(nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField());
+    editorController().togglePreview(nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField());
 
     // Otherwise the page takes the focus, and the text after it.
     editor().setFocus(Qt::OtherFocusReason);
-    controller().togglePreview(nullptr);
+    editorController().togglePreview(nullptr);
     ASSERT_NE(page(), nullptr);
     EXPECT_TRUE(page()->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == page());
-    controller().togglePreview(nullptr);
+    editorController().togglePreview(nullptr);
     EXPECT_EQ(QApplication::focusWidget(), &editor());
 
     // The preview state goes into the folder's settings, which a restart reads.
     Storage::shared().add(note);
-    controller().togglePreview(nullptr);
+    editorController().togglePreview(nullptr);
     EXPECT_TRUE(note->project()->settings.notesPreview.contains(note->name()));
     const auto reopened = std::make_shared<Project>(note->project()->url);
     EXPECT_TRUE(reopened->settings.notesPreview.contains(note->name()));
-    controller().togglePreview(nullptr);
+    editorController().togglePreview(nullptr);
     EXPECT_FALSE(note->project()->settings.notesPreview.contains(note->name()));
     Storage::shared().removeBy(note);
 }
@@ -212,7 +212,7 @@ TEST_F(EditorViewControllerPreviewTest, NothingReachesTheNoteFromBehindThePage) 
     EXPECT_EQ(NoteTestSupport::readAll(note->url().toLocalFile()), text);
 
     // Out of the preview the note is typed into again.
-    controller().togglePreview(nullptr);
+    editorController().togglePreview(nullptr);
     EXPECT_FALSE(editor().isReadOnly());
 }
 
@@ -232,7 +232,7 @@ TEST_F(EditorViewControllerPreviewTest, ThePageContainerIsReusedAndReloadsWhenFo
     EXPECT_EQ(requested.count(), 0);
     EXPECT_EQ(marker(), QStringLiteral("1"));
 
-    controller().refillEditArea(true);
+    editorController().refillEditArea(true);
     EXPECT_EQ(page(), container);
     EXPECT_TRUE(waitUntil([&] { return requested.count() == 1; }));
     EXPECT_TRUE(waitUntil([&] { return marker() == QStringLiteral("undefined"); })) << "the page was not loaded again";
@@ -245,14 +245,14 @@ TEST_F(EditorViewControllerPreviewTest, ThePageContainerIsReusedAndReloadsWhenFo
     EXPECT_EQ(requested.count(), 2);
     EXPECT_EQ(container->geometry(), editor().rect());
     EXPECT_TRUE(editor().textStorage()->string().isEmpty());
-    controller().togglePreview(nullptr);
+    editorController().togglePreview(nullptr);
 }
 
 // Until its first page is ready the switch shows what the editor showed, never a blank view;
 // once the page is in, the page is what is seen.
 TEST_F(EditorViewControllerPreviewTest, TheTextStaysOnScreenUntilThePageIsReady) {
     show(numberedLines(40));
-    controller().togglePreview(nullptr);
+    editorController().togglePreview(nullptr);
     ASSERT_NE(page(), nullptr);
     const QPointer<QLabel> cover = page()->findChild<QLabel *>(QStringLiteral("previousContent"));
     ASSERT_TRUE(cover);
@@ -271,36 +271,36 @@ TEST_F(EditorViewControllerPreviewTest, TheTextStaysOnScreenUntilThePageIsReady)
     EXPECT_TRUE(waitUntil([&] { return !cover || cover->isHidden(); }));
     pause(300);
     EditorTestSupport::shoot(*editor().window(), QStringLiteral("preview-switch-ready"));
-    controller().togglePreview(nullptr);
+    editorController().togglePreview(nullptr);
 }
 
 TEST_F(EditorViewControllerPreviewTest, ResizesAndMathRenderOnce) {
     show(numberedLines(10));
     for (int i = 0; i < 10; ++i)
-        controller().viewDidResize();
-    EXPECT_FALSE(controller().previewResizeTimer.isActive()) << "the text shown schedules no render";
+        editorController().viewDidResize();
+    EXPECT_FALSE(editorController().previewResizeTimer.isActive()) << "the text shown schedules no render";
 
     MPreviewContainerView &shown = enter();
     QSignalSpy renders(&shown.previewView(), &MPreviewView::pageRequested);
     for (int i = 0; i < 10; ++i) {
-        controller().viewDidResize();
+        editorController().viewDidResize();
         pause(5);
     }
-    EXPECT_TRUE(controller().previewResizeTimer.isActive());
+    EXPECT_TRUE(editorController().previewResizeTimer.isActive());
     EXPECT_TRUE(waitUntil([&] { return renders.count() == 1; }));
     pause(400);
     EXPECT_EQ(renders.count(), 1);
 
     QAction item;
     item.setCheckable(true);
-    controller().toggleMathJax(&item);
+    editorController().toggleMathJax(&item);
     EXPECT_TRUE(item.isChecked());
     EXPECT_TRUE(UserDefaultsManagement::mathJaxPreview());
     EXPECT_TRUE(waitUntil([&] { return renders.count() == 2; }));
-    controller().toggleMathJax(&item);
+    editorController().toggleMathJax(&item);
     EXPECT_FALSE(item.isChecked());
     EXPECT_FALSE(UserDefaultsManagement::mathJaxPreview());
-    controller().togglePreview(nullptr);
+    editorController().togglePreview(nullptr);
 }
 
 TEST_F(EditorViewControllerPreviewTest, EditHereSelectsTheClickedWord) {

@@ -1,7 +1,7 @@
 #include "app/EditorViewController.h"
 #include "app/MainWindowController.h"
 #include "app/View/EditTextView.h"
-#include "app/ViewController.h"
+#include "app/View/SearchHost.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/OperationQueue.h"
@@ -101,14 +101,14 @@ protected:
         UserDefaultsManagement::setSftpAccessData(QJsonDocument(keys).toJson(QJsonDocument::Compact));
     }
 
-    static ViewController &controller() { return *s_window->viewController(); }
+    static EditorViewController &controller() { return AppTestSupport::hostOf<EditorViewController>(*s_window->viewController()); }
 
     static std::shared_ptr<Note> show(const char *name) {
         const std::shared_ptr<Note> note = SelectionLibrary::note(name);
         EXPECT_NE(note, nullptr) << name;
         if (note) {
             note->setUploadPath(std::nullopt);
-            controller().mainEditor()->fill(note, false, true);
+            AppTestSupport::hostOf<SearchHost>(*s_window->viewController()).mainEditor()->fill(note, false, true);
         }
         return note;
     }

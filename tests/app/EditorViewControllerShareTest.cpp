@@ -1,8 +1,9 @@
 #include "app/EditorViewController.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
-#include "app/ViewController.h"
+#include "app/View/NoteListHost.h"
 #include "core/Business/Note.h"
 #include "core/Extensions/AttributedStringAttachments.h"
 #include "core/UserDefaultsManagement.h"
@@ -63,12 +64,12 @@ protected:
         const std::shared_ptr<Note> note = SelectionLibrary::note(name);
         EXPECT_NE(note, nullptr) << name;
         if (note)
-            controller().mainEditor()->fill(note, false, true);
+            AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->fill(note, false, true);
         return note;
     }
 
     static QMenu *openMenu() {
-        for (QMenu *menu : controller().shareMenuButton()->findChildren<QMenu *>())
+        for (QMenu *menu : AppTestSupport::hostOf<MainWindowWidgets>(controller()).shareMenuButton()->findChildren<QMenu *>())
             if (menu->isVisible())
                 return menu;
         return nullptr;
@@ -104,10 +105,10 @@ TEST_F(Sharing, CopiesWriteTasksAndAttachmentsBackAsMarkdown) {
     ASSERT_EQ(note->contentString().count(QChar(0xFFFC)), 3);
     ASSERT_EQ(getImagesAndFiles(note->content()).size(), 1);
 
-    controller().saveTextAtClipboard();
+    AppTestSupport::hostOf<NoteListHost>(controller()).saveTextAtClipboard();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(tasksText));
 
-    controller().saveHtmlAtClipboard();
+    AppTestSupport::hostOf<EditorViewController>(controller()).saveHtmlAtClipboard();
     const QString html = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(html.contains(QStringLiteral("<img src=\"i/cat.png\""))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("checked"))) << html.toStdString();
@@ -117,24 +118,24 @@ TEST_F(Sharing, CopiesWriteTasksAndAttachmentsBackAsMarkdown) {
 
     // Without a note nothing is copied.
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
-    controller().mainEditor()->clear();
-    controller().saveTextAtClipboard();
-    controller().saveHtmlAtClipboard();
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->clear();
+    AppTestSupport::hostOf<NoteListHost>(controller()).saveTextAtClipboard();
+    AppTestSupport::hostOf<EditorViewController>(controller()).saveHtmlAtClipboard();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 
 TEST_F(Sharing, TheShareButtonOffersWebAndBothCopiesAndWebPublishes) {
     // Without a note in the editor the button shows nothing.
-    controller().mainEditor()->clear();
-    QTest::mousePress(controller().shareMenuButton(), Qt::LeftButton);
-    QTest::mouseRelease(controller().shareMenuButton(), Qt::LeftButton);
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->clear();
+    QTest::mousePress(AppTestSupport::hostOf<MainWindowWidgets>(controller()).shareMenuButton(), Qt::LeftButton);
+    QTest::mouseRelease(AppTestSupport::hostOf<MainWindowWidgets>(controller()).shareMenuButton(), Qt::LeftButton);
     AppTestSupport::idleFor(50);
     EXPECT_EQ(openMenu(), nullptr);
 
     show("/Tasks.md");
-    QTest::mousePress(controller().shareMenuButton(), Qt::LeftButton);
+    QTest::mousePress(AppTestSupport::hostOf<MainWindowWidgets>(controller()).shareMenuButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([] { return openMenu() != nullptr; }));
-    QTest::mouseRelease(controller().shareMenuButton(), Qt::LeftButton);
+    QTest::mouseRelease(AppTestSupport::hostOf<MainWindowWidgets>(controller()).shareMenuButton(), Qt::LeftButton);
     QMenu *menu = openMenu();
     ASSERT_NE(menu, nullptr);
     QStringList titles;
@@ -144,7 +145,7 @@ TEST_F(Sharing, TheShareButtonOffersWebAndBothCopiesAndWebPublishes) {
     }
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Web"), QStringLiteral("Copy Plain Text"), QStringLiteral("Copy HTML")}));
     // It opens under the button.
-    const QPoint below = controller().shareMenuButton()->mapToGlobal(QPoint(0, controller().shareMenuButton()->height()));
+    const QPoint below = AppTestSupport::hostOf<MainWindowWidgets>(controller()).shareMenuButton()->mapToGlobal(QPoint(0, AppTestSupport::hostOf<MainWindowWidgets>(controller()).shareMenuButton()->height()));
     EXPECT_EQ(menu->geometry().topLeft(), below);
 
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));

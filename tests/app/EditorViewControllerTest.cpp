@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
+#include "app/GitWork.h"
 #include "app/Helpers/TitleBarIcons.h"
 #include "app/NoteViewController.h"
 #include "app/View/TitleTextField.h"
@@ -56,7 +57,7 @@ protected:
         auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
         EXPECT_NE(window, nullptr);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->window()));
-        EXPECT_TRUE(waitUntil([window] { return window->window()->focusWidget() == window->editor.data(); }));
+        EXPECT_TRUE(waitUntil([window] { return window->window()->focusWidget() == window->editorView(); }));
         return *window;
     }
     static void activate(QWidget *window) {
@@ -110,7 +111,7 @@ TEST_F(EditorViewControllerTest, AnEditSavesMarksClearsAndRestartsTheUndoTimer) 
         text.highlightKeyword(QStringLiteral("honey"));
         editor().setReadOnly(!c.editable);
         controller().breakUndoTimer.stop();
-        controller().prevCommit = std::make_shared<Commit>(nullptr, CommitPointer(), OID());
+        GitWork::prevCommit = std::make_shared<Commit>(nullptr, CommitPointer(), OID());
         for (EditTextView *other : AppDelegate::getEditTextViews())
             other->isLastEdited = true;
 
@@ -129,7 +130,7 @@ TEST_F(EditorViewControllerTest, AnEditSavesMarksClearsAndRestartsTheUndoTimer) 
         if (c.timer) {
             EXPECT_EQ(controller().breakUndoTimer.interval(), 30000);
         }
-        EXPECT_EQ(controller().prevCommit == nullptr, c.mainWindow);
+        EXPECT_EQ(GitWork::prevCommit == nullptr, c.mainWindow);
         const AttributedString &styled = text.attributedString();
         EXPECT_EQ(styled.attribute(Key::highlight, 0).isValid(), !c.saves);
         if (c.saves) {
@@ -140,7 +141,7 @@ TEST_F(EditorViewControllerTest, AnEditSavesMarksClearsAndRestartsTheUndoTimer) 
             for (EditTextView *other : AppDelegate::getEditTextViews())
                 EXPECT_EQ(other->isLastEdited, other == &editor());
         }
-        controller().prevCommit.reset();
+        GitWork::prevCommit.reset();
     }
 }
 
@@ -190,23 +191,23 @@ TEST_F(EditorViewControllerTest, TitlesShowTheFolderPathAndTheName) {
     const auto work = folder(QStringLiteral("Work"), notes);
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     NoteViewController &window = open(noteWith(work, uuid + QStringLiteral(".md"), "x\n"));
-    EXPECT_EQ(window.titleLabel->text(), QStringLiteral("Notes \u203A Work"));
+    EXPECT_EQ(window.titleTextField()->text(), QStringLiteral("Notes \u203A Work"));
     EXPECT_EQ(window.window()->windowTitle(), QStringLiteral("Notes \u203A Work"));
 
     window.updateTitle(noteWith(work, QStringLiteral("Plan.md"), "x\n"));
-    EXPECT_EQ(window.titleLabel->text(), QStringLiteral("Notes \u203A Work \u203A Plan"));
-    EXPECT_EQ(window.window()->windowTitle(), window.titleLabel->text());
+    EXPECT_EQ(window.titleTextField()->text(), QStringLiteral("Notes \u203A Work \u203A Plan"));
+    EXPECT_EQ(window.window()->windowTitle(), window.titleTextField()->text());
 
     const QString display = QGuiApplication::applicationDisplayName();
     const QString name = QCoreApplication::applicationName();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quirnel Notes"));
     window.dropTitle();
-    EXPECT_EQ(window.titleLabel->text(), QStringLiteral("Quirnel Notes"));
+    EXPECT_EQ(window.titleTextField()->text(), QStringLiteral("Quirnel Notes"));
     EXPECT_EQ(window.window()->windowTitle(), QStringLiteral("Quirnel Notes"));
     QGuiApplication::setApplicationDisplayName(QString());
     QCoreApplication::setApplicationName(QString());
     window.dropTitle();
-    EXPECT_EQ(window.titleLabel->text(), QStringLiteral("Quirnel"));
+    EXPECT_EQ(window.titleTextField()->text(), QStringLiteral("Quirnel"));
     QCoreApplication::setApplicationName(name);
     QGuiApplication::setApplicationDisplayName(display);
 
@@ -240,10 +241,10 @@ TEST_F(EditorViewControllerTest, CommandsActOnTheKeyWindowsNotes) {
     QAction find;
     find.setData(1);
     controller().textFinder(&find);
-    EXPECT_TRUE(window.editor->isFindBarVisible());
+    EXPECT_TRUE(window.editorView()->isFindBarVisible());
     EXPECT_FALSE(editor().isFindBarVisible());
     window.cancelTextSearch();
-    EXPECT_FALSE(window.editor->isFindBarVisible());
+    EXPECT_FALSE(window.editorView()->isFindBarVisible());
 
     activate(EditorTestSupport::MainWindowFixture::window().window());
     EXPECT_EQ(window.getSelectedNotes(), selected);
@@ -309,19 +310,19 @@ TEST_F(EditorViewControllerTest, EveryEditorOfANoteIsRefilledOrClosedTogether) {
     shared->setContent(AttributedString(QStringLiteral("after\n")));
     other->setContent(AttributedString(QStringLiteral("changed meanwhile\n")));
     controller().reloadAllOpenedWindows(shared);
-    for (EditTextView *shown : {&editor(), first.editor.data(), second.editor.data()})
+    for (EditTextView *shown : {&editor(), first.editorView(), second.editorView()})
         EXPECT_EQ(shown->textStorage()->string(), QStringLiteral("after\n"));
-    EXPECT_EQ(unrelated.editor->textStorage()->string(), QStringLiteral("other\n"));
-    EXPECT_EQ(image(first.lockUnlockButton->icon()), image(TitleBarIcons::lock(false)));
+    EXPECT_EQ(unrelated.editorView()->textStorage()->string(), QStringLiteral("other\n"));
+    EXPECT_EQ(image(first.lockButton()->icon()), image(TitleBarIcons::lock(false)));
     EXPECT_EQ(image(controller().lockButton()->icon()), image(TitleBarIcons::lock(false)));
 
     // Locked now: each window of the note shows the closed lock, the main window's too.
     shared->setContainer(NoteContainer::encryptedTextPack);
     controller().reloadAllOpenedWindows(shared);
     for (NoteViewController *window : {&first, &second})
-        EXPECT_EQ(image(window->lockUnlockButton->icon()), image(TitleBarIcons::lock(true)));
+        EXPECT_EQ(image(window->lockButton()->icon()), image(TitleBarIcons::lock(true)));
     EXPECT_EQ(image(controller().lockButton()->icon()), image(TitleBarIcons::lock(true)));
-    EXPECT_EQ(image(unrelated.lockUnlockButton->icon()), image(TitleBarIcons::lock(false)));
+    EXPECT_EQ(image(unrelated.lockButton()->icon()), image(TitleBarIcons::lock(false)));
     shared->setContainer(NoteContainer::none);
 
     controller().closeAllOpenedWindows(shared);
@@ -382,29 +383,29 @@ TEST_F(EditorViewControllerTest, ClosingOneWindowOfANoteLeavesTheOtherListed) {
     EXPECT_EQ(AppDelegate::noteWindows.first().data(), &older);
     note->setContent(AttributedString(QStringLiteral("second\n")));
     controller().reloadAllOpenedWindows(note);
-    EXPECT_EQ(older.editor->textStorage()->string(), QStringLiteral("second\n"));
+    EXPECT_EQ(older.editorView()->textStorage()->string(), QStringLiteral("second\n"));
 }
 
 TEST_F(EditorViewControllerTest, EachNoteWindowUndoesOnlyItsOwnEdits) {
     NoteViewController &one = open(noteWith(QStringLiteral("One.md"), "one"));
     NoteViewController &two = open(noteWith(QStringLiteral("Two.md"), "two"));
-    EXPECT_FALSE(one.editor->allowsNonContiguousLayout()) << "a note window lays out contiguously";
-    one.editor->setSelectedRange(TextRange(3, 0));
-    type(*one.editor, QStringLiteral(" more"));
-    two.editor->setSelectedRange(TextRange(3, 0));
-    type(*two.editor, QStringLiteral(" also"));
+    EXPECT_FALSE(one.editorView()->allowsNonContiguousLayout()) << "a note window lays out contiguously";
+    one.editorView()->setSelectedRange(TextRange(3, 0));
+    type(*one.editorView(), QStringLiteral(" more"));
+    two.editorView()->setSelectedRange(TextRange(3, 0));
+    type(*two.editorView(), QStringLiteral(" also"));
 
     activate(one.window());
-    one.editor->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == one.editor; }));
+    one.editorView()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == one.editorView(); }));
     EXPECT_EQ(window().undoGroup().activeStack(), one.editorUndoManager());
     window().undoGroup().undo();
-    EXPECT_EQ(one.editor->textStorage()->string(), QStringLiteral("one"));
-    EXPECT_EQ(two.editor->textStorage()->string(), QStringLiteral("two also"));
+    EXPECT_EQ(one.editorView()->textStorage()->string(), QStringLiteral("one"));
+    EXPECT_EQ(two.editorView()->textStorage()->string(), QStringLiteral("two also"));
 
     // With the title field focused the window offers no undo.
-    one.titleLabel->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == one.titleLabel; }));
+    one.titleTextField()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == one.titleTextField(); }));
     EXPECT_EQ(one.windowWillReturnUndoManager(), nullptr);
     EXPECT_EQ(window().undoGroup().activeStack(), nullptr);
 }
@@ -414,14 +415,14 @@ TEST_F(EditorViewControllerTest, AResizeKeepsTheMarginsAndRendersOnlyAShownPage)
     NoteViewController &window = open(noteWith(QStringLiteral("Resized.md"), "text\n"));
     window.window()->resize(1000, 600);
     ASSERT_TRUE(waitUntil([&] {
-        return window.editor->layoutManager()->textContainerInset().width() == window.editor->getInsetWidth() &&
-               window.editor->getInsetWidth() == (window.editor->width() - 500) / 2.0;
+        return window.editorView()->layoutManager()->textContainerInset().width() == window.editorView()->getInsetWidth() &&
+               window.editorView()->getInsetWidth() == (window.editorView()->width() - 500) / 2.0;
     }));
-    EXPECT_EQ(window.editor->layoutManager()->textContainerInset().width(), window.editor->getInsetWidth());
-    EXPECT_EQ(window.editor->getInsetWidth(), (window.editor->width() - 500) / 2.0);
+    EXPECT_EQ(window.editorView()->layoutManager()->textContainerInset().width(), window.editorView()->getInsetWidth());
+    EXPECT_EQ(window.editorView()->getInsetWidth(), (window.editorView()->width() - 500) / 2.0);
     EXPECT_FALSE(window.previewResizeTimer.isActive()) << "text shown";
 
-    window.editor->changePreviewState(true);
+    window.editorView()->changePreviewState(true);
     window.window()->resize(900, 600);
     EXPECT_TRUE(window.previewResizeTimer.isActive());
     EXPECT_EQ(window.previewResizeTimer.interval(), 100);
@@ -512,13 +513,13 @@ TEST_F(EditorViewControllerTest, TheListFollowsEdits) {
     table.selectRowIndexes({row(0)}, false);
     ASSERT_EQ(editor().note, notes.at(0));
     NoteViewController &window = open(notes.at(0));
-    window.editor->setSelectedRange(TextRange(0, 0));
-    type(*window.editor, QStringLiteral("a"));
+    window.editorView()->setSelectedRange(TextRange(0, 0));
+    type(*window.editorView(), QStringLiteral("a"));
     activate(main.view()->window());
     main.rowUpdaterTimer.stop();
     main.updateTableViews();
     EXPECT_EQ(editor().textStorage()->string(), QStringLiteral("follow\n")) << "its window is key";
-    type(*window.editor, QStringLiteral("b"));
+    type(*window.editorView(), QStringLiteral("b"));
     main.rowUpdaterTimer.stop();
     main.updateTableViews();
     EXPECT_EQ(editor().textStorage()->string(), QStringLiteral("abfollow\n"));
@@ -538,7 +539,7 @@ TEST_F(EditorViewControllerTest, Screenshot) {
                                "## Steps\n\n1. Mix flour and water\n2. Rest for `30` minutes\n3. Fold, then bake\n\n"
                                "> Good bread takes time.\n");
     NoteViewController &window = open(note);
-    window.editor->setSelectedRange(TextRange(20, 0));
+    window.editorView()->setSelectedRange(TextRange(20, 0));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.window()));
     EditorTestSupport::shoot(*window.window(), QStringLiteral("note-window"));
 }

@@ -4,7 +4,7 @@
 #include "app/Helpers/WindowStateFile.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
+#include "app/View/SearchHost.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
@@ -44,10 +44,11 @@ TEST(LargeLibraryStart, EveryNoteIsListedOnceInOrderAndTheNestedNoteIsSelectedAg
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     delegate.applicationWillFinishLaunching();
     ASSERT_TRUE(delegate.applicationDidFinishLaunching());
-    ViewController &controller = *ViewController::shared();
+    ViewController &main = AppTestSupport::mainViewController();
+    SearchHost &controller = AppTestSupport::hostOf<SearchHost>(main);
     bool finished = false;
     const QObject context;
-    QObject::connect(&controller, &ViewController::backgroundStagesFinished, &context, [&] { finished = true; });
+    AppTestSupport::onBackgroundStagesFinished(main, &context, [&] { finished = true; });
     // The list as the start-up's inserts leave it, before anything rebuilds it.
     QList<std::shared_ptr<Note>> inserted;
     QObject::connect(controller.noteListView()->model(), &QAbstractItemModel::rowsInserted, &context, [&] {

@@ -254,7 +254,7 @@ protected:
     }
     // The other window's editor: a row's key must leave it alone.
     static EditTextView *otherEditor(const Target &target) {
-        return target.noteWindow ? main().mainEditor() : (s_noteWindow ? s_noteWindow->editor.data() : nullptr);
+        return target.noteWindow ? main().mainEditor() : (s_noteWindow ? s_noteWindow->editorView() : nullptr);
     }
     static void removeNote(std::shared_ptr<Note> made) {
         if (!made)
@@ -311,13 +311,13 @@ std::vector<Row> MainMenuKeys::rows() {
             ASSERT_TRUE(waitUntil([&] { return AppDelegate::noteWindows.size() == *madeBefore + 1; }, 3000));
             NoteViewController *opened = frontNoteWindow();
             ASSERT_TRUE(opened && opened != s_noteWindow);
-            ASSERT_TRUE(waitUntil([&] { return opened->editor->note != nullptr; }, 3000));
+            ASSERT_TRUE(waitUntil([&] { return opened->editorView()->note != nullptr; }, 3000));
             if (relative) {
-                EXPECT_EQ(opened->editor->note, note(relative));
+                EXPECT_EQ(opened->editorView()->note, note(relative));
             } else {
-                EXPECT_TRUE(QFileInfo::exists(opened->editor->note->url().toLocalFile()));
-                EXPECT_NE(opened->editor->note, note("/Ideas/Garden.md"));
-                removeNote(opened->editor->note);
+                EXPECT_TRUE(QFileInfo::exists(opened->editorView()->note->url().toLocalFile()));
+                EXPECT_NE(opened->editorView()->note, note("/Ideas/Garden.md"));
+                removeNote(opened->editorView()->note);
             }
         };
     };
@@ -465,7 +465,7 @@ std::vector<Row> MainMenuKeys::rows() {
              if (target.noteWindow) {
                  idleFor(50);
                  EXPECT_FALSE(mainTitle->isEditing());
-                 EXPECT_FALSE(s_noteWindow->titleLabel->isEditing());
+                 EXPECT_FALSE(s_noteWindow->titleTextField()->isEditing());
                  return;
              }
              EXPECT_TRUE(mainTitle->isEditing());
@@ -624,20 +624,20 @@ TEST_F(MainMenuKeys, MathJaxAndPreviewByTheirKeysTypesetTheNotesMath) {
     main().openInNewWindow(note("/Ideas/Math.md"), std::nullopt, false);
     NoteViewController *window = frontNoteWindow();
     QApplication::setActiveWindow(window->window());
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == window->editor; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == window->editorView(); }, 3000));
     const auto press = [&](QKeyCombination key) {
         QTest::keyClick(window->window()->windowHandle(), key.key(), key.keyboardModifiers());
         AppTestSupport::nextTurnsRan();
     };
     const auto page = [&]() -> QWebEngineView * {
-        auto *container = qobject_cast<MPreviewContainerView *>(window->editor->markdownView.data());
+        auto *container = qobject_cast<MPreviewContainerView *>(window->editorView()->markdownView.data());
         return container ? &container->previewView() : nullptr;
     };
 
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_M);
     EXPECT_TRUE(UserDefaultsManagement::mathJaxPreview());
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
-    ASSERT_TRUE(window->editor->isPreviewEnabled());
+    ASSERT_TRUE(window->editorView()->isPreviewEnabled());
     ASSERT_TRUE(page());
     EXPECT_TRUE(PreviewWebViewSupport::waitFor(*page(), QStringLiteral(
         "window.MathJax && MathJax.Hub && MathJax.Hub.queue.pending === 0 && "
@@ -652,7 +652,7 @@ TEST_F(MainMenuKeys, MathJaxAndPreviewByTheirKeysTypesetTheNotesMath) {
     EXPECT_TRUE(PreviewWebViewSupport::waitFor(*page(), QStringLiteral(
         "document.readyState === 'complete' && !window.MathJax && document.body.innerText.includes('$$x^2$$')")));
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
-    EXPECT_FALSE(window->editor->isPreviewEnabled());
+    EXPECT_FALSE(window->editorView()->isPreviewEnabled());
     window->window()->close();
     removeNote(note("/Ideas/Math.md"));
 }
@@ -670,8 +670,8 @@ TEST_F(MainMenuKeys, ANoteWindowTakesTheKeysWhileTheMainWindowIsHiddenAndTheSett
 
     // Chosen from the menu while the window's title has the focus: still this window's editor.
     selectWord(target, QStringLiteral("beans"));
-    s_noteWindow->titleLabel->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == s_noteWindow->titleLabel; }, 3000));
+    s_noteWindow->titleTextField()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == s_noteWindow->titleTextField(); }, 3000));
     item("italicMenu")->trigger();
     EXPECT_TRUE(target.text().contains(QRegularExpression(QStringLiteral("[*_]beans[*_]")))) << target.text().toStdString();
     EXPECT_TRUE(main().mainEditor()->textStorage()->string().endsWith(body));
@@ -690,7 +690,7 @@ TEST_F(MainMenuKeys, ANoteWindowTakesTheKeysWhileTheMainWindowIsHiddenAndTheSett
         AppTestSupport::nextTurnsRan();
     }
     EXPECT_TRUE(main().mainEditor()->textStorage()->string().endsWith(body));
-    EXPECT_TRUE(s_noteWindow->editor->textStorage()->string().endsWith(body));
+    EXPECT_TRUE(s_noteWindow->editorView()->textStorage()->string().endsWith(body));
     EXPECT_FALSE(QFileInfo::exists(pathOf("/Work/Budget Copy.md")));
     EXPECT_EQ(quit.count(), 1);
     ready(false);

@@ -1,3 +1,4 @@
+#include "app/GitWork.h"
 #include "app/MenuValidation.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
@@ -102,7 +103,7 @@ protected:
         s_output = nullptr;
     }
     static void TearDownTestSuite() {
-        ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
+        GitWork::gitQueue()->waitUntilAllOperationsAreFinished();
         delete s_main;
         s_main = nullptr;
     }
@@ -333,7 +334,7 @@ TEST_F(MainMenuSelection, HistoryListsTheNotesRevisionsAndRestoresOne) {
     ASSERT_TRUE(waitUntil([&] { return history->isEnabled(); }));
     history->menu()->actions().last()->trigger();
     EXPECT_TRUE(waitUntil([&] { return NoteTestSupport::readAll(garden->url().toLocalFile()) == gardenTexts[0]; }));
-    ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
+    GitWork::gitQueue()->waitUntilAllOperationsAreFinished();
 
 }
 

@@ -1,11 +1,11 @@
 #include "app/EditorMenuRules.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/MenuContext.h"
 #include "app/MenuValidation.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/MainWindowSuite.h"
@@ -275,10 +275,10 @@ protected:
         ASSERT_TRUE(waitUntil([key] { return QApplication::activeWindow() == key; }));
     }
     static void selectFirstNote() {
-        NotesTableView &list = *controller().noteListView();
+        NotesTableView &list = *AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView();
         list.setFocus();
         list.selectRow(0);
-        ASSERT_TRUE(waitUntil([] { return controller().mainEditor()->note != nullptr; }));
+        ASSERT_TRUE(waitUntil([] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note != nullptr; }));
     }
 
     // The View menu and its Sort by submenu as they open, side by side in one picture.
@@ -350,11 +350,11 @@ TEST_F(MenuValidationWindow, FindItemsFollowTheKeyWindowAndItsPage) {
 
     // The page stands in the editor's place: replacing has no text to work on.
     QWidget page;
-    controller().mainEditor()->markdownView = &page;
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->markdownView = &page;
     emit findMenu->aboutToShow();
     EXPECT_TRUE(findItem->isEnabled());
     EXPECT_FALSE(replace->isEnabled());
-    controller().mainEditor()->markdownView = nullptr;
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->markdownView = nullptr;
 
     QWidget settings;
     settings.setWindowTitle(QStringLiteral("Settings"));
@@ -388,11 +388,11 @@ TEST_F(MenuValidationWindow, AShortcutSeesTheSettingsOfTheMoment) {
     EXPECT_FALSE(actualSize->isEnabled());
     // A setting changed since the menu last showed: the shortcut works at once.
     UserDefaultsManagement::setFontSize(17);
-    QTest::keyClick(controller().noteListView(), Qt::Key_0, Qt::ControlModifier);
+    QTest::keyClick(AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView(), Qt::Key_0, Qt::ControlModifier);
     EXPECT_TRUE(actualSize->isEnabled());
     EXPECT_EQ(triggered, 1);
     UserDefaultsManagement::setFontSize(UserDefaultsManagement::DefaultFontSize);
-    QTest::keyClick(controller().noteListView(), Qt::Key_0, Qt::ControlModifier);
+    QTest::keyClick(AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView(), Qt::Key_0, Qt::ControlModifier);
     EXPECT_FALSE(actualSize->isEnabled());
     EXPECT_EQ(triggered, 1);
     QObject::disconnect(counting);

@@ -37,7 +37,7 @@ TEST(NoteWindowOnScreen, ANewWindowIsCentredARestoredOneTakesItsFrameLater) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_TRUE(waitUntil([&] { return fresh->window()->geometry() == QRect(320, 150, 800, 600); }))
         << fresh->window()->geometry().x() << "," << fresh->window()->geometry().y();
-    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == fresh->editor; }));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == fresh->editorView(); }));
 
     const QRect saved(100, 80, 640, 480);
     NoteViewController *restored = openWindow(opener, saved);

@@ -1,7 +1,8 @@
 #include "app/AppDelegate.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
-#include "app/ViewController.h"
+#include "app/View/NoteListHost.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/TextStorage.h"
@@ -32,7 +33,7 @@ TEST(QuitAfterTypingLongNote, TheQuitWritesWhatWasTypedBeforeThePause) {
     ASSERT_TRUE(AppTestSupport::launchUntilLoaded(delegate));
     const auto note = Storage::shared().getBy(QUrl::fromLocalFile(root + QStringLiteral("/Long.md")));
     ASSERT_TRUE(note);
-    EditTextView &editor = *AppDelegate::mainWindowController->viewController()->mainEditor();
+    EditTextView &editor = *AppTestSupport::hostOf<MainWindowWidgets>(*AppDelegate::mainWindowController->viewController()).mainEditor();
     editor.savesAfterPauseFrom = 1024;
 
     bool typed = false;
@@ -43,7 +44,7 @@ TEST(QuitAfterTypingLongNote, TheQuitWritesWhatWasTypedBeforeThePause) {
             // the focus with the list's selection, which the launch may not have made yet.
             ASSERT_TRUE(waitUntil([&] {
                 if (editor.note != note || editor.isPreviewEnabled())
-                    AppDelegate::mainWindowController->viewController()->showInEditor(note);
+                    AppTestSupport::hostOf<NoteListHost>(*AppDelegate::mainWindowController->viewController()).showInEditor(note);
                 else if (editor.isReadOnly())
                     editor.setReadOnly(false);
                 return editor.note == note && !editor.isPreviewEnabled() && !editor.isReadOnly();

@@ -40,10 +40,10 @@ TEST(RestartedUnlockedNotes, ComeBackUnlockedInTheirWindows) {
     ASSERT_TRUE(AppTestSupport::launchUntilLoaded(delegate));
     ASSERT_TRUE(AppTestSupport::waitUntil([] { return AppDelegate::noteWindows.size() == 1; }));
     auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
-    ASSERT_TRUE(window && window->editor->note);
-    EXPECT_EQ(window->editor->note->url(), packs[0]);
-    EXPECT_TRUE(window->editor->note->isUnlocked());
-    EXPECT_TRUE(AppTestSupport::waitUntil([&] { return window->editor->toPlainText().contains(QStringLiteral("1234")); }));
+    ASSERT_TRUE(window && window->editorView()->note);
+    EXPECT_EQ(window->editorView()->note->url(), packs[0]);
+    EXPECT_TRUE(window->editorView()->note->isUnlocked());
+    EXPECT_TRUE(AppTestSupport::waitUntil([&] { return window->editorView()->toPlainText().contains(QStringLiteral("1234")); }));
     // No prompt comes.
     AppTestSupport::idleFor(300);
     EXPECT_FALSE(window->window()->findChild<QDialog *>(QStringLiteral("masterPasswordPrompt")));

@@ -1,6 +1,6 @@
+#include "app/View/SearchHost.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/RestoredSelectionSupport.h"
-
-#include "app/ViewController.h"
 
 namespace RestoredSelectionSupport {
 
@@ -8,7 +8,8 @@ void expectRestored(const QUrl &shown, const QString &screenshot) {
     ASSERT_TRUE(WindowStateFile::write(WindowStateFile::path(), {WindowStateFile::Entry{shown, QRect(40, 40, 900, 600), true, true, false}}));
     AppDelegate delegate;
     ASSERT_TRUE(AppTestSupport::launchUntilLoaded(delegate));
-    ViewController &controller = *ViewController::shared();
+    ViewController &main = AppTestSupport::mainViewController();
+    SearchHost &controller = AppTestSupport::hostOf<SearchHost>(main);
     const auto shows = [&] {
         const std::shared_ptr<Note> note = controller.mainEditor()->note;
         const auto selected = controller.noteListView()->getSelectedNotes();
@@ -17,7 +18,7 @@ void expectRestored(const QUrl &shown, const QString &screenshot) {
     EXPECT_TRUE(AppTestSupport::waitUntil(shows))
         << "editor shows " << (controller.mainEditor()->note ? qPrintable(controller.mainEditor()->note->url().toLocalFile()) : "none");
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
-    EXPECT_TRUE(controller.view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/") + screenshot));
+    EXPECT_TRUE(AppTestSupport::hostOf<EditorViewController>(main).view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/") + screenshot));
 }
 
 }

@@ -106,7 +106,7 @@ TEST_F(RestoredWindows, NoteWindowsAreWrittenBackmostFirstThenTheMainWindow) {
     NoteViewController *a = open("A");
     NoteViewController *b = open("B");
     // The mode alone: a page needs a real screen.
-    b->editor->changePreviewState(true);
+    b->editorView()->changePreviewState(true);
     NoteViewController *c = open("C");
     for (NoteViewController *window : {a, b, c})
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window->window()));
@@ -164,7 +164,7 @@ TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsBackmostFirst) 
         const QList<NoteViewController *> windows = noteWindows();
         const auto frameOf = [&](const char *name) {
             for (const NoteViewController *window : windows) {
-                if (window->editor->note == note(name))
+                if (window->editorView()->note == note(name))
                     return window->window()->geometry();
             }
             return QRect();
@@ -174,8 +174,8 @@ TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsBackmostFirst) 
 
     ASSERT_EQ(noteWindows().size(), 2);
     // Each comes to the front as it opens: B, in front at the quit, opened last.
-    EXPECT_EQ(noteWindows()[0]->editor->note, note("B")) << "B opened last";
-    EXPECT_EQ(noteWindows()[1]->editor->note, note("A"));
+    EXPECT_EQ(noteWindows()[0]->editorView()->note, note("B")) << "B opened last";
+    EXPECT_EQ(noteWindows()[1]->editorView()->note, note("A"));
     EXPECT_EQ(noteWindows()[1]->window()->geometry(), QRect(30, 40, 500, 360));
     const QRect placed = noteWindows()[0]->window()->geometry();
     EXPECT_TRUE(available.contains(placed)) << placed.x() << "," << placed.y();

@@ -2,7 +2,7 @@
 #include "app/Helpers/NoteNotice.h"
 #include "app/View/EditorScrollView.h"
 #include "app/View/NoteNoticeBar.h"
-#include "app/ViewController.h"
+#include "app/View/SearchHost.h"
 #include "platform/AtomicFileFaults.h"
 #include "tests/app/View/EditorTestSupport.h"
 #include "tests/support/SmallTmpfs.h"
@@ -107,7 +107,7 @@ TEST_F(SaveFailure, AProtectedNoteOpensReadOnly) {
     const QString path = note->url().toLocalFile();
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
     show(note);
-    controller().focusEditArea();
+    AppTestSupport::hostOf<SearchHost>(controller()).focusEditArea();
     EXPECT_TRUE(editor().isReadOnly());
     EXPECT_EQ(bar(), QStringLiteral("“Kept” is read-only: its file cannot be changed"));
     type(QStringLiteral("typed"));

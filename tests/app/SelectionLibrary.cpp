@@ -1,6 +1,6 @@
 #include "tests/app/SelectionLibrary.h"
 
-#include "app/ViewController.h"
+#include "app/View/SearchHost.h"
 
 namespace SelectionLibrary {
 
@@ -9,7 +9,7 @@ std::unique_ptr<MainWindowController> start() {
     ViewController *controller = window->viewController();
     bool finished = false;
     const QObject context;
-    QObject::connect(controller, &ViewController::backgroundStagesFinished, &context, [&] { finished = true; });
+    AppTestSupport::onBackgroundStagesFinished(*controller, &context, [&] { finished = true; });
     window->showWindow();
     // Wider than the screen the tests have: the first start's frame keeps to that screen.
     window->window()->resize(1100, 700);
@@ -17,7 +17,7 @@ std::unique_ptr<MainWindowController> start() {
     const std::shared_ptr<Note> welcome = Storage::shared().welcomeNote;
     EXPECT_TRUE(AppTestSupport::waitUntil([&] { return finished; }));
     if (welcome) {
-        EXPECT_TRUE(AppTestSupport::waitUntil([&] { return controller->noteListView()->getSelectedNote() == welcome; }));
+        EXPECT_TRUE(AppTestSupport::waitUntil([&] { return AppTestSupport::hostOf<SearchHost>(*controller).noteListView()->getSelectedNote() == welcome; }));
     }
     EXPECT_TRUE(AppTestSupport::listRebuilt(*controller));
     return window;
@@ -32,7 +32,7 @@ void choose(SidebarOutlineView &outline, const QStringList &labels) {
         rows.append(index);
     }
     outline.selectRowIndexes(rows, false);
-    ViewController *controller = dynamic_cast<ViewController *>(outline.host);
+    ViewController *controller = AppTestSupport::viewControllerOf(outline.host);
     EXPECT_TRUE(controller && AppTestSupport::listRebuilt(*controller));
 }
 

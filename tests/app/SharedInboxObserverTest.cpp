@@ -1,5 +1,4 @@
 #include "app/AppDelegate.h"
-#include "app/ViewController.h"
 #include "share/SharedInbox.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/Business/NoteTestSupport.h"
@@ -42,7 +41,7 @@ TEST(SharedInboxObserver, AnnouncedClipsAndClipsQueuedUnheardBecomeNotes) {
     ASSERT_TRUE(delegate.applicationDidFinishLaunching());
     bool listed = false;
     const QObject context;
-    QObject::connect(ViewController::shared(), &ViewController::firstListApplied, &context, [&] { listed = true; });
+    AppTestSupport::onFirstListApplied(AppTestSupport::mainViewController(), &context, [&] { listed = true; });
     ASSERT_TRUE(waitUntil([&] { return listed; }));
     // Texts of this run's own, also when it runs again in this process.
     const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -1,14 +1,18 @@
 #include "app/AboutWindowController.h"
 #include "app/AppDelegate.h"
+#include "app/EditorViewController.h"
+#include "app/GitWork.h"
 #include "app/Helpers/Alert.h"
 #include "app/Helpers/FolderPanel.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowWidgets.h"
 #include "app/Preferences/MasterPasswordViewController.h"
 #include "app/Preferences/ProjectSettingsViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/SidebarHost.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
@@ -58,7 +62,7 @@ protected:
         s_window = SelectionLibrary::start().release();
     }
     static void TearDownTestSuite() {
-        ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
+        GitWork::gitQueue()->waitUntilAllOperationsAreFinished();
         delete s_window;
         s_window = nullptr;
         SecretStore::setShared(nullptr);
@@ -77,10 +81,10 @@ protected:
 
     // A note of its own, listed and selected, for a row that deletes.
     static std::shared_ptr<Note> throwaway() {
-        SelectionLibrary::choose(*controller().sidebarView(), {QStringLiteral("Work")});
-        const auto note = controller().createNote(QStringLiteral("Throwaway"), QStringLiteral("Gone soon"));
-        EXPECT_TRUE(waitUntil([&] { return controller().noteListView()->getIndex(note).has_value(); }));
-        controller().noteListView()->selectRowIndexes({*controller().noteListView()->getIndex(note)}, false);
+        SelectionLibrary::choose(*AppTestSupport::hostOf<MainWindowWidgets>(controller()).sidebarView(), {QStringLiteral("Work")});
+        const auto note = AppTestSupport::hostOf<EditorViewController>(controller()).createNote(QStringLiteral("Throwaway"), QStringLiteral("Gone soon"));
+        EXPECT_TRUE(waitUntil([&] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView()->getIndex(note).has_value(); }));
+        AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView()->selectRowIndexes({*AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView()->getIndex(note)}, false);
         AppTestSupport::nextTurnsRan();
         return note;
     }
@@ -178,32 +182,32 @@ TEST_F(SheetKeys, ReturnConfirmsAndEscapeCancelsInEveryDialog) {
         // Alerts with one button: both keys take it.
         {"alert", saying("Move error"), [] { Alert::show(QMessageBox::Critical, window(), "Move error", "Gone"); }, {}, "OK", "OK"},
         {"posted alert", saying("Copy error"), [] { Alert::post(QMessageBox::Critical, window(), "Copy error", "Gone"); }, {}, "OK", "OK"},
-        {"web publishing alert", saying("Web publishing error"), [main] { main->showAlert(QStringLiteral("Down")); }, {}, "OK", "OK"},
-        {"upload error", named("uploadError"), [main] { main->uploadError(QStringLiteral("Refused")); }, {}, "OK", "OK"},
-        {"git alert", saying("Repository not found"), [main] { main->saveRevision(); }, {}, "OK", "OK"},
-        {"tag name alert", named("tagNameAlert"), [main] { main->sidebarView()->rename({}, QStringLiteral("#")); }, {}, "OK", "OK"},
+        {"web publishing alert", saying("Web publishing error"), [main] { AppTestSupport::hostOf<EditorViewController>(*main).showAlert(QStringLiteral("Down")); }, {}, "OK", "OK"},
+        {"upload error", named("uploadError"), [main] { AppTestSupport::hostOf<EditorViewController>(*main).uploadError(QStringLiteral("Refused")); }, {}, "OK", "OK"},
+        {"git alert", saying("Repository not found"), [main] { AppTestSupport::hostOf<EditorViewController>(*main).saveRevision(); }, {}, "OK", "OK"},
+        {"tag name alert", named("tagNameAlert"), [main] { AppTestSupport::hostOf<MainWindowWidgets>(*main).sidebarView()->rename({}, QStringLiteral("#")); }, {}, "OK", "OK"},
         // Confirmations: Return takes the confirming button, Escape cancels.
-        {"delete for good", named("removeForeverAlert"), [main] { main->removeForever({throwaway()}); }, {},
+        {"delete for good", named("removeForeverAlert"), [main] { AppTestSupport::hostOf<MainWindowHost>(*main).removeForever({throwaway()}); }, {},
          "Remove note(s)", "Cancel"},
         {"rename tags", named("renameTagsSheet"),
          [main] {
-             SelectionLibrary::choose(*main->sidebarView(), {QStringLiteral("Ideas")});
-             SelectionLibrary::choose(*main->sidebarView(), {QStringLiteral("Ideas"), QStringLiteral("errands")});
-             main->sidebarView()->renameTag(nullptr);
+             SelectionLibrary::choose(*AppTestSupport::hostOf<MainWindowWidgets>(*main).sidebarView(), {QStringLiteral("Ideas")});
+             SelectionLibrary::choose(*AppTestSupport::hostOf<MainWindowWidgets>(*main).sidebarView(), {QStringLiteral("Ideas"), QStringLiteral("errands")});
+             AppTestSupport::hostOf<MainWindowWidgets>(*main).sidebarView()->renameTag(nullptr);
          },
          {}, "accepted", "rejected"},
         {"remove tags", named("removeTagsSheet"),
          [main] {
-             SelectionLibrary::choose(*main->sidebarView(), {QStringLiteral("Ideas")});
-             SelectionLibrary::choose(*main->sidebarView(), {QStringLiteral("Ideas"), QStringLiteral("errands")});
-             main->sidebarView()->removeTags(static_cast<QAction *>(nullptr));
+             SelectionLibrary::choose(*AppTestSupport::hostOf<MainWindowWidgets>(*main).sidebarView(), {QStringLiteral("Ideas")});
+             SelectionLibrary::choose(*AppTestSupport::hostOf<MainWindowWidgets>(*main).sidebarView(), {QStringLiteral("Ideas"), QStringLiteral("errands")});
+             AppTestSupport::hostOf<MainWindowWidgets>(*main).sidebarView()->removeTags(static_cast<QAction *>(nullptr));
          },
          {}, "Remove", "Cancel"},
         {"remove folder", named("removeProjectSheet"),
          [main] {
              const QString path = SelectionLibrary::root() + QStringLiteral("/Doomed");
              QDir().mkpath(path);
-             SidebarOutlineView &sidebar = *main->sidebarView();
+             SidebarOutlineView &sidebar = *AppTestSupport::hostOf<MainWindowWidgets>(*main).sidebarView();
              waitUntil([&] { return SelectionLibrary::row(sidebar.sidebarModel(), QStringLiteral("Doomed")).isValid(); });
              SelectionLibrary::choose(sidebar, {QStringLiteral("Doomed")});
              sidebar.deleteSelected(nullptr);
@@ -228,13 +232,13 @@ TEST_F(SheetKeys, ReturnConfirmsAndEscapeCancelsInEveryDialog) {
              }
          },
          "accepted", "rejected"},
-        {"master password prompt", named("masterPasswordPrompt"), [main] { main->masterPasswordPrompt(false, {}); }, fill("pw"),
+        {"master password prompt", named("masterPasswordPrompt"), [main] { AppTestSupport::hostOf<EditorViewController>(*main).masterPasswordPrompt(false, {}); }, fill("pw"),
          "accepted", "rejected"},
-        {"encryption password prompt", named("masterPasswordPrompt"), [main] { main->masterPasswordPrompt(true, {}); }, fill("pw"),
+        {"encryption password prompt", named("masterPasswordPrompt"), [main] { AppTestSupport::hostOf<EditorViewController>(*main).masterPasswordPrompt(true, {}); }, fill("pw"),
          "accepted", "rejected"},
         {"password problem", named("passwordProblem"),
          [main] {
-             main->masterPasswordPrompt(true, {});
+             AppTestSupport::hostOf<EditorViewController>(*main).masterPasswordPrompt(true, {});
              QDialog *prompt = nullptr;
              waitUntil([&] { return (prompt = window()->findChild<QDialog *>(QStringLiteral("masterPasswordPrompt"))) && prompt->isVisible(); });
              // OK with the fields empty.
@@ -246,21 +250,21 @@ TEST_F(SheetKeys, ReturnConfirmsAndEscapeCancelsInEveryDialog) {
              // The command acts on the key window's notes.
              window()->activateWindow();
              waitUntil([] { return QApplication::activeWindow() == window(); });
-             main->noteListView()->selectRowIndexes({0}, false);
+             AppTestSupport::hostOf<MainWindowWidgets>(*main).noteListView()->selectRowIndexes({0}, false);
              AppTestSupport::nextTurnsRan();
-             main->changeCreationDate();
+             AppTestSupport::hostOf<EditorViewController>(*main).changeCreationDate();
          },
          {}, "accepted", "rejected"},
-        {"new folder", named("newProjectSheet"), [main] { main->createFolder(nullptr); }, {}, "accepted", "rejected"},
+        {"new folder", named("newProjectSheet"), [main] { AppTestSupport::hostOf<SidebarHost>(*main).createFolder(nullptr); }, {}, "accepted", "rejected"},
         {"commit message", named("commitMessagePrompt"),
          [main, setUpRepository] {
              setUpRepository();
-             main->saveRevision();
+             AppTestSupport::hostOf<EditorViewController>(*main).saveRevision();
          },
          {}, "accepted", "rejected"},
         {"image title", named("imageTitleEditor"),
          [main] {
-             EditTextView &editor = *main->mainEditor();
+             EditTextView &editor = *AppTestSupport::hostOf<MainWindowWidgets>(*main).mainEditor();
              editor.fill(SelectionLibrary::note("/Work/Picture.md"), false, true);
              editor.openTitleEditor(editor.toPlainText().indexOf(QChar(0xFFFC)));
          },

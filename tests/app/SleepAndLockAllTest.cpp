@@ -210,8 +210,8 @@ TEST_F(SleepAndLock, LockAllLocksNotesFoldersAndTheEditorsShowingThem) {
     ASSERT_NO_FATAL_FAILURE(show(shownInMain));
     controller().openInNewWindow(shownInWindow, std::nullopt, false);
     auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
-    ASSERT_TRUE(window && window->editor->note == shownInWindow);
-    ASSERT_FALSE(window->editor->toPlainText().isEmpty());
+    ASSERT_TRUE(window && window->editorView()->note == shownInWindow);
+    ASSERT_FALSE(window->editorView()->toPlainText().isEmpty());
     controller().view()->window()->activateWindow();
     controller().mainEditor()->setFocus(Qt::OtherFocusReason);
 
@@ -224,7 +224,7 @@ TEST_F(SleepAndLock, LockAllLocksNotesFoldersAndTheEditorsShowingThem) {
     EXPECT_FALSE(shownInMain->isUnlocked());
     EXPECT_FALSE(shownInWindow->isUnlocked());
     EXPECT_TRUE(vault->isLocked());
-    for (EditTextView *editor : {controller().mainEditor(), window->editor.data()}) {
+    for (EditTextView *editor : {controller().mainEditor(), window->editorView()}) {
         EXPECT_TRUE(editor->note && editor->note->isEncryptedAndLocked());
         EXPECT_TRUE(editor->toPlainText().isEmpty());
     }

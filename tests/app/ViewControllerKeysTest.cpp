@@ -3,11 +3,12 @@
 // the window system delivers them.
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/SearchHost.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
@@ -49,7 +50,7 @@ protected:
         QWidget *window = s_window->window();
         window->activateWindow();
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
-        controller().searchTextField()->clear();
+        AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->clear();
         chooseFolder("Work");
         ASSERT_TRUE(waitUntil([&] { return list().countNotes() == 3; }));
         list().deselectNotes();
@@ -57,7 +58,7 @@ protected:
     }
 
     static void chooseFolder(const char *label) {
-        SidebarOutlineView &outline = *controller().sidebarView();
+        SidebarOutlineView &outline = *AppTestSupport::hostOf<SearchHost>(controller()).sidebarView();
         outline.selectRowIndexes({SelectionLibrary::row(outline.sidebarModel(), QString::fromUtf8(label))}, false);
         ASSERT_TRUE(AppTestSupport::listRebuilt(controller()));
     }
@@ -76,9 +77,9 @@ protected:
 
     static QWidget *focus() { return QApplication::focusWidget(); }
     static ViewController &controller() { return *s_window->viewController(); }
-    static NotesTableView &list() { return *controller().noteListView(); }
-    static SidebarOutlineView &sidebar() { return *controller().sidebarView(); }
-    static EditTextView &editor() { return *controller().mainEditor(); }
+    static NotesTableView &list() { return *AppTestSupport::hostOf<SearchHost>(controller()).noteListView(); }
+    static SidebarOutlineView &sidebar() { return *AppTestSupport::hostOf<SearchHost>(controller()).sidebarView(); }
+    static EditTextView &editor() { return *AppTestSupport::hostOf<SearchHost>(controller()).mainEditor(); }
 
     static MainWindowController *s_window;
     // Nothing revealed starts a real file manager.
@@ -134,15 +135,15 @@ TEST_F(WindowKeys, EscapeCollapsesThenDeselectsThenResets) {
     // The notes let go, and with them the sidebar its rows.
     press(Qt::Key_Escape);
     EXPECT_FALSE(list().selectionModel()->hasSelection());
-    EXPECT_EQ(focus(), controller().searchTextField());
+    EXPECT_EQ(focus(), AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField());
     EXPECT_EQ(editor().note, nullptr);
 
     // Nothing selected now: the search empties and the search field keeps the focus.
-    controller().searchTextField()->setText(QStringLiteral("bud"));
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setText(QStringLiteral("bud"));
     press(Qt::Key_Escape);
     EXPECT_TRUE(sidebar().selectedRowsInOrder().isEmpty());
-    EXPECT_TRUE(controller().searchTextField()->text().isEmpty());
-    EXPECT_EQ(focus(), controller().searchTextField());
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->text().isEmpty());
+    EXPECT_EQ(focus(), AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField());
     EXPECT_FALSE(UserDefaultsManagement::lastSelectedURL().has_value());
 }
 
@@ -158,7 +159,7 @@ TEST_F(WindowKeys, EscapeWithTheSettingOffReachesTheView) {
 
 TEST_F(WindowKeys, EscapeClosesTheOpenSheetFirst) {
     QDialog sheet(s_window->window());
-    controller().setAlert(&sheet);
+    AppTestSupport::hostOf<EditorViewController>(controller()).setAlert(&sheet);
     sheet.open();
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeModalWidget() == &sheet; }));
     selectNote(0);
@@ -166,7 +167,7 @@ TEST_F(WindowKeys, EscapeClosesTheOpenSheetFirst) {
     QTest::keyClick(sheet.windowHandle(), Qt::Key_Escape);
     ASSERT_TRUE(AppTestSupport::nextTurnsRan());
     EXPECT_FALSE(sheet.isVisible());
-    EXPECT_EQ(controller().currentAlert(), nullptr);
+    EXPECT_EQ(AppTestSupport::hostOf<EditorViewController>(controller()).currentAlert(), nullptr);
     // The list kept its note: the reset did not run.
     EXPECT_TRUE(list().selectionModel()->hasSelection());
 }
@@ -178,17 +179,17 @@ TEST_F(WindowKeys, LettersAndDigitsTypedInTheListGoToTheSearchField) {
     } cases[] = {{Qt::Key_B, true}, {Qt::Key_7, true}, {Qt::Key_Comma, false}, {Qt::Key_F5, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
-        controller().searchTextField()->clear();
+        AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->clear();
         list().setFocus();
         press(c.key);
-        EXPECT_EQ(focus() == controller().searchTextField(), c.toSearch);
+        EXPECT_EQ(focus() == AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField(), c.toSearch);
     }
-    controller().searchTextField()->clear();
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->clear();
     list().setFocus();
     QTest::sendKeyEvent(QTest::Click, s_window->window()->windowHandle(), Qt::Key_Eacute, QStringLiteral("é"), {});
     ASSERT_TRUE(AppTestSupport::nextTurnsRan());
-    EXPECT_EQ(focus(), controller().searchTextField());
-    EXPECT_EQ(controller().searchTextField()->text(), QStringLiteral("é"));
+    EXPECT_EQ(focus(), AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField());
+    EXPECT_EQ(AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->text(), QStringLiteral("é"));
 }
 
 TEST_F(WindowKeys, ControlDigitSelectsTheSidebarRowAndConsumedKeysFireNoShortcut) {
@@ -215,15 +216,15 @@ TEST_F(WindowKeys, ControlDigitSelectsTheSidebarRowAndConsumedKeysFireNoShortcut
 
 TEST_F(WindowKeys, CommandFPutsOnlyTheTypedLettersInTheFindString) {
     selectNote(0);
-    controller().searchTextField()->setText(QStringLiteral("Budget"));
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setText(QStringLiteral("Budget"));
     // The last three letters are the inline completion.
-    controller().searchTextField()->setSelection(3, 3);
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setSelection(3, 3);
     UserDataService::instance().setFindString(QString());
     list().setFocus();
     press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(UserDataService::instance().findString(), QStringLiteral("Bud"));
 
-    controller().searchTextField()->clear();
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->clear();
     UserDataService::instance().setFindString(QStringLiteral("kept"));
     press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(UserDataService::instance().findString(), QStringLiteral("kept"));

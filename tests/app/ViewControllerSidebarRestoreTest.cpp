@@ -1,8 +1,8 @@
 #include "app/MainWindowController.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/SearchHost.h"
 #include "app/View/SidebarModel.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
@@ -20,21 +20,21 @@ namespace {
 
 QStringList selectedLabels(const MainWindowController &window) {
     QStringList labels;
-    for (const QModelIndex &index : window.viewController()->sidebarView()->selectedRowsInOrder())
+    for (const QModelIndex &index : AppTestSupport::hostOf<SearchHost>(*window.viewController()).sidebarView()->selectedRowsInOrder())
         labels.append(index.data().toString());
     return labels;
 }
 
 QStringList listed(const MainWindowController &window) {
     QStringList names;
-    for (const auto &note : window.viewController()->noteListView()->getNoteList())
+    for (const auto &note : AppTestSupport::hostOf<SearchHost>(*window.viewController()).noteListView()->getNoteList())
         names.append(note->name());
     names.sort();
     return names;
 }
 
 void click(MainWindowController &window, const char *label) {
-    SidebarOutlineView &outline = *window.viewController()->sidebarView();
+    SidebarOutlineView &outline = *AppTestSupport::hostOf<SearchHost>(*window.viewController()).sidebarView();
     const QModelIndex index = SelectionLibrary::row(outline.sidebarModel(), QString::fromUtf8(label));
     ASSERT_TRUE(index.isValid()) << label;
     const QRect rect = outline.visualRect(index);
@@ -54,7 +54,7 @@ TEST(ViewControllerSidebarRestore, EachStartSelectsTheRememberedRowAndListsItsNo
         const auto window = SelectionLibrary::start();
         EXPECT_EQ(selectedLabels(*window), QStringList{"Welcome"});
         EXPECT_EQ(Storage::shared().welcomeProject, nullptr);
-        const auto notes = window->viewController()->noteListView()->getNoteList();
+        const auto notes = AppTestSupport::hostOf<SearchHost>(*window->viewController()).noteListView()->getNoteList();
         ASSERT_FALSE(notes.isEmpty());
         for (const auto &note : notes)
             EXPECT_EQ(note->project()->url.fileName(), QStringLiteral("Welcome")) << note->name().toStdString();
@@ -95,6 +95,6 @@ TEST(ViewControllerSidebarRestore, EachStartSelectsTheRememberedRowAndListsItsNo
         UserDefaultsManagement::setLastProjectURL(g.folder);
         const auto window = SelectionLibrary::start();
         EXPECT_TRUE(selectedLabels(*window).isEmpty()) << g.name;
-        EXPECT_GT(window->viewController()->noteListView()->countNotes(), 0) << g.name;
+        EXPECT_GT(AppTestSupport::hostOf<SearchHost>(*window->viewController()).noteListView()->countNotes(), 0) << g.name;
     }
 }

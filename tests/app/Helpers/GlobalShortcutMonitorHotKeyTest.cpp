@@ -3,7 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/Extensions/HotKeyRole.h"
 #include "app/Helpers/GlobalShortcutMonitor.h"
-#include "app/ViewController.h"
+#include "app/MainWindowRequests.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/X11KeyGrabber.h"
 #include "tests/app/AppTestSupport.h"
@@ -186,5 +186,5 @@ TEST_F(HotKeys, TheMainWindowRegistersTheStoredCombinationsAtStartUp) {
     EXPECT_TRUE(monitor.isRegistered(GlobalShortcut(37, 0xe0000)));
     EXPECT_FALSE(monitor.isRegistered(GlobalShortcut(31, 0xe0000)));
     EXPECT_TRUE(monitor.isRegistered(GlobalShortcut(40, 0x140000)));
-    ViewController::shared()->stopBackgroundWork();
+    AppTestSupport::hostOf<MainWindowRequests>(AppTestSupport::mainViewController()).stopBackgroundWork();
 }

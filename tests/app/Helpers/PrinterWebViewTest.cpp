@@ -2,7 +2,7 @@
 #include "app/Helpers/Printer.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
+#include "app/View/SearchHost.h"
 #include "platform/PrivateTempFolder.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/app/View/PreviewWebViewSupport.h"
@@ -190,8 +190,8 @@ TEST_F(PrinterTest, WithSeveralSelectedTheEditorsNoteIsPrinted) {
     UserDefaultsManagement::setShowWelcome(false);
     SelectionLibrary::write();
     const std::unique_ptr<MainWindowController> main = SelectionLibrary::start();
-    ViewController *list = main->viewController();
-    list->noteListView()->selectRowIndexes({0, 1}, false);
+    EditorViewController *list = &AppTestSupport::hostOf<EditorViewController>(*main->viewController());
+    AppTestSupport::hostOf<SearchHost>(*main->viewController()).noteListView()->selectRowIndexes({0, 1}, false);
     ASSERT_TRUE(waitUntil([&] { return list->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size() == 2; }));
     ASSERT_EQ(list->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size(), 2);
 

@@ -1,8 +1,9 @@
+#include "app/GitWork.h"
 #include "app/Preferences/ProjectSettingsViewController.h"
-#include "app/ViewController.h"
 #include "core/Business/Project.h"
 #include "core/Git/GitProgress.h"
 #include "core/Git/ProgressDelegate.h"
+#include "core/OperationQueue.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/Business/GitFolderFixture.h"
 #include "tests/support/SshServer.h"
@@ -71,7 +72,7 @@ protected:
     }
     // The git queue has run dry and what it sent to the main thread has arrived.
     static void drainGitQueue() {
-        ViewController::gitQueue()->waitUntilAllOperationsAreFinished();
+        GitWork::gitQueue()->waitUntilAllOperationsAreFinished();
         EXPECT_TRUE(nextTurnsRan());
     }
     void typeOrigin(const QString &text) {
@@ -118,7 +119,7 @@ TEST_F(FolderGitSettings, LoadingShowsTheFolderAndItsLogReceivesLaterGitWork) {
 
     // Work scheduled elsewhere reports to the application-wide reporter, so its lines show here.
     const auto other = folderWith({QStringLiteral("b.md")});
-    ViewController::gitQueue()->addOperation(
+    GitWork::gitQueue()->addOperation(
         [other] { other->gitDo(RepositoryAction::initCommit, ProgressDelegate::gitProgress().get()); });
     drainGitQueue();
     EXPECT_EQ(logLine(), QStringLiteral("git history caching done 🤟"));
@@ -194,8 +195,8 @@ TEST_F(FolderGitSettings, ABadOriginIsStoredAsTypedAndTheActionFailsWithGitsText
         EXPECT_EQ(alerts.icons, QList<QMessageBox::Icon>{QMessageBox::Critical});
         EXPECT_FALSE(sheet->isIndicatorSpinning());
         EXPECT_FALSE(sheet->progressIndicator->isVisible());
-        EXPECT_FALSE(ViewController::gitQueueBusy);
-        EXPECT_EQ(ViewController::gitQueueOperationDate(), std::nullopt);
+        EXPECT_FALSE(GitWork::gitQueueBusy);
+        EXPECT_EQ(GitWork::gitQueueOperationDate(), std::nullopt);
     }
 }
 
@@ -252,8 +253,8 @@ TEST_F(FolderGitSettings, ACloneOverSshAndARemovalThatWaitsForTheRunningPull) {
     ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGSTOP), 0);
     const QDateTime clicked = QDateTime::currentDateTime();
     QTest::mouseClick(sheet->cloneButton, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([] { return ViewController::gitQueueBusy.load(); }));
-    EXPECT_GE(ViewController::gitQueueOperationDate().value_or(QDateTime()), clicked.addSecs(-1));
+    ASSERT_TRUE(waitUntil([] { return GitWork::gitQueueBusy.load(); }));
+    EXPECT_GE(GitWork::gitQueueOperationDate().value_or(QDateTime()), clicked.addSecs(-1));
     EXPECT_TRUE(sheet->isIndicatorSpinning());
     // A refresh meanwhile (an origin typed) leaves it spinning.
     sheet->updateButtons();
@@ -261,8 +262,8 @@ TEST_F(FolderGitSettings, ACloneOverSshAndARemovalThatWaitsForTheRunningPull) {
 
     const QString gitDir = folder->getRepositoryUrl().toLocalFile();
     QTest::mouseClick(sheet->removeButton, Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([] { return ViewController::gitQueue()->operationCount() == 2; }))
-        << ViewController::gitQueue()->operationCount();
+    EXPECT_TRUE(waitUntil([] { return GitWork::gitQueue()->operationCount() == 2; }))
+        << GitWork::gitQueue()->operationCount();
     EXPECT_TRUE(QFileInfo::exists(gitDir));
     EXPECT_TRUE(sheet->isIndicatorSpinning());
     ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGCONT), 0);
@@ -270,8 +271,8 @@ TEST_F(FolderGitSettings, ACloneOverSshAndARemovalThatWaitsForTheRunningPull) {
 
     EXPECT_FALSE(QFileInfo::exists(gitDir));
     EXPECT_EQ(logLine(), QStringLiteral("git repository has been deleted"));
-    EXPECT_FALSE(ViewController::gitQueueBusy);
-    EXPECT_EQ(ViewController::gitQueueOperationDate(), std::nullopt);
+    EXPECT_FALSE(GitWork::gitQueueBusy);
+    EXPECT_EQ(GitWork::gitQueueOperationDate(), std::nullopt);
     EXPECT_FALSE(sheet->isIndicatorSpinning());
     EXPECT_EQ(actionTitle(), QStringLiteral("Clone/push"));
 }

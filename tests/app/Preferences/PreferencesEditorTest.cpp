@@ -2,13 +2,13 @@
 // disk: what each control stores and what it does to the open editors.
 #include "app/AppDelegate.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/Preferences/PreferencesEditorViewController.h"
 #include "app/Preferences/PrefsViewController.h"
 #include "app/Preferences/PrefsWindowController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/LayoutManager.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/AttributedStringKey.h"
@@ -45,11 +45,11 @@ protected:
         prefs = openSettings(PrefsViewController::editorTab);
         pane = paneOf<PreferencesEditorViewController>(*prefs, PrefsViewController::editorTab);
         ViewController &main = *s_window->viewController();
-        main.noteListView()->setSelected(SelectionLibrary::note("/Shopping.md"));
-        ASSERT_TRUE(waitUntil([&] { return main.mainEditor()->note != nullptr; }));
+        AppTestSupport::hostOf<MainWindowWidgets>(main).noteListView()->setSelected(SelectionLibrary::note("/Shopping.md"));
+        ASSERT_TRUE(waitUntil([&] { return AppTestSupport::hostOf<MainWindowWidgets>(main).mainEditor()->note != nullptr; }));
     }
 
-    static EditTextView &editor() { return *s_window->viewController()->mainEditor(); }
+    static EditTextView &editor() { return *AppTestSupport::hostOf<MainWindowWidgets>(*s_window->viewController()).mainEditor(); }
 
     std::unique_ptr<PrefsWindowController> prefs;
     PreferencesEditorViewController *pane = nullptr;

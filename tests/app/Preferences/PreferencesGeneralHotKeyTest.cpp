@@ -2,11 +2,11 @@
 // through XTEST (xdotool).
 #include "app/AppDelegate.h"
 #include "app/Helpers/GlobalShortcutMonitor.h"
+#include "app/MainWindowRequests.h"
 #include "app/Preferences/PreferencesGeneralViewController.h"
 #include "app/Preferences/PrefsViewController.h"
 #include "app/Preferences/PrefsWindowController.h"
 #include "app/Preferences/ShortcutRecorderView.h"
-#include "app/ViewController.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/KeyValueStore.h"
 #include "platform/X11KeyGrabber.h"
@@ -101,5 +101,5 @@ TEST_F(GeneralPaneHotKeys, DeleteAndADuplicateReachTheRealGrabs) {
     EXPECT_EQ(alerts.texts.size(), 1);
 
     monitor.unregisterAllShortcuts();
-    ViewController::shared()->stopBackgroundWork();
+    AppTestSupport::hostOf<MainWindowRequests>(AppTestSupport::mainViewController()).stopBackgroundWork();
 }

@@ -1,11 +1,12 @@
 #include "app/AppDelegate.h"
+#include "app/MainWindowRequests.h"
 #include "app/Preferences/PreferencesGeneralViewController.h"
 #include "app/Preferences/PrefsViewController.h"
 #include "app/Preferences/PrefsWindowController.h"
 #include "app/Preferences/ShortcutRecorderView.h"
-#include "app/ViewController.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/KeyValueStore.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/Preferences/PrefsTestSupport.h"
 #include "tests/support/ModalAnswerers.h"
 
@@ -90,5 +91,5 @@ TEST_F(GeneralPaneShortcuts, ARecordedKeyIsStoredAndARefusedOneSaysSo) {
         EXPECT_EQ(pane->quickNote->button()->text(), QStringLiteral("Record Shortcut"));
         EXPECT_TRUE(alerts.texts.isEmpty());
     }
-    ViewController::shared()->stopBackgroundWork();
+    AppTestSupport::hostOf<MainWindowRequests>(AppTestSupport::mainViewController()).stopBackgroundWork();
 }

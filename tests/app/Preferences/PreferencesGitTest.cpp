@@ -1,5 +1,4 @@
 #include "app/Preferences/PreferencesGitViewController.h"
-#include "app/ViewController.h"
 #include "core/Business/SandboxBookmark.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/StandardFolders.h"
@@ -59,7 +58,7 @@ protected:
         controller()->snapshotsTimer.stop();
     }
 
-    static ViewController *controller() { return ViewController::shared(); }
+    static EditorViewController *controller() { return &AppTestSupport::hostOf<EditorViewController>(AppTestSupport::mainViewController()); }
     // Typed over the field's text, then Return: the field's action.
     static void enter(QLineEdit *field, const QString &text) {
         field->setFocus();

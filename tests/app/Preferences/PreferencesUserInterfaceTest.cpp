@@ -2,11 +2,12 @@
 // rule, the layout's restart and the rule that keeps the window icon or the tray icon.
 #include "app/AppDelegate.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/Preferences/PreferencesUserInterfaceViewController.h"
 #include "app/Preferences/PrefsViewController.h"
 #include "app/Preferences/PrefsWindowController.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
+#include "app/View/SearchHost.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
@@ -69,7 +70,7 @@ TEST_F(InterfacePane, ShowsTheDefaults) {
 TEST_F(InterfacePane, ListLookFollowsAtOnce) {
     pane->cellSpacing->setValue(10);
     EXPECT_EQ(UserDefaultsManagement::cellSpacing(), 10);
-    EXPECT_EQ(controller().noteListView()->rowHeight(), 31);
+    EXPECT_EQ(AppTestSupport::hostOf<SearchHost>(controller()).noteListView()->rowHeight(), 31);
     pane->cellSpacing->setValue(33);
 
     choose(pane->previewFontSize, pane->previewFontSize->findText(QStringLiteral("14")));
@@ -88,9 +89,9 @@ TEST_F(InterfacePane, ListLookFollowsAtOnce) {
     // Counters go and come back.
     pane->hideCounters->click();
     EXPECT_TRUE(UserDefaultsManagement::hideCounters());
-    EXPECT_FALSE(controller().counterLabel()->isVisible());
+    EXPECT_FALSE(AppTestSupport::hostOf<MainWindowWidgets>(controller()).counterLabel()->isVisible());
     pane->hideCounters->click();
-    EXPECT_TRUE(controller().counterLabel()->isVisible());
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowWidgets>(controller()).counterLabel()->isVisible());
 }
 
 TEST_F(InterfacePane, FirstLineAsTitleDerivesTheTitlesAnew) {

@@ -1,6 +1,5 @@
 #include "app/AppDelegate.h"
 #include "app/Helpers/WindowStateFile.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
@@ -34,8 +33,8 @@ TEST(RelaunchKeepsWindows, NoteWindowsAndUnlockedNotesAreKeptForTheNewProcess) {
         ASSERT_TRUE(secret->encrypt(QStringLiteral("horse")));
         ASSERT_TRUE(secret->unLock(QStringLiteral("horse")));
         secretUrl = secret->url();
-        ViewController::shared()->openInNewWindow(secret, std::nullopt, false);
-        ViewController::shared()->openInNewWindow(plain, std::nullopt, true);
+        AppTestSupport::hostOf<EditorViewController>(AppTestSupport::mainViewController()).openInNewWindow(secret, std::nullopt, false);
+        AppTestSupport::hostOf<EditorViewController>(AppTestSupport::mainViewController()).openInNewWindow(plain, std::nullopt, true);
         ASSERT_EQ(AppDelegate::noteWindows.size(), 2);
 
         chooseAppearanceOnceRunning(delegate, 1);

@@ -1,16 +1,20 @@
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowRequests.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
 #include "app/View/LayoutManager.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/SearchHost.h"
 #include "app/View/SearchTextField.h"
-#include "app/ViewController.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/NamedColors.h"
 #include "core/TextAttachment.h"
 #include "core/TextStorage.h"
 #include "core/TextStorageHighlighter.h"
 #include "core/TextUndoStack.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/View/EditorTestSupport.h"
 #include "tests/support/StandardOutputCapture.h"
 
@@ -34,7 +38,7 @@ namespace {
 
 class EditTextViewTest : public EditorTestSupport::MainWindowFixture {
 protected:
-    static QLabel &label() { return *controller().nonSelectedLabel(); }
+    static QLabel &label() { return *AppTestSupport::hostOf<EditorViewController>(controller()).nonSelectedLabel(); }
     static TextStorage &text() { return *editor().textStorage(); }
 
     static bool anyHighlight() {
@@ -54,8 +58,8 @@ protected:
         ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
     }
     static void focusSearch() {
-        controller().searchTextField()->setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == controller().searchTextField(); }));
+        AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField(); }));
     }
     static QByteArray longText() {
         QByteArray text;
@@ -94,7 +98,7 @@ protected:
         UserDefaultsManagement::setHideMarkdownSyntax(true);
         UserDefaultsManagement::setCodeBlockHighlight(true);
         UserDefaultsManagement::setSearchHighlight(true);
-        controller().searchTextField()->clear();
+        AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->clear();
         focusSearch();
     }
 };
@@ -116,7 +120,7 @@ TEST_F(EditTextViewTest, ShowsANoteAsEditableTextALockedOneAsLockedAndNoneAsEmpt
     EXPECT_EQ(UserDefaultsManagement::lastSelectedURL(), plain->url());
     // Styled by the pipeline.
     EXPECT_TRUE(text().attributedString().attribute(Key::font, 2).isValid());
-    EXPECT_EQ(controller().editorUndoManager(), &plain->undoManager());
+    EXPECT_EQ(AppTestSupport::hostOf<EditorViewController>(controller()).editorUndoManager(), &plain->undoManager());
 
     const auto locked = noteWith(QStringLiteral("Secret.etp"), "sealed bytes");
     ASSERT_EQ(locked->container(), NoteContainer::encryptedTextPack);
@@ -183,9 +187,9 @@ TEST_F(EditTextViewTest, MarksTheSearchTextOnlyWhenAskedAndWithoutTheCompletionT
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        controller().searchTextField()->setText(c.search);
+        AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setText(c.search);
         if (c.completion)
-            controller().searchTextField()->setSelection(int(c.completion->location), int(c.completion->length));
+            AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setSelection(int(c.completion->location), int(c.completion->length));
         editor().fill(note, c.highlight, false);
         QList<TextRange> marked;
         text().attributedString().enumerateAttribute(Key::highlight, TextRange(0, text().length()),
@@ -239,7 +243,7 @@ TEST_F(EditTextViewTest, PreviewStateAndThePendingSourceLine) {
 
 TEST_F(EditTextViewTest, TheCountersFollowTheShownNote) {
     ViewController &main = controller();
-    QLabel &counter = *main.counterLabel();
+    QLabel &counter = *AppTestSupport::hostOf<MainWindowWidgets>(main).counterLabel();
     const auto shows = [&](const QString &expected) {
         return waitUntil([&] { return counter.text() == expected; }) ? QString() : counter.text();
     };
@@ -258,16 +262,16 @@ TEST_F(EditTextViewTest, TheCountersFollowTheShownNote) {
     // Of quick requests the last one is shown; a range that does not fit the text, or cuts a
     // character in two, shows nothing.
     for (int length = 1; length <= 5; ++length)
-        main.updateCounters(note, TextRange(0, length));
+        AppTestSupport::hostOf<MainWindowHost>(main).updateCounters(note, TextRange(0, length));
     EXPECT_EQ(shows(QStringLiteral("W: 1 | C: 5")), QString());
-    main.updateCounters(note, TextRange(30, 10));
+    AppTestSupport::hostOf<MainWindowHost>(main).updateCounters(note, TextRange(30, 10));
     EXPECT_EQ(shows(QString()), QString());
     const auto emoji = noteWith(QStringLiteral("Emoji.md"), "a \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD b\n");
     editor().fill(emoji, false, false);
     EXPECT_EQ(shows(QStringLiteral("W: 3 | C: 6")), QString());
-    main.updateCounters(emoji, TextRange(0, 3));
+    AppTestSupport::hostOf<MainWindowHost>(main).updateCounters(emoji, TextRange(0, 3));
     EXPECT_EQ(shows(QString()), QString());
-    main.updateCounters(emoji, TextRange(2, 4));
+    AppTestSupport::hostOf<MainWindowHost>(main).updateCounters(emoji, TextRange(2, 4));
     EXPECT_EQ(shows(QStringLiteral("W: 1 | C: 1")), QString());
 
     editor().clear();
@@ -281,15 +285,15 @@ TEST_F(EditTextViewTest, CountersScreenshot) {
     for (const char *name : {"Groceries.md", "Garden plans.md", "Reading list.md"})
         notes.append(noteWith(in, QString::fromLatin1(name), "# Garden plans\n\nTomatoes along the south fence, beans by the shed.\n"));
     Storage::shared().add(notes);
-    main.buildSearchQuery();
-    main.updateTable();
-    main.noteListView()->selectRowIndexes({main.noteListView()->getIndex(notes.at(1)).value_or(0)}, false);
+    AppTestSupport::hostOf<SearchHost>(main).buildSearchQuery();
+    AppTestSupport::hostOf<MainWindowRequests>(main).updateTable();
+    AppTestSupport::hostOf<MainWindowWidgets>(main).noteListView()->selectRowIndexes({AppTestSupport::hostOf<MainWindowWidgets>(main).noteListView()->getIndex(notes.at(1)).value_or(0)}, false);
     focusEditor(Qt::OtherFocusReason);
     editor().setSelectedRange(TextRange(16, 24));
-    ASSERT_TRUE(waitUntil([&] { return main.counterLabel()->text() == QStringLiteral("W: 4 | C: 24"); })) << main.counterLabel()->text().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return main.noteListView()->getSelectedNote() == notes.at(1); }));
+    ASSERT_TRUE(waitUntil([&] { return AppTestSupport::hostOf<MainWindowWidgets>(main).counterLabel()->text() == QStringLiteral("W: 4 | C: 24"); })) << AppTestSupport::hostOf<MainWindowWidgets>(main).counterLabel()->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return AppTestSupport::hostOf<MainWindowWidgets>(main).noteListView()->getSelectedNote() == notes.at(1); }));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
-    EXPECT_TRUE(main.view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/counters.png")));
+    EXPECT_TRUE(AppTestSupport::hostOf<EditorViewController>(main).view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/counters.png")));
 }
 
 // The editor lends its queue to the pipeline: a note's pictures are decoded and shown.
@@ -359,7 +363,7 @@ TEST_F(EditTextViewTest, FocusByKeyboardBringsBackTheSavedSelectionAClickKeepsIt
 
     // By keyboard: the saved range, scrolled to a moment later.
     editor().verticalScrollBar()->setValue(0);
-    QTest::keyClick(controller().noteListView(), Qt::Key_Tab);
+    QTest::keyClick(AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView(), Qt::Key_Tab);
     if (QApplication::focusWidget() != &editor())
         focusEditor(Qt::TabFocusReason);
     EXPECT_EQ(editor().selectedRange(), TextRange(far, 4));
@@ -395,7 +399,7 @@ TEST_F(EditTextViewTest, FocusByKeyboardBringsBackTheSavedSelectionAClickKeepsIt
 
 TEST_F(EditTextViewTest, EveryFocusRemovesTheSearchHighlightALockedNoteTakesNone) {
     const auto note = noteWith(QStringLiteral("Milk.md"), "milk and milk\n");
-    controller().searchTextField()->setText(QStringLiteral("milk"));
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setText(QStringLiteral("milk"));
     for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::MouseFocusReason}) {
         focusSearch();
         editor().fill(note, true, false);
@@ -408,7 +412,7 @@ TEST_F(EditTextViewTest, EveryFocusRemovesTheSearchHighlightALockedNoteTakesNone
     focusSearch();
     editor().fill(locked, false, false);
     locked->setSelectedRange(TextRange(0, 0));
-    QTest::keyClick(controller().noteListView(), Qt::Key_Tab);
+    QTest::keyClick(AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView(), Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), &editor());
     QTest::mouseClick(editor().viewport(), Qt::LeftButton, {}, QPoint(40, 20));
     EXPECT_NE(QApplication::focusWidget(), &editor());
@@ -548,7 +552,7 @@ TEST_F(EditTextViewTest, EachNoteKeepsItsOwnUndoHistoryWithoutStyling) {
     focusEditor(Qt::TabFocusReason);
     placeCaret(text().length() - 1);
     QTest::keyClicks(&editor(), QStringLiteral(" two"));
-    EXPECT_EQ(controller().editorUndoManager(), &b->undoManager());
+    EXPECT_EQ(AppTestSupport::hostOf<EditorViewController>(controller()).editorUndoManager(), &b->undoManager());
 
     // Back to A: its own step, not B's; the keys reach it.
     editor().fill(a, false, false);
@@ -606,19 +610,19 @@ TEST_F(EditTextViewTest, Screenshot) {
     Storage::shared().add(note);
     for (const auto &other : others)
         Storage::shared().add(other);
-    controller().buildSearchQuery();
-    controller().updateTable();
-    ASSERT_TRUE(waitUntil([&] { return controller().noteListView()->getIndex(note).has_value(); })) << controller().noteListView()->countNotes();
-    controller().noteListView()->setSelected(note);
+    AppTestSupport::hostOf<SearchHost>(controller()).buildSearchQuery();
+    AppTestSupport::hostOf<MainWindowRequests>(controller()).updateTable();
+    ASSERT_TRUE(waitUntil([&] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView()->getIndex(note).has_value(); })) << AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView()->countNotes();
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView()->setSelected(note);
     ASSERT_TRUE(waitUntil([&] { return editor().note == note; }));
     focusEditor(Qt::TabFocusReason);
     placeCaret(20);
     ASSERT_TRUE(waitUntil([] { return editor().viewport()->rect().contains(editor().cursorRect()); }));
     EditorTestSupport::shoot(*window().window(), QStringLiteral("editor"));
 
-    controller().noteListView()->selectRowIndexes({}, false);
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView()->selectRowIndexes({}, false);
     Storage::shared().removeBy({note});
     for (const auto &other : others)
         Storage::shared().removeBy({other});
-    controller().updateTable();
+    AppTestSupport::hostOf<MainWindowRequests>(controller()).updateTable();
 }

@@ -1,9 +1,11 @@
 #include "app/AppDelegate.h"
+#include "app/EditorViewController.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowWidgets.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/AttributedStringAttachments.h"
@@ -116,7 +118,7 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static EditTextView &editor() { return *controller().mainEditor(); }
+    static EditTextView &editor() { return *AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor(); }
     static TextStorage &text() { return *editor().textStorage(); }
     static QString string() { return text().string(); }
 
@@ -161,7 +163,7 @@ protected:
         }
         return false;
     }
-    static QStringList sidebarTags() { return controller().sidebarView()->getAllTags(); }
+    static QStringList sidebarTags() { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).sidebarView()->getAllTags(); }
     // A tag of this test's run alone: the notes keep what earlier runs typed.
     static QString runTag(const char *name) { return QString::fromUtf8(name) + QString::number(s_runs); }
 
@@ -405,7 +407,7 @@ TEST_F(EditTextViewTyping, TypedTextTakesNoTagOrTaskMarks) {
     EXPECT_FALSE(text().attributedString().attribute(Key::todo, typed).isValid());
     // Every change drops the cached look and queues the note for the tag scan.
     EXPECT_FALSE(note->cacheHash().has_value());
-    EXPECT_TRUE(controller().tagsScannerQueue.contains(note));
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowHost>(controller()).tagsScanQueue().contains(note));
 }
 
 TEST_F(EditTextViewTyping, CompletesWikiLinksFromNoteTitles) {
@@ -552,7 +554,7 @@ TEST_F(EditTextViewTyping, TagScanAfterThePauseAndAutomaticRenaming) {
     QTest::keyClicks(&editor(), u'#' + ponder + u' ');
     EXPECT_FALSE(sidebarTags().contains(ponder));
     EXPECT_TRUE(waitUntil([&] { return sidebarTags().contains(ponder); }));
-    EXPECT_TRUE(controller().tagsScannerQueue.isEmpty());
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowHost>(controller()).tagsScanQueue().isEmpty());
 
     editor().selectAll();
     QTest::keyClicks(&editor(), QStringLiteral("Second"));
@@ -560,15 +562,15 @@ TEST_F(EditTextViewTyping, TagScanAfterThePauseAndAutomaticRenaming) {
     EXPECT_TRUE(waitUntil([&] { return !sidebarTags().contains(ponder); }));
 
     // Without a sidebar the notes wait for a later scan.
-    const QPointer<SidebarOutlineView> sidebar = controller().sidebarView();
-    const auto restore = qScopeGuard([&] { controller().setSidebarView(sidebar); });
-    controller().setSidebarView(nullptr);
+    const QPointer<SidebarOutlineView> sidebar = AppTestSupport::hostOf<MainWindowWidgets>(controller()).sidebarView();
+    const auto restore = qScopeGuard([&] { AppTestSupport::hostOf<MainWindowWidgets>(controller()).setSidebarView(sidebar); });
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).setSidebarView(nullptr);
     const QString later = runTag("later");
     QTest::keyClicks(&editor(), u'#' + later + u' ');
     ASSERT_TRUE(waitUntil([] { return editor().tagsTimer && !editor().tagsTimer->isActive(); }));
     const auto second = Storage::shared().getBy(QUrl::fromLocalFile(root() + secondPath));
-    EXPECT_TRUE(controller().tagsScannerQueue.contains(second));
-    controller().setSidebarView(sidebar);
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowHost>(controller()).tagsScanQueue().contains(second));
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).setSidebarView(sidebar);
     QTest::keyClicks(&editor(), QStringLiteral("x"));
     EXPECT_TRUE(waitUntil([&] { return sidebarTags().contains(later); }));
 
@@ -576,9 +578,9 @@ TEST_F(EditTextViewTyping, TagScanAfterThePauseAndAutomaticRenaming) {
     const QString gone = runTag("gone");
     QTest::keyClicks(&editor(), QStringLiteral(" #") + gone + u' ');
     Storage::shared().removeNotes({second});
-    EXPECT_TRUE(waitUntil([] { return !editor().tagsTimer->isActive() && controller().tagsScannerQueue.isEmpty(); }));
+    EXPECT_TRUE(waitUntil([] { return !editor().tagsTimer->isActive() && AppTestSupport::hostOf<MainWindowHost>(controller()).tagsScanQueue().isEmpty(); }));
     EXPECT_FALSE(sidebarTags().contains(gone));
-    EXPECT_TRUE(controller().tagsScannerQueue.isEmpty());
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowHost>(controller()).tagsScanQueue().isEmpty());
 
     // With automatic renaming the file follows the first line, once the list took the new title.
     UserDefaultsManagement::setNaming(SettingsFilesNaming::autoRename);
@@ -595,12 +597,12 @@ TEST_F(EditTextViewTyping, TagScanAfterThePauseAndAutomaticRenaming) {
     EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(fresh); }));
     EXPECT_EQ(renamed->url().toLocalFile(), fresh);
     // The title field shows the note's folders before its title.
-    ASSERT_TRUE(controller().titleField());
-    EXPECT_TRUE(controller().titleField()->text().endsWith(freshTitle)) << controller().titleField()->text().toStdString();
+    ASSERT_TRUE(AppTestSupport::hostOf<EditorViewController>(controller()).titleField());
+    EXPECT_TRUE(AppTestSupport::hostOf<EditorViewController>(controller()).titleField()->text().endsWith(freshTitle)) << AppTestSupport::hostOf<EditorViewController>(controller()).titleField()->text().toStdString();
 }
 
 TEST_F(EditTextViewTyping, TheLaterTimerScansTheNotesOfBothEditors) {
-    controller().openInNewWindow(SelectionLibrary::note("/Typing/Window.md"), std::nullopt, false);
+    AppTestSupport::hostOf<EditorViewController>(controller()).openInNewWindow(SelectionLibrary::note("/Typing/Window.md"), std::nullopt, false);
     ASSERT_FALSE(AppDelegate::noteWindows.isEmpty());
     auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.last().data());
     ASSERT_TRUE(window && window->editorView());
@@ -616,7 +618,7 @@ TEST_F(EditTextViewTyping, TheLaterTimerScansTheNotesOfBothEditors) {
     QTest::keyClicks(&editor(), QStringLiteral(" #") + second + u' ');
     EXPECT_TRUE(waitUntil([&] { return sidebarTags().contains(second); }));
     EXPECT_TRUE(sidebarTags().contains(first));
-    EXPECT_TRUE(controller().tagsScannerQueue.isEmpty());
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowHost>(controller()).tagsScanQueue().isEmpty());
     const QPointer<QWidget> shown = window->window();
     shown->close();
     EXPECT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }));

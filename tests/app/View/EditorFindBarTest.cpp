@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/Helpers/AppearancePalette.h"
+#include "app/MainWindowWidgets.h"
 #include "app/NoteViewController.h"
 #include "app/View/TitleTextField.h"
 #include "app/View/EditTextView.h"
@@ -8,7 +9,6 @@
 #include "app/View/EditorView.h"
 #include "app/View/LayoutManager.h"
 #include "app/View/SearchTextField.h"
-#include "app/ViewController.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/TextStorage.h"
 #include "core/TextUndoStack.h"
@@ -81,7 +81,7 @@ protected:
     }
     // A note window over a note of `text`, made the active window.
     static NoteViewController *openWindow(const QByteArray &text) {
-        controller().openInNewWindow(noteWith(QStringLiteral("Own.md"), text), std::nullopt, false);
+        editorController().openInNewWindow(noteWith(QStringLiteral("Own.md"), text), std::nullopt, false);
         auto *note = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
         if (!note)
             return nullptr;
@@ -214,17 +214,17 @@ TEST_F(EditorFindBarTest, APressInTheMarginFocusesThatWindowsEditor) {
     show(noteWith(QStringLiteral("Main.md"), "main\n"));
     NoteViewController *note = openWindow("own\n");
     ASSERT_NE(note, nullptr);
-    note->titleLabel->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == note->titleLabel; }));
+    note->titleTextField()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == note->titleTextField(); }));
 
     // The strip above the text belongs to no text: the press falls through to the area behind.
-    QTest::mouseClick(note->editor, Qt::LeftButton, {}, QPoint(note->editor->width() / 2, 3));
-    EXPECT_EQ(QApplication::focusWidget(), note->editor.data());
+    QTest::mouseClick(note->editorView(), Qt::LeftButton, {}, QPoint(note->editorView()->width() / 2, 3));
+    EXPECT_EQ(QApplication::focusWidget(), note->editorView());
     EXPECT_FALSE(editor().hasFocus() && QApplication::focusWidget() == &editor());
 
     QApplication::setActiveWindow(window().window());
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window().window(); }));
-    controller().searchTextField()->setFocus();
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setFocus();
     QTest::mouseClick(&editor(), Qt::LeftButton, {}, QPoint(editor().width() / 2, 3));
     EXPECT_EQ(QApplication::focusWidget(), &editor());
 }
@@ -233,17 +233,17 @@ TEST_F(EditorFindBarTest, TheFindKeysWorkInANoteWindow) {
     show(noteWith(QStringLiteral("Main.md"), "main\n"));
     NoteViewController *note = openWindow("own words\n");
     ASSERT_NE(note, nullptr);
-    note->editor->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == note->editor.data(); }));
+    note->editorView()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == note->editorView(); }));
 
-    QTest::keyClick(note->editor, Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(note->editor->isFindBarVisible());
+    QTest::keyClick(note->editorView(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(note->editorView()->isFindBarVisible());
     EXPECT_FALSE(editor().isFindBarVisible());
-    EditorFindBar &own = *note->editor->editorScrollView()->findBar();
+    EditorFindBar &own = *note->editorView()->editorScrollView()->findBar();
     QTest::keyClicks(own.searchField, QStringLiteral("words"));
     QTest::keyClick(own.searchField, Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(own.statusLabel->text(), QStringLiteral("1 of 1"));
-    EXPECT_EQ(note->editor->textCursor().selectedText(), QStringLiteral("words"));
+    EXPECT_EQ(note->editorView()->textCursor().selectedText(), QStringLiteral("words"));
 }
 
 TEST_F(EditorFindBarTest, TheTextColumnIsCentredOrKeepsTheMargin) {
@@ -318,7 +318,7 @@ TEST_F(EditorFindBarTest, TheActivityRecordIsTheLastLoadedNotes) {
     editor().updateUserActivityState(info);
     EXPECT_EQ(info.value(QStringLiteral("position")).toString(), QStringLiteral("3"));
     EXPECT_EQ(info.value(QStringLiteral("state")).toString(), QStringLiteral("editor"));
-    controller().searchTextField()->setFocus();
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setFocus();
     ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() != &editor(); }));
     editor().changePreviewState(true);
     editor().updateUserActivityState(info);

@@ -1,6 +1,5 @@
+#include "app/View/SearchHost.h"
 #include "tests/app/View/EditorTestSupport.h"
-
-#include "app/ViewController.h"
 
 namespace EditorTestSupport {
 
@@ -8,7 +7,7 @@ void MainWindowFixture::SetUpTestSuite() {
     UserDefaultsManagement::setShowWelcome(false);
     s_window = std::make_unique<MainWindowController>();
     bool finished = false;
-    QObject::connect(s_window->viewController(), &ViewController::backgroundStagesFinished, [&] { finished = true; });
+    AppTestSupport::onBackgroundStagesFinished(*s_window->viewController(), qApp, [&] { finished = true; });
     s_window->showWindow();
     s_window->window()->resize(1100, 700);
     EXPECT_TRUE(AppTestSupport::waitUntil([&] { return finished; }));
@@ -16,7 +15,7 @@ void MainWindowFixture::SetUpTestSuite() {
 }
 
 EditTextView &MainWindowFixture::editor() {
-    return *s_window->viewController()->mainEditor();
+    return *AppTestSupport::hostOf<SearchHost>(*s_window->viewController()).mainEditor();
 }
 
 } // namespace EditorTestSupport

@@ -44,6 +44,7 @@ protected:
 
     static MainWindowController &window() { return *s_window; }
     static ViewController &controller() { return *s_window->viewController(); }
+    static EditorViewController &editorController() { return AppTestSupport::hostOf<EditorViewController>(controller()); }
     static EditTextView &editor();
 
     static inline std::unique_ptr<MainWindowController> s_window;

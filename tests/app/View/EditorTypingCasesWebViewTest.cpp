@@ -6,6 +6,8 @@
 #include "app/AppDelegate.h"
 #include "app/EditorViewController.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowWidgets.h"
 #include "app/NoteViewController.h"
 #include "app/Preferences/PreferencesUserInterfaceViewController.h"
 #include "app/View/EditTextView.h"
@@ -15,7 +17,6 @@
 #include "app/View/MPreviewContainerView.h"
 #include "app/View/MPreviewFindPanel.h"
 #include "app/View/MPreviewView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/NotesTextProcessor.h"
@@ -123,7 +124,7 @@ public:
         s_window = SelectionLibrary::start().release();
         s_window->window()->resize(1000, 700);
         QApplication::setActiveWindow(s_window->window());
-        ASSERT_TRUE(waitUntil([] { return controller().sidebarView()->getAllTags().contains(QStringLiteral("ideas")); }));
+        ASSERT_TRUE(waitUntil([] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).sidebarView()->getAllTags().contains(QStringLiteral("ideas")); }));
     }
     static void TearDownTestSuite() {
         delete s_window;
@@ -144,7 +145,7 @@ public:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static EditTextView &editor() { return *controller().mainEditor(); }
+    static EditTextView &editor() { return *AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor(); }
     static TextStorage &text() { return *editor().textStorage(); }
     static QString string() { return text().string(); }
 
@@ -260,7 +261,7 @@ void codeFontFallsBackToTheFixedWidthFont(TypingCases &) {
     const int size = UserDefaultsManagement::codeFontSize();
     UserDefaultsManagement::setCodeFontName(QStringLiteral("No Such Code Family 5e2"));
     UserDefaultsManagement::setCodeFontSize(14);
-    TypingCases::controller().reloadFonts();
+    AppTestSupport::hostOf<MainWindowHost>(TypingCases::controller()).reloadFonts();
     TypingCases::show("/Cases/Scratch.md", QStringLiteral("Text\n\n```python\nvalue = 1\n```\n"));
     const QFont code = TypingCases::fontAt(TypingCases::string().indexOf(QStringLiteral("value")));
     EXPECT_EQ(code.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
@@ -275,13 +276,13 @@ void codeFontFallsBackToTheFixedWidthFont(TypingCases &) {
     TypingCases::press(Qt::CTRL | Qt::Key_0);
     UserDefaultsManagement::setCodeFontName(family);
     UserDefaultsManagement::setCodeFontSize(size);
-    TypingCases::controller().reloadFonts();
+    AppTestSupport::hostOf<MainWindowHost>(TypingCases::controller()).reloadFonts();
 }
 
 void zoomChangesEveryOpenEditorAtOnce(TypingCases &) {
     // A heading on top, drawn big enough that one point more shows in its height.
     TypingCases::show("/Cases/Scratch.md", QStringLiteral("# Zoom\n\nWords to zoom"));
-    TypingCases::controller().openInNewWindow(SelectionLibrary::note("/Cases/Window.md"), std::nullopt, false);
+    AppTestSupport::hostOf<EditorViewController>(TypingCases::controller()).openInNewWindow(SelectionLibrary::note("/Cases/Window.md"), std::nullopt, false);
     ASSERT_FALSE(AppDelegate::noteWindows.isEmpty());
     EditorViewController *window = AppDelegate::noteWindows.first();
     ASSERT_TRUE(window && window->editorView());
@@ -331,7 +332,7 @@ void findBarsSelectTheTextTheyOpenWith(TypingCases &) {
 
     // The preview's own bar, opened the same way over the note's page.
     TypingCases::editor().performTextFinderAction(11);
-    TypingCases::controller().togglePreview(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(TypingCases::controller()).togglePreview(nullptr);
     const auto page = [] { return qobject_cast<MPreviewContainerView *>(TypingCases::editor().markdownView.data()); };
     // Once the page is in: the bar is opened over a page the user sees.
     ASSERT_TRUE(waitUntil([&] { return page() && page()->webView && !page()->previewView().page()->isLoading(); }, 20000));
@@ -345,7 +346,7 @@ void findBarsSelectTheTextTheyOpenWith(TypingCases &) {
     EXPECT_EQ(search->selectedText(), QStringLiteral("apple"));
     QTest::keyClicks(search, QStringLiteral("day"));
     EXPECT_EQ(search->text(), QStringLiteral("day"));
-    TypingCases::controller().togglePreview(nullptr);
+    AppTestSupport::hostOf<EditorViewController>(TypingCases::controller()).togglePreview(nullptr);
 }
 
 void welcomeNoteTellsHowNotesAreNamed(TypingCases &) {
@@ -361,11 +362,11 @@ void welcomeNoteTellsHowNotesAreNamed(TypingCases &) {
     prefs.reset();
     // With it off a new note keeps the name it was given, whatever its first line says.
     EXPECT_FALSE(words.contains(QStringLiteral("first line becomes")));
-    const std::shared_ptr<Note> made = TypingCases::controller().createNote(QString(), QStringLiteral("Shopping\nmilk"));
+    const std::shared_ptr<Note> made = AppTestSupport::hostOf<EditorViewController>(TypingCases::controller()).createNote(QString(), QStringLiteral("Shopping\nmilk"));
     ASSERT_NE(made, nullptr);
     EXPECT_NE(made->title(), QStringLiteral("Shopping"));
     // Deleted for good once the user confirms.
-    TypingCases::controller().removeNotes({made}, true);
+    AppTestSupport::hostOf<MainWindowHost>(TypingCases::controller()).removeNotes({made}, true);
     QMessageBox *confirm = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         confirm = TypingCases::s_window->window()->findChild<QMessageBox *>(QStringLiteral("removeForeverAlert"));

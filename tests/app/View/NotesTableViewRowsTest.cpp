@@ -1,8 +1,9 @@
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/NotesDiff.h"
 #include "core/Business/Project.h"
@@ -30,7 +31,7 @@ protected:
         const std::shared_ptr<Project> work = SelectionLibrary::folder("/Work");
         work->settings.sortBy = SortBy::title;
         work->settings.sortDirection = SortDirection::asc;
-        SidebarOutlineView &outline = *controller().sidebarView();
+        SidebarOutlineView &outline = *AppTestSupport::hostOf<MainWindowWidgets>(controller()).sidebarView();
         outline.deselectAllRows();
         outline.selectRowIndexes({SelectionLibrary::row(outline.sidebarModel(), QStringLiteral("Work"))}, false);
         ASSERT_TRUE(AppTestSupport::waitUntil([&] { return list().countNotes() == 3; }));
@@ -40,7 +41,7 @@ protected:
                                                               QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
-    static NotesTableView &list() { return *controller().noteListView(); }
+    static NotesTableView &list() { return *AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView(); }
 
     static std::shared_ptr<Note> unsaved(const char *relative, const char *folder = "/Work") {
         const QUrl url = QUrl::fromLocalFile(SelectionLibrary::root() + QString::fromUtf8(relative));
@@ -126,9 +127,9 @@ TEST_F(NoteListRows, RemovalKeepsTheOtherSelectedNotesSelected) {
 }
 
 TEST_F(NoteListRows, VisualChangesRemoveThenInsertThenRefreshAlsoWithTheListCollapsed) {
-    const QList<int> sizes = controller().editorSplit()->sizes();
-    controller().editorSplit()->setSizes({0, sizes.value(0) + sizes.value(1)});
-    ASSERT_TRUE(AppTestSupport::waitUntil([] { return !ViewController::isVisibleNoteList(); }));
+    const QList<int> sizes = AppTestSupport::hostOf<MainWindowWidgets>(controller()).editorSplit()->sizes();
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).editorSplit()->setSizes({0, sizes.value(0) + sizes.value(1)});
+    ASSERT_TRUE(AppTestSupport::waitUntil([] { return !AppTestSupport::hostOf<MainWindowHost>(AppTestSupport::mainViewController()).isNoteListShown(); }));
 
     const std::shared_ptr<Note> budget = list().getNote(0);
     const std::shared_ptr<Note> roadmap = list().getNote(1);
@@ -146,7 +147,7 @@ TEST_F(NoteListRows, VisualChangesRemoveThenInsertThenRefreshAlsoWithTheListColl
     EXPECT_EQ(list().getIndex(again), 2);
     EXPECT_FALSE(list().getIndex(roadmap));
     EXPECT_EQ(list().model()->index(1, 0).data(NoteListModel::PreviewRole).toString(), QStringLiteral("Budget Ten lines."));
-    controller().editorSplit()->setSizes(sizes);
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).editorSplit()->setSizes(sizes);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/SearchHost.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
@@ -78,13 +79,13 @@ protected:
     }
 
     static void chooseFolder(const char *label) {
-        SidebarOutlineView &outline = *controller().sidebarView();
+        SidebarOutlineView &outline = *AppTestSupport::hostOf<SearchHost>(controller()).sidebarView();
         outline.selectRowIndexes({SelectionLibrary::row(outline.sidebarModel(), QString::fromUtf8(label))}, false);
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static NotesTableView &list() { return *controller().noteListView(); }
-    static EditTextView &editor() { return *controller().mainEditor(); }
+    static NotesTableView &list() { return *AppTestSupport::hostOf<SearchHost>(controller()).noteListView(); }
+    static EditTextView &editor() { return *AppTestSupport::hostOf<SearchHost>(controller()).mainEditor(); }
 
     static QPoint pointOf(int row) { return list().visualRect(list().model()->index(row, 0)).center(); }
 
@@ -139,11 +140,11 @@ TEST_F(NoteListSelection, OneSelectedNoteIsShownSeveralOrNoneEmptyTheEditor) {
 
 TEST_F(NoteListSelection, TheFocusGoesToTheEditorUnlessTheSearchFieldDrivesTheList) {
     UserDefaultsManagement::setFocusInEditorOnNoteSelect(true);
-    controller().searchTextField()->setFocus();
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setFocus();
     UserDataService::instance().setSearchTrigger(true);
     list().selectRowIndexes({0}, false);
     EXPECT_EQ(editor().note, list().getNote(0));
-    EXPECT_EQ(QApplication::focusWidget(), controller().searchTextField());
+    EXPECT_EQ(QApplication::focusWidget(), AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField());
 
     UserDataService::instance().setSearchTrigger(false);
     list().selectRowIndexes({1}, false);
@@ -155,7 +156,7 @@ TEST_F(NoteListSelection, EscapeFromTheListLetsGoOfTheSidebarToo) {
     ASSERT_NE(editor().note, nullptr);
     UserDataService::instance().setIsNotesTableEscape(true);
     list().deselectNotes();
-    EXPECT_TRUE(controller().sidebarView()->selectedRowsInOrder().isEmpty());
+    EXPECT_TRUE(AppTestSupport::hostOf<SearchHost>(controller()).sidebarView()->selectedRowsInOrder().isEmpty());
     EXPECT_EQ(UserDefaultsManagement::lastProjectURL(), std::nullopt);
     EXPECT_EQ(editor().note, nullptr);
     EXPECT_FALSE(UserDataService::instance().isNotesTableEscape());

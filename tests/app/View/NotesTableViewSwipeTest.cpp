@@ -1,6 +1,6 @@
 #include "app/MainWindowController.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
+#include "app/View/SearchHost.h"
 #include "core/Business/Note.h"
 #include "core/UserDefaultsManagement.h"
 #include "tests/app/AppTestSupport.h"
@@ -33,7 +33,7 @@ protected:
         s_window = nullptr;
     }
     void SetUp() override {
-        SelectionLibrary::choose(*controller().sidebarView(), {QStringLiteral("Work")});
+        SelectionLibrary::choose(*AppTestSupport::hostOf<SearchHost>(controller()).sidebarView(), {QStringLiteral("Work")});
         ASSERT_TRUE(waitUntil([] { return list().getIndex(note("Agenda")) && list().getIndex(note("Minutes")); }));
         AppTestSupport::nextTurnsRan();
     }
@@ -47,7 +47,7 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static NotesTableView &list() { return *controller().noteListView(); }
+    static NotesTableView &list() { return *AppTestSupport::hostOf<SearchHost>(controller()).noteListView(); }
     static std::shared_ptr<Note> note(const char *name) {
         return SelectionLibrary::note((QByteArray("/Work/") + name + ".md").constData());
     }

@@ -1,7 +1,8 @@
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
+#include "app/View/SearchHost.h"
 #include "app/View/SearchTextField.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
@@ -29,16 +30,17 @@ TEST(SearchFieldAtStart, ReturnBeforeTheFirstListOpensTheExistingNote) {
                                    QStringLiteral("Plain words %1.\n").arg(number).toUtf8());
 
     MainWindowController window;
-    ViewController &controller = *window.viewController();
+    ViewController &main = *window.viewController();
+    SearchHost &controller = AppTestSupport::hostOf<SearchHost>(main);
     bool finished = false;
-    QObject::connect(&controller, &ViewController::backgroundStagesFinished, [&] { finished = true; });
+    AppTestSupport::onBackgroundStagesFinished(main, qApp, [&] { finished = true; });
     window.showWindow();
-    SearchTextField &field = *controller.searchTextField();
+    SearchTextField &field = *AppTestSupport::hostOf<MainWindowWidgets>(main).searchTextField();
     field.setFocus(Qt::OtherFocusReason);
     // Typed before the loop ran once: the library is still coming in.
     QTest::keyClicks(&field, QStringLiteral("Budget"));
     QTest::keyClick(&field, Qt::Key_Return);
-    ASSERT_FALSE(controller.isFirstListShown);
+    ASSERT_FALSE(controller.firstListShown());
 
     const auto budget = [&] { return Storage::shared().getBy(QUrl::fromLocalFile(root + QStringLiteral("/Budget.md"))); };
     EXPECT_TRUE(waitUntil([&] { return controller.mainEditor()->note && controller.mainEditor()->note == budget(); }));

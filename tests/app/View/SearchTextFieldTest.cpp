@@ -1,10 +1,11 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/AttributedStringKey.h"
@@ -110,11 +111,11 @@ protected:
         writeLibrary();
         s_window = new MainWindowController;
         bool finished = false;
-        QObject::connect(s_window->viewController(), &ViewController::backgroundStagesFinished, [&] { finished = true; });
+        AppTestSupport::onBackgroundStagesFinished(*s_window->viewController(), qApp, [&] { finished = true; });
         s_window->window()->resize(1100, 700);
         s_window->showWindow();
         ASSERT_TRUE(waitUntil([&] { return finished; }));
-        ASSERT_TRUE(waitUntil([] { return s_window->viewController()->noteListView()->countNotes() == libraryNotes; }));
+        ASSERT_TRUE(waitUntil([] { return AppTestSupport::hostOf<MainWindowWidgets>(*s_window->viewController()).noteListView()->countNotes() == libraryNotes; }));
         // A title of its own, so that only its file name can complete "zeb".
         noteNamed(QStringLiteral("Zebra facts"))->setTitle(QStringLiteral("Animals"));
     }
@@ -145,9 +146,9 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static SearchTextField &field() { return *controller().searchTextField(); }
-    static NotesTableView &list() { return *controller().noteListView(); }
-    static EditTextView &editor() { return *controller().mainEditor(); }
+    static SearchTextField &field() { return *AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField(); }
+    static NotesTableView &list() { return *AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView(); }
+    static EditTextView &editor() { return *AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor(); }
 
     // Types `text` and waits until the field shows `expected`, selected from `location` (none
     // when negative), with `note` selected in the list.
@@ -226,7 +227,7 @@ TEST_F(SearchField, CompletesFromTheFirstNotesTitleOrFileName) {
     SetUp();
     QSignalSpy handled(&field(), &SearchTextField::searchResultHandled);
     QTest::keyClicks(&field(), QStringLiteral("bud"));
-    controller().sidebarView()->setFocus(Qt::OtherFocusReason);
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).sidebarView()->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(waitUntil([&] { return !handled.isEmpty(); }));
     EXPECT_EQ(field().text(), QStringLiteral("bud"));
     EXPECT_EQ(list().getSelectedNote(), nullptr);
@@ -373,8 +374,8 @@ TEST_F(SearchField, KeysMoveOnIntoTheListTheSidebarAndTheEditor) {
     EXPECT_TRUE(field().hasFocus());
     SetUp();
     QTest::keyClick(&field(), Qt::Key_Left);
-    EXPECT_TRUE(waitUntil([] { return controller().sidebarView()->hasFocus(); }));
-    EXPECT_FALSE(controller().sidebarView()->selectedRowsInOrder().isEmpty());
+    EXPECT_TRUE(waitUntil([] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).sidebarView()->hasFocus(); }));
+    EXPECT_FALSE(AppTestSupport::hostOf<MainWindowWidgets>(controller()).sidebarView()->selectedRowsInOrder().isEmpty());
 
     // Tab: into the editor, the completion taken.
     SetUp();
@@ -414,7 +415,7 @@ TEST_F(SearchField, ReturnOnOtherTextMakesANote) {
     ASSERT_TRUE(walrus && copy);
     const QList<std::shared_ptr<Note>> made{walrus, copy};
     ASSERT_TRUE(waitUntil([&] { return list().countNotes() == libraryNotes + 2; }));
-    controller().removeNotes(made);
+    AppTestSupport::hostOf<MainWindowHost>(controller()).removeNotes(made);
     EXPECT_EQ(editor().note, nullptr);
 }
 

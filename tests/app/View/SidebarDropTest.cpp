@@ -1,9 +1,9 @@
 #include "app/MainWindowController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/SearchHost.h"
 #include "app/View/SidebarModel.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
@@ -38,8 +38,8 @@ protected:
                 widget->close();
     }
 
-    static NotesTableView &list() { return *controller().noteListView(); }
-    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
+    static NotesTableView &list() { return *AppTestSupport::hostOf<SearchHost>(controller()).noteListView(); }
+    static SidebarOutlineView &outline() { return *AppTestSupport::hostOf<SearchHost>(controller()).sidebarView(); }
     static SidebarModel &model() { return outline().sidebarModel(); }
     static QModelIndex row(const char *label) {
         const QModelIndex index = SelectionLibrary::row(model(), QString::fromUtf8(label));
@@ -57,7 +57,7 @@ protected:
 
     static std::shared_ptr<Note> made(const QString &name) {
         SelectionLibrary::choose(outline(), {"Work"});
-        const auto note = controller().createNote(name, QStringLiteral("Body of ") + name);
+        const auto note = AppTestSupport::hostOf<EditorViewController>(controller()).createNote(name, QStringLiteral("Body of ") + name);
         EXPECT_NE(note, nullptr);
         if (!note)
             return note;
@@ -109,7 +109,7 @@ TEST_F(SidebarDrops, NotesDroppedOnTrashThroughTheViewport) {
     const auto note = made(QStringLiteral("Drop to trash"));
     const QString path = note->url().toLocalFile();
     const auto data = dragged(note);
-    controller().mainEditor()->fill(note, false, true);
+    AppTestSupport::hostOf<SearchHost>(controller()).mainEditor()->fill(note, false, true);
 
     const QModelIndex trash = row("Trash");
     outline().scrollTo(trash);
@@ -125,7 +125,7 @@ TEST_F(SidebarDrops, NotesDroppedOnTrashThroughTheViewport) {
     EXPECT_TRUE(drop.isAccepted());
 
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(controller().mainEditor()->note, nullptr);
+    EXPECT_EQ(AppTestSupport::hostOf<SearchHost>(controller()).mainEditor()->note, nullptr);
     const auto trashFolder = Storage::shared().getDefaultTrash();
     ASSERT_NE(trashFolder, nullptr);
     EXPECT_TRUE(QFile::exists(QDir(trashFolder->url.toLocalFile()).filePath(QFileInfo(path).fileName())));

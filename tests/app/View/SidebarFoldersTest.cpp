@@ -1,12 +1,13 @@
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/ClickableTextField.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
+#include "app/View/SidebarHost.h"
 #include "app/View/SidebarModel.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/SidebarSplitView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/SandboxBookmark.h"
@@ -102,7 +103,7 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
+    static SidebarOutlineView &outline() { return *AppTestSupport::hostOf<MainWindowWidgets>(controller()).sidebarView(); }
     static SidebarModel &model() { return outline().sidebarModel(); }
 
     static QModelIndex row(const QString &label) { return SelectionLibrary::row(model(), label); }
@@ -119,7 +120,7 @@ protected:
         return labels;
     }
     static bool listShows(const char *title) {
-        for (const auto &note : controller().noteListView()->getNoteList()) {
+        for (const auto &note : AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView()->getNoteList()) {
             if (note->title() == QString::fromUtf8(title))
                 return true;
         }
@@ -177,7 +178,7 @@ TEST_F(SidebarFolders, RowsFollowFoldersMadeAndRemovedOnDisk) {
     outline().expand(row(QStringLiteral("Rome")));
     selectAlone(QStringLiteral("Trip"));
     ASSERT_TRUE(waitUntil([] { return listShows("Forum"); }));
-    controller().searchTextField()->setText(QStringLiteral("o"));
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->setText(QStringLiteral("o"));
     ASSERT_TRUE(QDir(root() + QStringLiteral("/Trip")).removeRecursively());
     ASSERT_TRUE(waitUntil([] { return !row(QStringLiteral("Trip")).isValid(); }));
     EXPECT_TRUE(waitUntil([] { return !listShows("Forum") && !listShows("Day") && outline().selectedRow().row() == 0; }));
@@ -186,16 +187,16 @@ TEST_F(SidebarFolders, RowsFollowFoldersMadeAndRemovedOnDisk) {
     EXPECT_FALSE(folder("/Trip/Rome/Old"));
     EXPECT_FALSE(listShows("Forum"));
     EXPECT_FALSE(listShows("Day"));
-    EXPECT_TRUE(controller().searchTextField()->text().isEmpty());
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowWidgets>(controller()).searchTextField()->text().isEmpty());
     EXPECT_EQ(outline().selectedRow().row(), 0);
     EXPECT_FALSE(outline().selectedRow().parent().isValid());
 }
 
 TEST_F(SidebarFolders, WithTheSidebarHiddenRowsComeBackAtTheNextReload) {
-    SidebarSplitView &split = *controller().sidebarSplit();
+    SidebarSplitView &split = *AppTestSupport::hostOf<MainWindowWidgets>(controller()).sidebarSplit();
     const QList<int> sizes = split.sizes();
     split.setSizes({0, sizes.at(0) + sizes.at(1)});
-    ASSERT_FALSE(ViewController::isVisibleSidebar());
+    ASSERT_FALSE(AppTestSupport::hostOf<SidebarHost>(AppTestSupport::mainViewController()).isSidebarShown());
     const QString hidden = ofRun("Hidden sidebar");
     ASSERT_TRUE(QDir().mkpath(root() + u'/' + hidden));
     ASSERT_TRUE(waitUntil([&] { return folder(('/' + hidden).toUtf8().constData()) != nullptr; }));
@@ -203,7 +204,7 @@ TEST_F(SidebarFolders, WithTheSidebarHiddenRowsComeBackAtTheNextReload) {
     EXPECT_FALSE(row(hidden).isValid());
 
     split.setSizes(sizes);
-    ASSERT_TRUE(ViewController::isVisibleSidebar());
+    ASSERT_TRUE(AppTestSupport::hostOf<SidebarHost>(AppTestSupport::mainViewController()).isSidebarShown());
     outline().reloadSidebar();
     EXPECT_TRUE(row(hidden).isValid());
 }
@@ -217,10 +218,10 @@ TEST_F(SidebarFolders, SelectingANoteBringsItsFolderIntoView) {
     EXPECT_TRUE(outline().isExpanded(row(QStringLiteral("Plans"))));
     EXPECT_EQ(model().project(outline().selectedRow()), folder("/Work/Plans/Later"));
     ASSERT_TRUE(waitUntil([] {
-        const auto selected = controller().noteListView()->getSelectedNotes();
+        const auto selected = AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView()->getSelectedNotes();
         return selected && selected->size() == 1;
     }));
-    EXPECT_EQ(controller().noteListView()->getSelectedNotes()->first(), someday);
+    EXPECT_EQ(AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView()->getSelectedNotes()->first(), someday);
 
     outline().select(SelectionLibrary::note("/Loose.md"));
     const auto inbox = model().item(outline().selectedRow());
@@ -271,7 +272,7 @@ TEST_F(SidebarFolders, DeletingAFolderAsksThenRemovesItFromDiskAndRows) {
     EXPECT_FALSE(UserDefaultsManagement::lastSelectedURL());
 
     selectAlone(QStringLiteral("Doomed"));
-    controller().mainEditor()->fill(SelectionLibrary::note("/Doomed/Gone.md"), false, true);
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->fill(SelectionLibrary::note("/Doomed/Gone.md"), false, true);
     {
         AlertAnswerer remove(QStringLiteral("Remove"));
         outline().deleteSelected(nullptr);
@@ -280,7 +281,7 @@ TEST_F(SidebarFolders, DeletingAFolderAsksThenRemovesItFromDiskAndRows) {
     ASSERT_TRUE(waitUntil([] { return !row(QStringLiteral("Doomed")).isValid(); }));
     EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/Doomed")));
     // The editor lets the note go once the list has followed the removal.
-    EXPECT_TRUE(waitUntil([] { return !controller().mainEditor()->note; }));
+    EXPECT_TRUE(waitUntil([] { return !AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note; }));
     EXPECT_FALSE(listShows("Gone"));
 }
 
@@ -374,7 +375,7 @@ TEST_F(SidebarFolders, EncryptLockAndUnlockFollowTheFirstSelectedFolder) {
         ASSERT_TRUE(waitUntil([] { return folder("/Plain")->isEncrypted; }));
         EXPECT_EQ(answer.confirmations, QList<bool>{true});
     }
-    ASSERT_TRUE(waitUntil([] { return controller().lockedFolderLabel()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).lockedFolderLabel()->isVisible(); }));
     EXPECT_TRUE(folder("/Plain")->isLocked());
     EXPECT_EQ(model().data(row(QStringLiteral("Plain")), SidebarModel::TypeRole).toInt(),
               int(SidebarItemType::ProjectEncryptedLocked));
@@ -389,7 +390,7 @@ TEST_F(SidebarFolders, EncryptLockAndUnlockFollowTheFirstSelectedFolder) {
         EXPECT_EQ(alert.texts.first(), QStringLiteral("Wrong password\n"));
     }
     EXPECT_TRUE(folder("/Plain")->isLocked());
-    EXPECT_TRUE(controller().lockedFolderLabel()->isVisible());
+    EXPECT_TRUE(AppTestSupport::hostOf<MainWindowWidgets>(controller()).lockedFolderLabel()->isVisible());
 
     // Unlocking from the new-note command: the note comes after the rebuilt list.
     const int notesBefore = int(Storage::shared().getNotesBy(*folder("/Plain")).size());
@@ -402,7 +403,7 @@ TEST_F(SidebarFolders, EncryptLockAndUnlockFollowTheFirstSelectedFolder) {
         EXPECT_EQ(answer.confirmations, QList<bool>{false});
     }
     ASSERT_TRUE(waitUntil([&] { return Storage::shared().getNotesBy(*folder("/Plain")).size() == notesBefore + 1; }));
-    EXPECT_FALSE(controller().lockedFolderLabel()->isVisible());
+    EXPECT_FALSE(AppTestSupport::hostOf<MainWindowWidgets>(controller()).lockedFolderLabel()->isVisible());
     EXPECT_TRUE(outline().getAllTags().contains(QStringLiteral("plain")));
 
     // Locking a folder that is not the last selected only redraws its row.
@@ -410,7 +411,7 @@ TEST_F(SidebarFolders, EncryptLockAndUnlockFollowTheFirstSelectedFolder) {
     ASSERT_EQ(outline().getSelectedProject(), folder("/Second"));
     outline().lock({folder("/Plain")});
     EXPECT_TRUE(folder("/Plain")->isLocked());
-    EXPECT_FALSE(controller().lockedFolderLabel()->isVisible());
+    EXPECT_FALSE(AppTestSupport::hostOf<MainWindowWidgets>(controller()).lockedFolderLabel()->isVisible());
 
     // Decrypting with the wrong password keeps the folder encrypted and says so.
     selectAlone(QStringLiteral("Plain"));
@@ -454,14 +455,14 @@ TEST_F(SidebarFolders, AnEmptyLockedFolderAsksForThePasswordTwice) {
 
 TEST_F(SidebarFolders, TheLockedLabelAsksAndUnlocksOnlySelectedFolders) {
     outline().deselectAllRows();
-    controller().lockedFolderLabel()->show();
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).lockedFolderLabel()->show();
     PasswordAnswerer answer(QStringLiteral("anything"));
     AlertAnswerer alert;
-    QTest::mouseClick(controller().lockedFolderLabel(), Qt::LeftButton);
+    QTest::mouseClick(AppTestSupport::hostOf<MainWindowWidgets>(controller()).lockedFolderLabel(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !alert.texts.isEmpty(); }));
     EXPECT_EQ(answer.confirmations, QList<bool>{false});
     EXPECT_EQ(alert.texts.first(), QStringLiteral("Wrong password\n"));
-    controller().lockedFolderLabel()->hide();
+    AppTestSupport::hostOf<MainWindowWidgets>(controller()).lockedFolderLabel()->hide();
 }
 
 TEST_F(SidebarFolders, Screenshot) {
@@ -482,7 +483,7 @@ TEST_F(SidebarFolders, Screenshot) {
     {
         PasswordAnswerer answer(QStringLiteral("pw"));
         outline().toggleFolderLock(nullptr);
-        ASSERT_TRUE(waitUntil([] { return controller().lockedFolderLabel()->isVisible(); }));
+        ASSERT_TRUE(waitUntil([] { return AppTestSupport::hostOf<MainWindowWidgets>(controller()).lockedFolderLabel()->isVisible(); }));
     }
     ASSERT_TRUE(waitUntil([&] { return vault()->isEncrypted && !QApplication::activeModalWidget(); }));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));

@@ -1,5 +1,8 @@
 #include "app/AppDelegate.h"
+#include "app/EditorViewController.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowWidgets.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/TitleBarView.h"
@@ -7,7 +10,6 @@
 #include "app/View/TitleTextField.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
@@ -47,13 +49,13 @@ protected:
         before = new QLineEdit(&host);
         layout->addWidget(field);
         layout->addWidget(before);
-        field->host = s_window->viewController();
+        field->host = &AppTestSupport::hostOf<EditorViewController>(*s_window->viewController());
         host.show();
         host.activateWindow();
         ASSERT_TRUE(AppTestSupport::waitUntil([&] { return QApplication::activeWindow() == &host; }));
         note = SelectionLibrary::note("/Ideas/Garden.md");
         ASSERT_TRUE(note);
-        s_window->viewController()->mainEditor()->note = note;
+        AppTestSupport::hostOf<MainWindowWidgets>(*s_window->viewController()).mainEditor()->note = note;
         before->setFocus();
         field->restoreResponder = before;
         field->editModeOn();
@@ -246,11 +248,11 @@ protected:
     void SetUp() override {
         note = SelectionLibrary::note("/Ideas/Garden.md");
         ASSERT_TRUE(note);
-        s_window->viewController()->openInNewWindow(note, std::nullopt, false);
+        AppTestSupport::hostOf<EditorViewController>(*s_window->viewController()).openInNewWindow(note, std::nullopt, false);
         window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
         ASSERT_TRUE(window);
         QApplication::setActiveWindow(window->window());
-        ASSERT_TRUE(AppTestSupport::waitUntil([&] { return QApplication::focusWidget() == window->editor; }, 3000));
+        ASSERT_TRUE(AppTestSupport::waitUntil([&] { return QApplication::focusWidget() == window->editorView(); }, 3000));
     }
     void TearDown() override {
         if (window)
@@ -261,7 +263,7 @@ protected:
 
     // A double click on the title, as a person starts a rename there.
     TitleTextField &startRename() {
-        TitleTextField &title = *window->titleLabel;
+        TitleTextField &title = *window->titleTextField();
         QTest::mouseDClick(&title, Qt::LeftButton, {}, QPoint(10, title.height() / 2));
         EXPECT_TRUE(title.isEditing());
         return title;
@@ -278,7 +280,7 @@ protected:
 } // namespace
 
 TEST_F(NoteWindowTitle, ADoubleClickTypingAndReturnRenameTheNote) {
-    TitleTextField &title = *window->titleLabel;
+    TitleTextField &title = *window->titleTextField();
     EXPECT_FALSE(title.isEditing());
     EXPECT_EQ(title.text(), QStringLiteral("Quirnel \u203A Ideas \u203A Garden"));
 
@@ -292,15 +294,15 @@ TEST_F(NoteWindowTitle, ADoubleClickTypingAndReturnRenameTheNote) {
     EXPECT_TRUE(QFile::exists(pathOf("/Ideas/Garden plot2.md")));
     EXPECT_FALSE(title.isEditing());
     EXPECT_EQ(title.text(), QStringLiteral("Quirnel \u203A Ideas \u203A Garden plot2"));
-    EXPECT_EQ(QApplication::focusWidget(), window->editor) << "the editor gets the focus back";
-    EXPECT_EQ(window->editor->note, note);
+    EXPECT_EQ(QApplication::focusWidget(), window->editorView()) << "the editor gets the focus back";
+    EXPECT_EQ(window->editorView()->note, note);
 }
 
 TEST_F(NoteWindowTitle, ANoteWindowRefusesTheNamesTheMainWindowRefuses) {
     ViewController &main = *s_window->viewController();
-    SelectionLibrary::choose(*main.sidebarView(), {QStringLiteral("Ideas")});
-    main.noteListView()->setSelected(note);
-    ASSERT_TRUE(AppTestSupport::waitUntil([&] { return main.mainEditor()->note == note; }));
+    SelectionLibrary::choose(*AppTestSupport::hostOf<MainWindowWidgets>(main).sidebarView(), {QStringLiteral("Ideas")});
+    AppTestSupport::hostOf<MainWindowWidgets>(main).noteListView()->setSelected(note);
+    ASSERT_TRUE(AppTestSupport::waitUntil([&] { return AppTestSupport::hostOf<MainWindowWidgets>(main).mainEditor()->note == note; }));
     const struct {
         const char *typed;
         const char *alert;
@@ -322,8 +324,8 @@ TEST_F(NoteWindowTitle, ANoteWindowRefusesTheNamesTheMainWindowRefuses) {
                 title = &startRename();
             } else {
                 QApplication::setActiveWindow(s_window->window());
-                main.renameMenu();
-                title = main.titleTextField();
+                AppTestSupport::hostOf<MainWindowHost>(main).renameMenu();
+                title = AppTestSupport::hostOf<MainWindowWidgets>(main).titleTextField();
             }
             ASSERT_TRUE(title->isEditing());
             // A control character cannot be typed: it comes as pasted.
