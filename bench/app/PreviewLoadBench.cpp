@@ -1,16 +1,18 @@
 #include "app/AppDelegate.h"
+#include "app/EditorViewController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
 #include "app/View/MPreviewContainerView.h"
 #include "app/View/MPreviewPage.h"
 #include "app/View/MPreviewView.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "bench/support/MarkdownFixtures.h"
 #include "bench/support/OnScreenBench.h"
 #include "bench/support/ScreenDriver.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -145,10 +147,11 @@ void BM_ToggleToPageDrawn(benchmark::State &state) {
     const std::shared_ptr<Note> note = OnScreenBench::launchWithNote(delegate, root, QStringLiteral("Long.md"), state);
     if (!note)
         return;
-    ViewController *controller = ViewController::shared();
-    QWidget *window = controller->view()->window();
-    EditTextView *editor = controller->editorView();
-    controller->noteListView()->select(note);
+    ViewController &controller = AppTestSupport::mainViewController();
+    EditorViewController &main = AppTestSupport::hostOf<EditorViewController>(controller);
+    QWidget *window = main.view()->window();
+    EditTextView *editor = main.editorView();
+    AppTestSupport::hostOf<MainWindowWidgets>(controller).noteListView()->select(note);
     spinUntil([&] { return editor->note == note && !editor->isStylingInParts(); }, 30000);
     settle(500);
 
@@ -180,7 +183,7 @@ void BM_ToggleToPageDrawn(benchmark::State &state) {
             settle(800);
             recordStages(*page->webView->page(), MPreviewPage::world, "app", startEpoch);
             // Back to the text, settled as a note is a moment after it opened.
-            controller->togglePreview(nullptr);
+            main.togglePreview(nullptr);
             spinUntil([&] { return !editor->isPreviewEnabled() && !editor->isStylingInParts(); }, 30000);
             settle(800);
 
