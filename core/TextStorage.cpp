@@ -517,6 +517,8 @@ void TextStorage::edited(EditActions mask, TextRange range, qsizetype delta) {
             pending = afterEdit(pending, range, delta);
         for (TextRange &pending : m_presentationToDraw)
             pending = afterEdit(pending, range, delta);
+        for (TextRange &pending : m_formatsToWrite)
+            pending = afterEdit(pending, range, delta);
         for (TextRange &marked : m_markedRanges)
             marked = afterEdit(marked, range, delta);
         if (std::exchange(m_insertionMarked, false))
@@ -537,13 +539,17 @@ void TextStorage::edited(EditActions mask, TextRange range, qsizetype delta) {
         processEditing();
 }
 
-void TextStorage::processEditing() {
+void TextStorage::takeAttributeEdits(QList<TextRange> &toDraw) {
     for (const TextRange &attributes : m_mirror.takeEditedAttributesRanges()) {
-        (m_presentationOnly ? m_presentationToDraw : m_toDraw).append(attributes);
+        toDraw.append(attributes);
         m_concealment.restyled = m_concealment.restyled ? m_concealment.restyled->unionWith(attributes) : attributes;
         m_editedMask |= EditAction::editedAttributes;
         m_editedRange = m_editedRange ? m_editedRange->unionWith(attributes) : attributes;
     }
+}
+
+void TextStorage::processEditing() {
+    takeAttributeEdits(m_presentationOnly ? m_presentationToDraw : m_toDraw);
     if (m_editedMask) {
         const EditActions mask = std::exchange(m_editedMask, EditActions());
         const TextRange range = std::exchange(m_editedRange, std::nullopt).value_or(TextRange()).clampedTo(length());
@@ -631,6 +637,8 @@ void TextStorage::drawPending() {
         }
     }
     for (const TextRange &range : formatted)
+        writeBlockFormats(range);
+    for (const TextRange &range : joinedRanges(std::exchange(m_formatsToWrite, {})))
         writeBlockFormats(range);
 }
 

@@ -174,6 +174,10 @@ public:
     // The editor's paragraph style on the paragraphs the range touches (none: all), with
     // hanging indents for list items, quotes, numbered items and tasks.
     void updateParagraphStyle(std::optional<TextRange> range = std::nullopt);
+    // The same over text that is drawn as it should look: paragraph styles change no character's
+    // look, so their blocks take their new formats without being drawn again. Attribute edits
+    // made before it in the same group are drawn as usual.
+    void updateParagraphStyleOfDrawnText(TextRange range);
     // Left tab stops every 40 points up to 1000.
     static QList<QTextOption::Tab> getTabStops();
     void addTabStops(TextRange range, const QList<QTextOption::Tab> &tabs);
@@ -240,6 +244,10 @@ private:
     QList<TextRange> m_toDraw;
     // Drawn like m_toDraw, but their block formats need no following.
     QList<TextRange> m_presentationToDraw;
+    // Not drawn again: only their block formats follow the mirror.
+    QList<TextRange> m_formatsToWrite;
+    // Takes the mirror's attribute edits so far as edits of the text, to be drawn as `toDraw`.
+    void takeAttributeEdits(QList<TextRange> &toDraw);
     // What the delegate's restyle began from, until the edit is drawn; the ranges to draw from
     // these places on were added after it. A character edit drops it.
     struct RestyleStart {

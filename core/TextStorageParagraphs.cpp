@@ -107,6 +107,14 @@ void TextStorage::updateParagraphStyle(std::optional<TextRange> range) {
     endEditing();
 }
 
+void TextStorage::updateParagraphStyleOfDrawnText(TextRange range) {
+    beginEditing();
+    takeAttributeEdits(m_toDraw);
+    updateParagraphStyle(range);
+    takeAttributeEdits(m_formatsToWrite);
+    endEditing();
+}
+
 QColor TextStorage::highlightColor() {
     return NamedColors::color(QStringLiteral("highlight")).value_or(QColor(Qt::yellow));
 }

@@ -123,7 +123,8 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
         if (styledCopy) {
             m_detector.codeBlocks(textStorage.attributedString(), editedRange, delta, blocks);
             loadLoadedImages(textStorage);
-            textStorage.updateParagraphStyle(editedRange);
+            // The load drew the styled copy as it looks.
+            textStorage.updateParagraphStyleOfDrawnText(editedRange);
             textStorage.endEditing();
             return;
         }

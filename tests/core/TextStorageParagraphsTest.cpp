@@ -130,6 +130,30 @@ TEST(HangingIndent, PresentationEditsAreDrawnAndStylesOfTheirGroupStillFollowed)
     }));
 }
 
+TEST(HangingIndent, StylesOfDrawnTextWriteBlockFormatsAndDrawOnlyTheEditsBeforeThem) {
+    TextStorage storage;
+    Recorder recorder;
+    storage.setDelegate(&recorder);
+    storage.setAttributedString(AttributedString(QStringLiteral("- item\nnext"), {{Key::font, QFont()}}));
+    // Stands for what a second drawing of the first block would bring back.
+    storage.document()->firstBlock().layout()->clearFormats();
+    recorder.reports = 0;
+    storage.beginEditing();
+    storage.mutableAttributedString().addAttribute(Key::foregroundColor, QColor(Qt::red), TextRange(7, 4));
+    storage.updateParagraphStyleOfDrawnText(TextRange(0, storage.length()));
+    storage.endEditing();
+
+    EXPECT_EQ(recorder.reports, 1);
+    const QTextBlockFormat first = storage.document()->firstBlock().blockFormat();
+    EXPECT_DOUBLE_EQ(first.leftMargin(), widthOf(QStringLiteral("- ")));
+    EXPECT_EQ(first.tabPositions(), TextStorage::getTabStops());
+    EXPECT_EQ(storage.document()->lastBlock().blockFormat().tabPositions(), TextStorage::getTabStops());
+    EXPECT_TRUE(storage.document()->firstBlock().layout()->formats().isEmpty());
+    const QList<QTextLayout::FormatRange> drawn = storage.document()->lastBlock().layout()->formats();
+    EXPECT_TRUE(std::any_of(drawn.cbegin(), drawn.cend(), [](const QTextLayout::FormatRange &range) {
+        return range.format.foreground().color() == QColor(Qt::red);
+    }));
+}
 struct SearchCase {
     const char *name;
     QString text;
