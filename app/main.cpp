@@ -5,7 +5,6 @@
 #include "app/Helpers/WebViewScene.h"
 #include "app/View/PreviewSchemeHandler.h"
 #include "core/Business/Storage.h"
-#include "platform/FreedHeap.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/SingleInstance.h"
 
@@ -16,8 +15,6 @@
 #include <unistd.h>
 
 int main(int argc, char *argv[]) {
-    // Before any thread takes a heap of its own.
-    shareOneHeap();
     // The web view's sandbox cannot start as root; only then is it turned off.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -12,9 +12,3 @@ void releaseFreedHeap() {
     ::malloc_trim(0);
 #endif
 }
-
-void shareOneHeap() {
-#if defined(__GLIBC__)
-    ::mallopt(M_ARENA_MAX, 1);
-#endif
-}

@@ -5,7 +5,6 @@
 #ifdef QUIRNEL_BENCH_WIDGETS
 #include "app/Helpers/WebViewScene.h"
 #include "app/View/PreviewSchemeHandler.h"
-#include "platform/FreedHeap.h"
 
 #include <QApplication>
 using BenchApplication = QApplication;
@@ -15,10 +14,6 @@ using BenchApplication = QGuiApplication;
 #endif
 
 int main(int argc, char **argv) {
-#ifdef QUIRNEL_BENCH_WIDGETS
-    // As the app's own main() does.
-    shareOneHeap();
-#endif
     TestEnvironment::prepare();
     {
 #ifdef QUIRNEL_BENCH_WIDGETS
