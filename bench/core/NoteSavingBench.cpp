@@ -59,7 +59,7 @@ BENCHMARK(BM_SaveLongNote)->Arg(sizes[0])->Arg(sizes[1])->Unit(benchmark::kMilli
 void BM_Summary(benchmark::State &state) {
     for (auto _ : state) {
     }
-    std::printf("\nA long note's write (best of each):\n");
+    std::printf("\nA long note's write (best of each, and its first round):\n");
     for (const int megabytes : sizes) {
         const std::string size = std::to_string(megabytes);
         const std::string label = "the note of " + size + " MB";

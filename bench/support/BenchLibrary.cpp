@@ -22,6 +22,8 @@ namespace {
 QString g_root;
 QStringList g_notePaths;
 std::map<std::string, double> g_best;
+// The first time of each name, which the best would hide.
+std::map<std::string, double> g_first;
 
 const QStringList words{
     QStringLiteral("meeting"), QStringLiteral("plan"),    QStringLiteral("idea"),     QStringLiteral("garden"),
@@ -103,6 +105,7 @@ void removeCaches() {
 }
 
 void keepBest(const std::string &name, double seconds) {
+    g_first.try_emplace(name, seconds);
     const auto found = g_best.find(name);
     if (found == g_best.end() || seconds < found->second)
         g_best[name] = seconds;
@@ -151,10 +154,17 @@ void printFigure(const char *label, const std::string &name, const char *target)
 void printFigure(const char *label, const std::string &name, const std::string &floorName, const char *target) {
     const double floor = best(floorName);
     const double seconds = best(name);
+    // The first round counts too: a person meets it.
+    const auto first = g_first.find(name);
+    const auto firstFloor = g_first.find(floorName);
+    const double firstRatio =
+        first == g_first.end() || firstFloor == g_first.end() ? 0.0 : first->second / firstFloor->second;
     if (target)
-        std::printf("  %-44s %8.1f ms  (%.2f x floor, target %s)\n", label, seconds * 1000.0, seconds / floor, target);
+        std::printf("  %-44s %8.1f ms  (%.2f x floor, first round %.2f x, target %s)\n", label, seconds * 1000.0,
+                    seconds / floor, firstRatio, target);
     else
-        std::printf("  %-44s %8.1f ms  (%.2f x floor)\n", label, seconds * 1000.0, seconds / floor);
+        std::printf("  %-44s %8.1f ms  (%.2f x floor, first round %.2f x)\n", label, seconds * 1000.0, seconds / floor,
+                    firstRatio);
 }
 
 QString wordText(QRandomGenerator &random, qsizetype length) {
