@@ -33,6 +33,18 @@ ParagraphStyle editorStyle(const QList<QTextOption::Tab> &tabs, double headInden
     return style;
 }
 
+// Whether the first character past the leading spaces could open a marker. Most paragraphs open
+// with a letter, and for them neither the font nor the pattern is needed. Spaces here are all of
+// Unicode's, as the number pattern's are; a surrogate may be a digit, so it goes on to the check.
+bool mayOpenWithMarker(QStringView paragraph) {
+    for (const QChar c : paragraph) {
+        if (c.isSpace())
+            continue;
+        return c == u'*' || c == u'-' || c == u'+' || c == u'>' || c.isDigit() || c.isSurrogate();
+    }
+    return false;
+}
+
 // The width of a list, quote or number marker that opens the paragraph, or 0.
 double hangingIndent(const QString &paragraph, const QList<QTextOption::Tab> &tabs) {
     if (paragraph.size() < 2)
@@ -74,7 +86,8 @@ void TextStorage::addTabStops(TextRange range, const QList<QTextOption::Tab> &ta
         while (end > whole.location && (text.at(end - 1) == u'\n' || text.at(end - 1) == u'\r'))
             --end;
         const TextRange paragraph(whole.location, end - whole.location);
-        const double indent = hangingIndent(text.mid(paragraph.location, paragraph.length), tabs);
+        const QStringView opening = QStringView(text).mid(paragraph.location, paragraph.length);
+        const double indent = mayOpenWithMarker(opening) ? hangingIndent(opening.toString(), tabs) : 0;
         // Most paragraphs hang by nothing: they already have the style given to all above.
         if (indent != 0)
             m_mirror.addAttribute(Key::paragraphStyle, QVariant::fromValue(editorStyle(tabs, indent)), paragraph);

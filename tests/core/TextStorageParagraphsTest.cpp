@@ -75,7 +75,11 @@ INSTANTIATE_TEST_SUITE_P(TextStorage, HangingIndent,
                                            IndentCase{"DashWithoutSpace", "-item", ""},
                                            IndentCase{"NumberWithoutSpace", "1.item", ""},
                                            IndentCase{"LoneDash", "-", ""},
-                                           IndentCase{"Plain", "text", ""}),
+                                           IndentCase{"NumberAfterAWideSpace", QStringLiteral("\u20033. item"), QStringLiteral("\u20033. ")},
+                                           IndentCase{"OtherDigits", QStringLiteral("\u0663. item"), QStringLiteral("\u0663. ")},
+                                           IndentCase{"TabbedDash", "\t- item", "\t- "},
+                                           IndentCase{"Plain", "text", ""},
+                                           IndentCase{"SpacesThenText", "   text", ""}),
                          [](const ::testing::TestParamInfo<IndentCase> &info) { return std::string(info.param.name); });
 
 TEST(HangingIndent, TaskLinesWrapUnderTheirText) {
