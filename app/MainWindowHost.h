@@ -62,6 +62,12 @@ public:
                                           const std::optional<QList<int>> &rows = std::nullopt,
                                           bool registerUndo = true) = 0;
     virtual void removeForever(const QList<std::shared_ptr<Note>> &notes) = 0;
+    // Encryption is guarded: an encrypted note never goes into an encrypted folder, and a locked
+    // folder is unlocked first. `completion` gets whether the notes were moved.
+    virtual void moveReq(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &project,
+                         const std::function<void(bool)> &completion = {}) = 0;
+    // False when a note could not be moved; it stays where it was.
+    virtual bool move(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &project) = 0;
 
     // --- Sidebar ---
     virtual SidebarOutlineView *sidebarView() const = 0;

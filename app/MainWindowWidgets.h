@@ -4,6 +4,7 @@ class ClickableTextField;
 class EditTextView;
 class EditorSplitView;
 class NotesTableView;
+class ProjectSettingsViewController;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -38,6 +39,8 @@ public:
     virtual QToolButton *lockButton() const = 0;
     virtual QToolButton *subfolderButton() const = 0;
     virtual QMenu *fileMenu() const = 0;
+    // The folder settings sheet opened last; null before the first.
+    virtual ProjectSettingsViewController *projectSettingsSheet() const = 0;
     // Null leaves the window without a sidebar for what asks for it; tests put it back.
     virtual void setSidebarView(SidebarOutlineView *sidebar) = 0;
 };

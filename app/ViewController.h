@@ -128,6 +128,7 @@ public:
     QToolButton *lockButton() const override;
     QToolButton *subfolderButton() const override;
     QMenu *fileMenu() const override;
+    ProjectSettingsViewController *projectSettingsSheet() const override;
     void setSidebarView(SidebarOutlineView *sidebar) override;
     // The folder settings sheet opened last.
     std::unique_ptr<ProjectSettingsViewController> projectSettingsViewController;
@@ -359,9 +360,9 @@ public:
     // Encryption is guarded: an encrypted note never goes into an encrypted folder, and a locked
     // folder is unlocked first. `completion` gets whether the notes were moved.
     void moveReq(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &project,
-                 const std::function<void(bool)> &completion = {});
+                 const std::function<void(bool)> &completion = {}) override;
     // False when a note could not be moved; it stays where it was.
-    bool move(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &project);
+    bool move(const QList<std::shared_ptr<Note>> &notes, const std::shared_ptr<Project> &project) override;
     void pin(const QList<std::shared_ptr<Note>> &selectedNotes, bool toggle = true) override;
     // The list's selected notes, or exactly the given ones, deleted for good once confirmed.
     void removeForever();

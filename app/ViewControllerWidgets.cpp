@@ -69,6 +69,10 @@ QMenu *ViewController::fileMenu() const {
     return noteMenu;
 }
 
+ProjectSettingsViewController *ViewController::projectSettingsSheet() const {
+    return projectSettingsViewController.get();
+}
+
 void ViewController::setSidebarView(SidebarOutlineView *sidebar) {
     sidebarOutlineView = sidebar;
 }

@@ -4,14 +4,15 @@
 #include "app/Helpers/KeyDownMonitor.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
-#include "app/ViewController.h"
 #include "bench/support/BenchLibrary.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/KeyStroke.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/StandardFolders.h"
+#include "tests/app/AppTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,7 +62,8 @@ void typing(benchmark::State &state) {
     MainWindowController window;
     ViewController &controller = *window.viewController();
     bool started = false;
-    QObject::connect(&controller, &ViewController::backgroundStagesFinished, [&] { started = true; });
+    const QObject context;
+    AppTestSupport::onBackgroundStagesFinished(controller, &context, [&] { started = true; });
     window.window()->resize(1100, 700);
     window.showWindow();
     while (!started)
@@ -72,9 +74,9 @@ void typing(benchmark::State &state) {
         state.SkipWithError("the note was not registered");
         return;
     }
-    EditTextView &editor = *controller.mainEditor();
+    EditTextView &editor = *AppTestSupport::hostOf<MainWindowWidgets>(controller).mainEditor();
 
-    KeyDownMonitor monitor([&](const KeyStroke &stroke) { return controller.keyDown(stroke); });
+    KeyDownMonitor monitor([&](const KeyStroke &stroke) { return AppTestSupport::keyDown(controller, stroke); });
     std::vector<double> with, without;
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {

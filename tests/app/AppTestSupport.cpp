@@ -38,6 +38,94 @@ QMetaObject::Connection onFirstListApplied(ViewController &controller, const QOb
     return QObject::connect(&controller, &ViewController::firstListApplied, context, slot);
 }
 
+void viewDidLoad(ViewController &controller) {
+    controller.viewDidLoad();
+}
+
+const FileSystemEventManager *fileWatcher(const ViewController &controller) {
+    return controller.fsManager.get();
+}
+
+void configureMainWindowCommands(ViewController &controller) {
+    controller.configureMainWindowCommands();
+}
+
+void restoreSidebar(ViewController &controller) {
+    controller.restoreSidebar();
+}
+
+void restoreOpenedWindows(ViewController &controller) {
+    controller.restoreOpenedWindows();
+}
+
+void loadBookmarks(ViewController &controller, const std::optional<QByteArray> &data) {
+    controller.loadBookmarks(data);
+}
+
+void loadSortBySetting(ViewController &controller) {
+    controller.loadSortBySetting();
+}
+
+void cacheGitRepositories(ViewController &controller) {
+    controller.cacheGitRepositories();
+}
+
+bool keyDown(ViewController &controller, const KeyStroke &stroke) {
+    return controller.keyDown(stroke);
+}
+
+const QList<std::shared_ptr<Note>> &updateViews(const ViewController &controller) {
+    return controller.updateViews;
+}
+
+void updateTableViews(ViewController &controller) {
+    controller.updateTableViews();
+}
+
+std::shared_ptr<SidebarItem> sidebarItem(const ViewController &controller) {
+    return controller.getSidebarItem();
+}
+
+std::optional<SidebarItemType> sidebarType(const ViewController &controller) {
+    return controller.getSidebarType();
+}
+
+void setPublishingTimeout(ViewController &controller, int milliseconds) {
+    controller.publishingTimeout = milliseconds;
+}
+
+int synchronousRebuildLimit() {
+    return ViewController::synchronousRebuildLimit;
+}
+
+int styledAhead() {
+    return ViewController::styledAhead;
+}
+
+SleepLockEvents &systemEvents(ViewController &controller) {
+    return *controller.sleepLockEvents;
+}
+
+void observeSystemEvents(ViewController &controller, std::unique_ptr<SleepLockEvents> events) {
+    controller.observeSystemEvents(std::move(events));
+}
+
+bool &isEditorStateLocked(ViewController &controller) {
+    return controller.isEditorStateLocked;
+}
+
+bool &restoreEditorFocusAfterWake(ViewController &controller) {
+    return controller.restoreEditorFocusAfterWake;
+}
+
+void reloadSideBar(ViewController &controller) {
+    controller.reloadSideBar();
+}
+
+const QTimer &sidebarTimer(const ViewController &controller) {
+    return controller.sidebarTimer;
+}
+
 bool listRebuilt(ViewController &controller) {
     const auto rebuilt = std::make_shared<bool>(false);
     MainQueue::async([controller = QPointer<ViewController>(&controller), rebuilt] {

@@ -4,10 +4,12 @@
 #include "app/EditorViewController.h"
 #include "app/View/SearchHost.h"
 #include "core/Business/FileEventViews.h"
+#include "core/Business/SidebarItemType.h"
 #include "core/MainQueue.h"
 #include "tests/support/PrivateBus.h"
 
 #include <QAbstractButton>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -19,9 +21,14 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class FileSystemEventManager;
 class SidebarHost;
+class SidebarItem;
+class SleepLockEvents;
 class ViewController;
+struct KeyStroke;
 
 namespace AppTestSupport {
 
@@ -40,6 +47,40 @@ QMetaObject::Connection onBackgroundStagesFinished(ViewController &controller, c
 // `slot` runs, while `context` lives, each time a first list is on screen.
 QMetaObject::Connection onFirstListApplied(ViewController &controller, const QObject *context,
                                            const std::function<void()> &slot);
+
+// --- What no host hands out: the controller's start-up steps, internals and limits, for the
+// tests that check them. ---
+void viewDidLoad(ViewController &controller);
+const FileSystemEventManager *fileWatcher(const ViewController &controller);
+void configureMainWindowCommands(ViewController &controller);
+void restoreSidebar(ViewController &controller);
+void restoreOpenedWindows(ViewController &controller);
+void loadBookmarks(ViewController &controller, const std::optional<QByteArray> &data);
+void loadSortBySetting(ViewController &controller);
+void cacheGitRepositories(ViewController &controller);
+// The window-wide key filter's call: true passes the key on.
+bool keyDown(ViewController &controller, const KeyStroke &stroke);
+// The notes whose rows wait for the timer after edits, and their updates run now instead.
+const QList<std::shared_ptr<Note>> &updateViews(const ViewController &controller);
+void updateTableViews(ViewController &controller);
+std::shared_ptr<SidebarItem> sidebarItem(const ViewController &controller);
+std::optional<SidebarItemType> sidebarType(const ViewController &controller);
+void setPublishingTimeout(ViewController &controller, int milliseconds);
+// Up to this many notes a rebuild asked for on the main thread happens within the call.
+int synchronousRebuildLimit();
+// How many notes the background stages style ahead.
+int styledAhead();
+
+// What the sleep and lock handlers follow; a test emits its signals as the system would, or
+// hands the controller events of its own.
+SleepLockEvents &systemEvents(ViewController &controller);
+void observeSystemEvents(ViewController &controller, std::unique_ptr<SleepLockEvents> events);
+// The editor's state as the first of several sleeps and locks kept it.
+bool &isEditorStateLocked(ViewController &controller);
+bool &restoreEditorFocusAfterWake(ViewController &controller);
+// One sidebar reload, after the delay of `sidebarTimer`.
+void reloadSideBar(ViewController &controller);
+const QTimer &sidebarTimer(const ViewController &controller);
 
 // Runs the event loop until `done` holds or the time is up; answers `done()`.
 inline bool waitUntil(const std::function<bool()> &done, int milliseconds = 20000) {

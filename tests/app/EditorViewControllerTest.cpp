@@ -2,14 +2,17 @@
 #include "app/EditorViewController.h"
 #include "app/GitWork.h"
 #include "app/Helpers/TitleBarIcons.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowWidgets.h"
 #include "app/NoteViewController.h"
+#include "app/Preferences/SettingsHost.h"
 #include "app/View/TitleTextField.h"
 #include "app/View/EditTextView.h"
 #include "app/View/LayoutManager.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
+#include "app/View/SidebarHost.h"
 #include "app/View/TitleBarView.h"
-#include "app/ViewController.h"
 #include "core/Business/SortBy.h"
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/Git/Commit.h"
@@ -31,6 +34,7 @@
 #include <atomic>
 
 namespace Key = AttributedStringKey;
+using AppTestSupport::hostOf;
 using AppTestSupport::waitUntil;
 using EditorTestSupport::folder;
 using EditorTestSupport::noteWith;
@@ -47,13 +51,15 @@ protected:
         ASSERT_TRUE(waitUntil([] { return AppDelegate::noteWindows.isEmpty(); }));
         Storage::shared().setWriterPause({});
         // Row updates still waiting for their timer go now, not into the next test.
-        controller().updateTableViews();
+        AppTestSupport::updateTableViews(controller());
         MainWindowFixture::TearDown();
     }
 
+    static MainWindowWidgets &widgets() { return hostOf<MainWindowWidgets>(controller()); }
+
     // The note window opened last, once its deferred focus step has run.
     static NoteViewController &open(const std::shared_ptr<Note> &note, bool preview = false) {
-        controller().openInNewWindow(note, std::nullopt, preview);
+        editorController().openInNewWindow(note, std::nullopt, preview);
         auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
         EXPECT_NE(window, nullptr);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->window()));
@@ -110,7 +116,7 @@ TEST_F(EditorViewControllerTest, AnEditSavesMarksClearsAndRestartsTheUndoTimer) 
         text.highlightKeyword(QStringLiteral("milk"));
         text.highlightKeyword(QStringLiteral("honey"));
         editor().setReadOnly(!c.editable);
-        controller().breakUndoTimer.stop();
+        editorController().breakUndoTimer.stop();
         GitWork::prevCommit = std::make_shared<Commit>(nullptr, CommitPointer(), OID());
         for (EditTextView *other : AppDelegate::getEditTextViews())
             other->isLastEdited = true;
@@ -126,9 +132,9 @@ TEST_F(EditorViewControllerTest, AnEditSavesMarksClearsAndRestartsTheUndoTimer) 
         EXPECT_EQ(counter.writes, c.saves ? 1 : 0);
         EXPECT_EQ(NoteTestSupport::readAll(note->url().toLocalFile()),
                   c.saves ? QByteArray("milk and honey!\n") : QByteArray("milk and honey\n"));
-        EXPECT_EQ(controller().breakUndoTimer.isActive(), c.timer);
+        EXPECT_EQ(editorController().breakUndoTimer.isActive(), c.timer);
         if (c.timer) {
-            EXPECT_EQ(controller().breakUndoTimer.interval(), 30000);
+            EXPECT_EQ(editorController().breakUndoTimer.interval(), 30000);
         }
         EXPECT_EQ(GitWork::prevCommit == nullptr, c.mainWindow);
         const AttributedString &styled = text.attributedString();
@@ -153,7 +159,7 @@ TEST_F(EditorViewControllerTest, AnEditRefilledBeforeItsWriteRunsIsStillShown) {
     editor().setSelectedRange(TextRange(3, 0));
     type(editor(), QStringLiteral(" two"));
     type(editor(), QStringLiteral(" three"));
-    controller().refillEditArea(false);
+    editorController().refillEditArea(false);
     EXPECT_EQ(editor().textStorage()->string(), QStringLiteral("one two three\n"));
     Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
     EXPECT_EQ(NoteTestSupport::readAll(note->url().toLocalFile()), "one two three\n");
@@ -177,7 +183,7 @@ TEST_F(EditorViewControllerTest, APauseEndsTheTypingStepUnlessThePageOrNothingEd
         editor().fill(note, false, false);
         type(editor(), QStringLiteral("abc"));
         c.during();
-        controller().breakUndo();
+        editorController().breakUndo();
         c.after();
         type(editor(), QStringLiteral("def"));
         ASSERT_EQ(editor().textStorage()->string(), QStringLiteral("abcdef"));
@@ -212,7 +218,7 @@ TEST_F(EditorViewControllerTest, TitlesShowTheFolderPathAndTheName) {
     QGuiApplication::setApplicationDisplayName(display);
 
     // The main window has no title field yet: nothing to show.
-    controller().updateTitle(noteWith(work, QStringLiteral("Plan.md"), "x\n"));
+    editorController().updateTitle(noteWith(work, QStringLiteral("Plan.md"), "x\n"));
 }
 
 TEST_F(EditorViewControllerTest, CommandsActOnTheKeyWindowsNotes) {
@@ -221,9 +227,9 @@ TEST_F(EditorViewControllerTest, CommandsActOnTheKeyWindowsNotes) {
     for (const char *name : {"One.md", "Two.md", "Three.md"})
         listed.append(noteWith(in, QString::fromUtf8(name), "text\n"));
     Storage::shared().add(listed);
-    controller().buildSearchQuery();
-    controller().updateTable();
-    NotesTableView &list = *controller().noteListView();
+    hostOf<SettingsHost>(controller()).buildSearchQuery();
+    hostOf<SettingsHost>(controller()).updateTable();
+    NotesTableView &list = *widgets().noteListView();
     QList<int> rows;
     for (const auto &note : listed)
         rows.append(*list.getIndex(note));
@@ -235,12 +241,12 @@ TEST_F(EditorViewControllerTest, CommandsActOnTheKeyWindowsNotes) {
     const auto own = noteWith(QStringLiteral("Own.md"), "own\n");
     NoteViewController &window = open(own);
     activate(window.window());
-    EXPECT_EQ(controller().getSelectedNotes(), QList<std::shared_ptr<Note>>{own});
+    EXPECT_EQ(editorController().getSelectedNotes(), QList<std::shared_ptr<Note>>{own});
     EXPECT_EQ(window.getSelectedNote(), own);
     // Find commands go to the key window's editor, whichever controller gets them.
     QAction find;
     find.setData(1);
-    controller().textFinder(&find);
+    editorController().textFinder(&find);
     EXPECT_TRUE(window.editorView()->isFindBarVisible());
     EXPECT_FALSE(editor().isFindBarVisible());
     window.cancelTextSearch();
@@ -254,8 +260,8 @@ TEST_F(EditorViewControllerTest, CommandsActOnTheKeyWindowsNotes) {
     settings.setWindowTitle(QStringLiteral("Settings"));
     settings.show();
     activate(&settings);
-    EXPECT_EQ(controller().getSelectedNotes(), std::nullopt);
-    EXPECT_EQ(controller().getSelectedNote(), nullptr);
+    EXPECT_EQ(editorController().getSelectedNotes(), std::nullopt);
+    EXPECT_EQ(editorController().getSelectedNote(), nullptr);
 
     list.selectRowIndexes({}, false);
     Storage::shared().removeBy(listed);
@@ -265,35 +271,35 @@ TEST_F(EditorViewControllerTest, FocusGoesToAnEditableTextOnly) {
     const auto in = NoteTestSupport::registeredFolder();
     const auto listed = noteWith(in, QStringLiteral("Listed.md"), "listed\n");
     Storage::shared().add(listed);
-    controller().buildSearchQuery();
-    controller().updateTable();
+    hostOf<SettingsHost>(controller()).buildSearchQuery();
+    hostOf<SettingsHost>(controller()).updateTable();
     activate(window().window());
-    controller().searchTextField()->setFocus();
-    ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == controller().searchTextField(); }));
+    widgets().searchTextField()->setFocus();
+    ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == widgets().searchTextField(); }));
 
     editor().changePreviewState(true);
     editor().fill(listed, false, false);
-    controller().focusEditArea();
-    EXPECT_EQ(QApplication::focusWidget(), controller().searchTextField()) << "a page";
+    hostOf<MainWindowHost>(controller()).focusEditArea();
+    EXPECT_EQ(QApplication::focusWidget(), widgets().searchTextField()) << "a page";
     editor().changePreviewState(false);
 
     const auto unlocked = noteWith(QStringLiteral("Unlocked.md"), "open now\n");
     unlocked->setDecryptedTemporarySrc(unlocked->url());
     editor().fill(unlocked, false, false);
-    controller().focusEditArea();
-    EXPECT_EQ(QApplication::focusWidget(), controller().searchTextField()) << "an encrypted note";
+    hostOf<MainWindowHost>(controller()).focusEditArea();
+    EXPECT_EQ(QApplication::focusWidget(), widgets().searchTextField()) << "an encrypted note";
 
-    controller().noteListView()->setSelected(listed);
-    ASSERT_TRUE(waitUntil([&] { return controller().noteListView()->getSelectedNote() == listed; }));
+    widgets().noteListView()->setSelected(listed);
+    ASSERT_TRUE(waitUntil([&] { return widgets().noteListView()->getSelectedNote() == listed; }));
     editor().fill(listed, false, false);
     editor().setReadOnly(true);
-    controller().nonSelectedLabel()->show();
-    controller().focusEditArea();
+    editorController().nonSelectedLabel()->show();
+    hostOf<MainWindowHost>(controller()).focusEditArea();
     EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
     EXPECT_TRUE(editor().isEditable());
-    EXPECT_FALSE(controller().nonSelectedLabel()->isVisible());
+    EXPECT_FALSE(editorController().nonSelectedLabel()->isVisible());
 
-    controller().noteListView()->selectRowIndexes({}, false);
+    widgets().noteListView()->selectRowIndexes({}, false);
     Storage::shared().removeBy({listed});
 }
 
@@ -309,36 +315,36 @@ TEST_F(EditorViewControllerTest, EveryEditorOfANoteIsRefilledOrClosedTogether) {
 
     shared->setContent(AttributedString(QStringLiteral("after\n")));
     other->setContent(AttributedString(QStringLiteral("changed meanwhile\n")));
-    controller().reloadAllOpenedWindows(shared);
+    editorController().reloadAllOpenedWindows(shared);
     for (EditTextView *shown : {&editor(), first.editorView(), second.editorView()})
         EXPECT_EQ(shown->textStorage()->string(), QStringLiteral("after\n"));
     EXPECT_EQ(unrelated.editorView()->textStorage()->string(), QStringLiteral("other\n"));
     EXPECT_EQ(image(first.lockButton()->icon()), image(TitleBarIcons::lock(false)));
-    EXPECT_EQ(image(controller().lockButton()->icon()), image(TitleBarIcons::lock(false)));
+    EXPECT_EQ(image(widgets().lockButton()->icon()), image(TitleBarIcons::lock(false)));
 
     // Locked now: each window of the note shows the closed lock, the main window's too.
     shared->setContainer(NoteContainer::encryptedTextPack);
-    controller().reloadAllOpenedWindows(shared);
+    editorController().reloadAllOpenedWindows(shared);
     for (NoteViewController *window : {&first, &second})
         EXPECT_EQ(image(window->lockButton()->icon()), image(TitleBarIcons::lock(true)));
-    EXPECT_EQ(image(controller().lockButton()->icon()), image(TitleBarIcons::lock(true)));
+    EXPECT_EQ(image(widgets().lockButton()->icon()), image(TitleBarIcons::lock(true)));
     EXPECT_EQ(image(unrelated.lockButton()->icon()), image(TitleBarIcons::lock(false)));
     shared->setContainer(NoteContainer::none);
 
-    controller().closeAllOpenedWindows(shared);
+    hostOf<SidebarHost>(controller()).closeAllOpenedWindows(shared);
     ASSERT_TRUE(waitUntil([] { return AppDelegate::noteWindows.size() == 1; }));
     EXPECT_EQ(AppDelegate::noteWindows.first().data(), &unrelated);
     EXPECT_TRUE(EditorTestSupport::MainWindowFixture::window().window()->isVisible());
 }
 
 TEST_F(EditorViewControllerTest, TheMainTitleBarHasTheLockOfItsNote) {
-    QToolButton *lock = controller().lockButton();
+    QToolButton *lock = widgets().lockButton();
     ASSERT_NE(lock, nullptr);
     activate(window().window());
     // The pointer comes over the title bar from the editor, as a person moves it.
     const auto hover = [&] {
         QTest::mouseMove(&editor(), QPoint(40, 40));
-        QTest::mouseMove(controller().titleBar(), QPoint(20, controller().titleBar()->height() / 2));
+        QTest::mouseMove(widgets().titleBar(), QPoint(20, widgets().titleBar()->height() / 2));
         AppTestSupport::nextTurnsRan();
     };
 
@@ -350,9 +356,9 @@ TEST_F(EditorViewControllerTest, TheMainTitleBarHasTheLockOfItsNote) {
     const auto in = NoteTestSupport::registeredFolder();
     const auto listed = noteWith(in, QStringLiteral("Lockable.md"), "# Lockable\n\nplain for now\n");
     Storage::shared().add(listed);
-    controller().buildSearchQuery();
-    controller().updateTable();
-    controller().noteListView()->setSelected(listed);
+    hostOf<SettingsHost>(controller()).buildSearchQuery();
+    hostOf<SettingsHost>(controller()).updateTable();
+    widgets().noteListView()->setSelected(listed);
     ASSERT_TRUE(waitUntil([&] { return editor().note == listed; }));
     hover();
     EXPECT_TRUE(lock->isVisible());
@@ -364,13 +370,13 @@ TEST_F(EditorViewControllerTest, TheMainTitleBarHasTheLockOfItsNote) {
 
     // A click locks the note: a plain one asks for the password to encrypt it with.
     QTest::mouseClick(lock, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([] { return controller().currentAlert() && controller().currentAlert()->isVisible(); }, 3000));
-    EXPECT_EQ(controller().currentAlert()->objectName(), QStringLiteral("masterPasswordPrompt"));
-    controller().currentAlert()->reject();
+    ASSERT_TRUE(waitUntil([] { return editorController().currentAlert() && editorController().currentAlert()->isVisible(); }, 3000));
+    EXPECT_EQ(editorController().currentAlert()->objectName(), QStringLiteral("masterPasswordPrompt"));
+    editorController().currentAlert()->reject();
     AppTestSupport::idleFor(50);
     EXPECT_FALSE(listed->isEncrypted());
 
-    controller().noteListView()->selectRowIndexes({}, false);
+    widgets().noteListView()->selectRowIndexes({}, false);
     Storage::shared().removeBy(listed);
 }
 
@@ -382,7 +388,7 @@ TEST_F(EditorViewControllerTest, ClosingOneWindowOfANoteLeavesTheOtherListed) {
     ASSERT_TRUE(waitUntil([] { return AppDelegate::noteWindows.size() == 1; }));
     EXPECT_EQ(AppDelegate::noteWindows.first().data(), &older);
     note->setContent(AttributedString(QStringLiteral("second\n")));
-    controller().reloadAllOpenedWindows(note);
+    editorController().reloadAllOpenedWindows(note);
     EXPECT_EQ(older.editorView()->textStorage()->string(), QStringLiteral("second\n"));
 }
 
@@ -444,7 +450,9 @@ TEST_F(EditorViewControllerTest, AnEditedNoteWhoseFolderVanishedReportsItsWriteE
 // Three notes of the library, newest first; the last one is shown in the main editor.
 TEST_F(EditorViewControllerTest, TheListFollowsEdits) {
     ViewController &main = controller();
-    NotesTableView &table = *main.noteListView();
+    EditorViewController &editing = editorController();
+    SettingsHost &settings = hostOf<SettingsHost>(main);
+    NotesTableView &table = *widgets().noteListView();
     UserDefaultsManagement::setSort(SortBy::modificationDate);
     UserDefaultsManagement::setSortDirection(true);
     const auto in = NoteTestSupport::registeredFolder();
@@ -456,12 +464,12 @@ TEST_F(EditorViewControllerTest, TheListFollowsEdits) {
         notes.append(note);
     }
     Storage::shared().add(notes);
-    main.searchTextField()->setText(QStringLiteral("Follow"));
-    main.buildSearchQuery();
-    main.updateTable();
-    main.searchTextField()->clear();
-    main.buildSearchQuery();
-    main.updateTable();
+    widgets().searchTextField()->setText(QStringLiteral("Follow"));
+    settings.buildSearchQuery();
+    settings.updateTable();
+    widgets().searchTextField()->clear();
+    settings.buildSearchQuery();
+    settings.updateTable();
     const auto row = [&](int number) { return table.getIndex(notes.at(number)).value_or(-1); };
     ASSERT_LT(row(0), row(1));
     ASSERT_LT(row(1), row(2));
@@ -477,14 +485,14 @@ TEST_F(EditorViewControllerTest, TheListFollowsEdits) {
     editor().setSelectedRange(TextRange(0, 0));
     for (int edit = 0; edit < 5; ++edit) {
         type(editor(), QStringLiteral("x"));
-        EXPECT_TRUE(main.rowUpdaterTimer.isActive());
+        EXPECT_TRUE(editing.rowUpdaterTimer.isActive());
     }
-    EXPECT_EQ(main.rowUpdaterTimer.interval(), 1200);
-    EXPECT_EQ(main.updateViews, QList<std::shared_ptr<Note>>{notes.at(2)});
+    EXPECT_EQ(editing.rowUpdaterTimer.interval(), 1200);
+    EXPECT_EQ(AppTestSupport::updateViews(main), QList<std::shared_ptr<Note>>{notes.at(2)});
     EXPECT_GT(row(2), row(0));
-    main.rowUpdaterTimer.stop();
-    main.updateTableViews();
-    EXPECT_TRUE(main.updateViews.isEmpty());
+    editing.rowUpdaterTimer.stop();
+    AppTestSupport::updateTableViews(main);
+    EXPECT_TRUE(AppTestSupport::updateViews(main).isEmpty());
     EXPECT_LT(row(2), row(0));
     EXPECT_EQ(moves, 1);
     EXPECT_EQ(resets, 0);
@@ -492,19 +500,19 @@ TEST_F(EditorViewControllerTest, TheListFollowsEdits) {
     EXPECT_TRUE(table.viewport()->rect().intersects(table.visualRect(table.model()->index(row(2), 0))));
 
     // While a search is typed an edited note keeps its row.
-    main.searchTextField()->setText(QStringLiteral("Follow"));
-    main.buildSearchQuery();
-    main.updateTable();
+    widgets().searchTextField()->setText(QStringLiteral("Follow"));
+    settings.buildSearchQuery();
+    settings.updateTable();
     table.selectRowIndexes({row(1)}, false);
     const int searchedRow = row(1);
     type(editor(), QStringLiteral("y"));
-    main.rowUpdaterTimer.stop();
-    main.updateTableViews();
+    editing.rowUpdaterTimer.stop();
+    AppTestSupport::updateTableViews(main);
     EXPECT_EQ(row(1), searchedRow);
     EXPECT_EQ(moves, 1);
-    main.searchTextField()->clear();
-    main.buildSearchQuery();
-    main.updateTable();
+    widgets().searchTextField()->clear();
+    settings.buildSearchQuery();
+    settings.updateTable();
     QObject::disconnect(moved);
     QObject::disconnect(reset);
 
@@ -515,19 +523,19 @@ TEST_F(EditorViewControllerTest, TheListFollowsEdits) {
     NoteViewController &window = open(notes.at(0));
     window.editorView()->setSelectedRange(TextRange(0, 0));
     type(*window.editorView(), QStringLiteral("a"));
-    activate(main.view()->window());
-    main.rowUpdaterTimer.stop();
-    main.updateTableViews();
+    activate(editing.view()->window());
+    editing.rowUpdaterTimer.stop();
+    AppTestSupport::updateTableViews(main);
     EXPECT_EQ(editor().textStorage()->string(), QStringLiteral("follow\n")) << "its window is key";
     type(*window.editorView(), QStringLiteral("b"));
-    main.rowUpdaterTimer.stop();
-    main.updateTableViews();
+    editing.rowUpdaterTimer.stop();
+    AppTestSupport::updateTableViews(main);
     EXPECT_EQ(editor().textStorage()->string(), QStringLiteral("abfollow\n"));
     editor().setSelectedRange(TextRange(0, 0));
     type(editor(), QStringLiteral("c"));
     activate(window.window());
-    main.rowUpdaterTimer.stop();
-    main.updateTableViews();
+    editing.rowUpdaterTimer.stop();
+    AppTestSupport::updateTableViews(main);
     EXPECT_EQ(editor().textStorage()->string(), QStringLiteral("cabfollow\n"));
     Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
 }

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/NoteLockTraces.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
@@ -10,13 +11,13 @@
 #include "app/View/RowThumbnailCache.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/SearchTextField.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/NoteAttachment.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/PrivateTempFolder.h"
+#include "platform/SleepLockEvents.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/app/View/PreviewWebViewSupport.h"
@@ -34,6 +35,7 @@
 #include <functional>
 #include <thread>
 
+using AppTestSupport::hostOf;
 using AppTestSupport::waitUntil;
 using Notes = QList<std::shared_ptr<Note>>;
 
@@ -175,10 +177,12 @@ protected:
     static inline const Side sides[] = {{"/Left/Side.md", QColor(220, 40, 40)}, {"/Right/Side.md", QColor(40, 80, 220)}};
 
     static QByteArray marker(const char *name) { return "Xq7-" + QByteArray(name).replace('/', '-') + "-secret-words"; }
-    static ViewController &controller() { return *s_window->viewController(); }
-    static EditTextView &editor() { return *controller().mainEditor(); }
-    static NotesTableView &list() { return *controller().noteListView(); }
-    static SidebarOutlineView &sidebar() { return *controller().sidebarView(); }
+    static ViewController &mainController() { return *s_window->viewController(); }
+    static EditorViewController &controller() { return hostOf<EditorViewController>(mainController()); }
+    static MainWindowWidgets &widgets() { return hostOf<MainWindowWidgets>(mainController()); }
+    static EditTextView &editor() { return *widgets().mainEditor(); }
+    static NotesTableView &list() { return *widgets().noteListView(); }
+    static SidebarOutlineView &sidebar() { return *widgets().sidebarView(); }
     // Kept: encrypting renames the file.
     static std::shared_ptr<Note> note(const char *name) {
         static QHash<QString, std::shared_ptr<Note>> notes;
@@ -250,7 +254,7 @@ protected:
         }
         EXPECT_TRUE(secret->unLock(password));
         secret->load(true);
-        controller().insertTags(secret);
+        hostOf<FileEventViews>(mainController()).insertTags(secret);
         return secret;
     }
     static QList<QByteArray> needles(const char *name, const QString &picture) {
@@ -280,7 +284,7 @@ TEST_F(LockingLeavesNothing, EveryRoadThatLocksTakesTagsThumbnailsAndPagesAway) 
          [] { sidebar().encrypt({folder("Crypt/Deep")}, password); }},
         {"Lock All, from the File menu", "All", Start::unlockedNote, false,
          [] { s_window->window()->findChild<QAction *>(QStringLiteral("fileMenu.lockAll"))->trigger(); }},
-        {"the screen lock", "Sleep", Start::unlockedNote, false, [] { controller().onScreenLocked(); }},
+        {"the screen lock", "Sleep", Start::unlockedNote, false, [] { emit AppTestSupport::systemEvents(mainController()).screenLocked(); }},
     };
     for (const Road &road : roads) {
         SCOPED_TRACE(road.name);
@@ -362,9 +366,9 @@ TEST_F(LockingLeavesNothing, EveryRoadThatLocksTakesTagsThumbnailsAndPagesAway) 
 
         EXPECT_TRUE(s_window->window()->grab().save(PreviewWebViewSupport::screenshotsFolder() + QStringLiteral("/locked-") +
                                                     QFileInfo(QString::fromLatin1(road.note)).baseName() + QStringLiteral(".png")));
-        if (controller().isEditorStateLocked) {
-            controller().onWakeNote();
-            EXPECT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
+        if (AppTestSupport::isEditorStateLocked(mainController())) {
+            emit AppTestSupport::systemEvents(mainController()).screenUnlocked();
+            EXPECT_TRUE(waitUntil([] { return !AppTestSupport::isEditorStateLocked(mainController()); }));
         }
         TearDown();
     }
@@ -419,15 +423,15 @@ TEST_F(LockingLeavesNothing, LockingWhileThePageRendersOrThumbnailsAreMadeDropsT
     // Its row alone in the list, so the thumbnails counted are its own, whatever an earlier case
     // left showing.
     const auto search = [](const QString &text) {
-        controller().searchTextField()->setText(text);
-        controller().searchTextField()->controlTextDidChange();
+        widgets().searchTextField()->setText(text);
+        widgets().searchTextField()->controlTextDidChange();
     };
     const auto unsearch = qScopeGuard([&] {
         search(QString());
-        AppTestSupport::listRebuilt(controller());
+        AppTestSupport::listRebuilt(mainController());
     });
     search(QStringLiteral("Pictured"));
-    ASSERT_TRUE(AppTestSupport::listRebuilt(controller()));
+    ASSERT_TRUE(AppTestSupport::listRebuilt(mainController()));
     ASSERT_EQ(list().getNoteList(), QList<std::shared_ptr<Note>>{pictured});
     UserDefaultsManagement::setHidePreviewImages(false);
     list().reloadData();
@@ -465,9 +469,9 @@ TEST_F(LockingLeavesNothing, ThePageBodyKeptForTheNextSwitchGoesWhenItsNoteIsEnc
     sidebar().encrypt({folder("Kept/Body")}, password);
     ASSERT_TRUE(kept->isEncryptedAndLocked());
     EXPECT_TRUE(waitUntil([] { return !MPreviewView::keepsRenderedBody(); }));
-    if (controller().isEditorStateLocked) {
-        controller().onWakeNote();
-        EXPECT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
+    if (AppTestSupport::isEditorStateLocked(mainController())) {
+        emit AppTestSupport::systemEvents(mainController()).screenUnlocked();
+        EXPECT_TRUE(waitUntil([] { return !AppTestSupport::isEditorStateLocked(mainController()); }));
     }
 }
 

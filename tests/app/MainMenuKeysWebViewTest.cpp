@@ -5,8 +5,12 @@
 #include "app/AppDelegate.h"
 #include "app/Helpers/Printer.h"
 #include "app/MainMenu.h"
+#include "app/MainMenuHost.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowRequests.h"
+#include "app/MainWindowWidgets.h"
 #include "app/NoteViewController.h"
 #include "app/Preferences/PrefsWindowController.h"
 #include "app/View/EditTextView.h"
@@ -18,7 +22,6 @@
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/TitleTextField.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
@@ -53,6 +56,7 @@
 #include <memory>
 
 using AppTestSupport::idleFor;
+using AppTestSupport::hostOf;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -131,7 +135,7 @@ protected:
         const std::shared_ptr<Project> root = Storage::shared().getDefault();
         ASSERT_EQ(root->gitDo(RepositoryAction::initCommit), std::nullopt);
         root->cacheHistory();
-        SelectionLibrary::choose(*main().sidebarView(), {QStringLiteral("Work")});
+        SelectionLibrary::choose(*widgets().sidebarView(), {QStringLiteral("Work")});
         s_secret = note("/Secret.md");
         ASSERT_TRUE(s_secret);
         s_browser = new OpenedUrls({QStringLiteral("https")});
@@ -153,7 +157,9 @@ protected:
 
     void TearDown() override { Printer::setDialog({}); }
 
-    static ViewController &main() { return *ViewController::shared(); }
+    static ViewController &mainController() { return AppTestSupport::mainViewController(); }
+    static EditorViewController &main() { return hostOf<EditorViewController>(mainController()); }
+    static MainWindowWidgets &widgets() { return hostOf<MainWindowWidgets>(mainController()); }
     static MainWindow &mainWindow() { return *MainWindowController::shared(); }
     static std::shared_ptr<Note> note(const char *relative) { return SelectionLibrary::note(relative); }
     static QAction *item(const char *identifier) {
@@ -189,17 +195,17 @@ protected:
             if (auto *title = qobject_cast<TitleTextField *>(controller->titleField()); title && title->isEditing())
                 title->editModeOff();
         }
-        if (!main().searchTextField()->text().isEmpty())
-            main().cleanSearchAndEditArea(false, {});
-        if (!ViewController::isVisibleSidebar())
-            main().toggleSidebar();
-        if (!ViewController::isVisibleNoteList())
-            main().toggleNoteList();
+        if (!widgets().searchTextField()->text().isEmpty())
+            hostOf<MainWindowRequests>(mainController()).cleanSearchAndEditArea(false, {});
+        if (!hostOf<MainWindowHost>(mainController()).isSidebarShown())
+            hostOf<MainMenuHost>(mainController()).toggleSidebar();
+        if (!hostOf<MainWindowHost>(mainController()).isNoteListShown())
+            hostOf<MainMenuHost>(mainController()).toggleNoteList();
         const std::shared_ptr<Note> budget = note("/Work/Budget.md");
-        EXPECT_TRUE(waitUntil([&] { return main().noteListView()->getIndex(budget).has_value(); }));
-        if (main().noteListView()->getSelectedNote() != budget || main().mainEditor()->note != budget)
-            main().noteListView()->setSelected(budget);
-        EXPECT_TRUE(waitUntil([&] { return main().mainEditor()->note == budget; }));
+        EXPECT_TRUE(waitUntil([&] { return widgets().noteListView()->getIndex(budget).has_value(); }));
+        if (widgets().noteListView()->getSelectedNote() != budget || widgets().mainEditor()->note != budget)
+            widgets().noteListView()->setSelected(budget);
+        EXPECT_TRUE(waitUntil([&] { return widgets().mainEditor()->note == budget; }));
 
         Target target;
         target.noteWindow = inNoteWindow;
@@ -254,12 +260,12 @@ protected:
     }
     // The other window's editor: a row's key must leave it alone.
     static EditTextView *otherEditor(const Target &target) {
-        return target.noteWindow ? main().mainEditor() : (s_noteWindow ? s_noteWindow->editorView() : nullptr);
+        return target.noteWindow ? widgets().mainEditor() : (s_noteWindow ? s_noteWindow->editorView() : nullptr);
     }
     static void removeNote(std::shared_ptr<Note> made) {
         if (!made)
             return;
-        main().removeRows(QList<std::shared_ptr<Note>>{made}, false);
+        hostOf<MainWindowHost>(mainController()).removeRows(QList<std::shared_ptr<Note>>{made}, false);
         Storage::shared().removeNotes({made}, true, true);
     }
 
@@ -301,7 +307,7 @@ std::vector<Row> MainMenuKeys::rows() {
     };
     const auto historyOf = [](qsizetype position) {
         return [position](Target &) {
-            NavigationHistory &history = main().noteListView()->navigationHistory;
+            NavigationHistory &history = widgets().noteListView()->navigationHistory;
             history.history = {note("/Work/Plan.md")->url(), note("/Work/Budget.md")->url()};
             history.historyPosition = position;
         };
@@ -461,7 +467,7 @@ std::vector<Row> MainMenuKeys::rows() {
         {"fileMenu.rename", Qt::CTRL | Qt::Key_R,
          "the main window's title takes this note's file name; a note window's rename is its title's double click", {},
          [](const Target &target) {
-             auto *mainTitle = main().titleTextField();
+             auto *mainTitle = widgets().titleTextField();
              if (target.noteWindow) {
                  idleFor(50);
                  EXPECT_FALSE(mainTitle->isEditing());
@@ -487,16 +493,16 @@ std::vector<Row> MainMenuKeys::rows() {
          popupNamed("fileMenu.move")},
         {"fileMenu.showBackLinks", Qt::CTRL | Qt::ALT | Qt::Key_B, "the main list looks for the notes linking to this one", {},
          [](const Target &target) {
-             EXPECT_TRUE(waitUntil([&] { return main().searchTextField()->text() == QStringLiteral("[[%1]]").arg(target.title()); }, 3000));
+             EXPECT_TRUE(waitUntil([&] { return widgets().searchTextField()->text() == QStringLiteral("[[%1]]").arg(target.title()); }, 3000));
          }},
         {"fileMenu.new", Qt::CTRL | Qt::Key_N, "a new note in the main window's folder",
          {},
          [](const Target &) {
              ASSERT_TRUE(waitUntil([] {
-                 const std::shared_ptr<Note> shown = main().mainEditor()->note;
+                 const std::shared_ptr<Note> shown = widgets().mainEditor()->note;
                  return shown && shown != note("/Work/Budget.md") && shown->project() == SelectionLibrary::folder("/Work");
              }, 3000));
-             removeNote(main().mainEditor()->note);
+             removeNote(widgets().mainEditor()->note);
          }},
         {"fileMenu.close", Qt::CTRL | Qt::Key_W, "this window closes", {},
          [](const Target &target) { EXPECT_TRUE(waitUntil([&] { return !target.window || !target.window->isVisible(); }, 3000)); }},
@@ -545,28 +551,28 @@ std::vector<Row> MainMenuKeys::rows() {
         {"viewMenu.zoomIn", Qt::CTRL | Qt::Key_Plus, "the editors' fonts a point larger", {}, fontsAt(15)},
         {"viewMenu.zoomOut", Qt::CTRL | Qt::Key_Minus, "the editors' fonts a point smaller", {}, fontsAt(13)},
         {"view.toggleSidebar", Qt::CTRL | Qt::ALT | Qt::Key_1, "the main window's sidebar is hidden", {},
-         [](const Target &) { EXPECT_FALSE(ViewController::isVisibleSidebar()); }},
+         [](const Target &) { EXPECT_FALSE(hostOf<MainWindowHost>(mainController()).isSidebarShown()); }},
         {"view.toggleNoteList", Qt::CTRL | Qt::ALT | Qt::Key_2, "the main window's note list is hidden", {},
-         [](const Target &) { EXPECT_FALSE(ViewController::isVisibleNoteList()); }},
+         [](const Target &) { EXPECT_FALSE(hostOf<MainWindowHost>(mainController()).isNoteListShown()); }},
         {"view.toggleSubfolderNotes", Qt::CTRL | Qt::ALT | Qt::Key_S, "the main list shows the notes of subfolders too",
          [](Target &) { UserDefaultsManagement::setShowSubfolderNotes(false); },
          [](const Target &) {
              EXPECT_TRUE(UserDefaultsManagement::showSubfolderNotes());
-             main().toggleSubfolderNotes();
+             item("view.toggleSubfolderNotes")->trigger();
          }},
         {"viewMenu.historyBack", Qt::ALT | Qt::Key_Left, "the main list goes back to the note opened before", historyOf(1),
          [](const Target &) {
-             EXPECT_TRUE(waitUntil([] { return main().noteListView()->getSelectedNote() == note("/Work/Plan.md"); }, 3000));
-             EXPECT_EQ(main().noteListView()->navigationHistory.historyPosition, 0);
+             EXPECT_TRUE(waitUntil([] { return widgets().noteListView()->getSelectedNote() == note("/Work/Plan.md"); }, 3000));
+             EXPECT_EQ(widgets().noteListView()->navigationHistory.historyPosition, 0);
          }},
         {"viewMenu.historyForward", Qt::ALT | Qt::Key_Right, "the main list goes forward to the note opened after",
          [historyOf](Target &target) {
              historyOf(0)(target);
-             main().noteListView()->setSelected(note("/Work/Plan.md"));
+             widgets().noteListView()->setSelected(note("/Work/Plan.md"));
          },
          [](const Target &) {
-             EXPECT_TRUE(waitUntil([] { return main().noteListView()->getSelectedNote() == note("/Work/Budget.md"); }, 3000));
-             EXPECT_EQ(main().noteListView()->navigationHistory.historyPosition, 1);
+             EXPECT_TRUE(waitUntil([] { return widgets().noteListView()->getSelectedNote() == note("/Work/Budget.md"); }, 3000));
+             EXPECT_EQ(widgets().noteListView()->navigationHistory.historyPosition, 1);
          }},
         {"helpMenu.help", Qt::Key_F1, "the help pages open in the browser", [](Target &) { s_browser->urls.clear(); },
          [](const Target &) {
@@ -674,7 +680,7 @@ TEST_F(MainMenuKeys, ANoteWindowTakesTheKeysWhileTheMainWindowIsHiddenAndTheSett
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == s_noteWindow->titleTextField(); }, 3000));
     item("italicMenu")->trigger();
     EXPECT_TRUE(target.text().contains(QRegularExpression(QStringLiteral("[*_]beans[*_]")))) << target.text().toStdString();
-    EXPECT_TRUE(main().mainEditor()->textStorage()->string().endsWith(body));
+    EXPECT_TRUE(widgets().mainEditor()->textStorage()->string().endsWith(body));
 
     // With the settings window key the editors' commands act on no editor; the application's
     // own still answer.
@@ -683,13 +689,13 @@ TEST_F(MainMenuKeys, ANoteWindowTakesTheKeysWhileTheMainWindowIsHiddenAndTheSett
     QWidget *settings = s_delegate->prefsWindowController->window();
     makeKey(settings);
     ASSERT_FALSE(testing::Test::HasFailure());
-    main().mainEditor()->setSelectedRange(TextRange(int(main().mainEditor()->textStorage()->string().indexOf(u"Tomatoes")), 8));
+    widgets().mainEditor()->setSelectedRange(TextRange(int(widgets().mainEditor()->textStorage()->string().indexOf(u"Tomatoes")), 8));
     QSignalSpy quit(item("quirnelMenu.quit"), &QAction::triggered);
     for (const QKeyCombination key : {Qt::CTRL | Qt::Key_B, Qt::CTRL | Qt::Key_D, Qt::CTRL | Qt::Key_Q}) {
         QTest::keyClick(settings->windowHandle(), key.key(), key.keyboardModifiers());
         AppTestSupport::nextTurnsRan();
     }
-    EXPECT_TRUE(main().mainEditor()->textStorage()->string().endsWith(body));
+    EXPECT_TRUE(widgets().mainEditor()->textStorage()->string().endsWith(body));
     EXPECT_TRUE(s_noteWindow->editorView()->textStorage()->string().endsWith(body));
     EXPECT_FALSE(QFileInfo::exists(pathOf("/Work/Budget Copy.md")));
     EXPECT_EQ(quit.count(), 1);

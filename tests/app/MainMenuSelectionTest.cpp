@@ -1,8 +1,9 @@
 #include "app/GitWork.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowWidgets.h"
 #include "app/MenuValidation.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "core/Git/Commit.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/support/StandardOutputCapture.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 
+using AppTestSupport::hostOf;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -87,17 +89,18 @@ protected:
         writeRepository();
         s_output = new StandardOutputCapture;
         s_main = new MainWindowController;
-        ViewController *controller = s_main->viewController();
-        QObject::connect(controller, &ViewController::firstListApplied, [controller] {
+        ViewController &main = *s_main->viewController();
+        EditorViewController *controller = &hostOf<EditorViewController>(main);
+        AppTestSupport::onFirstListApplied(main, controller, [controller] {
             s_timersAtFirstList = controller->pullTimer.isActive() || controller->snapshotsTimer.isActive();
         });
         bool finished = false;
         const QObject context;
-        QObject::connect(controller, &ViewController::backgroundStagesFinished, &context, [&] { finished = true; });
+        AppTestSupport::onBackgroundStagesFinished(main, &context, [&] { finished = true; });
         s_main->window()->resize(1100, 700);
         s_main->showWindow();
         EXPECT_TRUE(waitUntil([&] { return finished; }));
-        EXPECT_TRUE(AppTestSupport::listRebuilt(*controller));
+        EXPECT_TRUE(AppTestSupport::listRebuilt(main));
         s_log = s_output->text();
         delete s_output;
         s_output = nullptr;
@@ -109,7 +112,10 @@ protected:
     }
     void TearDown() override { UserDefaultsManagement::setInlineTags(false); }
 
-    static ViewController *controller() { return s_main->viewController(); }
+    static ViewController &mainController() { return *s_main->viewController(); }
+    static EditorViewController *controller() { return &hostOf<EditorViewController>(mainController()); }
+    static MainWindowWidgets &widgets() { return hostOf<MainWindowWidgets>(mainController()); }
+    static MainWindowHost &host() { return hostOf<MainWindowHost>(mainController()); }
     static QMenu *menu(const char *id) {
         return s_main->window()->menuBar()->findChild<QMenu *>(QString::fromUtf8(id));
     }
@@ -119,14 +125,14 @@ protected:
         window->activateWindow();
         QApplication::setActiveWindow(window);
         ASSERT_TRUE(waitUntil([window] { return QApplication::activeWindow() == window; }));
-        controller()->sidebarView()->selectSidebar(SidebarItemType::All);
-        ASSERT_TRUE(waitUntil([&] { return controller()->noteListView()->getIndex(note).has_value(); }));
+        widgets().sidebarView()->selectSidebar(SidebarItemType::All);
+        ASSERT_TRUE(waitUntil([&] { return widgets().noteListView()->getIndex(note).has_value(); }));
         // The list from the sidebar's selection may still be on its way.
-        ASSERT_TRUE(AppTestSupport::listRebuilt(*controller()));
-        controller()->noteListView()->select(note);
-        controller()->noteListView()->setFocus();
+        ASSERT_TRUE(AppTestSupport::listRebuilt(mainController()));
+        widgets().noteListView()->select(note);
+        widgets().noteListView()->setFocus();
         ASSERT_TRUE(waitUntil([note] {
-            return controller()->noteListView()->getSelectedNote() == note && controller()->mainEditor()->note == note;
+            return widgets().noteListView()->getSelectedNote() == note && widgets().mainEditor()->note == note;
         }));
     }
     // Every read of revisions for the History submenu has come back and been handled.
@@ -135,7 +141,7 @@ protected:
         return std::all_of(reads.begin(), reads.end(), [](const QFutureWatcherBase *read) { return read->isFinished(); });
     }
     static QAction *historyItem() {
-        for (QAction *action : controller()->fileMenu()->actions()) {
+        for (QAction *action : widgets().fileMenu()->actions()) {
             if (action->text() == QStringLiteral("History"))
                 return action;
         }
@@ -184,14 +190,14 @@ TEST_F(MainMenuSelection, OnlyFoldersWithARepositoryGetTheirHistoryCached) {
         for (const auto &folder : {ideas, work, books})
             folder->removeCommitsCache();
         StandardOutputCapture output;
-        controller()->cacheGitRepositories();
+        AppTestSupport::cacheGitRepositories(mainController());
         EXPECT_EQ(cached(ideas), separateRepo);
         EXPECT_EQ(cached(work), !separateRepo);
         EXPECT_FALSE(cached(books));
         EXPECT_EQ(output.text(), QString()) << "separateRepo " << separateRepo;
     }
     UserDefaultsManagement::setSeparateRepo(true);
-    controller()->cacheGitRepositories();
+    AppTestSupport::cacheGitRepositories(mainController());
 }
 
 TEST_F(MainMenuSelection, TheMenusFollowTheSelectionAndTheFocus) {
@@ -204,16 +210,16 @@ TEST_F(MainMenuSelection, TheMenusFollowTheSelectionAndTheFocus) {
     EXPECT_EQ(item("fileMenu.backup")->text(), QStringLiteral("Commit && Push “Ideas”"));
 
     // No note: a disabled item's shortcut does nothing.
-    controller()->noteListView()->deselectNotes();
-    ASSERT_TRUE(waitUntil([] { return controller()->mainEditor()->note == nullptr; }));
+    widgets().noteListView()->deselectNotes();
+    ASSERT_TRUE(waitUntil([] { return widgets().mainEditor()->note == nullptr; }));
     QAction *print = item("fileMenu.print");
     const QSignalSpy printed(print, &QAction::triggered);
-    QTest::keyClick(controller()->noteListView(), Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(widgets().noteListView(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_FALSE(print->isEnabled());
     EXPECT_EQ(printed.count(), 0);
 
     // The sidebar's menu on a folder: its own rules, retitled.
-    SidebarOutlineView *sidebar = controller()->sidebarView();
+    SidebarOutlineView *sidebar = widgets().sidebarView();
     const QModelIndex work = SelectionLibrary::row(sidebar->sidebarModel(), QStringLiteral("Work"));
     ASSERT_TRUE(work.isValid());
     QContextMenuEvent event(QContextMenuEvent::Mouse, sidebar->visualRect(work).center(),
@@ -233,8 +239,8 @@ TEST_F(MainMenuSelection, TheMenusFollowTheSelectionAndTheFocus) {
 TEST_F(MainMenuSelection, TheMoveSubmenuListsEveryOtherFolder) {
     const auto garden = SelectionLibrary::note("/Ideas/Garden.md");
     selectInList(garden);
-    controller()->loadMoveMenu();
-    QMenu *noteMenu = controller()->fileMenu();
+    host().loadMoveMenu();
+    QMenu *noteMenu = widgets().fileMenu();
     QAction *move = noteMenu->actions().last();
     ASSERT_TRUE(move->menu());
     EXPECT_EQ(move->text(), QStringLiteral("Move"));
@@ -250,19 +256,19 @@ TEST_F(MainMenuSelection, TheMoveSubmenuListsEveryOtherFolder) {
     // Rebuilt, not added twice; "Tags" goes with inline tags.
     noteMenu->addAction(QStringLiteral("Tags"));
     UserDefaultsManagement::setInlineTags(true);
-    controller()->loadMoveMenu();
+    host().loadMoveMenu();
     EXPECT_EQ(titles(*noteMenu).count(QStringLiteral("Move")), 1);
     EXPECT_FALSE(titles(*noteMenu).contains(QStringLiteral("Tags")));
 
     // Nothing selected: nothing changes.
-    controller()->noteListView()->deselectNotes();
-    ASSERT_TRUE(waitUntil([] { return controller()->mainEditor()->note == nullptr; }));
+    widgets().noteListView()->deselectNotes();
+    ASSERT_TRUE(waitUntil([] { return widgets().mainEditor()->note == nullptr; }));
     const QList<QAction *> before = noteMenu->actions();
-    controller()->loadMoveMenu();
+    host().loadMoveMenu();
     EXPECT_EQ(noteMenu->actions(), before);
 
     // A note in the trash gets no trash item.
-    controller()->removeNotes({SelectionLibrary::note("/Work/Budget.md")});
+    host().removeNotes({SelectionLibrary::note("/Work/Budget.md")});
     std::shared_ptr<Note> trashedNote;
     ASSERT_TRUE(waitUntil([&] {
         for (const auto &candidate : Storage::shared().noteList()) {
@@ -276,17 +282,17 @@ TEST_F(MainMenuSelection, TheMoveSubmenuListsEveryOtherFolder) {
         ASSERT_TRUE(QFile::rename(trashedNote->url().toLocalFile(), SelectionLibrary::root() + QStringLiteral("/Work/Budget.md")));
         ASSERT_TRUE(waitUntil([] { return SelectionLibrary::note("/Work/Budget.md") != nullptr; }));
     });
-    controller()->noteListView()->setNoteList({trashedNote});
-    controller()->noteListView()->select(trashedNote);
-    ASSERT_TRUE(waitUntil([&] { return controller()->noteListView()->getSelectedNote() == trashedNote; }));
-    controller()->loadMoveMenu();
+    widgets().noteListView()->setNoteList({trashedNote});
+    widgets().noteListView()->select(trashedNote);
+    ASSERT_TRUE(waitUntil([&] { return widgets().noteListView()->getSelectedNote() == trashedNote; }));
+    host().loadMoveMenu();
     const QStringList trashed = titles(*noteMenu->actions().last()->menu());
     EXPECT_FALSE(trashed.contains(QStringLiteral("Trash")));
     EXPECT_FALSE(trashed.isEmpty());
     EXPECT_FALSE(trashed.contains(QStringLiteral("---")));
     // The list as the sidebar's selection has it.
     bool listed = false;
-    controller()->updateTable([&listed] { listed = true; });
+    host().updateTable([&listed] { listed = true; });
     ASSERT_TRUE(waitUntil([&] { return listed; }));
 }
 
@@ -295,7 +301,7 @@ TEST_F(MainMenuSelection, HistoryListsTheNotesRevisionsAndRestoresOne) {
     selectInList(garden);
     QAction *history = historyItem();
     ASSERT_TRUE(history && history->menu());
-    controller()->loadHistory();
+    host().loadMoveMenu();
     ASSERT_TRUE(waitUntil([&] { return history->isEnabled(); }));
     EXPECT_TRUE(history->isVisible());
     const std::vector<Commit> commits = garden->getCommits();
@@ -306,17 +312,17 @@ TEST_F(MainMenuSelection, HistoryListsTheNotesRevisionsAndRestoresOne) {
     EXPECT_EQ(titles(*history->menu()), expected);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(expected.first()).hasMatch());
     // A second refill at once: the first one's revisions are dropped, none is listed twice.
-    controller()->loadHistory();
-    controller()->loadHistory();
+    host().loadMoveMenu();
+    host().loadMoveMenu();
     ASSERT_TRUE(waitUntil([&] { return history->isEnabled() && revisionsRead(); }));
     EXPECT_EQ(titles(*history->menu()), expected);
 
     // Two notes: disabled and empty.
     selectInList(garden);
     const auto seeds = SelectionLibrary::note("/Ideas/Seeds.md");
-    controller()->noteListView()->selectRowIndexes({controller()->noteListView()->getIndex(seeds).value_or(-1)}, true);
-    ASSERT_EQ(controller()->noteListView()->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size(), 2);
-    controller()->loadHistory();
+    widgets().noteListView()->selectRowIndexes({widgets().noteListView()->getIndex(seeds).value_or(-1)}, true);
+    ASSERT_EQ(widgets().noteListView()->getSelectedNotes().value_or(QList<std::shared_ptr<Note>>()).size(), 2);
+    host().loadMoveMenu();
     EXPECT_FALSE(history->isEnabled());
     EXPECT_TRUE(history->menu()->isEmpty());
     // Nor do revisions read for the single note before arrive late.
@@ -325,12 +331,12 @@ TEST_F(MainMenuSelection, HistoryListsTheNotesRevisionsAndRestoresOne) {
 
     // A folder without a commits cache hides it.
     selectInList(SelectionLibrary::note("/Shopping.md"));
-    controller()->loadHistory();
+    host().loadMoveMenu();
     EXPECT_FALSE(history->isVisible());
 
     // The oldest revision comes back.
     selectInList(garden);
-    controller()->loadHistory();
+    host().loadMoveMenu();
     ASSERT_TRUE(waitUntil([&] { return history->isEnabled(); }));
     history->menu()->actions().last()->trigger();
     EXPECT_TRUE(waitUntil([&] { return NoteTestSupport::readAll(garden->url().toLocalFile()) == gardenTexts[0]; }));

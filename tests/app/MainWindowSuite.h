@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "core/UserDefaultsManagement.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
+    static MainWindowWidgets &widgets() { return AppTestSupport::hostOf<MainWindowWidgets>(controller()); }
 
     static inline MainWindowController *s_window = nullptr;
 };

@@ -1,9 +1,10 @@
 #include "app/AppDelegate.h"
 #include "app/Helpers/WindowStateFile.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowWidgets.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+using AppTestSupport::hostOf;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -43,12 +45,13 @@ protected:
     static void TearDownTestSuite() { delegate.reset(); }
     void TearDown() override { closeNoteWindows(); }
 
-    static ViewController &controller() { return *ViewController::shared(); }
+    static ViewController &controller() { return AppTestSupport::mainViewController(); }
+    static MainWindowWidgets &widgets() { return hostOf<MainWindowWidgets>(controller()); }
     static std::shared_ptr<Note> note(const char *name) {
         return Storage::shared().getBy(QUrl::fromLocalFile(root() + u'/' + QString::fromLatin1(name) + QStringLiteral(".md")));
     }
     static NoteViewController *open(const char *name, const std::optional<QRect> &frame = std::nullopt, bool preview = false) {
-        controller().openInNewWindow(note(name), frame, preview);
+        hostOf<EditorViewController>(controller()).openInNewWindow(note(name), frame, preview);
         return qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
     }
     static QList<NoteViewController *> noteWindows() {
@@ -101,8 +104,8 @@ QStringList urlsOf(const QJsonArray &entries) {
 } // namespace
 
 TEST_F(RestoredWindows, NoteWindowsAreWrittenBackmostFirstThenTheMainWindow) {
-    controller().noteListView()->setSelected(note("Main"));
-    ASSERT_TRUE(waitUntil([] { return controller().mainEditor()->note == note("Main"); }));
+    widgets().noteListView()->setSelected(note("Main"));
+    ASSERT_TRUE(waitUntil([] { return widgets().mainEditor()->note == note("Main"); }));
     NoteViewController *a = open("A");
     NoteViewController *b = open("B");
     // The mode alone: a page needs a real screen.
@@ -131,7 +134,7 @@ TEST_F(RestoredWindows, NoteWindowsAreWrittenBackmostFirstThenTheMainWindow) {
     // With the main editor empty, only the note windows.
     c->window()->close();
     ASSERT_TRUE(waitUntil([] { return noteWindows().size() == 2; }));
-    controller().mainEditor()->clear();
+    widgets().mainEditor()->clear();
     delegate->saveWindowsState();
     const QJsonArray two = written();
     EXPECT_EQ(urlsOf(two), (QStringList{"B.md", "A.md"}));
@@ -140,9 +143,9 @@ TEST_F(RestoredWindows, NoteWindowsAreWrittenBackmostFirstThenTheMainWindow) {
 }
 
 TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsBackmostFirst) {
-    controller().noteListView()->deselectNotes();
-    controller().mainEditor()->clear();
-    controller().mainEditor()->changePreviewState(true);
+    widgets().noteListView()->deselectNotes();
+    widgets().mainEditor()->clear();
+    widgets().mainEditor()->changePreviewState(true);
     note("Main")->setPreviewState(true);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     QJsonArray entries{entry("A", QRect(30, 40, 500, 360), false, true, false),
@@ -158,7 +161,7 @@ TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsBackmostFirst) 
     entries.insert(3, 12);
     writeFixture(entries);
 
-    controller().restoreOpenedWindows();
+    AppTestSupport::restoreOpenedWindows(controller());
     // Frames are applied once the windows are up; each is found by its note, the order is checked below.
     ASSERT_TRUE(waitUntil([] {
         const QList<NoteViewController *> windows = noteWindows();
@@ -182,19 +185,19 @@ TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsBackmostFirst) 
     EXPECT_EQ(placed.size(), QSize(420, 300));
 
     // The main editor: preview, the row selected and recorded, then the focus.
-    EXPECT_FALSE(controller().mainEditor()->isPreviewEnabled());
+    EXPECT_FALSE(widgets().mainEditor()->isPreviewEnabled());
     EXPECT_FALSE(note("Main")->previewState());
-    EXPECT_EQ(controller().noteListView()->getSelectedNote(), note("Main"));
-    EXPECT_EQ(controller().noteListView()->navigationHistory.history.constLast(), note("Main")->url());
-    EXPECT_TRUE(waitUntil([] { return QApplication::activeWindow() == controller().view()->window(); }));
-    EXPECT_EQ(QApplication::focusWidget(), controller().mainEditor());
+    EXPECT_EQ(widgets().noteListView()->getSelectedNote(), note("Main"));
+    EXPECT_EQ(widgets().noteListView()->navigationHistory.history.constLast(), note("Main")->url());
+    EXPECT_TRUE(waitUntil([] { return QApplication::activeWindow() == hostOf<MainWindowHost>(controller()).view()->window(); }));
+    EXPECT_EQ(QApplication::focusWidget(), widgets().mainEditor());
 
-    EXPECT_TRUE(waitUntil([] { return controller().mainEditor()->note == note("Main"); }));
+    EXPECT_TRUE(waitUntil([] { return widgets().mainEditor()->note == note("Main"); }));
     QImage shot(1420, 760, QImage::Format_ARGB32);
     shot.fill(Qt::gray);
     {
         QPainter painter(&shot);
-        painter.drawPixmap(10, 10, controller().view()->window()->grab().scaled(880, 740, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        painter.drawPixmap(10, 10, hostOf<MainWindowHost>(controller()).view()->window()->grab().scaled(880, 740, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         painter.drawPixmap(900, 10, noteWindows()[0]->window()->grab().scaled(510, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         painter.drawPixmap(900, 390, noteWindows()[1]->window()->grab().scaled(510, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
@@ -204,14 +207,14 @@ TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsBackmostFirst) 
 
 TEST_F(RestoredWindows, AMainEntryNotKeyActivatesNothingAndABadFileRestoresNothing) {
     writeFixture({entry("A", QRect(30, 40, 500, 360), false, true, false), entry("Main", QRect(0, 0, 1000, 700), true, false, false)});
-    controller().restoreOpenedWindows();
+    AppTestSupport::restoreOpenedWindows(controller());
     ASSERT_TRUE(waitUntil([] { return noteWindows().size() == 1 && QApplication::activeWindow() == noteWindows()[0]->window(); }));
     EXPECT_EQ(QApplication::activeWindow(), noteWindows()[0]->window());
     closeNoteWindows();
 
     for (const QByteArray &bad : {QByteArray("not json"), QByteArray(R"({"url": 1})"), QByteArray()}) {
         NoteTestSupport::writeFile(WindowStateFile::path(), bad);
-        controller().restoreOpenedWindows();
+        AppTestSupport::restoreOpenedWindows(controller());
         AppTestSupport::idleFor(50);
         EXPECT_TRUE(noteWindows().isEmpty()) << bad.constData();
     }

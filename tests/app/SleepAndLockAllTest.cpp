@@ -1,15 +1,18 @@
 #include "app/AppDelegate.h"
+#include "app/MainMenuHost.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowWidgets.h"
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NoteListModel.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
+#include "platform/SleepLockEvents.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/PrivateBus.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+using AppTestSupport::hostOf;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -51,11 +55,16 @@ protected:
         UserDefaultsManagement::setLockOnSleep(true);
         UserDefaultsManagement::setLockOnScreenActivated(true);
         UserDefaultsManagement::setLockOnUserSwitch(true);
-        controller().isEditorStateLocked = false;
-        controller().restoreEditorFocusAfterWake = false;
+        isEditorStateLocked() = false;
+        restoreEditorFocusAfterWake() = false;
     }
 
-    static ViewController &controller() { return *ViewController::shared(); }
+    static ViewController &controller() { return AppTestSupport::mainViewController(); }
+    static MainWindowWidgets &widgets() { return hostOf<MainWindowWidgets>(controller()); }
+    // The handlers hear the system through it.
+    static SleepLockEvents &systemEvents() { return AppTestSupport::systemEvents(controller()); }
+    static bool &isEditorStateLocked() { return AppTestSupport::isEditorStateLocked(controller()); }
+    static bool &restoreEditorFocusAfterWake() { return AppTestSupport::restoreEditorFocusAfterWake(controller()); }
     // Kept: encrypting renames the file.
     static std::shared_ptr<Note> note(const char *path) {
         static QHash<QString, std::shared_ptr<Note>> notes;
@@ -65,8 +74,8 @@ protected:
         return found;
     }
     static void show(const std::shared_ptr<Note> &shown) {
-        controller().noteListView()->setSelected(shown);
-        ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == shown; }));
+        widgets().noteListView()->setSelected(shown);
+        ASSERT_TRUE(waitUntil([&] { return widgets().mainEditor()->note == shown; }));
     }
     // An encrypted note, unlocked, its tags in the sidebar.
     static std::shared_ptr<Note> unlockedSecret(const char *path) {
@@ -76,7 +85,7 @@ protected:
         }
         EXPECT_TRUE(secret->unLock(QStringLiteral("horse")));
         secret->load(true);
-        controller().insertTags(secret);
+        hostOf<FileEventViews>(controller()).insertTags(secret);
         return secret;
     }
     static void closeNoteWindows() {
@@ -98,36 +107,36 @@ TEST_F(SleepAndLock, TheFirstOfALockAndASleepIsKeptAndTheUnlockGivesBackWhatWasT
     UserDefaultsManagement::setLockOnSleep(false);
     UserDefaultsManagement::setLockOnScreenActivated(false);
     ASSERT_NO_FATAL_FAILURE(show(note("/Plain.md")));
-    EditTextView *editor = controller().mainEditor();
-    controller().view()->window()->activateWindow();
+    EditTextView *editor = widgets().mainEditor();
+    hostOf<MainWindowHost>(controller()).view()->window()->activateWindow();
     editor->setFocus(Qt::OtherFocusReason);
     editor->setSelectedRange(TextRange(10, 5));
-    controller().onScreenLocked();
-    EXPECT_TRUE(controller().isEditorStateLocked);
-    EXPECT_TRUE(controller().restoreEditorFocusAfterWake);
+    emit systemEvents().screenLocked();
+    EXPECT_TRUE(isEditorStateLocked());
+    EXPECT_TRUE(restoreEditorFocusAfterWake());
     EXPECT_TRUE(editor->isScrollPositionSaverLocked);
 
     // What changes before the sleep is not recorded: the sleep keeps the lock's state.
     editor->setSelectedRange(TextRange(2, 0));
-    controller().searchTextField()->setFocus(Qt::OtherFocusReason);
-    controller().onSleepNote();
+    widgets().searchTextField()->setFocus(Qt::OtherFocusReason);
+    emit systemEvents().willSleep();
     EXPECT_EQ(editor->note->getSelectedRange(), TextRange(10, 5));
-    EXPECT_TRUE(controller().restoreEditorFocusAfterWake);
+    EXPECT_TRUE(restoreEditorFocusAfterWake());
 
-    controller().onWakeNote();
-    ASSERT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
+    emit systemEvents().screenUnlocked();
+    ASSERT_TRUE(waitUntil([] { return !isEditorStateLocked(); }));
     EXPECT_EQ(QApplication::focusWidget(), editor);
     EXPECT_EQ(editor->selectedRange(), TextRange(10, 5));
-    EXPECT_FALSE(controller().restoreEditorFocusAfterWake);
+    EXPECT_FALSE(restoreEditorFocusAfterWake());
     EXPECT_FALSE(editor->isScrollPositionSaverLocked);
 
     // Locked with the focus elsewhere, the unlock leaves the focus there.
-    controller().searchTextField()->setFocus(Qt::OtherFocusReason);
-    controller().onScreenLocked();
-    EXPECT_FALSE(controller().restoreEditorFocusAfterWake);
-    controller().onWakeNote();
-    ASSERT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
-    EXPECT_EQ(QApplication::focusWidget(), controller().searchTextField());
+    widgets().searchTextField()->setFocus(Qt::OtherFocusReason);
+    emit systemEvents().screenLocked();
+    EXPECT_FALSE(restoreEditorFocusAfterWake());
+    emit systemEvents().screenUnlocked();
+    ASSERT_TRUE(waitUntil([] { return !isEditorStateLocked(); }));
+    EXPECT_EQ(QApplication::focusWidget(), widgets().searchTextField());
 }
 
 TEST_F(SleepAndLock, EachEventLocksBehindItsOwnSetting) {
@@ -135,30 +144,30 @@ TEST_F(SleepAndLock, EachEventLocksBehindItsOwnSetting) {
 
     // Sleep saves without locking; the screen lock locks.
     UserDefaultsManagement::setLockOnSleep(false);
-    controller().onSleepNote();
-    EXPECT_TRUE(controller().isEditorStateLocked);
+    emit systemEvents().willSleep();
+    EXPECT_TRUE(isEditorStateLocked());
     EXPECT_TRUE(secret->isUnlocked());
-    controller().onScreenLocked();
+    emit systemEvents().screenLocked();
     EXPECT_FALSE(secret->isUnlocked());
-    controller().onWakeNote();
-    ASSERT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
+    emit systemEvents().screenUnlocked();
+    ASSERT_TRUE(waitUntil([] { return !isEditorStateLocked(); }));
 
     // The switch back to this user locks and leaves the editor's state alone.
     unlockedSecret("/Secret.md");
-    controller().onUserSwitch();
+    emit systemEvents().sessionBecameActive();
     EXPECT_FALSE(secret->isUnlocked());
-    EXPECT_FALSE(controller().isEditorStateLocked);
+    EXPECT_FALSE(isEditorStateLocked());
     UserDefaultsManagement::setLockOnUserSwitch(false);
     unlockedSecret("/Secret.md");
-    controller().onUserSwitch();
+    emit systemEvents().sessionBecameActive();
     EXPECT_TRUE(secret->isUnlocked());
-    controller().lockAll();
+    hostOf<MainMenuHost>(controller()).lockAll();
 
     // A wake after a sleep without a screen lock gives the editor back.
-    controller().onSleepNote();
-    EXPECT_TRUE(controller().isEditorStateLocked);
-    controller().onWake();
-    EXPECT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
+    emit systemEvents().willSleep();
+    EXPECT_TRUE(isEditorStateLocked());
+    emit systemEvents().didWake();
+    EXPECT_TRUE(waitUntil([] { return !isEditorStateLocked(); }));
 }
 
 TEST_F(SleepAndLock, TheBusSignalsReachTheHandlers) {
@@ -167,27 +176,27 @@ TEST_F(SleepAndLock, TheBusSignalsReachTheHandlers) {
         GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps installs it)";
     SleepLockStandIn standIn(bus.address());
     const QDBusConnection listener = QDBusConnection::connectToBus(bus.address(), QStringLiteral("app-listener"));
-    controller().observeSystemEvents(std::make_unique<SleepLockEvents>(listener, listener, SleepLockStandIn::sessionPath));
+    AppTestSupport::observeSystemEvents(controller(), std::make_unique<SleepLockEvents>(listener, listener, SleepLockStandIn::sessionPath));
     const std::shared_ptr<Note> secret = unlockedSecret("/Other.md");
 
     standIn.screenSaverActive(true);
-    ASSERT_TRUE(waitUntil([] { return controller().isEditorStateLocked; }));
+    ASSERT_TRUE(waitUntil([] { return isEditorStateLocked(); }));
     EXPECT_FALSE(secret->isUnlocked());
     standIn.sessionLock(false);
-    EXPECT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
+    EXPECT_TRUE(waitUntil([] { return !isEditorStateLocked(); }));
 
     // A wake while the screen stays unlocked restores; while it is locked the unlock does.
     standIn.prepareForSleep(true);
-    ASSERT_TRUE(waitUntil([] { return controller().isEditorStateLocked; }));
+    ASSERT_TRUE(waitUntil([] { return isEditorStateLocked(); }));
     standIn.prepareForSleep(false);
-    EXPECT_TRUE(waitUntil([] { return !controller().isEditorStateLocked; }));
+    EXPECT_TRUE(waitUntil([] { return !isEditorStateLocked(); }));
 
     unlockedSecret("/Other.md");
     standIn.sessionActive(false);
     standIn.sessionActive(true);
     EXPECT_TRUE(waitUntil([&] { return !secret->isUnlocked(); }));
 
-    controller().observeSystemEvents(std::make_unique<SleepLockEvents>(QDBusConnection(QString()), QDBusConnection(QString())));
+    AppTestSupport::observeSystemEvents(controller(), std::make_unique<SleepLockEvents>(QDBusConnection(QString()), QDBusConnection(QString())));
     QDBusConnection::disconnectFromBus(QStringLiteral("app-listener"));
 }
 
@@ -199,8 +208,8 @@ TEST_F(SleepAndLock, LockAllLocksNotesFoldersAndTheEditorsShowingThem) {
         vault->encrypt(QStringLiteral("pw"));
     vault->unlock(QStringLiteral("pw"));
     ASSERT_FALSE(vault->isLocked());
-    ASSERT_TRUE(controller().sidebarView()->getAllTags().contains(QStringLiteral("hidden")));
-    const SidebarModel &sidebar = controller().sidebarView()->sidebarModel();
+    ASSERT_TRUE(widgets().sidebarView()->getAllTags().contains(QStringLiteral("hidden")));
+    const SidebarModel &sidebar = widgets().sidebarView()->sidebarModel();
     const auto hasRow = [&sidebar](const char *tag) {
         return !sidebar.match(sidebar.index(0, 0), Qt::DisplayRole, QString::fromLatin1(tag), 1, Qt::MatchExactly | Qt::MatchRecursive)
                     .isEmpty();
@@ -208,15 +217,15 @@ TEST_F(SleepAndLock, LockAllLocksNotesFoldersAndTheEditorsShowingThem) {
     ASSERT_TRUE(waitUntil([&] { return hasRow("hidden") && hasRow("private"); }));
 
     ASSERT_NO_FATAL_FAILURE(show(shownInMain));
-    controller().openInNewWindow(shownInWindow, std::nullopt, false);
+    hostOf<EditorViewController>(controller()).openInNewWindow(shownInWindow, std::nullopt, false);
     auto *window = qobject_cast<NoteViewController *>(AppDelegate::noteWindows.first().data());
     ASSERT_TRUE(window && window->editorView()->note == shownInWindow);
     ASSERT_FALSE(window->editorView()->toPlainText().isEmpty());
-    controller().view()->window()->activateWindow();
-    controller().mainEditor()->setFocus(Qt::OtherFocusReason);
+    hostOf<MainWindowHost>(controller()).view()->window()->activateWindow();
+    widgets().mainEditor()->setFocus(Qt::OtherFocusReason);
 
     // From the File menu, as the user does it.
-    auto *item = controller().view()->window()->findChild<QAction *>(QStringLiteral("fileMenu.lockAll"));
+    auto *item = hostOf<MainWindowHost>(controller()).view()->window()->findChild<QAction *>(QStringLiteral("fileMenu.lockAll"));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     item->trigger();
@@ -224,37 +233,37 @@ TEST_F(SleepAndLock, LockAllLocksNotesFoldersAndTheEditorsShowingThem) {
     EXPECT_FALSE(shownInMain->isUnlocked());
     EXPECT_FALSE(shownInWindow->isUnlocked());
     EXPECT_TRUE(vault->isLocked());
-    for (EditTextView *editor : {controller().mainEditor(), window->editorView()}) {
+    for (EditTextView *editor : {widgets().mainEditor(), window->editorView()}) {
         EXPECT_TRUE(editor->note && editor->note->isEncryptedAndLocked());
         EXPECT_TRUE(editor->toPlainText().isEmpty());
     }
-    EXPECT_TRUE(controller().counterLabel()->text().isEmpty()) << "no counts of a locked note";
+    EXPECT_TRUE(widgets().counterLabel()->text().isEmpty()) << "no counts of a locked note";
     // Their tag rows go, and the rows no longer show what the notes say.
     EXPECT_TRUE(waitUntil([&] { return !hasRow("hidden") && !hasRow("private"); }));
-    const NotesTableView &list = *controller().noteListView();
+    const NotesTableView &list = *widgets().noteListView();
     for (const std::shared_ptr<Note> &locked : {shownInMain, shownInWindow, note("/Vault/Inside.md")}) {
         const auto preview = [&] {
             return list.model()->data(list.model()->index(*list.getIndex(locked), 0), NoteListModel::PreviewRole).toString();
         };
         EXPECT_TRUE(waitUntil([&] { return preview().isEmpty(); })) << preview().toStdString();
     }
-    EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == controller().noteListView(); }));
+    EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == widgets().noteListView(); }));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
-    EXPECT_TRUE(controller().view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/lock-all.png")));
+    EXPECT_TRUE(hostOf<MainWindowHost>(controller()).view()->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/lock-all.png")));
     closeNoteWindows();
 }
 
 TEST_F(SleepAndLock, CallsInARowReloadTheSidebarOnceAfterTheLastAndANewPaletteAtOnce) {
-    QSignalSpy resets(&controller().sidebarView()->sidebarModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy resets(&widgets().sidebarView()->sidebarModel(), &QAbstractItemModel::modelReset);
     // Closer together than the delay, and longer in all: a delay not started again by each call
     // would end meanwhile.
     for (int call = 0; call < 3; ++call) {
-        controller().reloadSideBar();
+        AppTestSupport::reloadSideBar(controller());
         AppTestSupport::idleFor(500);
     }
     EXPECT_EQ(resets.size(), 0);
-    EXPECT_TRUE(controller().sidebarTimer.isActive());
-    EXPECT_EQ(controller().sidebarTimer.interval(), 1200);
+    EXPECT_TRUE(AppTestSupport::sidebarTimer(controller()).isActive());
+    EXPECT_EQ(AppTestSupport::sidebarTimer(controller()).interval(), 1200);
     EXPECT_TRUE(waitUntil([&] { return resets.size() > 0; }));
     // No second one a delay later.
     AppTestSupport::idleFor(1300);

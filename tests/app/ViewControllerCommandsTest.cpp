@@ -1,6 +1,11 @@
 #include "app/AppDelegate.h"
+#include "app/Extensions/HotKeyRole.h"
+#include "app/HotKeyActions.h"
+#include "app/MainMenuHost.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
 #include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
@@ -8,7 +13,6 @@
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/SidebarSplitView.h"
 #include "app/View/TitleTextField.h"
-#include "app/ViewController.h"
 #include "core/Business/NameHelper.h"
 #include "core/Business/Note.h"
 #include "core/Business/PreviewPage.h"
@@ -46,6 +50,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+using AppTestSupport::hostOf;
 using AppTestSupport::waitUntil;
 using SelectionLibrary::root;
 
@@ -104,8 +109,11 @@ protected:
     void SetUp() override { choose({}); }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static NotesTableView &list() { return *controller().noteListView(); }
-    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
+    static MainWindowWidgets &widgets() { return hostOf<MainWindowWidgets>(controller()); }
+    static MainWindowHost &host() { return hostOf<MainWindowHost>(controller()); }
+    static MainMenuHost &menus() { return hostOf<MainMenuHost>(controller()); }
+    static NotesTableView &list() { return *widgets().noteListView(); }
+    static SidebarOutlineView &outline() { return *widgets().sidebarView(); }
     static std::shared_ptr<Note> note(const QString &relative) {
         return Storage::shared().getBy(QUrl::fromLocalFile(root() + relative));
     }
@@ -113,7 +121,7 @@ protected:
 
     static void choose(const QStringList &labels) { SelectionLibrary::choose(outline(), labels); }
     static QList<int> selectedRows() { return SelectionLibrary::selectedRows(list()); }
-    static int listWidth() { return controller().editorSplit()->sizes().value(0); }
+    static int listWidth() { return widgets().editorSplit()->sizes().value(0); }
     static QStringList names(const NoteList &notes) {
         QStringList all;
         for (const auto &one : notes)
@@ -131,40 +139,40 @@ NotificationsStandIn *MainWindowCommands::s_notifications = nullptr;
 PortalSettingsStandIn *MainWindowCommands::s_portal = nullptr;
 
 TEST_F(MainWindowCommands, TheNoteListAndTheSidebarHideAndComeBackAtTheirWidths) {
-    EditorSplitView &split = *controller().editorSplit();
+    EditorSplitView &split = *widgets().editorSplit();
     split.setSizes({260, 600});
-    controller().toggleNoteList();
+    menus().toggleNoteList();
     EXPECT_EQ(listWidth(), 0);
     EXPECT_TRUE(split.shouldHideDivider());
     EXPECT_EQ(UserDefaultsManagement::notesTableWidth(), 260);
     // The hide's later step keeps it hidden.
     AppTestSupport::idleFor(50);
     EXPECT_EQ(listWidth(), 0);
-    controller().toggleNoteList();
+    menus().toggleNoteList();
     EXPECT_EQ(listWidth(), 260);
     EXPECT_FALSE(split.shouldHideDivider());
 
     // Hidden while no width was stored: 300.
-    controller().toggleNoteList();
+    menus().toggleNoteList();
     UserDefaultsManagement::setNotesTableWidth(0);
-    controller().toggleNoteList();
+    menus().toggleNoteList();
     EXPECT_EQ(listWidth(), 300);
 
-    SidebarSplitView &sidebar = *controller().sidebarSplit();
+    SidebarSplitView &sidebar = *widgets().sidebarSplit();
     sidebar.setSizes({180, 900});
-    controller().toggleSidebar();
+    menus().toggleSidebar();
     EXPECT_EQ(sidebar.sizes().value(0), 0);
     EXPECT_EQ(UserDefaultsManagement::sidebarTableWidth(), 180);
-    controller().toggleSidebar();
+    menus().toggleSidebar();
     EXPECT_EQ(sidebar.sizes().value(0), 180);
 
     // The horizontal layout measures the height.
     UserDefaultsManagement::setHorizontalOrientation(true);
     split.setOrientation(Qt::Vertical);
     split.setSizes({220, 400});
-    controller().toggleNoteList();
+    menus().toggleNoteList();
     EXPECT_EQ(UserDefaultsManagement::notesTableWidth(), 220);
-    controller().toggleNoteList();
+    menus().toggleNoteList();
     EXPECT_EQ(split.sizes().value(0), 220);
     // The hide's second, later step does not undo a show that came first.
     AppTestSupport::idleFor(50);
@@ -186,27 +194,27 @@ TEST_F(MainWindowCommands, BackAndForwardWalkTheHistoryAndStopAtItsEnds) {
 
     // The note in the middle is gone: the position moves, the selection stays, also past the
     // 0.1 s a selection of a row takes.
-    controller().prevHistory();
+    menus().prevHistory();
     EXPECT_EQ(history.historyPosition, 1);
     AppTestSupport::idleFor(150);
     EXPECT_EQ(list().getSelectedNote(), beta);
 
-    controller().prevHistory();
+    menus().prevHistory();
     ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == alpha; }));
     // Back records the note it went to.
     EXPECT_EQ(history.history.last(), alpha->url());
     const qsizetype size = history.history.size();
 
     history.historyPosition = 0;
-    controller().prevHistory();
+    menus().prevHistory();
     EXPECT_EQ(history.historyPosition, 0);
     history.historyPosition = 1;
-    controller().nextHistory();
+    menus().nextHistory();
     EXPECT_EQ(history.historyPosition, 2);
     ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == beta; }));
     EXPECT_EQ(history.history.size(), size);
     history.historyPosition = history.history.size() - 1;
-    controller().nextHistory();
+    menus().nextHistory();
     EXPECT_EQ(history.historyPosition, history.history.size() - 1);
 }
 
@@ -214,14 +222,14 @@ TEST_F(MainWindowCommands, PinnedNotesGoToTheTopInSortedOrderAndBack) {
     NoteList rows = list().getNoteList();
     ASSERT_GE(rows.size(), 5);
     const NoteList chosen = {rows.at(rows.size() - 1), rows.at(rows.size() - 3), rows.at(1)};
-    controller().pin(chosen);
+    menus().pin(chosen);
     const NoteList sorted = Storage::shared().sortNotes(list().getNoteList());
     EXPECT_EQ(names(list().getNoteList()), names(sorted));
     for (int at = 0; at < 3; ++at) {
         EXPECT_TRUE(list().getNote(at)->isPinned());
         EXPECT_TRUE(chosen.contains(list().getNote(at)));
     }
-    controller().pin(chosen);
+    menus().pin(chosen);
     for (const auto &note : chosen)
         EXPECT_FALSE(note->isPinned());
     EXPECT_EQ(names(list().getNoteList()), names(Storage::shared().sortNotes(rows)));
@@ -229,9 +237,9 @@ TEST_F(MainWindowCommands, PinnedNotesGoToTheTopInSortedOrderAndBack) {
     // A note without a row on screen changes too.
     const auto unlisted = note(QStringLiteral("/Work/Plan.md"));
     list().setNoteList({rows.first()});
-    controller().pin({unlisted});
+    menus().pin({unlisted});
     EXPECT_TRUE(unlisted->isPinned());
-    controller().pin({unlisted});
+    menus().pin({unlisted});
     EXPECT_FALSE(unlisted->isPinned());
     list().setNoteList(rows);
 }
@@ -243,7 +251,7 @@ TEST_F(MainWindowCommands, DeletingForGoodAsksWithTheCountAndRemovesExactlyThose
     list().selectRowIndexes({rowOf(gamma), rowOf(delta)}, false);
     {
         AlertAnswerer cancel(QStringLiteral("Cancel"));
-        controller().removeForever();
+        host().removeForever(list().getSelectedNotes().value_or(NoteList()));
         ASSERT_TRUE(waitUntil([&] { return !cancel.texts.isEmpty(); }));
         EXPECT_EQ(cancel.texts.first(), QStringLiteral("Are you sure you want to irretrievably delete 2 note(s)?\n"
                                                        "This action cannot be undone."));
@@ -251,13 +259,13 @@ TEST_F(MainWindowCommands, DeletingForGoodAsksWithTheCountAndRemovesExactlyThose
     }
     EXPECT_TRUE(QFile::exists(gamma->url().toLocalFile()));
     EXPECT_TRUE(list().getIndex(gamma).has_value());
-    EXPECT_EQ(controller().currentAlert(), nullptr);
+    EXPECT_EQ(hostOf<EditorViewController>(controller()).currentAlert(), nullptr);
 
     // The editor's delete for good, with the trash shown: the given notes, not the selection.
     const QString path = gamma->url().toLocalFile();
     {
         AlertAnswerer remove(QStringLiteral("Remove note(s)"));
-        controller().removeNotes({gamma}, true);
+        host().removeNotes({gamma}, true);
         ASSERT_TRUE(waitUntil([&] { return !QFile::exists(path); }));
         EXPECT_EQ(remove.texts.size(), 1);
     }
@@ -278,7 +286,7 @@ TEST_F(MainWindowCommands, EmptyingTheTrashConfirmsThenRemovesFilesRowsAndRegist
                                             "This action cannot be undone.");
     {
         AlertAnswerer cancel(QStringLiteral("Cancel"));
-        controller().emptyTrash();
+        menus().emptyTrash();
         ASSERT_TRUE(waitUntil([&] { return !cancel.texts.isEmpty(); }));
         EXPECT_EQ(cancel.texts, QStringList{question});
         AppTestSupport::idleFor(50);
@@ -286,7 +294,7 @@ TEST_F(MainWindowCommands, EmptyingTheTrashConfirmsThenRemovesFilesRowsAndRegist
     EXPECT_TRUE(QFile::exists(trashed));
     {
         AlertAnswerer remove(QStringLiteral("Remove note(s)"));
-        controller().emptyTrash();
+        menus().emptyTrash();
         ASSERT_TRUE(waitUntil([&] { return !QFile::exists(trashed); }));
         EXPECT_EQ(remove.texts, QStringList{question});
     }
@@ -296,7 +304,7 @@ TEST_F(MainWindowCommands, EmptyingTheTrashConfirmsThenRemovesFilesRowsAndRegist
 
     // An empty trash asks nothing.
     AlertAnswerer none;
-    controller().emptyTrash();
+    menus().emptyTrash();
     AppTestSupport::idleFor(100);
     EXPECT_TRUE(none.texts.isEmpty());
 }
@@ -329,7 +337,7 @@ TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
     bool called = false;
     {
         AlertAnswerer ok;
-        controller().moveReq({beta}, folder("/Vault"), [&](bool) { called = true; });
+        host().moveReq({beta}, folder("/Vault"), [&](bool) { called = true; });
         EXPECT_EQ(ok.texts, QStringList{QStringLiteral("Move error\nYou cannot move an already encrypted note to an "
                                                        "encrypted directory. You must first decrypt the note and "
                                                        "repeat the steps.")});
@@ -343,7 +351,7 @@ TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
     std::optional<bool> result;
     {
         PasswordAnswerer answer(QStringLiteral("secret"));
-        controller().moveReq({plan}, folder("/Safe"), [&](bool moved) { result = moved; });
+        host().moveReq({plan}, folder("/Safe"), [&](bool moved) { result = moved; });
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 10000));
     }
     EXPECT_TRUE(*result);
@@ -362,7 +370,7 @@ TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
     std::optional<bool> failed;
     {
         AlertAnswerer ok;
-        controller().moveReq({pictured}, target, [&](bool moved) { failed = moved; });
+        host().moveReq({pictured}, target, [&](bool moved) { failed = moved; });
         ASSERT_EQ(ok.texts.size(), 1);
         EXPECT_TRUE(ok.texts.first().startsWith(QStringLiteral("Move error\n")));
         EXPECT_GT(ok.texts.first().size(), QStringLiteral("Move error\n").size());
@@ -373,7 +381,7 @@ TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
     EXPECT_TRUE(QFile::exists(root() + picture));
     EXPECT_EQ(NoteTestSupport::readAll(root() + picture), "not really a picture");
     // Once the file has moved, its images follow.
-    EXPECT_TRUE(controller().move({pictured}, folder("/Work")));
+    EXPECT_TRUE(host().move({pictured}, folder("/Work")));
     EXPECT_EQ(pictured->url().toLocalFile(), root() + QStringLiteral("/Work/Moved pictured") + tag + QStringLiteral(".md"));
     EXPECT_EQ(NoteTestSupport::readAll(root() + QStringLiteral("/Work") + picture), "not really a picture");
     EXPECT_FALSE(QFile::exists(root() + picture));
@@ -381,10 +389,10 @@ TEST_F(MainWindowCommands, MovesGuardEncryptionAndKeepARowSelected) {
     // Onto its own folder nothing happens; out of the shown folder its row goes, one stays selected.
     choose({QStringLiteral("Work")});
     ASSERT_TRUE(waitUntil([&] { return list().getIndex(memo).has_value(); }));
-    EXPECT_TRUE(controller().move({memo}, folder("/Work")));
+    EXPECT_TRUE(host().move({memo}, folder("/Work")));
     EXPECT_EQ(memo->url().toLocalFile(), root() + QStringLiteral("/Work/Moved memo") + tag + QStringLiteral(".md"));
     list().selectRowIndexes({*list().getIndex(memo)}, false);
-    EXPECT_TRUE(controller().move({memo}, Storage::shared().getDefault()));
+    EXPECT_TRUE(host().move({memo}, Storage::shared().getDefault()));
     EXPECT_EQ(memo->url().toLocalFile(), root() + QStringLiteral("/Moved memo") + tag + QStringLiteral(".md"));
     EXPECT_FALSE(list().getIndex(memo).has_value());
     ASSERT_GT(list().countNotes(), 0);
@@ -395,17 +403,17 @@ TEST_F(MainWindowCommands, CopiesTakeAFreeNameOrReportThatNoneCouldBeWritten) {
     const QString source = QDir::homePath() + QStringLiteral("/Imports/Clip.md");
     NoteTestSupport::writeFile(source, "# Clip\n");
     const auto work = folder("/Work");
-    const std::optional<QUrl> first = controller().copy(work, QUrl::fromLocalFile(source));
+    const std::optional<QUrl> first = host().copy(work, QUrl::fromLocalFile(source));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->toLocalFile(), root() + QStringLiteral("/Work/Clip.md"));
     const QUrl expected = NameHelper::generateCopy(QUrl::fromLocalFile(source), work->url, 1);
-    const std::optional<QUrl> second = controller().copy(work, QUrl::fromLocalFile(source));
+    const std::optional<QUrl> second = host().copy(work, QUrl::fromLocalFile(source));
     ASSERT_TRUE(second);
     EXPECT_EQ(*second, expected);
     EXPECT_EQ(NoteTestSupport::readAll(second->toLocalFile()), "# Clip\n");
 
     AlertAnswerer ok;
-    EXPECT_FALSE(controller().copy(work, QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Imports/None.md"))));
+    EXPECT_FALSE(host().copy(work, QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Imports/None.md"))));
     // The alert is posted, not waited on: a drop calls this too.
     EXPECT_TRUE(AppTestSupport::waitUntil([&] { return ok.texts.size() == 1; }));
 }
@@ -421,7 +429,7 @@ TEST_F(MainWindowCommands, TheExternalEditorGetsThePathAsOneArgument) {
     const auto pack = note(QStringLiteral("/Pack.textbundle"));
     const auto alpha = note(QStringLiteral("/Alpha.md"));
     ASSERT_TRUE(pack && alpha);
-    controller().external({pack, alpha});
+    menus().external({pack, alpha});
     ASSERT_TRUE(waitUntil([&] { return NoteTestSupport::readAll(record).count('\n') == 2; }, 10000));
     QStringList got = QString::fromUtf8(NoteTestSupport::readAll(record)).split(u'\n', Qt::SkipEmptyParts);
     got.sort();
@@ -429,7 +437,7 @@ TEST_F(MainWindowCommands, TheExternalEditorGetsThePathAsOneArgument) {
 
     // A program that cannot start says nothing and changes nothing.
     UserDefaultsManagement::setExternalEditor(QDir::homePath() + QStringLiteral("/no-such-editor"));
-    controller().external({alpha});
+    menus().external({alpha});
     UserDefaultsManagement::setExternalEditor(QString());
     EXPECT_TRUE(QFile::exists(alpha->url().toLocalFile()));
 }
@@ -443,7 +451,7 @@ TEST_F(MainWindowCommands, TheSubfolderToggleAndItsMenuItemFollowTheSetting) {
         names.append(item->objectName());
     EXPECT_EQ(names.count(QStringLiteral("view.toggleSubfolderNotes")), 1);
     EXPECT_EQ(names.indexOf(QStringLiteral("view.toggleSubfolderNotes")), names.indexOf(QStringLiteral("view.toggleSidebar")) + 1);
-    controller().configureMainWindowCommands();
+    AppTestSupport::configureMainWindowCommands(controller());
     EXPECT_EQ(view->findChildren<QAction *>(QStringLiteral("view.toggleSubfolderNotes")).size(), 1);
 
     choose({QStringLiteral("Work")});
@@ -454,7 +462,7 @@ TEST_F(MainWindowCommands, TheSubfolderToggleAndItsMenuItemFollowTheSetting) {
     list().select(stay);
     ASSERT_TRUE(waitUntil([&] { return list().getSelectedNote() == stay; }));
     const auto selected = stay;
-    QToolButton *toggle = controller().subfolderButton();
+    QToolButton *toggle = widgets().subfolderButton();
     ASSERT_NE(toggle, nullptr);
     QAction *item = view->findChild<QAction *>(QStringLiteral("view.toggleSubfolderNotes"));
     EXPECT_TRUE(item->isChecked());
@@ -477,9 +485,9 @@ TEST_F(MainWindowCommands, TheTitleEditsTheFileNameOrActsOnTheWindow) {
     const auto titled = note(QStringLiteral("/") + QString::fromLatin1(uuidName) + QStringLiteral(".md"));
     ASSERT_TRUE(titled);
     list().select(titled);
-    ASSERT_TRUE(waitUntil([&] { return controller().mainEditor()->note == titled; }));
-    ASSERT_NE(controller().titleTextField(), nullptr);
-    TitleTextField &title = *controller().titleTextField();
+    ASSERT_TRUE(waitUntil([&] { return widgets().mainEditor()->note == titled; }));
+    ASSERT_NE(widgets().titleTextField(), nullptr);
+    TitleTextField &title = *widgets().titleTextField();
     // A UUID file name is not shown, until the name is edited.
     EXPECT_FALSE(title.text().contains(QString::fromLatin1(uuidName)));
     QTest::mouseDClick(&title, Qt::LeftButton);
@@ -501,7 +509,7 @@ TEST_F(MainWindowCommands, TheTitleEditsTheFileNameOrActsOnTheWindow) {
     QTest::mouseDClick(&title, Qt::LeftButton);
     // The screen's room, less the frame drawn around the window.
     EXPECT_EQ(window->geometry(), window->screen()->availableGeometry() - window->windowHandle()->frameMargins());
-    controller().switchTitleToEditMode();
+    QTest::mouseDClick(&title, Qt::LeftButton);
     EXPECT_EQ(window->geometry(), frame);
 }
 
@@ -510,25 +518,25 @@ TEST_F(MainWindowCommands, HotKeysToggleTheWindowAndSaveTheClipboardWithABodiles
     QWidget *window = s_window->window();
     window->activateWindow();
     ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
-    controller().searchShortcut(false);
+    hotKeyAction(HotKeyRole::search)();
     EXPECT_FALSE(window->isVisible());
-    controller().searchShortcut(false);
+    hotKeyAction(HotKeyRole::search)();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->focusWidget(), controller().searchTextField());
+    EXPECT_EQ(window->focusWidget(), widgets().searchTextField());
 
     s_notifications->clear();
     const qsizetype notes = Storage::shared().noteList().size();
     QApplication::clipboard()->clear();
-    controller().makeNoteShortcut();
+    hotKeyAction(HotKeyRole::newNote)();
     EXPECT_EQ(Storage::shared().noteList().size(), notes);
     QApplication::clipboard()->setText(QStringLiteral("hunter2 is the password"));
-    controller().makeNoteShortcut();
+    hotKeyAction(HotKeyRole::newNote)();
     ASSERT_TRUE(waitUntil([&] { return s_notifications->posted().size() == 1; }));
     EXPECT_EQ(s_notifications->posted().first(), std::make_pair(QStringLiteral("Clipboard successfully saved"), QString()));
     EXPECT_EQ(Storage::shared().noteList().size(), notes + 1);
 
     s_notifications->clear();
-    controller().sendNotification();
+    host().sendNotification();
     // Not before its delay.
     AppTestSupport::idleFor(300);
     EXPECT_TRUE(s_notifications->posted().isEmpty());
@@ -576,7 +584,7 @@ TEST_F(MainWindowCommands, TheMenusReachTheCommands) {
     QAction other;
     other.setProperty("tag", 4);
     const bool inbox = UserDefaultsManagement::sidebarVisibilityInbox();
-    controller().sidebarItemVisibility(&other);
+    menus().sidebarItemVisibility(&other);
     EXPECT_TRUE(other.isChecked());
     EXPECT_EQ(UserDefaultsManagement::sidebarVisibilityInbox(), inbox);
 }
@@ -589,7 +597,7 @@ TEST_F(MainWindowCommands, NewNoteInALockedFolderComesAfterItsPassword) {
     PasswordAnswerer answer(QStringLiteral("vault"));
     // The File menu's New Note command; its item's enabled state is the menu rules' concern.
     ASSERT_NE(s_window->window()->menuBar()->findChild<QAction *>(QStringLiteral("fileMenu.new")), nullptr);
-    controller().fileMenuNewNote();
+    menus().fileMenuNewNote();
     ASSERT_TRUE(waitUntil([&] { return Storage::shared().getNextId() == before + 1; }, 10000));
     EXPECT_FALSE(vault->isLocked());
     const NoteList inVault = Storage::shared().getNotesBy(*vault);
@@ -618,25 +626,25 @@ TEST_F(MainWindowCommands, ReloadingFontsTakesTheCodeFontAnewAndDropsThePreviewP
     const std::optional<QString> pages = PrivateTempFolder::subfolder(PreviewPage::previewFolderName);
     ASSERT_TRUE(pages);
     NoteTestSupport::writeFile(*pages + QStringLiteral("/index.html"), "<html></html>");
-    controller().reloadFonts();
+    host().reloadFonts();
     EXPECT_EQ(NotesTextProcessor::codeFont().pointSize(), before.pointSize() + 7);
     EXPECT_FALSE(QFileInfo::exists(*pages));
     UserDefaultsManagement::setCodeFont(before);
-    controller().reloadFonts();
+    host().reloadFonts();
 }
 
 TEST_F(MainWindowCommands, Screenshot) {
-    UserDefaultsManagement::setShowSubfolderNotes(true);
-    controller().updateSubfolderToggle();
+    if (!UserDefaultsManagement::showSubfolderNotes())
+        widgets().subfolderButton()->click();
     choose({QStringLiteral("Work")});
-    if (controller().editorSplit()->sizes().value(0) != 0)
-        controller().toggleNoteList();
+    if (widgets().editorSplit()->sizes().value(0) != 0)
+        menus().toggleNoteList();
     ASSERT_TRUE(waitUntil([] { return listWidth() == 0; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(s_window->window()));
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/main-window-commands.png")));
     // The list is hidden, so the toggle shows in a second picture with the list back.
-    controller().toggleNoteList();
+    menus().toggleNoteList();
     ASSERT_TRUE(waitUntil([] { return listWidth() > 0; }));
     EXPECT_TRUE(
         s_window->window()->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/main-window-commands-list.png")));

@@ -2,11 +2,11 @@
 #include "app/Helpers/WindowFrame.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
 #include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarSplitView.h"
-#include "app/ViewController.h"
 #include "core/Business/FileSystemEventManager.h"
 #include "core/Business/Note.h"
 #include "core/Business/PreviewPage.h"
@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+using AppTestSupport::hostOf;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -52,14 +53,16 @@ TEST(ViewControllerFirstStart, ListsTheLibraryThenRunsTheStagesInOrder) {
     AppDelegate delegate;
     delegate.applicationWillFinishLaunching();
     ASSERT_TRUE(delegate.applicationDidFinishLaunching());
-    ViewController *controller = ViewController::shared();
-    ASSERT_NE(controller, nullptr);
-    EXPECT_EQ(AppDelegate::getEditTextViews(), QList<EditTextView *>{controller->mainEditor()});
+    ASSERT_NE(EditorViewController::mainViewController().get(), nullptr);
+    ViewController &controller = AppTestSupport::mainViewController();
+    const MainWindowWidgets &widgets = hostOf<MainWindowWidgets>(controller);
+    EXPECT_EQ(AppDelegate::getEditTextViews(), QList<EditTextView *>{widgets.mainEditor()});
 
     QString whenListed;
     bool finished = false;
-    QObject::connect(controller, &ViewController::firstListApplied, [&] { whenListed = output.text(); });
-    QObject::connect(controller, &ViewController::backgroundStagesFinished, [&] { finished = true; });
+    const QObject context;
+    AppTestSupport::onFirstListApplied(controller, &context, [&] { whenListed = output.text(); });
+    AppTestSupport::onBackgroundStagesFinished(controller, &context, [&] { finished = true; });
     ASSERT_TRUE(waitUntil([&] { return finished; }));
 
     // The stages begin only once the first list is on screen, and log in order.
@@ -78,12 +81,12 @@ TEST(ViewControllerFirstStart, ListsTheLibraryThenRunsTheStagesInOrder) {
     // The welcome notes were copied and their first one is selected, shown as preview.
     Storage &storage = Storage::shared();
     EXPECT_EQ(storage.welcomeNote, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return controller->noteListView()->getSelectedNotes().has_value(); }));
-    const auto selected = controller->noteListView()->getSelectedNotes();
+    EXPECT_TRUE(waitUntil([&] { return widgets.noteListView()->getSelectedNotes().has_value(); }));
+    const auto selected = widgets.noteListView()->getSelectedNotes();
     ASSERT_TRUE(selected && selected->size() == 1);
     EXPECT_EQ(selected->first()->getName(), QStringLiteral("1. Introduction"));
     EXPECT_TRUE(selected->first()->previewState());
-    EXPECT_GT(controller->noteListView()->countNotes(), 1);
+    EXPECT_GT(widgets.noteListView()->countNotes(), 1);
 
     // The first start's size: 1200 wide where the screen has the room (this one is narrower; the
     // window keeps to it, title bar and borders included), the sidebar 200 and the list 300.
@@ -93,19 +96,19 @@ TEST(ViewControllerFirstStart, ListsTheLibraryThenRunsTheStagesInOrder) {
     const QMargins frame = WindowFrame::margins(*window);
     EXPECT_EQ(window->width(), std::min(1200, room.width() - frame.left() - frame.right()));
     EXPECT_TRUE(room.contains(window->frameGeometry())) << window->frameGeometry().x() << "," << window->frameGeometry().y();
-    EXPECT_EQ(firstPane(controller->sidebarSplit()), 200);
-    EXPECT_EQ(firstPane(controller->editorSplit()), 300);
+    EXPECT_EQ(firstPane(widgets.sidebarSplit()), 200);
+    EXPECT_EQ(firstPane(widgets.editorSplit()), 300);
     EXPECT_FALSE(UserDefaultsManagement::isFirstLaunch());
     // Pages take the main editor's margin.
     EXPECT_EQ(PreviewPage::mainEditorInset(), std::optional<double>(UserDefaultsManagement::marginSize()));
 
     // Loading again changes nothing.
-    const FileSystemEventManager *watcher = controller->fsManager.get();
-    const qsizetype rows = controller->noteListView()->countNotes();
-    controller->viewDidLoad();
+    const FileSystemEventManager *watcher = AppTestSupport::fileWatcher(controller);
+    const qsizetype rows = widgets.noteListView()->countNotes();
+    AppTestSupport::viewDidLoad(controller);
     AppTestSupport::idleFor(200);
-    EXPECT_EQ(controller->fsManager.get(), watcher);
-    EXPECT_EQ(controller->noteListView()->countNotes(), rows);
+    EXPECT_EQ(AppTestSupport::fileWatcher(controller), watcher);
+    EXPECT_EQ(widgets.noteListView()->countNotes(), rows);
     EXPECT_EQ(output.text().count(QStringLiteral("0. Projects diff loading")), 1);
 
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));

@@ -1,10 +1,15 @@
 #include "app/MainWindow.h"
+#include "app/MainMenuHost.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
+#include "app/MainWindowRequests.h"
+#include "app/MainWindowWidgets.h"
+#include "app/Preferences/SettingsHost.h"
 #include "app/View/EditTextView.h"
+#include "app/View/NoteListHost.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/AttributedString.h"
 #include "core/Business/Note.h"
 #include "core/Business/SortBy.h"
@@ -21,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+using AppTestSupport::hostOf;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -35,9 +41,9 @@ QStringList checkedItems(const QMenu &menu) {
 }
 
 void rebuild(ViewController &controller, const QString &filter) {
-    controller.searchTextField()->setText(filter);
-    controller.buildSearchQuery();
-    controller.updateTable();
+    hostOf<MainWindowWidgets>(controller).searchTextField()->setText(filter);
+    hostOf<SettingsHost>(controller).buildSearchQuery();
+    hostOf<SettingsHost>(controller).updateTable();
 }
 
 } // namespace
@@ -70,7 +76,7 @@ TEST(ViewControllerFollow, TheSortMenuStoresTheKeyAndTurnsTheOrderRound) {
             SCOPED_TRACE(step.item);
             const auto *item = menu->findChild<QAction *>(QString::fromLatin1(step.item));
             ASSERT_NE(item, nullptr);
-            controller.sortBy(item);
+            hostOf<MainMenuHost>(controller).sortBy(item);
             EXPECT_EQ(UserDefaultsManagement::sort(), step.key);
             EXPECT_EQ(UserDefaultsManagement::sortDirection(), step.descending);
             EXPECT_EQ(checkedItems(*menu), QStringList{QString::fromLatin1(step.checked)});
@@ -79,16 +85,16 @@ TEST(ViewControllerFollow, TheSortMenuStoresTheKeyAndTurnsTheOrderRound) {
         // An identifier naming no key changes nothing.
         QAction unknown;
         unknown.setObjectName(QStringLiteral("SB.size"));
-        controller.sortBy(&unknown);
+        hostOf<MainMenuHost>(controller).sortBy(&unknown);
         EXPECT_EQ(UserDefaultsManagement::sort(), SortBy::modificationDate);
         EXPECT_TRUE(UserDefaultsManagement::sortDirection());
         EXPECT_EQ(checkedItems(*menu), QStringList{QStringLiteral("SB.modificationDate")});
-        controller.sortBy(menu->findChild<QAction *>(QStringLiteral("SB.title")));
+        hostOf<MainMenuHost>(controller).sortBy(menu->findChild<QAction *>(QStringLiteral("SB.title")));
     }
 
     // The next start checks the stored key's item.
     MainWindowController window;
-    window.viewController()->loadSortBySetting();
+    AppTestSupport::loadSortBySetting(*window.viewController());
     const QMenu *menu = window.window()->findChild<QMenu *>(QStringLiteral("viewSortBy"));
     EXPECT_EQ(checkedItems(*menu), QStringList{QStringLiteral("SB.title")});
     UserDefaultsManagement::setSort(SortBy::modificationDate);
@@ -97,7 +103,8 @@ TEST(ViewControllerFollow, TheSortMenuStoresTheKeyAndTurnsTheOrderRound) {
 TEST(ViewControllerFollow, FocusResetAndTheNotesCounter) {
     MainWindowController window;
     ViewController &controller = *window.viewController();
-    NotesTableView &table = *controller.noteListView();
+    const MainWindowWidgets &widgets = hostOf<MainWindowWidgets>(controller);
+    NotesTableView &table = *widgets.noteListView();
     window.window()->show();
     QApplication::setActiveWindow(window.window());
     const auto folder = NoteTestSupport::registeredFolder();
@@ -128,34 +135,34 @@ TEST(ViewControllerFollow, FocusResetAndTheNotesCounter) {
         SCOPED_TRACE(each.shown);
         rebuild(controller, QString::fromLatin1(each.filter));
         table.selectRowIndexes(each.selected, false);
-        controller.updateNotesCounter();
-        EXPECT_EQ(controller.notesCounterLabel()->text(), QString::fromLatin1(each.shown));
+        hostOf<NoteListHost>(controller).updateNotesCounter();
+        EXPECT_EQ(widgets.notesCounterLabel()->text(), QString::fromLatin1(each.shown));
     }
 
     // Without a selection the list takes the focus with its first row.
     rebuild(controller, QStringLiteral("Listed"));
     table.deselectNotes();
-    controller.focusTable();
+    hostOf<MainWindowHost>(controller).focusTable();
     EXPECT_EQ(table.getSelectedNotes().value_or(QList<std::shared_ptr<Note>>{}), QList<std::shared_ptr<Note>>{table.getNote(0)});
     EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &table; }));
 
     // The reset empties the field and the editor, lists everything and focuses the field,
     // before its completion.
-    controller.mainEditor()->fill(notes.at(0), false, false);
+    widgets.mainEditor()->fill(notes.at(0), false, false);
     bool done = false;
     int listedThen = 0;
-    controller.cleanSearchAndEditArea(true, [&] {
+    hostOf<MainWindowRequests>(controller).cleanSearchAndEditArea(true, [&] {
         done = true;
         listedThen = table.countNotes();
     });
-    EXPECT_TRUE(controller.searchTextField()->text().isEmpty());
-    EXPECT_TRUE(controller.searchTextField()->lastSearchQuery.isEmpty());
-    EXPECT_EQ(controller.mainEditor()->note, nullptr);
+    EXPECT_TRUE(widgets.searchTextField()->text().isEmpty());
+    EXPECT_TRUE(widgets.searchTextField()->lastSearchQuery.isEmpty());
+    EXPECT_EQ(widgets.mainEditor()->note, nullptr);
     EXPECT_TRUE(table.getSelectedNotes().value_or(QList<std::shared_ptr<Note>>{}).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_GE(listedThen, 7);
-    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == controller.searchTextField(); }));
-    EXPECT_TRUE(waitUntil([&] { return controller.counterLabel()->text().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == widgets.searchTextField(); }));
+    EXPECT_TRUE(waitUntil([&] { return widgets.counterLabel()->text().isEmpty(); }));
 }
 
 // Keys that come fast over a long note are counted once they pause: the label keeps the count
@@ -163,26 +170,28 @@ TEST(ViewControllerFollow, FocusResetAndTheNotesCounter) {
 TEST(ViewControllerFollow, ALongNoteIsCountedWhenTheKeysPause) {
     MainWindowController window;
     ViewController &controller = *window.viewController();
+    const MainWindowWidgets &widgets = hostOf<MainWindowWidgets>(controller);
     const auto folder = NoteTestSupport::registeredFolder();
     const auto note = std::make_shared<Note>(appendingPathComponent(folder->url, QStringLiteral("Long.md")), folder);
     const QString text = QStringLiteral("word ").repeated(20000);
     note->setContent(AttributedString(text));
-    controller.updateCounters(note);
-    ASSERT_TRUE(waitUntil([&] { return controller.counterLabel()->text() == QStringLiteral("W: 20000 | C: 100000"); }));
+    hostOf<MainWindowHost>(controller).updateCounters(note);
+    ASSERT_TRUE(waitUntil([&] { return widgets.counterLabel()->text() == QStringLiteral("W: 20000 | C: 100000"); }));
 
     AppTestSupport::idleFor(400);
     for (const QString &typed : {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("ab c")}) {
         note->setContent(AttributedString(text + typed));
-        controller.updateCounters(note);
+        hostOf<MainWindowHost>(controller).updateCounters(note);
     }
     AppTestSupport::idleFor(100);
-    EXPECT_NE(controller.counterLabel()->text(), QStringLiteral("W: 20002 | C: 100004"));
-    EXPECT_TRUE(waitUntil([&] { return controller.counterLabel()->text() == QStringLiteral("W: 20002 | C: 100004"); }));
+    EXPECT_NE(widgets.counterLabel()->text(), QStringLiteral("W: 20002 | C: 100004"));
+    EXPECT_TRUE(waitUntil([&] { return widgets.counterLabel()->text() == QStringLiteral("W: 20002 | C: 100004"); }));
 }
 
 TEST(ViewControllerFollow, TheCounterBarsFollowTheSettings) {
     MainWindowController window;
     ViewController &controller = *window.viewController();
+    const MainWindowWidgets &widgets = hostOf<MainWindowWidgets>(controller);
     struct Case {
         bool hide;
         bool horizontal;
@@ -199,17 +208,17 @@ TEST(ViewControllerFollow, TheCounterBarsFollowTheSettings) {
         SCOPED_TRACE(testing::Message() << "hide " << each.hide << ", horizontal " << each.horizontal);
         UserDefaultsManagement::setHideCounters(each.hide);
         UserDefaultsManagement::setHorizontalOrientation(each.horizontal);
-        controller.updateCounterVisibility();
-        EXPECT_EQ(!controller.notesCounterBar()->isHidden(), each.notesBar);
-        EXPECT_EQ(controller.notesCounterBar()->maximumHeight(), each.notesBar ? 45 : 0);
-        EXPECT_EQ(!controller.editorCounterBar()->isHidden(), each.editorBar);
-        EXPECT_EQ(controller.editorCounterBar()->maximumHeight(), each.editorBar ? 45 : 0);
+        hostOf<SettingsHost>(controller).updateCounterVisibility();
+        EXPECT_EQ(!widgets.notesCounterBar()->isHidden(), each.notesBar);
+        EXPECT_EQ(widgets.notesCounterBar()->maximumHeight(), each.notesBar ? 45 : 0);
+        EXPECT_EQ(!widgets.editorCounterBar()->isHidden(), each.editorBar);
+        EXPECT_EQ(widgets.editorCounterBar()->maximumHeight(), each.editorBar ? 45 : 0);
     }
     UserDefaultsManagement::setHideCounters(false);
     UserDefaultsManagement::setHorizontalOrientation(false);
 
     // Nothing selected in the sidebar: no type.
-    controller.sidebarView()->clearSelection();
-    EXPECT_FALSE(controller.getSidebarType());
-    EXPECT_EQ(controller.getSidebarItem(), nullptr);
+    widgets.sidebarView()->clearSelection();
+    EXPECT_FALSE(AppTestSupport::sidebarType(controller));
+    EXPECT_EQ(AppTestSupport::sidebarItem(controller), nullptr);
 }

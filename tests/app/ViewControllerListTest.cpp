@@ -1,9 +1,10 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
+#include "app/Preferences/SettingsHost.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/MainQueue.h"
@@ -54,8 +55,10 @@ private:
 // The window is made but not loaded: no start-up stages touch the registry here.
 TEST(ViewControllerList, RebuildsWithinTheCallUpToTheLimitAndOnTheSearchQueueAbove) {
     MainWindowController window;
-    ViewController &controller = *window.viewController();
-    NotesTableView &table = *controller.noteListView();
+    SettingsHost &controller = AppTestSupport::hostOf<SettingsHost>(*window.viewController());
+    const MainWindowWidgets &widgets = AppTestSupport::hostOf<MainWindowWidgets>(*window.viewController());
+    NotesTableView &table = *widgets.noteListView();
+    const int limit = AppTestSupport::synchronousRebuildLimit();
     const auto folder = NoteTestSupport::registeredFolder();
 
     addNotes(folder, 0, 5);
@@ -67,37 +70,37 @@ TEST(ViewControllerList, RebuildsWithinTheCallUpToTheLimitAndOnTheSearchQueueAbo
     const QList<std::shared_ptr<Note>> before = table.getNoteList();
     const auto kept = before.at(3);
     table.selectRowIndexes({1, 3}, false);
-    controller.searchTextField()->setText(kept->name());
+    widgets.searchTextField()->setText(kept->name());
     controller.buildSearchQuery();
     controller.updateTable();
     ASSERT_EQ(table.countNotes(), 1);
     ASSERT_TRUE(table.getSelectedNotes());
     EXPECT_EQ(*table.getSelectedNotes(), QList<std::shared_ptr<Note>>{kept});
-    controller.searchTextField()->clear();
+    widgets.searchTextField()->clear();
     controller.buildSearchQuery();
     controller.updateTable();
 
     // From a worker the rebuild always waits for the main thread: its stamp is set there and
     // its completion runs there.
     addNotes(folder, 5, 6);
-    const qint64 stamp = controller.searchTextField()->timestamp;
+    const qint64 stamp = widgets.searchTextField()->timestamp;
     bool completedOnMain = false;
     std::thread worker([&] { controller.updateTable([&] { completedOnMain = MainQueue::isMainThread(); }); });
     worker.join();
     EXPECT_EQ(table.countNotes(), 5);
-    EXPECT_EQ(controller.searchTextField()->timestamp, stamp);
+    EXPECT_EQ(widgets.searchTextField()->timestamp, stamp);
     ASSERT_TRUE(waitUntil([&] { return table.countNotes() == 6; }));
     EXPECT_TRUE(waitUntil([&] { return completedOnMain; }));
-    EXPECT_GE(controller.searchTextField()->timestamp, stamp);
+    EXPECT_GE(widgets.searchTextField()->timestamp, stamp);
 
     // 2,000 notes are still rebuilt within the call; one more goes to the search queue.
-    addNotes(folder, 6, ViewController::synchronousRebuildLimit);
+    addNotes(folder, 6, limit);
     controller.updateTable();
-    EXPECT_EQ(table.countNotes(), ViewController::synchronousRebuildLimit);
-    addNotes(folder, ViewController::synchronousRebuildLimit, ViewController::synchronousRebuildLimit + 1);
+    EXPECT_EQ(table.countNotes(), limit);
+    addNotes(folder, limit, limit + 1);
     controller.updateTable();
-    EXPECT_EQ(table.countNotes(), ViewController::synchronousRebuildLimit);
-    ASSERT_TRUE(waitUntil([&] { return table.countNotes() == ViewController::synchronousRebuildLimit + 1; }));
+    EXPECT_EQ(table.countNotes(), limit);
+    ASSERT_TRUE(waitUntil([&] { return table.countNotes() == limit + 1; }));
 
     // Of two quick rebuilds only the second list is applied; the first's completion still
     // runs, after the second list is on screen.
@@ -105,10 +108,10 @@ TEST(ViewControllerList, RebuildsWithinTheCallUpToTheLimitAndOnTheSearchQueueAbo
     QObject::connect(table.model(), &QAbstractItemModel::modelReset, [&] { applied.append(table.countNotes()); });
     QStringList firstSaw;
     bool secondDone = false;
-    controller.searchTextField()->setText(QStringLiteral("Note 12"));
+    widgets.searchTextField()->setText(QStringLiteral("Note 12"));
     controller.buildSearchQuery();
     controller.updateTable([&] { firstSaw = names(table.getNoteList()); });
-    controller.searchTextField()->setText(QStringLiteral("Note 1999"));
+    widgets.searchTextField()->setText(QStringLiteral("Note 1999"));
     controller.buildSearchQuery();
     controller.updateTable([&] { secondDone = true; });
     ASSERT_TRUE(waitUntil([&] { return secondDone; }));
@@ -126,7 +129,8 @@ TEST(ViewControllerList, RebuildsWithinTheCallUpToTheLimitAndOnTheSearchQueueAbo
 TEST(ViewControllerList, UndoFollowsTheListAndAnEditableEditor) {
     MainWindowController controller;
     MainWindow &window = *controller.window();
-    ViewController &content = *controller.viewController();
+    EditorViewController &content = AppTestSupport::hostOf<EditorViewController>(*controller.viewController());
+    const MainWindowWidgets &widgets = AppTestSupport::hostOf<MainWindowWidgets>(*controller.viewController());
     window.show();
     QApplication::setActiveWindow(&window);
     QAction *undo = window.findChild<QAction *>(QStringLiteral("editMenu.undo"));
@@ -137,22 +141,22 @@ TEST(ViewControllerList, UndoFollowsTheListAndAnEditableEditor) {
     controller.notesListUndoManager.push(new Step(listUndone));
     content.editorUndoManager()->push(new Step(editorUndone));
 
-    content.noteListView()->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == content.noteListView(); }));
+    widgets.noteListView()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == widgets.noteListView(); }));
     undo->trigger();
     EXPECT_EQ(listUndone, 1);
     EXPECT_EQ(editorUndone, 0);
 
-    content.mainEditor()->setReadOnly(false);
-    content.mainEditor()->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == content.mainEditor(); }));
+    widgets.mainEditor()->setReadOnly(false);
+    widgets.mainEditor()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == widgets.mainEditor(); }));
     EXPECT_EQ(controller.windowWillReturnUndoManager(), content.editorUndoManager());
     undo->trigger();
     EXPECT_EQ(editorUndone, 1);
 
     // A read-only editor leaves Undo to the list.
     controller.notesListUndoManager.push(new Step(listUndone));
-    content.mainEditor()->setReadOnly(true);
+    widgets.mainEditor()->setReadOnly(true);
     EXPECT_EQ(controller.windowWillReturnUndoManager(), &controller.notesListUndoManager);
     undo->trigger();
     EXPECT_EQ(listUndone, 2);

@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Extensions/AttributedStringAttachments.h"
@@ -27,6 +27,7 @@
 
 #include <algorithm>
 
+using AppTestSupport::hostOf;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -72,12 +73,14 @@ protected:
 
     void SetUp() override {
         UserDefaultsManagement::setApiPath(service.apiPath());
-        controller().publishingTimeout = 5000;
+        AppTestSupport::setPublishingTimeout(mainController(), 5000);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     }
     void TearDown() override { closeAlerts(); }
 
-    static ViewController &controller() { return *s_window->viewController(); }
+    static ViewController &mainController() { return *s_window->viewController(); }
+    static EditorViewController &controller() { return hostOf<EditorViewController>(mainController()); }
+    static MainWindowWidgets &widgets() { return hostOf<MainWindowWidgets>(mainController()); }
 
     // The note in the main editor, its attachments loaded.
     static std::shared_ptr<Note> show(const char *name) {
@@ -85,7 +88,7 @@ protected:
         EXPECT_NE(note, nullptr) << name;
         if (!note)
             return nullptr;
-        controller().mainEditor()->fill(note, false, true);
+        widgets().mainEditor()->fill(note, false, true);
         EXPECT_EQ(controller().getCurrentNote(), note);
         return note;
     }
@@ -160,11 +163,11 @@ TEST_F(WebPublishing, CreatesThenUpdatesThenDeletesThePage) {
     const std::shared_ptr<Note> note = show("/Trip.md");
     ASSERT_EQ(getImagesAndFiles(note->content()).size(), 3);
     note->setApiId(std::nullopt);
-    const std::optional<int> row = controller().noteListView()->getIndex(note);
+    const std::optional<int> row = widgets().noteListView()->getIndex(note);
     ASSERT_TRUE(row);
     QList<int> redrawn;
     const QObject context;
-    QObject::connect(controller().noteListView()->model(), &QAbstractItemModel::dataChanged, &context,
+    QObject::connect(widgets().noteListView()->model(), &QAbstractItemModel::dataChanged, &context,
                      [&](const QModelIndex &from) { redrawn.append(from.row()); });
 
     // A first publish creates, with the key alone, the attachments in text order, page and archive.
@@ -271,7 +274,7 @@ TEST_F(WebPublishing, RepliesDecideTheAlertAndTheIdentifier) {
     for (const auto &row : cases) {
         SCOPED_TRACE(row.reply.body.toStdString() + " status " + std::to_string(row.reply.status)
                      + (row.unpublish ? " unpublish" : " publish"));
-        controller().publishingTimeout = row.reply.silent ? 400 : 5000;
+        AppTestSupport::setPublishingTimeout(mainController(), row.reply.silent ? 400 : 5000);
         note->setApiId(row.idBefore);
         opened.urls.clear();
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));

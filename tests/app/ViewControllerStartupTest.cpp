@@ -3,9 +3,9 @@
 #include "app/Helpers/WindowFrame.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarSplitView.h"
-#include "app/ViewController.h"
 #include "core/Business/PreviewPage.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/KeyValueStore.h"
@@ -57,8 +57,9 @@ TEST(ViewControllerStartup, TheNextWindowKeepsItsFrameAndUsesASavedOriginOnce) {
         window->hide();
         next.showWindow();
         EXPECT_EQ(window->pos(), QPoint(100, 90));
-        EXPECT_EQ(firstPane(next.viewController()->sidebarSplit()), 200);
-        waitUntil([&] { return next.viewController()->noteListView()->countNotes() > 0; });
+        const MainWindowWidgets &widgets = AppTestSupport::hostOf<MainWindowWidgets>(*next.viewController());
+        EXPECT_EQ(firstPane(widgets.sidebarSplit()), 200);
+        waitUntil([&] { return widgets.noteListView()->countNotes() > 0; });
     }
     EXPECT_EQ(AppDelegate::mainWindowController, nullptr);
     EXPECT_FALSE(PreviewPage::mainEditorInset());
@@ -89,7 +90,7 @@ TEST(ViewControllerStartup, KeyFileBookmarksLogTheirPathsOnly) {
     };
     for (const auto &each : cases) {
         StandardOutputCapture output;
-        controller.loadBookmarks(each.data);
+        AppTestSupport::loadBookmarks(controller, each.data);
         EXPECT_EQ(output.text(), each.lines) << each.name;
     }
 }

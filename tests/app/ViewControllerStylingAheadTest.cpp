@@ -1,5 +1,5 @@
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
-#include "app/ViewController.h"
 #include "core/Extensions/StringDigests.h"
 #include "core/TextStorage.h"
 #include "tests/app/SelectionLibrary.h"
@@ -19,12 +19,12 @@ bool isStyled(const Note &note) {
 // carry their styled copies, the far ones none, and a far note opened is styled all the same.
 TEST(ViewControllerStylingAhead, TheStagesStyleTheNotesNearTheSelectionOnly) {
     UserDefaultsManagement::setShowWelcome(false);
-    const int count = ViewController::styledAhead * 2 + 40;
+    const int count = AppTestSupport::styledAhead() * 2 + 40;
     for (int note = 0; note < count; ++note)
         NoteTestSupport::writeFile(SelectionLibrary::root() + QStringLiteral("/Many/Note %1.md").arg(note, 4, 10, QLatin1Char('0')),
                                    "# Note\n\nSome *words* and `code`.\n");
     const auto window = SelectionLibrary::start();
-    ViewController &controller = *window->viewController();
+    MainWindowWidgets &controller = AppTestSupport::hostOf<MainWindowWidgets>(*window->viewController());
     NotesTableView &list = *controller.noteListView();
     const QList<std::shared_ptr<Note>> listed = list.getNoteList();
     ASSERT_GE(listed.size(), count);
@@ -32,7 +32,7 @@ TEST(ViewControllerStylingAhead, TheStagesStyleTheNotesNearTheSelectionOnly) {
     int styled = 0;
     for (const std::shared_ptr<Note> &note : listed)
         styled += isStyled(*note) ? 1 : 0;
-    EXPECT_EQ(styled, ViewController::styledAhead);
+    EXPECT_EQ(styled, AppTestSupport::styledAhead());
     // No row is selected at this start: the notes from the top are the near ones.
     EXPECT_TRUE(isStyled(*listed.first()));
     const std::shared_ptr<Note> far = listed.last();

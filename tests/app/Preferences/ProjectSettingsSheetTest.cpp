@@ -1,10 +1,10 @@
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/Preferences/ProjectSettingsViewController.h"
 #include "app/View/NoteListModel.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarModel.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 using AppTestSupport::clickIndicator;
+using AppTestSupport::hostOf;
 using AppTestSupport::waitUntil;
 using SelectionLibrary::folder;
 
@@ -51,12 +52,12 @@ protected:
         SecretStore::setShared(nullptr);
     }
     void TearDown() override {
-        if (controller().projectSettingsViewController)
-            controller().projectSettingsViewController->close();
+        if (ProjectSettingsViewController *sheet = widgets().projectSettingsSheet())
+            sheet->close();
     }
 
-    static ViewController &controller() { return *s_window->viewController(); }
-    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
+    static MainWindowWidgets &widgets() { return hostOf<MainWindowWidgets>(*s_window->viewController()); }
+    static SidebarOutlineView &outline() { return *widgets().sidebarView(); }
 
     static QModelIndex row(const char *label) {
         if (QString::fromUtf8(label) == QStringLiteral("Fiction"))
@@ -80,7 +81,7 @@ protected:
         if (!options)
             return nullptr;
         options->trigger();
-        ProjectSettingsViewController *sheet = controller().projectSettingsViewController.get();
+        ProjectSettingsViewController *sheet = widgets().projectSettingsSheet();
         EXPECT_TRUE(sheet && sheet->sheet()->isVisible()) << label;
         if (sheet) {
             sheet->sheet()->activateWindow();
@@ -91,7 +92,7 @@ protected:
 
     static QStringList listed() {
         QStringList names;
-        for (const auto &note : controller().noteListView()->getNoteList())
+        for (const auto &note : widgets().noteListView()->getNoteList())
             names.append(note->name());
         return names;
     }
@@ -216,9 +217,9 @@ TEST_F(ProjectSettingsSheet, FirstLineAsTitleRetitlesTheFoldersRows) {
     const auto plan = SelectionLibrary::note("/Ideas/plan.md");
     ProjectSettingsViewController *sheet = open("Ideas");
     ASSERT_TRUE(sheet);
-    const NoteListModel &rows = controller().noteListView()->noteListModel();
+    const NoteListModel &rows = widgets().noteListView()->noteListModel();
     const auto shownTitle = [&] {
-        const auto at = controller().noteListView()->getIndex(plan);
+        const auto at = widgets().noteListView()->getIndex(plan);
         return at ? rows.data(rows.index(*at), Qt::DisplayRole).toString() : QString();
     };
     ASSERT_TRUE(plan);

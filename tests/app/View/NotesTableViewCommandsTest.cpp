@@ -1,9 +1,9 @@
 #include "app/MainWindowController.h"
+#include "app/MainWindowHost.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NoteListModel.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/NotePasteboard.h"
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <memory>
 
+using AppTestSupport::hostOf;
 using AppTestSupport::waitUntil;
 
 namespace {
@@ -40,8 +41,8 @@ protected:
         choose({"Work"});
     }
 
-    static NotesTableView &list() { return *controller().noteListView(); }
-    static void choose(const QStringList &labels) { SelectionLibrary::choose(*controller().sidebarView(), labels); }
+    static NotesTableView &list() { return *widgets().noteListView(); }
+    static void choose(const QStringList &labels) { SelectionLibrary::choose(*widgets().sidebarView(), labels); }
 
     // Each name with a number of its own: a name taken by an earlier run would get a number
     // that the note's text does not show.
@@ -50,7 +51,7 @@ protected:
         QList<std::shared_ptr<Note>> notes;
         for (const QString &given : names) {
             const QString name = given + u' ' + QString::number(++madeNotes);
-            const auto note = controller().createNote(name, QStringLiteral("Body of ") + name);
+            const auto note = hostOf<EditorViewController>(controller()).createNote(name, QStringLiteral("Body of ") + name);
             EXPECT_NE(note, nullptr);
             EXPECT_TRUE(waitUntil([&] { return list().getIndex(note).has_value(); }));
             notes.append(note);
@@ -213,7 +214,7 @@ TEST_F(ListCommands, UndeleteSkipsWhatCannotComeBack) {
     QList<QUrl> former;
     for (const auto &note : notes)
         former.append(note->url());
-    const QHash<QUrl, QUrl> moved = controller().removeNotes(notes, false, std::nullopt, false);
+    const QHash<QUrl, QUrl> moved = hostOf<MainWindowHost>(controller()).removeNotes(notes, false, std::nullopt, false);
     ASSERT_EQ(moved.size(), 3);
 
     // One trashed file removed, another's old place taken by a new file. The newcomer, named
@@ -284,7 +285,7 @@ TEST_F(ListCommands, ContextMenuMoveFollowsTheFileMenu) {
     ASSERT_EQ(list().getSelectedNote(), budget);
 
     // The File menu's Move for the same selection, rebuilt as that menu opens.
-    QMenu &file = *controller().fileMenu();
+    QMenu &file = *widgets().fileMenu();
     emit file.aboutToShow();
     QAction *fileMove = file.findChild<QMenu *>(QStringLiteral("fileMenu.move"))->menuAction();
     const auto titles = [](const QMenu &submenu) {
@@ -334,7 +335,7 @@ TEST_F(ListCommands, ContextMenuMoveFollowsTheFileMenu) {
     toWork->trigger();
     EXPECT_TRUE(waitUntil([&] { return onDisk(QUrl::fromLocalFile(SelectionLibrary::root() + "/Work/Garden.md")); }));
     EXPECT_FALSE(onDisk(QUrl::fromLocalFile(SelectionLibrary::root() + "/Ideas/Garden.md")));
-    controller().moveReq({garden}, SelectionLibrary::folder("/Ideas"));
+    hostOf<MainWindowHost>(controller()).moveReq({garden}, SelectionLibrary::folder("/Ideas"));
     EXPECT_TRUE(waitUntil([&] { return onDisk(QUrl::fromLocalFile(SelectionLibrary::root() + "/Ideas/Garden.md")); }));
 }
 

@@ -1,13 +1,14 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditorSplitView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarCellView.h"
+#include "app/View/SidebarHost.h"
 #include "app/View/SidebarModel.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/SidebarSplitView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/QRTag.h"
@@ -39,6 +40,7 @@
 
 #include <cstring>
 
+using AppTestSupport::hostOf;
 using AppTestSupport::waitUntil;
 using Type = SidebarItemType;
 
@@ -99,7 +101,7 @@ protected:
         UserDefaultsManagement::setInlineTags(false);
         s_window = new MainWindowController;
         // What loading the window sets up, without its start-up stages.
-        controller().sidebarView()->host = &controller();
+        outline().host = &hostOf<SidebarHost>(controller());
         s_window->window()->resize(900, 600);
         s_window->window()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(s_window->window()));
@@ -142,7 +144,7 @@ protected:
 
     // The start-up's rows, then the fixture's tags behind the "tags" separator.
     void showFixture() {
-        controller().restoreSidebar();
+        AppTestSupport::restoreSidebar(controller());
         QList<SidebarEntry> items = *outline().sidebarItems();
         items.append(fixtureTags());
         outline().setSidebarItems(items);
@@ -150,7 +152,8 @@ protected:
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
+    static MainWindowWidgets &widgets() { return hostOf<MainWindowWidgets>(controller()); }
+    static SidebarOutlineView &outline() { return *widgets().sidebarView(); }
     static SidebarModel &model() { return outline().sidebarModel(); }
 
     // The row shown as `label` below `parent`.
@@ -372,11 +375,11 @@ TEST_F(SidebarOutline, ARightClickSelectsTheRowUnlessItIsSelectedAndOpensTheFold
 TEST_F(SidebarOutline, TabGoesToTheSearchFieldAndTheRightArrowOpensLocksOrGoesToTheList) {
     activate();
     const auto folder = Storage::shared().getProjectBy(QUrl::fromLocalFile(rootPath() + QStringLiteral("/Ideas")));
-    NotesTableView &list = *controller().noteListView();
+    NotesTableView &list = *widgets().noteListView();
 
     outline().setFocus();
     QTest::keyClick(&outline(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), controller().searchTextField());
+    EXPECT_EQ(QApplication::focusWidget(), widgets().searchTextField());
 
     // A collapsed folder with folders inside opens, an open one hands over to the list.
     const QModelIndex work = row(QStringLiteral("Work"));
@@ -471,7 +474,7 @@ TEST_F(SidebarOutline, ExpandingAndCollapsingAnyRowWritesTheStateTheNextStartRea
     EXPECT_TRUE(model().project(work)->isExpanded);
     EXPECT_FALSE(archive->isExpanded);
     const QByteArray written = NoteTestSupport::readAll(expansionFile());
-    controller().restoreSidebar();
+    AppTestSupport::restoreSidebar(controller());
     EXPECT_TRUE(outline().isExpanded(row(QStringLiteral("Work"))));
     EXPECT_FALSE(outline().isExpanded(row(QStringLiteral("Archive"), row(QStringLiteral("Work")))));
     EXPECT_FALSE(outline().isExpanded(row(QStringLiteral("Elsewhere"))));
@@ -487,7 +490,7 @@ TEST_F(SidebarOutline, ExpandingAndCollapsingAnyRowWritesTheStateTheNextStartRea
         else
             NoteTestSupport::writeFile(expansionFile(), contents);
         StandardOutputCapture output;
-        controller().restoreSidebar();
+        AppTestSupport::restoreSidebar(controller());
         EXPECT_FALSE(outline().isExpanded(row(QStringLiteral("Work"))));
         EXPECT_EQ(output.text(), QString());
     }
@@ -590,7 +593,7 @@ TEST_F(SidebarOutline, Screenshot) {
     ASSERT_TRUE(waitUntil([] { return selectedLabels() == QStringList{"Plans"}; }));
 
     // The divider beside the sidebar is drawn in its named colour.
-    SidebarSplitView &split = *controller().sidebarSplit();
+    SidebarSplitView &split = *widgets().sidebarSplit();
     const QImage handle = split.handle(1)->grab().toImage();
     ASSERT_FALSE(handle.isNull());
     EXPECT_EQ(handle.pixelColor(0, handle.height() / 2), NamedColors::color(QStringLiteral("divider")));

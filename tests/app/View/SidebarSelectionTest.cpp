@@ -1,11 +1,11 @@
 #include "app/MainWindowController.h"
+#include "app/Preferences/SettingsHost.h"
 #include "app/View/ClickableTextField.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
 #include "app/View/SidebarModel.h"
 #include "app/View/SidebarOutlineView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/QRTag.h"
@@ -27,6 +27,7 @@
 #include <functional>
 
 using AppTestSupport::idleFor;
+using AppTestSupport::hostOf;
 using AppTestSupport::waitUntil;
 using SelectionLibrary::folder;
 using Type = SidebarItemType;
@@ -45,7 +46,7 @@ protected:
             project->isExpanded = false;
         showRows();
         outline().isFirstLaunch = false;
-        controller().searchTextField()->clear();
+        widgets().searchTextField()->clear();
         m_tester = std::make_unique<QAbstractItemModelTester>(&model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
@@ -54,11 +55,11 @@ protected:
     // The start-up's rows, with the notes' tags behind the "tags" separator: errands, and
     // travel with the child europe. Rebuilt rows start without a selection.
     static void showRows() {
-        controller().restoreSidebar();
+        AppTestSupport::restoreSidebar(controller());
         outline().deselectAllRows();
     }
 
-    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
+    static SidebarOutlineView &outline() { return *widgets().sidebarView(); }
     static SidebarModel &model() { return outline().sidebarModel(); }
 
     static QModelIndex row(const char *label) {
@@ -110,9 +111,9 @@ protected:
 
     // Whether the list was rebuilt by `act`: every rebuild stamps the search field.
     static bool rebuilds(const std::function<void()> &act) {
-        controller().searchTextField()->timestamp = 0;
+        widgets().searchTextField()->timestamp = 0;
         act();
-        return controller().searchTextField()->timestamp != 0;
+        return widgets().searchTextField()->timestamp != 0;
     }
 
     std::unique_ptr<QAbstractItemModelTester> m_tester;
@@ -228,8 +229,8 @@ TEST_F(SidebarSelection, TheFilterTakesTheLastKindAndFallsBackToInboxOnlyWithout
         outline().selectionModel()->clearSelection();
         if (!selected.isEmpty())
             choose(selected);
-        controller().searchTextField()->setText(text);
-        controller().buildSearchQuery();
+        widgets().searchTextField()->setText(text);
+        hostOf<SettingsHost>(controller()).buildSearchQuery();
         return Storage::shared().searchQuery();
     };
     EXPECT_EQ(query({}).type, Type::All);
@@ -248,11 +249,11 @@ TEST_F(SidebarSelection, TheFilterTakesTheLastKindAndFallsBackToInboxOnlyWithout
     showRows();
     EXPECT_EQ(query({}).type, Type::Inbox);
     EXPECT_EQ(query({}, QStringLiteral("oats")).type, Type::All);
-    controller().searchTextField()->clear();
+    widgets().searchTextField()->clear();
 }
 
 TEST_F(SidebarSelection, ASelectionChangeRemembersItsRowAndRebuildsTheList) {
-    NotesTableView &list = *controller().noteListView();
+    NotesTableView &list = *widgets().noteListView();
     // Which kind or folder is remembered, and never both.
     const struct {
         const char *label;
@@ -271,22 +272,22 @@ TEST_F(SidebarSelection, ASelectionChangeRemembersItsRowAndRebuildsTheList) {
     // search text stays.
     choose({"Ideas"});
     ASSERT_EQ(list.countNotes(), 2);
-    controller().searchTextField()->setText(QStringLiteral("garden"));
+    widgets().searchTextField()->setText(QStringLiteral("garden"));
     EXPECT_FALSE(rebuilds([] { outline().selectRowIndexes({row("Trash"), row("Ideas")}, false); }));
-    EXPECT_EQ(controller().searchTextField()->text(), QStringLiteral("garden"));
+    EXPECT_EQ(widgets().searchTextField()->text(), QStringLiteral("garden"));
     // A new tag beside it is a change: the list is rebuilt and the search field emptied.
     EXPECT_TRUE(rebuilds([] { click("errands"); }));
-    EXPECT_EQ(controller().searchTextField()->text(), QString());
+    EXPECT_EQ(widgets().searchTextField()->text(), QString());
 
     // At the first change the search field keeps its text and even the remembered row builds
     // the list.
     choose({"Ideas"});
     outline().isFirstLaunch = true;
-    controller().searchTextField()->setText(QStringLiteral("garden"));
+    widgets().searchTextField()->setText(QStringLiteral("garden"));
     EXPECT_TRUE(rebuilds([] { choose({"Trash", "Ideas"}); }));
-    EXPECT_EQ(controller().searchTextField()->text(), QStringLiteral("garden"));
+    EXPECT_EQ(widgets().searchTextField()->text(), QStringLiteral("garden"));
     EXPECT_FALSE(outline().isFirstLaunch);
-    controller().searchTextField()->clear();
+    widgets().searchTextField()->clear();
 
     // One asked-for skip: the next change builds nothing, the one after does.
     UserDataService::instance().setSkipSidebarSelection(true);
@@ -297,15 +298,15 @@ TEST_F(SidebarSelection, ASelectionChangeRemembersItsRowAndRebuildsTheList) {
     EXPECT_EQ(list.countNotes(), 2);
 
     // A changed selection empties the editor.
-    controller().mainEditor()->fill(SelectionLibrary::note("/Books/Fiction/Dune.md"), true, false);
-    ASSERT_NE(controller().mainEditor()->note, nullptr);
+    widgets().mainEditor()->fill(SelectionLibrary::note("/Books/Fiction/Dune.md"), true, false);
+    ASSERT_NE(widgets().mainEditor()->note, nullptr);
     choose({"Ideas"});
-    EXPECT_EQ(controller().mainEditor()->note, nullptr);
+    EXPECT_EQ(widgets().mainEditor()->note, nullptr);
 }
 
 TEST_F(SidebarSelection, ALockedFolderLocksTheListUntilTheNextChange) {
-    NotesTableView &list = *controller().noteListView();
-    QLabel &label = *controller().lockedFolderLabel();
+    NotesTableView &list = *widgets().noteListView();
+    QLabel &label = *widgets().lockedFolderLabel();
     choose({"Ideas"});
     ASSERT_GT(list.countNotes(), 0);
     choose({"Vault"});
@@ -317,7 +318,7 @@ TEST_F(SidebarSelection, ALockedFolderLocksTheListUntilTheNextChange) {
 }
 
 TEST_F(SidebarSelection, AQueuedNoteIsSelectedOnceAfterTheRebuild) {
-    NotesTableView &list = *controller().noteListView();
+    NotesTableView &list = *widgets().noteListView();
     const auto seeds = SelectionLibrary::note("/Ideas/Seeds.md");
     ASSERT_NE(seeds, nullptr);
     outline().selectNote = seeds;

@@ -1,11 +1,12 @@
 #include "app/MainWindowController.h"
+#include "app/MainWindowWidgets.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
 #include "app/View/SearchTextField.h"
+#include "app/View/SidebarHost.h"
 #include "app/View/SidebarModel.h"
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/SidebarSplitView.h"
-#include "app/ViewController.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Business/QRTag.h"
@@ -33,6 +34,7 @@
 #include <functional>
 #include <thread>
 
+using AppTestSupport::hostOf;
 using AppTestSupport::waitUntil;
 using SelectionLibrary::folder;
 using SelectionLibrary::note;
@@ -86,8 +88,8 @@ protected:
         for (const char *written : {"/Edit/Tagged.md", "/Edit/Plain.md", "/Rename/Tree.md", "/Rename/Case.md",
                                     "/Prune/One.md", "/Prune/Two.md"})
             setText(written, "\n");
-        controller().mainEditor()->clear();
-        controller().restoreSidebar();
+        widgets().mainEditor()->clear();
+        AppTestSupport::restoreSidebar(controller());
         outline().deselectAllRows();
         ASSERT_TRUE(waitUntil([] { return outline().selectedRowsInOrder().isEmpty(); }));
         m_tester = std::make_unique<QAbstractItemModelTester>(&model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -95,13 +97,15 @@ protected:
 
     void TearDown() override {
         m_tester.reset();
-        if (controller().currentAlert())
-            controller().currentAlert()->reject();
-        EXPECT_TRUE(waitUntil([] { return !controller().currentAlert(); }));
+        if (currentAlert())
+            currentAlert()->reject();
+        EXPECT_TRUE(waitUntil([] { return !currentAlert(); }));
     }
 
     static ViewController &controller() { return *s_window->viewController(); }
-    static SidebarOutlineView &outline() { return *controller().sidebarView(); }
+    static MainWindowWidgets &widgets() { return hostOf<MainWindowWidgets>(controller()); }
+    static QDialog *currentAlert() { return hostOf<EditorViewController>(controller()).currentAlert(); }
+    static SidebarOutlineView &outline() { return *widgets().sidebarView(); }
     static SidebarModel &model() { return outline().sidebarModel(); }
 
     // The note's text on disk and in memory, its tags read again.
@@ -201,7 +205,7 @@ protected:
     }
 
     static void show(const char *relative) {
-        controller().mainEditor()->fill(note(relative), false, true);
+        widgets().mainEditor()->fill(note(relative), false, true);
     }
 
     static MainWindowController *s_window;
@@ -223,14 +227,14 @@ TEST_F(SidebarTags, TheScopeGivesTheTagsOfItsFoldersNotes) {
         {"nothing selected, Inbox first: the default folder",
          [] {
              UserDefaultsManagement::setSidebarVisibilityNotes(false);
-             controller().restoreSidebar();
+             AppTestSupport::restoreSidebar(controller());
              outline().deselectAllRows();
          },
          {"home", "work/alpha"}},
         {"Notes with a tag: all notes, not the trash or a folder hidden from them",
          [] {
              UserDefaultsManagement::setSidebarVisibilityNotes(true);
-             controller().restoreSidebar();
+             AppTestSupport::restoreSidebar(controller());
              choose({"Notes"});
              outline().selectRowIndexes({tagRow("home")}, true);
          },
@@ -290,16 +294,16 @@ TEST_F(SidebarTags, RowsAreBuiltInOrderAfterTheSeparatorAndFollowAddsAndRemoves)
     EXPECT_EQ(tree(), (QStringList{"a", "a/x", "a/x/y", "a/z", "B", "b", "c"}));
 
     // While the sidebar is hidden the tree stays as it is.
-    QSplitter &split = *controller().sidebarSplit();
+    QSplitter &split = *widgets().sidebarSplit();
     const QList<int> sizes = split.sizes();
     split.setSizes({0, sizes.at(0) + sizes.at(1)});
-    ASSERT_FALSE(ViewController::isVisibleSidebar());
+    ASSERT_FALSE(hostOf<SidebarHost>(controller()).isSidebarShown());
     outline().addTag(QStringLiteral("hidden"));
     outline().remove(QStringLiteral("c"));
     outline().removeTags(QStringList{"b"});
     EXPECT_EQ(tree(), (QStringList{"a", "a/x", "a/x/y", "a/z", "B", "b", "c"}));
     split.setSizes(sizes);
-    ASSERT_TRUE(ViewController::isVisibleSidebar());
+    ASSERT_TRUE(hostOf<SidebarHost>(controller()).isSidebarShown());
 
     // A folder without tags leaves no tag row.
     choose({"Empty"});
@@ -362,8 +366,8 @@ TEST_F(SidebarTags, SelectingAPathExpandsItBesideTheSelectedFolders) {
         EXPECT_TRUE(outline().isExpanded(tagRow("work"))) << path;
         EXPECT_EQ(outline().getSidebarTags(), QStringList{"work/beta"}) << path;
         // The list was built for the tag, with the editor's note selected again.
-        EXPECT_EQ(controller().noteListView()->getNoteList(), QList{note("/Projects/Plan.md")}) << path;
-        EXPECT_TRUE(waitUntil([] { return controller().noteListView()->getSelectedNote() == note("/Projects/Plan.md"); }))
+        EXPECT_EQ(widgets().noteListView()->getNoteList(), QList{note("/Projects/Plan.md")}) << path;
+        EXPECT_TRUE(waitUntil([] { return widgets().noteListView()->getSelectedNote() == note("/Projects/Plan.md"); }))
             << path;
     }
 
@@ -390,7 +394,7 @@ TEST_F(SidebarTags, RemovingDeletesTheMarksOfTheSelectedTagsFromTheListedNotes) 
     show("/Edit/Tagged.md");
 
     // Cancel changes nothing but gives the sidebar the focus.
-    controller().searchTextField()->setFocus();
+    widgets().searchTextField()->setFocus();
     outline().removeTags(static_cast<QAction *>(nullptr));
     QMessageBox *sheet = openSheet<QMessageBox>("removeTagsSheet");
     ASSERT_TRUE(sheet);
@@ -398,9 +402,9 @@ TEST_F(SidebarTags, RemovingDeletesTheMarksOfTheSelectedTagsFromTheListedNotes) 
     EXPECT_EQ(sheet->text(), QStringLiteral("Remove Tags"));
     EXPECT_EQ(sheet->informativeText(),
               QStringLiteral("Are you really want to remove 2 tag(s)? This action can not be undone."));
-    EXPECT_EQ(controller().currentAlert(), sheet);
+    EXPECT_EQ(currentAlert(), sheet);
     press(sheet, QStringLiteral("Cancel"));
-    EXPECT_FALSE(controller().currentAlert());
+    EXPECT_FALSE(currentAlert());
     EXPECT_EQ(s_window->window()->focusWidget(), &outline());
     EXPECT_EQ(onDisk("/Edit/Tagged.md"), QString::fromUtf8(text));
     EXPECT_EQ(tree().size(), 6);
@@ -414,7 +418,7 @@ TEST_F(SidebarTags, RemovingDeletesTheMarksOfTheSelectedTagsFromTheListedNotes) 
               QStringLiteral("x  y  z \n\n and #ab and a#a\n\n```\n#a in code\n```\n\n    #a indented\n"));
     EXPECT_EQ(note("/Edit/Tagged.md")->tags(), QStringList{"ab"});
     EXPECT_EQ(tree(), QStringList{"ab"});
-    EXPECT_FALSE(controller().mainEditor()->note);
+    EXPECT_FALSE(widgets().mainEditor()->note);
     EXPECT_EQ(QFileInfo(root() + QStringLiteral("/Edit/Plain.md")).lastModified().toSecsSinceEpoch(),
               past.toSecsSinceEpoch());
     EXPECT_EQ(s_window->window()->focusWidget(), &outline());
@@ -438,15 +442,15 @@ TEST_F(SidebarTags, RenamingRewritesTheTagAndWhatLiesBelowIt) {
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Rename Tags"));
     EXPECT_EQ(sheet->labelText(), QStringLiteral("Please enter tag name:"));
     EXPECT_EQ(sheet->textValue(), QStringLiteral("a/b"));
-    EXPECT_EQ(controller().currentAlert(), sheet);
+    EXPECT_EQ(currentAlert(), sheet);
     // The selection of the new tag empties the editor afterwards: what it showed is recorded.
     QStringList shown;
-    const auto recording = QObject::connect(controller().mainEditor(), &QTextEdit::textChanged,
-                                            [&] { shown.append(controller().mainEditor()->toPlainText()); });
+    const auto recording = QObject::connect(widgets().mainEditor(), &QTextEdit::textChanged,
+                                            [&] { shown.append(widgets().mainEditor()->toPlainText()); });
     sheet->setTextValue(QStringLiteral(" x\t"));
     press(sheet, QStringLiteral("OK"));
     QObject::disconnect(recording);
-    EXPECT_FALSE(controller().currentAlert());
+    EXPECT_FALSE(currentAlert());
     EXPECT_EQ(onDisk("/Rename/Tree.md"), after);
     EXPECT_EQ(note("/Rename/Tree.md")->tags(), (QStringList{"x", "x/c", "a/c"}));
     // The siblings below the old top-level node come back; the new node is selected.
@@ -508,6 +512,6 @@ TEST_F(SidebarTags, Screenshot) {
     ASSERT_TRUE(waitUntil([] { return outline().getSidebarTags() == QStringList{"work/alpha/plan"}; }));
     ASSERT_EQ(outline().getSidebarTags(), QStringList{"work/alpha/plan"});
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
-    QWidget *pane = controller().sidebarSplit()->widget(0);
+    QWidget *pane = widgets().sidebarSplit()->widget(0);
     EXPECT_TRUE(pane->grab().save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/tags.png")));
 }
