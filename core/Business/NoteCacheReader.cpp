@@ -376,8 +376,8 @@ private:
         return exactSize(url, text);
     }
 
-    // A parsed path that was percent-encoded keeps a buffer of about twice its size, and every
-    // listed note holds its URL: a local one is made again from its path, which it then
+    // A parsed path that was percent-encoded keeps a buffer of about three times its size, and
+    // every listed note holds its URL: a local one is made again from its path, which it then
     // shares, when that gives the very same URL. Equal file URLs may differ in "//", so only one
     // written with it is made again.
     static QUrl exactSize(const QUrl &url, const QString &text) {
