@@ -373,7 +373,20 @@ private:
         const QUrl url(text, isPlainUrlText(text) ? QUrl::TolerantMode : QUrl::StrictMode);
         if (text.isEmpty() || !url.isValid())
             unreadable();
-        return url;
+        return exactSize(url, text);
+    }
+
+    // A parsed path that was percent-encoded keeps a buffer of about three times its size, and
+    // every listed note holds its URL: a local one is made again from its path, which it then
+    // shares, when that gives the very same URL. Equal file URLs may differ in "//", so only one
+    // written with it is made again.
+    static QUrl exactSize(const QUrl &url, const QString &text) {
+        if (!url.isLocalFile() || !text.startsWith(QLatin1String("file://")))
+            return url;
+        QString path = url.toLocalFile();
+        path.squeeze();
+        QUrl rebuilt = QUrl::fromLocalFile(path);
+        return rebuilt == url ? rebuilt : url;
     }
 
     std::optional<QList<QUrl>> optionalUrls() {

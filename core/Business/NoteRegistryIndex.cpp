@@ -40,7 +40,7 @@ NoteRegistryIndex::Paths NoteRegistryIndex::pathsOf(const QList<std::shared_ptr<
     Paths paths;
     paths.reserve(notes.size());
     for (const auto &note : notes)
-        paths[pathOf(*note).toLower()].append(note.get());
+        paths[lowerPathHash(pathOf(*note).toLower())].append(note.get());
     return paths;
 }
 
@@ -75,7 +75,7 @@ void NoteRegistryIndex::addKey(Note *note) {
 }
 
 void NoteRegistryIndex::addPath(Note *note) {
-    m_byLowerPath[pathOf(*note).toLower()].append(note);
+    m_byLowerPath[lowerPathHash(pathOf(*note).toLower())].append(note);
 }
 
 void NoteRegistryIndex::addToFolder(Note *note) {
@@ -124,7 +124,7 @@ void NoteRegistryIndex::remove(const Note *note) {
         }
     }
     if (m_pathsValid) {
-        const auto found = m_byLowerPath.find(pathOf(*note).toLower());
+        const auto found = m_byLowerPath.find(lowerPathHash(pathOf(*note).toLower()));
         if (found != m_byLowerPath.end()) {
             found->removeOne(const_cast<Note *>(note));
             if (found->isEmpty())
@@ -150,13 +150,15 @@ bool NoteRegistryIndex::containsKey(const QList<std::shared_ptr<Note>> &notes, c
 
 Note *NoteRegistryIndex::byPath(const QList<std::shared_ptr<Note>> &notes, const QString &path, bool caseSensitive) {
     ensurePaths(notes);
-    const auto found = m_byLowerPath.constFind(path.toLower());
+    const QString lower = path.toLower();
+    const auto found = m_byLowerPath.constFind(lowerPathHash(lower));
     if (found == m_byLowerPath.cend())
         return nullptr;
-    if (!caseSensitive)
-        return found->first();
-    const auto exact = std::find_if(found->cbegin(), found->cend(), [&](const Note *note) { return pathOf(*note) == path; });
-    return exact == found->cend() ? nullptr : *exact;
+    const auto match = std::find_if(found->cbegin(), found->cend(), [&](const Note *note) {
+        const QString own = pathOf(*note);
+        return caseSensitive ? own == path : own.toLower() == lower;
+    });
+    return match == found->cend() ? nullptr : *match;
 }
 
 QList<Note *> NoteRegistryIndex::byFolder(const QList<std::shared_ptr<Note>> &notes, const QUrl &folder) {

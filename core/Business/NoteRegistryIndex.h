@@ -35,8 +35,10 @@ public:
     QList<Note *> byFolder(const QList<std::shared_ptr<Note>> &notes, const QUrl &folder);
 
     // The lookup by path, built apart from the registry's lock and then handed in: `epoch` is
-    // the note-key epoch read before building it, from the notes the registry holds now.
-    using Paths = QHash<QString, QList<Note *>>;
+    // the note-key epoch read before building it, from the notes the registry holds now. Keyed
+    // by the hash of the lower-case path, not the path itself: a second copy of every note's
+    // path would cost more than the notes' URLs. A bucket may hold notes of other paths.
+    using Paths = QHash<size_t, QList<Note *>>;
     static Paths pathsOf(const QList<std::shared_ptr<Note>> &notes);
     bool hasPaths() const;
     void setPaths(Paths paths, std::uint64_t epoch);
@@ -50,6 +52,7 @@ private:
     };
     static Key keyOf(const Note &note);
     static QString pathOf(const Note &note);
+    static size_t lowerPathHash(const QString &lowerPath) { return qHash(lowerPath); }
 
     void ensureKeys(const QList<std::shared_ptr<Note>> &notes);
     void ensurePaths(const QList<std::shared_ptr<Note>> &notes);

@@ -61,6 +61,17 @@ TEST_P(NoteRegistryLookups, LookupsFollowMovesRenamesAndRemovals) {
     storage.removeBy(twin);
     EXPECT_TRUE(storage.contains(*twinCopy));
     EXPECT_EQ(storage.getBy(url(folder, "Twin.md")), twinCopy);
+
+    // Paths that differ in case alone: the exact one, else the first registered.
+    auto upper = std::make_shared<Note>(url(folder, "Case.md"), folder);
+    auto lower = std::make_shared<Note>(url(folder, "case.md"), folder);
+    storage.add(QList<std::shared_ptr<Note>>{upper, lower});
+    EXPECT_EQ(storage.getBy(url(folder, "case.md")), lower);
+    EXPECT_EQ(storage.getBy(url(folder, "Case.md")), upper);
+    EXPECT_EQ(storage.getBy(url(folder, "CASE.md")), nullptr);
+    EXPECT_EQ(storage.getBy(url(folder, "CASE.md"), false), upper);
+    storage.removeBy(upper);
+    EXPECT_EQ(storage.getBy(url(folder, "CASE.md"), false), lower);
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltAhead, NoteRegistryLookups, testing::Bool());
