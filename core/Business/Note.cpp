@@ -271,7 +271,9 @@ void Note::setContent(const AttributedString &value) {
     {
         const std::lock_guard lock(m_dataLock);
         ++m_contentRevision;
-        if (m_compactContent || !isSameBuffer(m_content.string(), next.string()))
+        // The same characters in a buffer of the note's own are no change to the search.
+        if (m_compactContent ||
+            (!isSameBuffer(m_content.string(), next.string()) && m_content.string() != next.string()))
             ++m_textRevision;
         std::swap(m_content, next);
         compact = std::exchange(m_compactContent, nullptr);
@@ -279,6 +281,26 @@ void Note::setContent(const AttributedString &value) {
     if (next.length() >= freedOnAPoolThreadFrom)
         freeOnAPoolThread(std::move(next), std::move(compact));
     searchFieldsChanged();
+}
+
+void Note::unshareContent() {
+    AttributedString own;
+    std::uint64_t revision = 0;
+    {
+        const std::lock_guard lock(m_dataLock);
+        if (m_compactContent || m_content.isEmpty() || m_content.string().isDetached())
+            return;
+        own = m_content;
+        revision = m_contentRevision;
+    }
+    own.unshare();
+    {
+        const std::lock_guard lock(m_dataLock);
+        // Changed meanwhile: the newer text is shared as its setter left it.
+        if (m_contentRevision != revision)
+            return;
+        std::swap(m_content, own);
+    }
 }
 
 void Note::modifyContent(const std::function<void(AttributedString &)> &edit) {

@@ -127,6 +127,9 @@ public:
     // order reads (title, file name, dates, pin, locked pack); read it before those.
     std::uint64_t searchRevision() const { return m_searchRevision.load(std::memory_order_acquire); }
     void setContent(const AttributedString &value);
+    // Gives the text a buffer no other copy shares, made outside the lock: a text kept from the
+    // editor at a save would make the editor's next key copy its whole text.
+    void unshareContent();
     // Edits the text in place under the content lock; `edit` must not call back into the note.
     void modifyContent(const std::function<void(AttributedString &)> &edit);
 

@@ -93,7 +93,7 @@ void Note::saveAttributed(const AttributedString &attributed) {
     // made it had a moment to reach the screen, and a save queued meanwhile replaces it.
     const auto begins = std::chrono::steady_clock::now() +
                         (copy.length() >= writesAfterAMomentFrom ? writeMoment : std::chrono::milliseconds(0));
-    auto operation = std::make_shared<Operation>([weak, copy = std::move(copy), &storage, begins](Operation &self) {
+    auto operation = std::make_shared<Operation>([weak, copy = std::move(copy), &storage, begins](Operation &self) mutable {
         while (!self.isCancelled() && std::chrono::steady_clock::now() < begins)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const std::shared_ptr<Note> note = weak.lock();
@@ -102,6 +102,10 @@ void Note::saveAttributed(const AttributedString &attributed) {
         note->saveContent(copy);
         // Off the main thread, so that the next search finds the edit folded.
         note->refreshFoldedSearchText();
+        // The editor goes on typing into the buffer this write shared: with no copy left
+        // sharing it, its next key edits it in place instead of copying the whole text.
+        copy = AttributedString();
+        note->unshareContent();
         storage.writerPause();
         SeldomFields &side = note->seldom();
         const std::lock_guard lock(side.pendingWriteLock);

@@ -1,7 +1,9 @@
 #include "core/Business/Note.h"
+#include "core/Business/NoteSearchFields.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/AttributedStringAttachments.h"
 #include "core/Extensions/FileCreationDate.h"
+#include "core/Extensions/SearchFolding.h"
 #include "core/Extensions/UrlExtensions.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/AtomicFileFaults.h"
@@ -75,6 +77,26 @@ TEST_F(NoteSaving, QueuedSavesCoalescePerNote) {
     EXPECT_FALSE(b->isBlocked());
     // A saved note joins the library.
     EXPECT_EQ(Storage::shared().getBy(b->url()), b);
+}
+
+// Written, the note keeps a text of its own, so the editor's next key edits its buffer alone;
+// the note's copy of the same characters keeps the search's fold, other characters do not.
+TEST_F(NoteSaving, AWrittenNoteKeepsATextOfItsOwn) {
+    const auto note = newNote(folder, "Own");
+    AttributedString typed(QString::fromLatin1("Kalvor sits in the garden"));
+    note->saveAttributed(typed);
+    Storage::shared().plainWriter.waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(typed.string().isDetached());
+    EXPECT_EQ(note->contentString(), typed.string());
+    EXPECT_EQ(readAll(note->url().toLocalFile()), "Kalvor sits in the garden");
+    EXPECT_TRUE(NoteSearchFields::of(*note).folded);
+
+    note->setContent(typed);
+    EXPECT_TRUE(NoteSearchFields::of(*note).folded);
+    typed.replaceCharacters(TextRange(0, 6), QStringLiteral("Morvan"));
+    note->setContent(typed);
+    EXPECT_FALSE(NoteSearchFields::of(*note).folded);
+    EXPECT_TRUE(NoteSearchFields::of(*note).contains(foldForSearch(QStringLiteral("morvan"))));
 }
 
 TEST_F(NoteSaving, LockedEncryptedNoteIsNeverQueued) {
