@@ -16,8 +16,7 @@ NoteSearchIndex::Entry NoteSearchIndex::entryOf(const Note &note) {
     Entry entry;
     entry.note = &note;
     entry.revision = note.searchRevision();
-    entry.fields = NoteSearchFields::of(note);
-    entry.sortKeys = NoteSortKeys::of(note);
+    note.copySearchFields(&entry.fields, &entry.sortKeys);
     return entry;
 }
 
