@@ -11,6 +11,7 @@
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/SidebarSplitView.h"
 #include "app/View/TitleTextField.h"
+#include "core/BackgroundPause.h"
 #include "core/Business/FileSystemEventManager.h"
 #include "core/Business/NameHelper.h"
 #include "core/Business/Note.h"
@@ -406,6 +407,7 @@ QList<std::shared_ptr<Note>> ViewController::notesNearSelection(const Operation 
 // Stage 3: the notes near the selection styled ahead of their first showing.
 void ViewController::cacheNotesAttributes(const QList<std::shared_ptr<Note>> &notes, const Operation &operation) {
     for (const auto &note : notes) {
+        BackgroundPause::yield();
         if (operation.isCancelled())
             return;
         // May run while the note is typed into: the styled copy is kept only while the text is

@@ -3,6 +3,7 @@
 #include "core/Business/Note.h"
 #include "core/Business/NoteSearchRevision.h"
 #include "core/Business/SearchQuery.h"
+#include "core/BackgroundPause.h"
 #include "core/Operation.h"
 
 #include <QHash>
@@ -114,11 +115,15 @@ void NoteSearchIndex::foldLater(const NoteList &notes) {
     if (unfolded.empty())
         return;
     m_folding.addOperation(std::make_shared<Operation>([unfolded = std::move(unfolded)](Operation &operation) {
+        const auto carryOn = [&] {
+            BackgroundPause::yield();
+            return !operation.isCancelled();
+        };
         for (const std::weak_ptr<Note> &weak : unfolded) {
-            if (operation.isCancelled())
+            if (!carryOn())
                 return;
             if (const std::shared_ptr<Note> note = weak.lock())
-                note->refreshFoldedSearchText([&] { return !operation.isCancelled(); });
+                note->refreshFoldedSearchText(carryOn);
         }
     }));
 }

@@ -1,6 +1,7 @@
 // Bringing the registry, filled from the caches at start-up, in line with the disk.
 #include "core/Business/Storage.h"
 
+#include "core/BackgroundPause.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Operation.h"
@@ -90,6 +91,7 @@ void Storage::readNotes(const QList<std::shared_ptr<Note>> &loaded, const QList<
         }
     }
     const auto read = [operation](const Read &each) {
+        BackgroundPause::yield();
         if (operation && operation->isCancelled())
             return;
         if (each.again)
