@@ -223,6 +223,9 @@ void ViewController::importAndCreate() {
 }
 
 void ViewController::preLoadProjectsData(const Operation &operation) {
+    // The search's copy of the listed notes, made here rather than by the first keystroke, which
+    // would copy them all; the stages keep it up to date as they change the notes.
+    storage.refreshSearchIndex();
     // Off the main thread before the first note is shown, which is most often the first hit of
     // the first search: the patterns would be compiled there.
     NotesTextProcessor::prepareStyling();

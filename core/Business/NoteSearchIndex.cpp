@@ -109,7 +109,7 @@ void NoteSearchIndex::foldLater(const NoteList &notes) {
     std::vector<std::weak_ptr<Note>> unfolded;
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const NoteSearchFields &fields = m_entries[i].fields;
-        if (!fields.folded && !(fields.text.isEmpty() && fields.name.isEmpty()))
+        if (!fields.folded && !fields.text.isEmpty())
             unfolded.push_back(notes.at(qsizetype(i)));
     }
     if (unfolded.empty())
