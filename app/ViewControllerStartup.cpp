@@ -11,6 +11,7 @@
 #include "app/View/SidebarOutlineView.h"
 #include "app/View/SidebarSplitView.h"
 #include "app/View/TitleTextField.h"
+#include "core/BackgroundPause.h"
 #include "core/Business/FileSystemEventManager.h"
 #include "core/Business/NameHelper.h"
 #include "core/Business/Note.h"
@@ -222,6 +223,9 @@ void ViewController::importAndCreate() {
 }
 
 void ViewController::preLoadProjectsData(const Operation &operation) {
+    // The search's copy of the listed notes, made here rather than by the first keystroke, which
+    // would copy them all; the stages keep it up to date as they change the notes.
+    storage.refreshSearchIndex();
     // Off the main thread before the first note is shown, which is most often the first hit of
     // the first search: the patterns would be compiled there.
     NotesTextProcessor::prepareStyling();
@@ -406,6 +410,7 @@ QList<std::shared_ptr<Note>> ViewController::notesNearSelection(const Operation 
 // Stage 3: the notes near the selection styled ahead of their first showing.
 void ViewController::cacheNotesAttributes(const QList<std::shared_ptr<Note>> &notes, const Operation &operation) {
     for (const auto &note : notes) {
+        BackgroundPause::yield();
         if (operation.isCancelled())
             return;
         // May run while the note is typed into: the styled copy is kept only while the text is

@@ -4,6 +4,7 @@
 #include "app/View/NoteCellView.h"
 #include "app/View/NoteListSettings.h"
 #include "app/View/NoteListHost.h"
+#include "core/BackgroundPause.h"
 #include "core/Business/Note.h"
 #include "core/Business/NotesDiff.h"
 #include "core/Business/Project.h"
@@ -176,6 +177,7 @@ void NotesTableView::measureLater(const std::shared_ptr<Note> &note) {
 void NotesTableView::startLoads() {
     for (const std::shared_ptr<Note> &note : std::exchange(m_toLoad, {})) {
         m_loads.addOperation(std::make_shared<Operation>([this, note](Operation &operation) {
+            BackgroundPause::yield();
             if (operation.isCancelled())
                 return;
             if (!note->isLoaded() && !note->isLoadedFromCache())

@@ -12,6 +12,7 @@
 #include "core/UserDefaultsManagement.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTimer>
@@ -74,6 +75,9 @@ void SearchTextField::search() {
     filterQueue.cancelAllOperations();
     const quint64 serial = ++m_searchSerial;
     m_searchPending = true;
+    // Anew for each search: the one before may have left its hold waiting for this one's list.
+    m_answering.reset();
+    m_answering.emplace();
     // The controller waits for this queue before it goes, so the operation may use it.
     const std::function<void()> completion = [self = QPointer<SearchTextField>(this), serial] {
         if (self)
@@ -86,6 +90,9 @@ void SearchTextField::searchResult(quint64 serial) {
     const auto handled = qScopeGuard([this, serial] {
         if (serial == m_searchSerial) {
             m_searchPending = false;
+            // Behind the list's pending repaint, which posted events of the same priority do not
+            // overtake.
+            QCoreApplication::postEvent(this, new QEvent(listShownEvent()), Qt::LowEventPriority);
             // After the selection this result asked for, which lands on the next turn.
             if (m_waitingReturn && isSearchSettled())
                 QTimer::singleShot(0, this, [this] {
@@ -178,9 +185,15 @@ bool SearchTextField::hasFieldEditor() const {
     return top && top->focusWidget() == this;
 }
 
+QEvent::Type SearchTextField::listShownEvent() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 void SearchTextField::stopBackgroundWork() {
     filterQueue.cancelAllOperations();
     filterQueue.waitUntilAllOperationsAreFinished();
+    m_answering.reset();
 }
 
 TextRange SearchTextField::fieldSelection() const {

@@ -2,6 +2,7 @@
 
 #include "app/View/HostPointer.h"
 #include "app/View/SearchHost.h"
+#include "core/BackgroundPause.h"
 #include "core/KeyStroke.h"
 #include "core/OperationQueue.h"
 
@@ -107,12 +108,16 @@ private:
     void setFieldSelection(const TextRange &range);
     // Escape and the delete commands: no completion until the text grows, no waiting rebuild.
     void stopCompletion();
+    // Posted once the newest search's result is handled: its list is painted by then.
+    static QEvent::Type listShownEvent();
 
     QPointer<QMenu> m_searchesMenu;
     QAction *m_searchButton = nullptr;
     // The newest search, and whether its list has been handled.
     quint64 m_searchSerial = 0;
     bool m_searchPending = false;
+    // From the newest search until its list is shown.
+    std::optional<BackgroundPause::Hold> m_answering;
     // A Return waiting for the newest search's list; dropped by the user's next edit or Escape.
     std::optional<QString> m_waitingReturn;
     QMetaObject::Connection m_firstListWait;

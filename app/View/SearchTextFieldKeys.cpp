@@ -189,6 +189,7 @@ void SearchTextField::stopCompletion() {
     skipAutocomplete = true;
     lastQuery.clear();
     filterQueue.cancelAllOperations();
+    m_answering.reset();
 }
 
 void SearchTextField::keyUp(const KeyStroke &event) {
@@ -231,6 +232,12 @@ void SearchTextField::textDidEndEditing() {
 }
 
 bool SearchTextField::event(QEvent *event) {
+    if (event->type() == listShownEvent()) {
+        // Unless a newer search waits for its list.
+        if (!m_searchPending)
+            m_answering.reset();
+        return true;
+    }
     // Tab is the field's command, before the focus chain sees it.
     if (event->type() == QEvent::KeyPress) {
         if (const auto stroke = KeyStroke::from(*static_cast<QKeyEvent *>(event));

@@ -150,6 +150,13 @@ double idleLoopGap(double seconds) {
 
 // --- The window ---
 
+// The clock `perf record -k CLOCK_MONOTONIC` stamps its samples with.
+double monotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 struct Keystroke {
     double seconds = 0;
     // Until the editor also shows the list's selected note (painted), or the list's time when
@@ -205,6 +212,7 @@ struct Keystroke {
     list.viewport()->installEventFilter(&watch);
     editor.viewport()->installEventFilter(&editorWatch);
     QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+    const double from = monotonicSeconds();
     clock.start();
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
@@ -216,6 +224,8 @@ struct Keystroke {
     editor.viewport()->removeEventFilter(&editorWatch);
     QObject::disconnect(handledConnection);
     const double seconds = done > 0 ? done : elapsed(clock);
+    if (qEnvironmentVariableIntValue("QUIRNEL_BENCH_STALLS") > 0)
+        std::fprintf(stderr, "key of %.1f ms from %.6f s to %.6f s\n", seconds * 1e3, from, from + seconds);
     return {seconds, editorDone > 0 ? editorDone : elapsed(clock),
             field.hasSelectedText() ? field.text().left(field.selectionStart()) : field.text()};
 }
@@ -260,17 +270,15 @@ Start startWindow(int expectedNotes, Typing typing) {
     QElapsedTimer sinceTick;
     sinceTick.start();
     // For a profile: QUIRNEL_BENCH_STALLS=15 prints each stall over 15 ms with the monotonic time
-    // it ended at, the clock `perf record -k CLOCK_MONOTONIC` stamps its samples with.
+    // it ended at, and each keystroke's span.
     const int stallsLongerThan = qEnvironmentVariableIntValue("QUIRNEL_BENCH_STALLS");
     bool painted = false;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         if (!typingNow && !finished) {
             result.stall = std::max(result.stall, elapsed(sinceTick));
             if (stallsLongerThan > 0 && elapsed(sinceTick) * 1e3 > stallsLongerThan) {
-                timespec now{};
-                clock_gettime(CLOCK_MONOTONIC, &now);
                 std::fprintf(stderr, "stall of %.1f ms ending at %.6f s\n", elapsed(sinceTick) * 1e3,
-                             double(now.tv_sec) + double(now.tv_nsec) / 1e9);
+                             monotonicSeconds());
             }
         }
         sinceTick.restart();

@@ -1,6 +1,8 @@
 #include "core/Business/Note.h"
 
 #include "core/Business/NameHelper.h"
+#include "core/Business/NoteSearchFields.h"
+#include "core/Business/NoteSortKeys.h"
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/CompactAttributedString.h"
@@ -220,6 +222,31 @@ bool isSameBuffer(const QString &a, const QString &b) {
 
 bool Note::isFoldedLocked() const {
     return m_foldedTextRevision == m_textRevision && isSameBuffer(m_foldedFromName, m_name);
+}
+
+void Note::copySearchFields(NoteSearchFields *fields, NoteSortKeys *sortKeys) const {
+    const std::lock_guard lock(m_dataLock);
+    if (fields) {
+        fields->project = m_project;
+        fields->tags = m_tags;
+        fields->hasName = !m_name.isEmpty();
+        fields->folded = isFoldedLocked();
+        if (fields->folded) {
+            fields->name = m_foldedName;
+            fields->foldedText = m_foldedText;
+        } else {
+            fields->name = m_name;
+            fields->text = contentStringLocked();
+        }
+    }
+    if (sortKeys) {
+        sortKeys->title = m_title;
+        sortKeys->fileName = m_fileName;
+        sortKeys->modified = NoteSortKeys::millisecondsOf(m_modifiedLocalAt);
+        sortKeys->created = NoteSortKeys::millisecondsOf(m_creationDate);
+        sortKeys->pinned = m_isPinned.load();
+        sortKeys->lockedPack = m_container == NoteContainer::encryptedTextPack && !decryptedTemporarySrcLocked();
+    }
 }
 
 bool Note::refreshFoldedSearchText(const std::function<bool()> &carryOn) {

@@ -34,6 +34,8 @@ class CompactAttributedString;
 class Operation;
 class Project;
 class TextUndoStack;
+struct NoteSearchFields;
+struct NoteSortKeys;
 struct Revision;
 
 // One note of the library: a flat text file, a TextBundle folder or an encrypted pack, with its
@@ -103,19 +105,12 @@ public:
     static constexpr qsizetype compactedUpTo = 256 * 1024;
     void compactContent();
     bool isContentCompact() const;
-    // Hands what a search reads of the name and the text to `visit(folded, name, text,
-    // foldedText)`, under the note's lock: the case- and accent-folded name and text when they
-    // were made from the current ones (folded true, text empty), else the name and the text
-    // themselves (foldedText empty). A search never folds: the loading threads and the writer do
-    // (refreshFoldedSearchText).
-    template <typename Visit>
-    void withSearchText(Visit &&visit) const {
-        const std::lock_guard lock(m_dataLock);
-        if (isFoldedLocked())
-            visit(true, m_foldedName, QString(), m_foldedText);
-        else
-            visit(false, m_name, contentStringLocked(), FoldedText());
-    }
+    // What the filter (`fields`) and the list's order (`sortKeys`) read, either of them, under one
+    // lock: the search index copies both for thousands of notes in one keystroke. Of the name
+    // and the text, the case- and accent-folded ones when they were made from the current ones
+    // (folded true, text empty), else the name and the text themselves (foldedText empty). A
+    // search never folds: the loading threads and the writer do (refreshFoldedSearchText).
+    void copySearchFields(NoteSearchFields *fields, NoteSortKeys *sortKeys) const;
     // Folds the current name and text for the search unless that is done already; the fold runs
     // outside the lock, and a change made meanwhile keeps the older fold out. A text of more than
     // `inlineFoldLimit` characters is folded in parts, asking `carryOn` between them; without

@@ -5,15 +5,7 @@
 
 NoteSearchFields NoteSearchFields::of(const Note &note) {
     NoteSearchFields fields;
-    fields.project = note.project();
-    fields.tags = note.tags();
-    fields.hasName = !note.name().isEmpty();
-    note.withSearchText([&](bool folded, const QString &name, const QString &text, const FoldedText &foldedText) {
-        fields.folded = folded;
-        fields.name = name;
-        fields.text = text;
-        fields.foldedText = foldedText;
-    });
+    note.copySearchFields(&fields, nullptr);
     return fields;
 }
 

@@ -3,6 +3,7 @@
 #include "core/Business/Note.h"
 #include "core/Business/NoteSearchRevision.h"
 #include "core/Business/SearchQuery.h"
+#include "core/BackgroundPause.h"
 #include "core/Operation.h"
 
 #include <QHash>
@@ -16,8 +17,7 @@ NoteSearchIndex::Entry NoteSearchIndex::entryOf(const Note &note) {
     Entry entry;
     entry.note = &note;
     entry.revision = note.searchRevision();
-    entry.fields = NoteSearchFields::of(note);
-    entry.sortKeys = NoteSortKeys::of(note);
+    note.copySearchFields(&entry.fields, &entry.sortKeys);
     return entry;
 }
 
@@ -109,17 +109,21 @@ void NoteSearchIndex::foldLater(const NoteList &notes) {
     std::vector<std::weak_ptr<Note>> unfolded;
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const NoteSearchFields &fields = m_entries[i].fields;
-        if (!fields.folded && !(fields.text.isEmpty() && fields.name.isEmpty()))
+        if (!fields.folded && !fields.text.isEmpty())
             unfolded.push_back(notes.at(qsizetype(i)));
     }
     if (unfolded.empty())
         return;
     m_folding.addOperation(std::make_shared<Operation>([unfolded = std::move(unfolded)](Operation &operation) {
+        const auto carryOn = [&] {
+            BackgroundPause::yield();
+            return !operation.isCancelled();
+        };
         for (const std::weak_ptr<Note> &weak : unfolded) {
-            if (operation.isCancelled())
+            if (!carryOn())
                 return;
             if (const std::shared_ptr<Note> note = weak.lock())
-                note->refreshFoldedSearchText([&] { return !operation.isCancelled(); });
+                note->refreshFoldedSearchText(carryOn);
         }
     }));
 }

@@ -43,7 +43,9 @@ private:
     };
     void sync(const NoteList &notes, std::uint64_t listRevision);
     static Entry entryOf(const Note &note);
-    // Folds the notes met without their fold, unless a fold is under way already.
+    // Folds the notes met without their fold, unless a fold is under way already. Not a note
+    // whose text is not read yet: its read folds it, and a fold of its name alone would only
+    // have the index copy it once more.
     void foldLater(const NoteList &notes);
 
     std::mutex m_lock;

@@ -81,10 +81,6 @@ std::vector<qint32> orderByTitle(std::vector<SortEntry> &entries, const std::vec
     return order;
 }
 
-qint64 millisecondsOf(const std::optional<QDateTime> &date) {
-    return date && date->isValid() ? date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-}
-
 // The file-browser order of names: ignoring case, runs of digits by their value.
 QCollator titleCollator() {
     QLocale locale;
@@ -111,14 +107,13 @@ bool isCancelled(const Operation *operation) {
 
 } // namespace
 
+qint64 NoteSortKeys::millisecondsOf(const std::optional<QDateTime> &date) {
+    return date && date->isValid() ? date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
 NoteSortKeys NoteSortKeys::of(const Note &note) {
     NoteSortKeys keys;
-    keys.title = note.title();
-    keys.fileName = note.fileName();
-    keys.modified = millisecondsOf(note.modifiedLocalAt());
-    keys.created = millisecondsOf(note.creationDate());
-    keys.pinned = note.isPinned();
-    keys.lockedPack = note.isEncryptedAndLocked();
+    note.copySearchFields(nullptr, &keys);
     return keys;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -25,6 +26,8 @@ struct NoteSortKeys {
     bool lockedPack = false;
 
     static NoteSortKeys of(const Note &note);
+    // A missing or invalid date is the distant past.
+    static qint64 millisecondsOf(const std::optional<QDateTime> &date);
 
     // The positions of `keys` in list order for `query`: with a search text the notes whose title
     // or file name matches it ahead, then pinned first, then by the query's key and direction,

@@ -1,6 +1,7 @@
 // Bringing the registry, filled from the caches at start-up, in line with the disk.
 #include "core/Business/Storage.h"
 
+#include "core/BackgroundPause.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Operation.h"
@@ -45,7 +46,16 @@ LibraryDiff Storage::getProjectDiffs() {
 }
 
 void Storage::loadNotesContent(const Operation *operation) {
-    readNotes(noteList(), {}, operation);
+    // In parts, the search index taking in each part before the next is read: a keystroke while
+    // the notes are read then copies the notes read since, not all of them.
+    constexpr qsizetype part = 1000;
+    const QList<std::shared_ptr<Note>> notes = noteList();
+    for (qsizetype from = 0; from < notes.size(); from += part) {
+        if (operation && operation->isCancelled())
+            return;
+        refreshSearchIndex();
+        readNotes(notes.mid(from, part), {}, operation);
+    }
 }
 
 QList<NotesDiff> Storage::checkNotesCacheDiffs(bool isGit, const Operation *operation) {
@@ -90,6 +100,7 @@ void Storage::readNotes(const QList<std::shared_ptr<Note>> &loaded, const QList<
         }
     }
     const auto read = [operation](const Read &each) {
+        BackgroundPause::yield();
         if (operation && operation->isCancelled())
             return;
         if (each.again)
