@@ -108,7 +108,15 @@ void ViewController::viewDidLoad() {
 
     configureNoteMenu();
     loadBookmarks(UserDefaultsManagement::sftpAccessData());
-    loadBookmarks(UserDefaultsManagement::gitPrivateKeyData());
+    // The git key lives in the keychain, whose first answer can take tens of milliseconds: read
+    // on the git queue, which has nothing to do before the first list, and logged back here.
+    GitWork::gitQueue()->addOperation(std::make_shared<Operation>([weak = weak_from_this()](Operation &) {
+        std::optional<QByteArray> data = UserDefaultsManagement::gitPrivateKeyData();
+        MainQueue::async([weak, data = std::move(data)] {
+            if (const auto self = weak.lock())
+                self->loadBookmarks(data);
+        });
+    }));
     loadSortBySetting();
     checkSidebarConstraint();
     GitWork::gitQueue()->setMaxConcurrentOperationCount(1);
@@ -223,8 +231,9 @@ void ViewController::importAndCreate() {
 
 void ViewController::preLoadProjectsData(const Operation &operation) {
     // Off the main thread before the first note is shown, which is most often the first hit of
-    // the first search: the patterns would be compiled there.
-    NotesTextProcessor::prepareStyling();
+    // the first search: the patterns would be compiled there. Beside stage 0, which it would
+    // hold up.
+    NotesTextProcessor::prepareStylingAside();
     if (!compareWithDisk(operation))
         return;
     // After the rows of stage 1: every folder has been read.
