@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QSet>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -109,7 +110,15 @@ void ViewController::viewDidLoad() {
 
     configureNoteMenu();
     loadBookmarks(UserDefaultsManagement::sftpAccessData());
-    loadBookmarks(UserDefaultsManagement::gitPrivateKeyData());
+    // The git key lives in the keychain, whose first answer can take tens of milliseconds: read
+    // on the git queue, which has nothing to do before the first list, and logged back here.
+    GitWork::gitQueue()->addOperation(std::make_shared<Operation>([weak = weak_from_this()](Operation &) {
+        std::optional<QByteArray> data = UserDefaultsManagement::gitPrivateKeyData();
+        MainQueue::async([weak, data = std::move(data)] {
+            if (const auto self = weak.lock())
+                self->loadBookmarks(data);
+        });
+    }));
     loadSortBySetting();
     checkSidebarConstraint();
     GitWork::gitQueue()->setMaxConcurrentOperationCount(1);
@@ -227,8 +236,9 @@ void ViewController::preLoadProjectsData(const Operation &operation) {
     // would copy them all; the stages keep it up to date as they change the notes.
     storage.refreshSearchIndex();
     // Off the main thread before the first note is shown, which is most often the first hit of
-    // the first search: the patterns would be compiled there.
-    NotesTextProcessor::prepareStyling();
+    // the first search: the patterns would be compiled there. Beside stage 0, which it would
+    // hold up.
+    NotesTextProcessor::prepareStylingAside();
     if (!compareWithDisk(operation))
         return;
     // After the rows of stage 1: every folder has been read.
@@ -295,9 +305,9 @@ bool ViewController::compareWithDisk(const Operation &operation) {
 }
 
 // Stage 0: folders that appeared or went while the app was closed. A start without caches brings
-// every note here: past one part, the new folders' notes go to the list a part at a time, each
-// once the one before was taken in, so that each lands on a turn of the main loop of its own. In
-// the diff's order, after the removals: the list ends as one insert of them all would leave it.
+// every note here: past one part, the new folders' notes go to the list a part at a time, the top
+// rows first, each once the one before was taken in, so that each lands on a turn of the main
+// loop of its own. After the removals: the list ends as one insert of them all would leave it.
 void ViewController::loadProjectDiffs() {
     const LibraryDiff diff = storage.getProjectDiffs();
     const auto weak = weak_from_this();
@@ -316,23 +326,59 @@ void ViewController::loadProjectDiffs() {
         return;
     }
     const Operation *operation = Operation::current();
-    // The removals are queued to the list, so they are done before the first part reads it.
-    bool posted = runOnMainLoop(std::move(showFolders), operation);
-    // Each part's filter and sort into the list run here, on the list as the main loop read it
-    // last; the main loop then takes the part in, or inserts it afresh when the list changed
-    // meanwhile, and in the same turn reads the list for the next part. Shared: a cancelled
-    // wait returns before the main loop may have answered.
+    // The removals are queued to the list, so they are done before the insert reads it.
+    if (!runOnMainLoop(std::move(showFolders), operation))
+        return;
+    // The filter and the sort of every new note run here once, on the list as the main loop read
+    // it; the main loop then takes the rows in a part per turn, the top rows first. Shared: a
+    // cancelled wait returns before the main loop may have answered.
     using RowsInsert = NotesTableView::RowsInsert;
+    const auto readList = [weak](const std::shared_ptr<RowsInsert> &into) {
+        return [weak, into] {
+            if (const auto self = weak.lock(); self && self->notesTableView)
+                *into = self->notesTableView->startRowsInsert();
+        };
+    };
     auto insert = std::make_shared<RowsInsert>();
-    posted = posted && runOnMainLoop(
-                           [weak, insert] {
-                               if (const auto self = weak.lock(); self && self->notesTableView)
-                                   *insert = self->notesTableView->startRowsInsert();
-                           },
-                           operation);
-    for (qsizetype from = 0; posted && from < diff.addedNotes.size(); from += rowsPerTurn) {
-        const QList<std::shared_ptr<Note>> part = diff.addedNotes.mid(from, rowsPerTurn);
-        const bool last = from + rowsPerTurn >= diff.addedNotes.size();
+    if (!runOnMainLoop(readList(insert), operation))
+        return;
+    NotesTableView::prepareRowsInsert(*insert, diff.addedNotes);
+    QSet<const Note *> takenIn;
+    bool refused = false;
+    for (RowsInsert &part : NotesTableView::splitRowsInsert(std::move(*insert), rowsPerTurn)) {
+        const QList<std::shared_ptr<Note>> taken = part.taken;
+        auto each = std::make_shared<RowsInsert>(std::move(part));
+        auto finished = std::make_shared<bool>(false);
+        if (!runOnMainLoop(
+                [weak, each, finished] {
+                    if (const auto self = weak.lock(); self && self->notesTableView)
+                        *finished = self->notesTableView->finishRowsInsert(std::move(*each));
+                },
+                operation))
+            return;
+        if (!*finished) {
+            refused = true;
+            break;
+        }
+        for (const std::shared_ptr<Note> &note : taken)
+            takenIn.insert(note.get());
+    }
+    if (!refused)
+        return;
+    // The list changed meanwhile: the notes not taken in go in afresh, a part at a time, each
+    // filtered and sorted here on the list as the main loop read it last; the main loop takes the
+    // part in, or inserts it itself when the list changed again, and in the same turn reads the
+    // list for the next part.
+    QList<std::shared_ptr<Note>> rest;
+    for (const std::shared_ptr<Note> &note : diff.addedNotes) {
+        if (!takenIn.contains(note.get()))
+            rest.append(note);
+    }
+    insert = std::make_shared<RowsInsert>();
+    bool posted = runOnMainLoop(readList(insert), operation);
+    for (qsizetype from = 0; posted && from < rest.size(); from += rowsPerTurn) {
+        const QList<std::shared_ptr<Note>> part = rest.mid(from, rowsPerTurn);
+        const bool last = from + rowsPerTurn >= rest.size();
         NotesTableView::prepareRowsInsert(*insert, part);
         auto next = std::make_shared<RowsInsert>();
         posted = runOnMainLoop(

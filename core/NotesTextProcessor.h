@@ -178,6 +178,9 @@ public:
     // Compiles what styling compiles on first use (the code languages' and Markdown's patterns),
     // so that the first note shown does not wait for it. Any thread.
     static void prepareStyling();
+    // The same on a thread of its own, returning at once: neither the start-up's loading threads
+    // nor the pool Qt paints large areas with wait behind it.
+    static void prepareStylingAside();
     // The highlighter of fenced blocks, made for the current theme and appearance on first use
     // and kept until resetCaches(). Each caller holds its own reference, so a reset never
     // destroys one in use.

@@ -7,6 +7,9 @@
 #include "core/highlighter/CodeHighlighter.h"
 #include "core/highlighter/EditorThemeStyle.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
+
 #include <atomic>
 #include <mutex>
 
@@ -88,6 +91,17 @@ void NotesTextProcessor::prepareStyling() {
     AttributedString sample(QStringLiteral("# Title\n\n- [ ] A *task* with `code`, a [link](https://example.com) "
                                            "and #tag\n\n> A quote\n\n```\nlet x = 1\n```\n"));
     highlight(sample);
+}
+
+void NotesTextProcessor::prepareStylingAside() {
+    static QThreadPool thread;
+    static std::once_flag made;
+    std::call_once(made, [] {
+        thread.setMaxThreadCount(1);
+        // Done before the application's per-thread data goes.
+        qAddPostRoutine([] { thread.waitForDone(); });
+    });
+    thread.start(&prepareStyling);
 }
 
 void NotesTextProcessor::resetCaches() {

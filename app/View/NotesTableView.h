@@ -119,6 +119,10 @@ public:
     // False, and nothing changed, when the list, its notes' paths or the query are no longer
     // the ones the insert started from.
     bool finishRowsInsert(RowsInsert &&insert);
+    // A prepared insert as inserts of at most `rows` new rows each, to be finished one after the
+    // other: the first holds the top new rows in list order, and each starts from the list the
+    // one before leaves. One insert when the listed rows move too. Any thread.
+    static QList<RowsInsert> splitRowsInsert(RowsInsert &&insert, qsizetype rows);
 
     // --- Undoing a delete (NotesTableViewUndelete.cpp) ---
     // Moves each file from its place in the trash (value) back to its old place (key), bringing

@@ -13,6 +13,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 void NotesTableView::removeRows(const QList<std::shared_ptr<Note>> &notes, bool animated) {
     if (notes.isEmpty() || !host)
@@ -135,12 +137,57 @@ bool NotesTableView::finishRowsInsert(RowsInsert &&insert) {
     if (!host)
         return true;
     const QList<std::shared_ptr<Note>> &old = m_model.notes();
-    // Shared, the rows changed neither in number nor in place since the insert started.
-    const bool sameRows = insert.listed.size() == old.size() && (old.isEmpty() || insert.listed.isSharedWith(old));
+    // The rows changed neither in number nor in place since the insert started (most often
+    // still shared, which answers at once).
+    const bool sameRows = insert.listed == old;
     if (!sameRows || insert.listedPathsEpoch != noteKeyEpoch() || insert.query != Storage::shared().searchQuery())
         return false;
     applyRowsInsert(std::move(insert));
     return true;
+}
+
+QList<NotesTableView::RowsInsert> NotesTableView::splitRowsInsert(RowsInsert &&insert, qsizetype rows) {
+    QList<RowsInsert> parts;
+    if (!insert.listedOrderKept || insert.taken.size() <= rows || rows < 1) {
+        parts.append(std::move(insert));
+        return parts;
+    }
+    // The listed notes come in the sorted list in their order: the others are the new ones, each
+    // in the part of its place among them.
+    std::vector<qsizetype> partAt(size_t(insert.sorted.size()), -1);
+    QHash<const Note *, qsizetype> partOf;
+    partOf.reserve(insert.taken.size());
+    auto listed = insert.listed.cbegin();
+    for (qsizetype at = 0; at < insert.sorted.size(); ++at) {
+        const std::shared_ptr<Note> &note = insert.sorted.at(at);
+        if (listed != insert.listed.cend() && note == *listed) {
+            ++listed;
+            continue;
+        }
+        partAt[size_t(at)] = partOf.size() / rows;
+        partOf.insert(note.get(), partAt[size_t(at)]);
+    }
+    const qsizetype count = (partOf.size() + rows - 1) / rows;
+    parts.resize(count);
+    // The new notes in the order they came, as one insert would hand them to the sidebar.
+    for (const std::shared_ptr<Note> &note : std::as_const(insert.taken)) {
+        RowsInsert &part = parts[partOf.value(note.get())];
+        part.taken.append(note);
+        part.takenPaths.insert(note->url().path(QUrl::FullyDecoded));
+    }
+    QList<std::shared_ptr<Note>> before = std::move(insert.listed);
+    for (qsizetype part = 0; part < count; ++part) {
+        RowsInsert &each = parts[part];
+        each.listedPathsEpoch = insert.listedPathsEpoch;
+        each.query = insert.query;
+        each.sorted.reserve(insert.sorted.size());
+        for (qsizetype at = 0; at < insert.sorted.size(); ++at) {
+            if (partAt[size_t(at)] <= part)
+                each.sorted.append(insert.sorted.at(at));
+        }
+        each.listed = std::exchange(before, each.sorted);
+    }
+    return parts;
 }
 
 void NotesTableView::applyRowsInsert(RowsInsert &&insert) {

@@ -387,9 +387,11 @@ void measureStarts(benchmark::State &state, const Library &library, const std::s
                                          QString::fromLatin1(typing == Typing::assoonAsShown ? "shown" : "after");
                     if (!only.isEmpty() && !only.split(u',').contains(name))
                         continue;
-                    BenchLibrary::resetRegistry();
+                    // Before the reset, while the registry still holds every folder of the last
+                    // start: each folder's notes cache goes too.
                     if (!caches)
                         BenchLibrary::removeCaches();
+                    BenchLibrary::resetRegistry();
                     const double walk = walkFloor(library);
                     const Start start = startWindow(expected, typing);
                     if (!start.complete) {

@@ -191,3 +191,42 @@ TEST_F(NoteListRows, AnInsertWorkedOutBeforeTheListChangedIsRefused) {
     EXPECT_TRUE(list().finishRowsInsert(std::move(insert)));
     EXPECT_EQ(titles(), QStringList({"Apple", "Budget", "Roadmap", "Someday"}));
 }
+
+// A start-up's insert worked out once and taken in parts: the top new rows first, each part from
+// the list the one before left, ending as the whole insert would. A part is refused like the whole.
+TEST_F(NoteListRows, AnInsertInPartsTakesTheTopRowsFirstAndEndsAsOneInsert) {
+    const NoteList notes = {unsaved("/Work/Zebra.md"), unsaved("/Work/Apple.md"), unsaved("/Work/Cat.md"),
+                            unsaved("/Work/Sand.md"), unsaved("/Work/Pond.md")};
+    const NoteList listed = list().getNoteList();
+    const auto partsOf = [&] {
+        NotesTableView::RowsInsert insert = list().startRowsInsert();
+        NotesTableView::prepareRowsInsert(insert, notes);
+        return NotesTableView::splitRowsInsert(std::move(insert), 2);
+    };
+
+    QList<NotesTableView::RowsInsert> parts = partsOf();
+    ASSERT_EQ(parts.size(), 3);
+    // Handed to the sidebar in the order they came.
+    EXPECT_EQ(parts.at(0).taken, NoteList({notes.at(1), notes.at(2)}));
+    const QStringList after[] = {{"Apple", "Budget", "Cat", "Roadmap", "Someday"},
+                                 {"Apple", "Budget", "Cat", "Pond", "Roadmap", "Sand", "Someday"},
+                                 {"Apple", "Budget", "Cat", "Pond", "Roadmap", "Sand", "Someday", "Zebra"}};
+    for (qsizetype at = 0; at < parts.size(); ++at) {
+        EXPECT_TRUE(list().finishRowsInsert(std::move(parts[at])));
+        EXPECT_EQ(titles(), after[at]) << at;
+    }
+
+    list().setNoteList(listed);
+    parts = partsOf();
+    ASSERT_TRUE(list().finishRowsInsert(std::move(parts[0])));
+    list().insertRows({unsaved("/Work/Kiwi.md")});
+    const QStringList before = titles();
+    EXPECT_FALSE(list().finishRowsInsert(std::move(parts[1])));
+    EXPECT_EQ(titles(), before);
+
+    // Rows out of order move as one: one part.
+    NoteList reversed = listed;
+    std::reverse(reversed.begin(), reversed.end());
+    list().setNoteList(reversed);
+    EXPECT_EQ(partsOf().size(), 1);
+}
