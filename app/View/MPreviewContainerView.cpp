@@ -61,7 +61,7 @@ MPreviewContainerView::MPreviewContainerView(QWidget *parent, const std::shared_
     setFocusProxy(webView);
 }
 
-void MPreviewContainerView::coverUntilLoaded(const QPixmap &shown) {
+void MPreviewContainerView::coverUntilLoaded(const QPixmap &shown, std::optional<int> topLine) {
     if (shown.isNull() || !webView)
         return;
     auto *cover = new QLabel(this);
@@ -72,11 +72,20 @@ void MPreviewContainerView::coverUntilLoaded(const QPixmap &shown) {
     cover->setGeometry(rect());
     cover->show();
     cover->raise();
-    const auto uncover = [cover] {
+    const auto uncover = [cover = QPointer<QLabel>(cover), view = webView] {
+        if (view)
+            view->previewPage().setOpeningLine(std::nullopt);
+        if (!cover)
+            return;
         cover->hide();
         cover->deleteLater();
     };
     connect(webView, &QWebEngineView::loadFinished, cover, uncover);
+    if (topLine) {
+        // The page places itself as the load will, so it does not move when the load ends.
+        webView->previewPage().setOpeningLine(topLine);
+        connect(webView, &MPreviewView::firstPainted, cover, uncover, Qt::SingleShotConnection);
+    }
     // A page that never comes (its rendering failed) leaves no stale text behind.
     QTimer::singleShot(coverLimitMs, cover, uncover);
 }

@@ -33,8 +33,10 @@ public:
     MPreviewView &previewView() const { return *webView; }
 
     // Shows `shown` (what was on screen before the page was asked for) over the page until its
-    // first load ends, so the view never goes blank meanwhile.
-    void coverUntilLoaded(const QPixmap &shown);
+    // first load ends, so the view never goes blank meanwhile. A page that opens at `topLine`,
+    // a source line on its first screen, is shown once that screen is drawn, placed there first;
+    // any other place can only be reached once the page is laid out to its end.
+    void coverUntilLoaded(const QPixmap &shown, std::optional<int> topLine = std::nullopt);
 
     // Opening the bar searches the shared find string, once, and empties it.
     void showFindPanel();

@@ -32,7 +32,7 @@ QWebEngineScript makeScript(const QString &name, const QString &source, QWebEngi
 
 static_assert(MPreviewPage::world == QWebEngineScript::ApplicationWorld);
 
-MPreviewPage::MPreviewPage(const QString &script, QObject *parent)
+MPreviewPage::MPreviewPage(const QString &script, QObject *parent, const QString &early)
     : QWebEnginePage(&PreviewSchemeHandler::profile(), parent), m_bridge(new PreviewBridge(this)),
       m_channel(new QWebChannel(this)) {
     Q_INIT_RESOURCE(PreviewScripts);
@@ -40,8 +40,19 @@ MPreviewPage::MPreviewPage(const QString &script, QObject *parent)
     setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
     scripts().insert(makeScript(QStringLiteral("qwebchannel"), resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")),
                                 QWebEngineScript::DocumentCreation));
+    if (!early.isEmpty())
+        scripts().insert(makeScript(QStringLiteral("quirnel-early"), resourceText(early), QWebEngineScript::DocumentCreation));
     scripts().insert(makeScript(QStringLiteral("quirnel-page"), resourceText(script), QWebEngineScript::DocumentReady));
     setBackgroundColor(QColor(Qt::transparent));
+}
+
+void MPreviewPage::setOpeningLine(std::optional<int> line) {
+    const QString name = QStringLiteral("quirnel-opening");
+    for (const QWebEngineScript &script : scripts().find(name))
+        scripts().remove(script);
+    if (line)
+        scripts().insert(makeScript(name, QStringLiteral("window.quirnelOpensAt = %1;").arg(*line),
+                                    QWebEngineScript::DocumentCreation));
 }
 
 bool MPreviewPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) {

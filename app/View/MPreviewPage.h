@@ -3,6 +3,7 @@
 #include <QWebEnginePage>
 
 #include <functional>
+#include <optional>
 
 class PreviewBridge;
 class QWebChannel;
@@ -15,11 +16,14 @@ public:
     using Policy = std::function<bool(const QUrl &url, NavigationType type, bool isMainFrame)>;
 
     // `script` is the qrc path of our page script, run in the isolated world once the page's
-    // document is ready.
-    MPreviewPage(const QString &script, QObject *parent);
+    // document is ready; `early`, when given, runs there as the document is made.
+    MPreviewPage(const QString &script, QObject *parent, const QString &early = {});
 
     PreviewBridge &bridge() const { return *m_bridge; }
     void setPolicy(Policy policy) { m_policy = std::move(policy); }
+    // The source line the next pages are placed at once their first screen is drawn; none
+    // leaves them where they open.
+    void setOpeningLine(std::optional<int> line);
 
     // The script world of the app's own calls into the page.
     static constexpr quint32 world = 1; // QWebEngineScript::ApplicationWorld

@@ -136,7 +136,8 @@ void copyPictures(QThreadPool &worker, const MadePage &made, const std::shared_p
 
 MPreviewView::MPreviewView(QWidget *parent, const std::shared_ptr<Note> &shown, std::function<void()> done, bool force)
     : QWebEngineView(parent), closure(std::move(done)),
-      m_page(new MPreviewPage(QStringLiteral(":/preview/preview.js"), this)), m_host(PreviewSchemeHandler::newHost()),
+      m_page(new MPreviewPage(QStringLiteral(":/preview/preview.js"), this, QStringLiteral(":/preview/previewChannel.js"))),
+      m_host(PreviewSchemeHandler::newHost()),
       m_rendering(new QLabel(tr("Rendering…"), this)), m_renderingDelay(new QTimer(this)),
       m_pageMaking(std::make_unique<QThreadPool>()), m_generation(std::make_shared<std::atomic<quint64>>(0)) {
     m_pageMaking->setMaxThreadCount(1);

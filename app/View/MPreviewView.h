@@ -65,6 +65,8 @@ public:
 signals:
     // A render finished and its page load was started (tests and benchmarks wait on it).
     void pageRequested(const QUrl &url);
+    // The page shown has drawn its first text or picture; its end may still be on its way.
+    void firstPainted();
 
 protected:
     bool event(QEvent *event) override;

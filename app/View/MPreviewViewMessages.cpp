@@ -91,6 +91,7 @@ void MPreviewView::registerHandlers() {
         if (x && y)
             shown->setContentOffsetWeb(QPointF(*x, *y));
     });
+    bridge.setHandler(QStringLiteral("firstPaint"), [this](const QVariant &) { emit firstPainted(); });
     bridge.setHandler(QStringLiteral("editHere"), [this](const QVariant &body) {
         PreviewEditHereHandler().userContentController(this, body);
     });

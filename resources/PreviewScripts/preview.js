@@ -6,19 +6,8 @@
         return;
     window.quirnelPreview = true;
 
-    var bridge = null;
-    var waiting = [];
-    function post(name, body) {
-        if (bridge)
-            bridge.post(name, body);
-        else
-            waiting.push([name, body]);
-    }
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-        bridge = channel.objects.bridge;
-        waiting.forEach(function (message) { bridge.post(message[0], message[1]); });
-        waiting = [];
-    });
+    // Set up by previewChannel.js as the document was made.
+    var post = window.quirnelPost;
 
     function decoded(text) {
         try {
@@ -125,12 +114,8 @@
         post('newSelectionDetected', String(window.getSelection()));
     });
 
-    // Source lines: every block of the page carries "data-sourcepos" ("3:1-5:10"), lines of the
-    // Markdown the page was rendered from.
-    function sourceLines(element) {
-        var match = /^(\d+):\d+-(\d+):\d+$/.exec(element.getAttribute('data-sourcepos') || '');
-        return match ? [parseInt(match[1], 10), parseInt(match[2], 10)] : null;
-    }
+    // Set up by previewChannel.js, as is scrollToSourceLine.
+    var sourceLines = window.quirnelSourceLines;
     function positioned(parent) {
         return Array.prototype.filter.call(parent.children, function (child) {
             return child.hasAttribute('data-sourcepos') || child.querySelector('[data-sourcepos]');
@@ -162,30 +147,6 @@
 
     window.restorePreviewScrollPosition = function (x, y) {
         window.scrollTo(x, y);
-    };
-
-    // The innermost block that holds the line, else the first one after it; past the last
-    // block, the page's end.
-    window.scrollToSourceLine = function (line) {
-        var holding = null, after = null, before = false;
-        document.querySelectorAll('[data-sourcepos]').forEach(function (element) {
-            var lines = sourceLines(element);
-            if (!lines)
-                return;
-            if (lines[0] <= line)
-                before = true;
-            if (lines[0] <= line && line <= lines[1])
-                holding = element;
-            else if (lines[0] > line && !after)
-                after = element;
-        });
-        var target = holding || after;
-        var top;
-        if (!holding && !before)
-            top = 0; // above the first block: the page's header comes first
-        else
-            top = target ? target.getBoundingClientRect().top + window.scrollY : document.documentElement.scrollHeight;
-        window.scrollTo(window.scrollX, top);
     };
 
     // A double click edits the text at that place: the block's lines and the clicked word.

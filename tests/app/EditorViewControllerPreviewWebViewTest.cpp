@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using EditorTestSupport::folder;
@@ -272,6 +274,71 @@ TEST_F(EditorViewControllerPreviewTest, TheTextStaysOnScreenUntilThePageIsReady)
     pause(300);
     EditorTestSupport::shoot(*editor().window(), QStringLiteral("preview-switch-ready"));
     editorController().togglePreview(nullptr);
+}
+
+// A picture server that answers only when told: the page it is on cannot finish its load before.
+class HeldPictures : public QObject {
+public:
+    HeldPictures() {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                m_waiting.append(socket);
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/held.png").arg(m_server.serverPort()); }
+    bool asked() const { return !m_waiting.isEmpty(); }
+    void release() {
+        for (QTcpSocket *socket : m_waiting) {
+            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+        }
+        m_waiting.clear();
+    }
+
+private:
+    QTcpServer m_server;
+    QList<QPointer<QTcpSocket>> m_waiting;
+};
+
+// A long page opening at its top is shown once its first screen is drawn, where its load will
+// leave it; one that must reach a place further down stays covered until its load has placed it.
+TEST_F(EditorViewControllerPreviewTest, APageIsShownBeforeItsLoadOnlyAtItsTop) {
+    struct Case {
+        const char *name;
+        int editorLine;
+    } const cases[] = {{"at the top", 1}, {"further down", 1000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldPictures pictures;
+        const auto note = show("# Field notes\n\n![heron](" + pictures.url().toUtf8() + ")\n\n" + numberedLines(1500));
+        scrollEditorToLine(*note, c.editorLine);
+        editorController().togglePreview(nullptr);
+        ASSERT_NE(page(), nullptr);
+        MPreviewView &view = page()->previewView();
+        const QPointer<QLabel> cover = page()->findChild<QLabel *>(QStringLiteral("previousContent"));
+        ASSERT_TRUE(cover);
+        ASSERT_TRUE(waitUntil([&] { return pictures.asked(); }));
+        ASSERT_TRUE(waitFor(view, QStringLiteral("document.readyState === 'interactive'")));
+        if (c.editorLine == 1) {
+            EXPECT_TRUE(waitUntil([&] { return !cover || cover->isHidden(); })) << "the drawn page stayed covered";
+            EXPECT_TRUE(editor().pendingPreviewSourceLine) << "the load ended first";
+            const double shownAt = evaluate(view, QStringLiteral("window.scrollY")).toDouble();
+            EditorTestSupport::shoot(*editor().window(), QStringLiteral("preview-shown-before-load"));
+            pictures.release();
+            ASSERT_TRUE(waitUntil([&] { return !editor().pendingPreviewSourceLine; }));
+            pause(200);
+            EXPECT_EQ(evaluate(view, QStringLiteral("window.scrollY")).toDouble(), shownAt) << "the page moved once shown";
+        } else {
+            pause(500);
+            EXPECT_TRUE(cover && cover->isVisible()) << "shown before its place was reached";
+            pictures.release();
+            ASSERT_TRUE(waitUntil([&] { return !cover || cover->isHidden(); }));
+            EXPECT_FALSE(editor().pendingPreviewSourceLine);
+            EXPECT_GT(evaluate(view, QStringLiteral("window.scrollY")).toDouble(), 0);
+        }
+        editorController().togglePreview(nullptr);
+    }
 }
 
 TEST_F(EditorViewControllerPreviewTest, ResizesAndMathRenderOnce) {
