@@ -9,6 +9,7 @@
 #include "platform/MemorySecretStore.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/PictureFiles.h"
+#include "tests/app/MainWindowSuite.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/OpenedUrls.h"
@@ -56,21 +57,14 @@ QString takeAlert(int milliseconds = 15000) {
     return text;
 }
 
-class OwnServer : public ::testing::Test {
+class OwnServer : public SecretsWindowSuite {
 protected:
     static void SetUpTestSuite() {
-        SecretStore::setShared(std::make_shared<MemorySecretStore>());
-        UserDefaultsManagement::setShowWelcome(false);
-        const QString root = SelectionLibrary::root();
-        PictureFiles::write(root + QStringLiteral("/i/cat.png"));
-        NoteTestSupport::writeFile(root + QStringLiteral("/Über uns.md"), "# Über uns\n\n![cat](i/cat.png)\n");
-        NoteTestSupport::writeFile(root + QStringLiteral("/Web only.md"), "# Web\n\n![w](HTTPS://example.test/w.png)\n");
-        s_window = SelectionLibrary::start().release();
-    }
-    static void TearDownTestSuite() {
-        delete s_window;
-        s_window = nullptr;
-        SecretStore::setShared(nullptr);
+        startWithSecrets([](const QString &root) {
+            PictureFiles::write(root + QStringLiteral("/i/cat.png"));
+            NoteTestSupport::writeFile(root + QStringLiteral("/Über uns.md"), "# Über uns\n\n![cat](i/cat.png)\n");
+            NoteTestSupport::writeFile(root + QStringLiteral("/Web only.md"), "# Web\n\n![w](HTTPS://example.test/w.png)\n");
+        });
     }
 
     void SetUp() override {
@@ -116,10 +110,7 @@ protected:
     SshServer server;
     QString remote;
     OpenedUrls browser{{QStringLiteral("https")}};
-    static MainWindowController *s_window;
 };
-
-MainWindowController *OwnServer::s_window = nullptr;
 
 TEST_F(OwnServer, PublishesIntoTheNotesFolderAndRemovesIt) {
     const std::shared_ptr<Note> note = show("/Über uns.md");

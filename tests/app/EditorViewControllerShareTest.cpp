@@ -10,6 +10,7 @@
 #include "platform/MemorySecretStore.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/PictureFiles.h"
+#include "tests/app/MainWindowSuite.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/PublishingServiceStandIn.h"
@@ -33,21 +34,14 @@ namespace {
 
 const char *const tasksText = "- [x] Milk\n- [ ] Oats\n\n![cat](i/cat.png)\n";
 
-class Sharing : public ::testing::Test {
+class Sharing : public SecretsWindowSuite {
 protected:
     static void SetUpTestSuite() {
-        SecretStore::setShared(std::make_shared<MemorySecretStore>());
-        UserDefaultsManagement::setShowWelcome(false);
-        const QString root = SelectionLibrary::root();
-        PictureFiles::write(root + QStringLiteral("/i/cat.png"));
-        NoteTestSupport::writeFile(root + QStringLiteral("/Tasks.md"), tasksText);
-        NoteTestSupport::writeFile(root + QStringLiteral("/Other.md"), "# Other\n\nAnother note.\n");
-        s_window = SelectionLibrary::start().release();
-    }
-    static void TearDownTestSuite() {
-        delete s_window;
-        s_window = nullptr;
-        SecretStore::setShared(nullptr);
+        startWithSecrets([](const QString &root) {
+            PictureFiles::write(root + QStringLiteral("/i/cat.png"));
+            NoteTestSupport::writeFile(root + QStringLiteral("/Tasks.md"), tasksText);
+            NoteTestSupport::writeFile(root + QStringLiteral("/Other.md"), "# Other\n\nAnother note.\n");
+        });
     }
     void SetUp() override {
         UserDefaultsManagement::setApiPath(service.apiPath());
@@ -58,7 +52,6 @@ protected:
             menu->close();
     }
 
-    static ViewController &controller() { return *s_window->viewController(); }
 
     static std::shared_ptr<Note> show(const char *name) {
         const std::shared_ptr<Note> note = SelectionLibrary::note(name);
@@ -92,10 +85,7 @@ protected:
     }
 
     PublishingServiceStandIn service;
-    static MainWindowController *s_window;
 };
-
-MainWindowController *Sharing::s_window = nullptr;
 
 } // namespace
 

@@ -3,10 +3,15 @@
 #include "app/MainWindowController.h"
 #include "app/MainWindowWidgets.h"
 #include "core/UserDefaultsManagement.h"
+#include "platform/MemorySecretStore.h"
+#include "platform/SecretStore.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SelectionLibrary.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 class ViewController;
 
@@ -29,4 +34,21 @@ protected:
     static MainWindowWidgets &widgets() { return AppTestSupport::hostOf<MainWindowWidgets>(controller()); }
 
     static inline MainWindowController *s_window = nullptr;
+};
+
+// The same window over a private secret store, for suites whose window keeps passwords or keys.
+// `addNotes` writes the suite's own notes into the library's root before the window starts.
+class SecretsWindowSuite : public MainWindowSuite {
+protected:
+    static void startWithSecrets(const std::function<void(const QString &root)> &addNotes) {
+        SecretStore::setShared(std::make_shared<MemorySecretStore>());
+        UserDefaultsManagement::setShowWelcome(false);
+        addNotes(SelectionLibrary::root());
+        s_window = SelectionLibrary::start().release();
+    }
+
+    static void TearDownTestSuite() {
+        MainWindowSuite::TearDownTestSuite();
+        SecretStore::setShared(nullptr);
+    }
 };

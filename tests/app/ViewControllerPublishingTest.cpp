@@ -10,6 +10,7 @@
 #include "platform/MemorySecretStore.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/PictureFiles.h"
+#include "tests/app/MainWindowSuite.h"
 #include "tests/app/SelectionLibrary.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/MultipartParts.h"
@@ -39,36 +40,29 @@ public:
     qint32 add(const Attributes &, const QByteArray &) override { return SecretStore::notAvailable; }
 };
 
-class WebPublishing : public ::testing::Test {
+class WebPublishing : public SecretsWindowSuite {
 protected:
     static void SetUpTestSuite() {
-        SecretStore::setShared(std::make_shared<MemorySecretStore>());
-        UserDefaultsManagement::setShowWelcome(false);
-        const QString root = SelectionLibrary::root();
-        PictureFiles::write(root + QStringLiteral("/i/map.png"), Qt::blue);
-        PictureFiles::write(root + QStringLiteral("/i/cat.png"), Qt::red);
-        PictureFiles::write(root + QStringLiteral("/i/gone.png"), Qt::green);
-        NoteTestSupport::writeFile(root + QStringLiteral("/Trip.md"),
-                                   "# Trip\n\n![map](i/map.png)\n\n![cat](i/cat.png)\n\n![map again](i/map.png)\n");
-        NoteTestSupport::writeFile(root + QStringLiteral("/Gone.md"), "# Gone\n\n![](i/gone.png)\n");
-        // Links the folder may have come with by git pull or import.
-        const QString outside = TestEnvironment::makeTempDir(QStringLiteral("outside"));
-        NoteTestSupport::writeFile(outside + QStringLiteral("/id_rsa"), "OUTSIDE SECRET");
-        for (const auto &[link, target] : {std::pair{"/i/evil.png", outside + QStringLiteral("/id_rsa")},
-                                           std::pair{"/i/same.png", root + QStringLiteral("/i/cat.png")},
-                                           std::pair{"/i/dangling.png", outside + QStringLiteral("/nowhere.png")},
-                                           std::pair{"/i/loop.png", root + QStringLiteral("/i/loop.png")}})
-            QFile::link(target, root + QString::fromUtf8(link));
-        NoteTestSupport::writeFile(root + QStringLiteral("/Links.md"),
-                                   "# Links\n\n![](i/evil.png)\n\n![](i/same.png)\n\n![](i/dangling.png)\n\n"
-                                   "![](i/loop.png)\n");
-        s_window = SelectionLibrary::start().release();
+        startWithSecrets([](const QString &root) {
+            PictureFiles::write(root + QStringLiteral("/i/map.png"), Qt::blue);
+            PictureFiles::write(root + QStringLiteral("/i/cat.png"), Qt::red);
+            PictureFiles::write(root + QStringLiteral("/i/gone.png"), Qt::green);
+            NoteTestSupport::writeFile(root + QStringLiteral("/Trip.md"),
+                                       "# Trip\n\n![map](i/map.png)\n\n![cat](i/cat.png)\n\n![map again](i/map.png)\n");
+            NoteTestSupport::writeFile(root + QStringLiteral("/Gone.md"), "# Gone\n\n![](i/gone.png)\n");
+            // Links the folder may have come with by git pull or import.
+            const QString outside = TestEnvironment::makeTempDir(QStringLiteral("outside"));
+            NoteTestSupport::writeFile(outside + QStringLiteral("/id_rsa"), "OUTSIDE SECRET");
+            for (const auto &[link, target] : {std::pair{"/i/evil.png", outside + QStringLiteral("/id_rsa")},
+                                               std::pair{"/i/same.png", root + QStringLiteral("/i/cat.png")},
+                                               std::pair{"/i/dangling.png", outside + QStringLiteral("/nowhere.png")},
+                                               std::pair{"/i/loop.png", root + QStringLiteral("/i/loop.png")}})
+                QFile::link(target, root + QString::fromUtf8(link));
+            NoteTestSupport::writeFile(root + QStringLiteral("/Links.md"),
+                                       "# Links\n\n![](i/evil.png)\n\n![](i/same.png)\n\n![](i/dangling.png)\n\n"
+                                       "![](i/loop.png)\n");
+        });
         UserDefaultsManagement::setWebPath(QStringLiteral("https://pages.example/"));
-    }
-    static void TearDownTestSuite() {
-        delete s_window;
-        s_window = nullptr;
-        SecretStore::setShared(nullptr);
     }
 
     void SetUp() override {
@@ -80,7 +74,6 @@ protected:
 
     static ViewController &mainController() { return *s_window->viewController(); }
     static EditorViewController &controller() { return hostOf<EditorViewController>(mainController()); }
-    static MainWindowWidgets &widgets() { return hostOf<MainWindowWidgets>(mainController()); }
 
     // The note in the main editor, its attachments loaded.
     static std::shared_ptr<Note> show(const char *name) {
@@ -152,10 +145,7 @@ protected:
 
     PublishingServiceStandIn service;
     OpenedUrls opened{{QStringLiteral("https"), QStringLiteral("http")}};
-    static MainWindowController *s_window;
 };
-
-MainWindowController *WebPublishing::s_window = nullptr;
 
 } // namespace
 
