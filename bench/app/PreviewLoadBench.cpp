@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -39,9 +40,10 @@
 #include <vector>
 
 // What a person meets when a long note turns into its page, timed from outside the widgets: with
-// the 1 MB note open in the main window, the preview key (Ctrl+Shift+P) goes through the X server
-// (XTEST), and the clock runs until the editor's place on the screen shows the page: its pixels
-// no longer show the text that was there, and carry text again (a blank view is not the page).
+// the 1 MB note open in the main window at its top (caret and view, every round), the preview key
+// (Ctrl+Shift+P) goes through the X server (XTEST), and the clock runs until the editor's place
+// on the screen shows the page: its pixels no longer show the text that was there, and carry text
+// again (a blank view is not the page).
 // The floor is a bare QWebEngineView made at that moment in a window of the same size at the same
 // place, loading cmark-gfm's bare HTML of the same note from a file beside it (so its pictures
 // are found as the page's are), until its page is on the screen. Rounds alternate in the same
@@ -168,6 +170,10 @@ void BM_ToggleToPageDrawn(benchmark::State &state) {
             // The app: from the key to the page on the screen.
             raiseAndFocus(*window, driver);
             editor->setFocus();
+            // Every round from the note's top, caret and view, as a person who just opened it:
+            // the focus coming back would otherwise scroll to a caret left far down.
+            editor->setSelectedRange(TextRange(0, 0));
+            editor->verticalScrollBar()->setValue(0);
             settle(300);
             const QRect appArea = area();
             qint64 startEpoch = QDateTime::currentMSecsSinceEpoch();
