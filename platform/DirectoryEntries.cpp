@@ -17,11 +17,11 @@ struct DirCloser {
 }
 
 namespace {
-QStringList listed(const QString &path, bool exceptFiles) {
+void listed(const QString &path, bool exceptFiles, const std::function<void(int folder, const QString &name)> &each) {
     const std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(path).constData()));
     if (!dir)
         throw posixError(errno);
-    QStringList names;
+    const int folder = ::dirfd(dir.get());
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir.get());
@@ -34,16 +34,25 @@ QStringList listed(const QString &path, bool exceptFiles) {
             continue;
         if (exceptFiles && entry->d_type == DT_REG)
             continue;
-        names.append(QFile::decodeName(entry->d_name));
+        each(folder, QFile::decodeName(entry->d_name));
     }
+}
+
+QStringList namesIn(const QString &path, bool exceptFiles) {
+    QStringList names;
+    listed(path, exceptFiles, [&names](int, const QString &name) { names.append(name); });
     return names;
 }
 }
 
 QStringList directoryEntries(const QString &path) {
-    return listed(path, false);
+    return namesIn(path, false);
 }
 
 QStringList directoryEntriesExceptFiles(const QString &path) {
-    return listed(path, true);
+    return namesIn(path, true);
+}
+
+void forEachDirectoryEntry(const QString &path, const std::function<void(int folder, const QString &name)> &each) {
+    listed(path, false, each);
 }

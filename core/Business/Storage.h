@@ -6,6 +6,7 @@
 #include "core/Business/NoteSearchIndex.h"
 #include "core/Business/SearchQuery.h"
 #include "core/Business/SortBy.h"
+#include "core/Extensions/FileAttributes.h"
 #include "core/OperationQueue.h"
 
 #include <QFuture>
@@ -189,6 +190,8 @@ public:
     static bool isValidNote(const QUrl &url);
     // A plain-text file of at most 99,999,999 bytes.
     static bool isValidUTI(const QUrl &url);
+    // The same with the file's attributes read already.
+    static bool isValidUTI(const QUrl &url, const std::optional<FileAttributes> &found);
 
     // --- Ordering and the current search query ---
     // The notes in list order for `query` (the current query when absent): pinned first, by the

@@ -111,7 +111,10 @@ bool Storage::isValidNote(const QUrl &url) {
 }
 
 bool Storage::isValidUTI(const QUrl &url) {
-    const auto found = attributes(url);
+    return isValidUTI(url, attributes(url));
+}
+
+bool Storage::isValidUTI(const QUrl &url, const std::optional<FileAttributes> &found) {
     if (!found || found->size > 99'999'999 || found->type == FileAttributes::Type::directory)
         return false;
     static const QMimeDatabase database;

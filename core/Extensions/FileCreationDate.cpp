@@ -4,8 +4,11 @@
 #include "platform/ExtendedAttributes.h"
 
 std::optional<QDateTime> storedCreationDate(const QUrl &url) {
-    const std::optional<QByteArray> value =
-        ExtendedAttributes::find(url.toLocalFile(), ExtendedAttributeName::creationDate);
+    return storedCreationDate(url.toLocalFile());
+}
+
+std::optional<QDateTime> storedCreationDate(const QString &path) {
+    const std::optional<QByteArray> value = ExtendedAttributes::find(path, ExtendedAttributeName::creationDate);
     if (!value)
         return std::nullopt;
     const QDateTime date = QDateTime::fromString(QString::fromLatin1(*value), Qt::ISODateWithMs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
 #include <QUrl>
 
 #include <optional>
@@ -10,6 +11,8 @@
 
 // The date in the attribute; absent when there is none or it does not parse.
 std::optional<QDateTime> storedCreationDate(const QUrl &url);
+// The same for the file at a local path.
+std::optional<QDateTime> storedCreationDate(const QString &path);
 
 // The stored date, else the file system's birth time; absent when neither exists.
 std::optional<QDateTime> fileCreationDate(const QUrl &url);

@@ -112,9 +112,13 @@ std::optional<FileAttributes> attributes(const QUrl &url) {
     const QString path = pathOf(url);
     if (path.isEmpty())
         return std::nullopt;
+    return attributesAt(AT_FDCWD, path);
+}
+
+std::optional<FileAttributes> attributesAt(int folder, const QString &name) {
     struct statx info {};
     const unsigned int wanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, wanted, &info) != 0)
+    if (::statx(folder, QFile::encodeName(name).constData(), AT_SYMLINK_NOFOLLOW, wanted, &info) != 0)
         return std::nullopt;
 
     FileAttributes result;

@@ -38,6 +38,9 @@ bool isVideo(const QUrl &url);
 QString mimeType(const QUrl &url);
 
 std::optional<FileAttributes> attributes(const QUrl &url);
+// The same for the item `name` of the open folder `folder` (a descriptor, or AT_FDCWD for a
+// path): a listing reads its items without walking the folder's path for each.
+std::optional<FileAttributes> attributesAt(int folder, const QString &name);
 // 0 when the item cannot be read.
 std::uint64_t fileSize(const QUrl &url);
 

@@ -56,14 +56,23 @@ TEST(ProjectDocuments, WhichItemsCountAsNotes) {
         {"noextension", binary, false},
         {"Upper.ETP", binary, false}, // not text, and the list is compared as written
     };
+    QStringList counted;
     for (const Row &row : rows) {
         const QString path = base + u'/' + QLatin1String(row.name);
         writeFile(path, row.content);
         EXPECT_EQ(Storage::isValidNote(QUrl::fromLocalFile(path)), row.counts) << row.name;
+        if (row.counts)
+            counted.append(QLatin1String(row.name));
     }
     // A note file inside a folder whose name begins with "." never counts.
     writeFile(base + QStringLiteral("/.dot/inside.md"));
     EXPECT_FALSE(Storage::isValidNote(QUrl::fromLocalFile(base + QStringLiteral("/.dot/inside.md"))));
+
+    // The folder's listing takes the same items.
+    auto folder = std::make_shared<Project>(QUrl::fromLocalFile(base));
+    counted.sort();
+    EXPECT_EQ(fileNames(folder->fetchAllDocuments(folder->url)), counted);
+    EXPECT_TRUE(folder->fetchAllDocuments(QUrl::fromLocalFile(base + QStringLiteral("/.dot"))).isEmpty());
 }
 
 TEST(ProjectDocuments, SizeLimitOfUnknownTextTypes) {
