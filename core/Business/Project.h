@@ -161,6 +161,17 @@ public:
     // The notes of the cache, made for this folder but not registered; absent without a cache
     // that can be read. Changes nothing shared, so folders may read theirs side by side.
     std::optional<QList<std::shared_ptr<Note>>> notesFromCache();
+    // What loadNotes(cacheOnly) registers, read the same way but not registered: the cache's
+    // notes, else the files' or why the folder could not be listed. Changes nothing shared, so
+    // folders may read theirs side by side.
+    struct NotesRead {
+        std::optional<QList<std::shared_ptr<Note>>> cached;
+        QList<std::shared_ptr<Note>> fetched;
+        std::optional<QString> listingError;
+    };
+    NotesRead readNotes(bool cacheOnly);
+    // Registers what readNotes() read, as loadNotes(cacheOnly) does.
+    QList<std::shared_ptr<Note>> loadNotes(NotesRead read, bool cacheOnly);
 
     // --- Notes on the disk ---
     // Throw PosixError when the folder cannot be listed: that is not an empty folder.
@@ -317,6 +328,8 @@ private:
     // The two halves of checkFSAndMemoryDiff around the reading of notes.
     PendingNotesDiff compareNotesWithDisk();
     NotesDiff finishNotesCacheDiff(PendingNotesDiff pending);
+    // The folder's notes from its files into `read`, or why it could not be listed.
+    void readFiles(NotesRead &read);
 
     std::optional<QString> getCloudDriveRelativePath() const;
     std::optional<QString> getLocalDocumentsRelativePath() const;

@@ -131,27 +131,46 @@ std::optional<QList<std::shared_ptr<Note>>> Project::notesFromCache() {
 }
 
 QList<std::shared_ptr<Note>> Project::loadNotes(bool cacheOnly) {
-    return loadNotes(notesFromCache(), cacheOnly);
+    return loadNotes(readNotes(cacheOnly), cacheOnly);
 }
 
 QList<std::shared_ptr<Note>> Project::loadNotes(std::optional<QList<std::shared_ptr<Note>>> cached, bool cacheOnly) {
+    NotesRead read{std::move(cached), {}, std::nullopt};
+    if (!read.cached && !cacheOnly)
+        readFiles(read);
+    return loadNotes(std::move(read), cacheOnly);
+}
+
+Project::NotesRead Project::readNotes(bool cacheOnly) {
+    NotesRead read{notesFromCache(), {}, std::nullopt};
+    if (!read.cached && !cacheOnly)
+        readFiles(read);
+    return read;
+}
+
+void Project::readFiles(NotesRead &read) {
+    try {
+        read.fetched = fetchNotes();
+    } catch (const PosixError &error) {
+        read.listingError = error.localizedDescription();
+    }
+}
+
+QList<std::shared_ptr<Note>> Project::loadNotes(NotesRead read, bool cacheOnly) {
     QList<std::shared_ptr<Note>> notes;
-    if (cached) {
-        notes = std::move(*cached);
+    if (read.cached) {
+        notes = std::move(*read.cached);
         Log::line(QStringLiteral("From cache: ") + QString::number(notes.size()));
         isNeededCacheValidation = true;
     } else if (cacheOnly) {
         isNeededCacheValidation = true;
         return {};
+    } else if (read.listingError) {
+        // Not an empty folder: nothing is registered and the cache stays as it is.
+        Log::line(QStringLiteral("Folder listing error: ") + folderPath() + QStringLiteral(": ") + *read.listingError);
+        return {};
     } else {
-        try {
-            notes = fetchNotes();
-        } catch (const PosixError &error) {
-            // Not an empty folder: nothing is registered and the cache stays as it is.
-            Log::line(QStringLiteral("Folder listing error: ") + folderPath() + QStringLiteral(": ") +
-                      error.localizedDescription());
-            return {};
-        }
+        notes = std::move(read.fetched);
         Log::line(QStringLiteral("From disk: ") + QString::number(notes.size()) + QStringLiteral(", lbl: ") + label);
     }
     storage.add(notes);

@@ -2,6 +2,7 @@
 #include "core/Business/Storage.h"
 
 #include "core/BackgroundPause.h"
+#include "core/InOrderResults.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
 #include "core/Operation.h"
@@ -38,8 +39,14 @@ LibraryDiff Storage::getProjectDiffs() {
         insertProject(project);
     loadProjectRelations();
     saveCachedTree();
-    for (const auto &project : diff.added)
-        diff.addedNotes.append(project->loadNotes(false));
+    // Without caches every note of the library is listed here: the folders are read side by
+    // side, and each folder's notes are registered in the folders' order as soon as they are read.
+    const QList<std::shared_ptr<Project>> &added = diff.added;
+    forEachInOrder(
+        loadingThreads(), added.size(), [&added](qsizetype at) { return added.at(at)->readNotes(false); },
+        [&](qsizetype at, Project::NotesRead read) {
+            diff.addedNotes.append(added.at(at)->loadNotes(std::move(read), false));
+        });
     for (const auto &project : diff.removed)
         diff.removedNotes.append(getNotesBy(*project));
     return diff;
