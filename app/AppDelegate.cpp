@@ -12,6 +12,7 @@
 #include "app/View/EditTextView.h"
 #include "app/UnsavedNotesWindow.h"
 #include "core/Business/Storage.h"
+#include "core/NotesTextProcessor.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/DesktopPortalSettings.h"
 #include "platform/StandardFolders.h"
@@ -83,6 +84,10 @@ void AppDelegate::checkStorageChanges() {
 
 bool AppDelegate::applicationDidFinishLaunching() {
     applyAppearance();
+    // On a thread of their own while the window is made, which leaves the other processors
+    // mostly idle: later they would take one from the start-up's reads of the notes. Done
+    // before the first note is shown, which would compile them on the main thread.
+    NotesTextProcessor::prepareStylingAside();
     if (!UserDefaultsManagement::storagePath())
         return requestStorageDirectory();
     m_mainWindowController = std::make_unique<MainWindowController>();

@@ -22,7 +22,6 @@
 #include "core/Business/Storage.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/MainQueue.h"
-#include "core/NotesTextProcessor.h"
 #include "core/Operation.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/FreedHeap.h"
@@ -235,10 +234,6 @@ void ViewController::preLoadProjectsData(const Operation &operation) {
     // The search's copy of the listed notes, made here rather than by the first keystroke, which
     // would copy them all; the stages keep it up to date as they change the notes.
     storage.refreshSearchIndex();
-    // Off the main thread before the first note is shown, which is most often the first hit of
-    // the first search: the patterns would be compiled there. Beside stage 0, which it would
-    // hold up.
-    NotesTextProcessor::prepareStylingAside();
     if (!compareWithDisk(operation))
         return;
     // After the rows of stage 1: every folder has been read.
