@@ -11,10 +11,11 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -134,33 +135,94 @@ QFuture<QList<std::shared_ptr<Project>>> Storage::makeFoldersAside(const QList<Q
     return QtConcurrent::mapped(&loadingThreads(), tree, [](const QUrl &url) { return makeFolders(url, false); });
 }
 
+namespace {
+// A folder's notes cache, read by the first thread to claim it: a loading thread, or the thread
+// that registers the folders rather than wait for one.
+class CacheRead {
+public:
+    explicit CacheRead(std::shared_ptr<Project> folder) : m_folder(std::move(folder)) {}
+
+    // Reads the cache unless a thread claimed it already; true when this call read it.
+    bool claim() {
+        if (m_claimed.exchange(true))
+            return false;
+        std::optional<QList<std::shared_ptr<Note>>> notes = m_folder->notesFromCache();
+        {
+            const std::lock_guard guard(m_lock);
+            m_notes = std::move(notes);
+            m_done = true;
+        }
+        m_read.notify_all();
+        return true;
+    }
+
+    bool isDone() {
+        const std::lock_guard guard(m_lock);
+        return m_done;
+    }
+
+    // The notes read, read here when no thread has claimed them yet.
+    std::optional<QList<std::shared_ptr<Note>>> take() {
+        claim();
+        std::unique_lock guard(m_lock);
+        m_read.wait(guard, [this] { return m_done; });
+        return std::move(m_notes);
+    }
+
+private:
+    const std::shared_ptr<Project> m_folder;
+    std::atomic<bool> m_claimed{false};
+    std::mutex m_lock;
+    std::condition_variable m_read;
+    bool m_done = false;
+    std::optional<QList<std::shared_ptr<Note>>> m_notes;
+};
+}
+
 void Storage::insertCachedTree(const QList<QUrl> &tree, QFuture<QList<std::shared_ptr<Project>>> &made) {
     // Making each folder (a disk scan) and reading its notes cache is most of a start from the
     // caches, and each folder's is its own: they run side by side on the loading threads, while
     // this thread registers the folders in the tree's order and their notes in the same order as
-    // soon as each cache is read.
+    // soon as each cache is read. Rather than wait, this thread reads caches no loading thread
+    // has taken yet: with a single loading thread or a busy one, the caches would wait for it.
     QList<std::shared_ptr<Project>> registered;
-    QList<QFuture<std::optional<QList<std::shared_ptr<Note>>>>> caches;
+    QList<std::shared_ptr<CacheRead>> caches;
     qsizetype loaded = 0;
     const auto loadNotes = [&](bool wait) {
-        for (; loaded < registered.size() && (wait || caches.at(loaded).isFinished()); ++loaded)
-            registered.at(loaded)->loadNotes(caches[loaded].result(), true);
+        for (; loaded < registered.size() && (wait || caches.at(loaded)->isDone()); ++loaded)
+            registered.at(loaded)->loadNotes(caches.at(loaded)->take(), true);
+    };
+    const auto readOne = [&] {
+        for (qsizetype k = loaded; k < caches.size(); ++k) {
+            if (caches.at(k)->claim())
+                return true;
+        }
+        return false;
     };
     for (qsizetype i = 0; i < tree.size(); ++i) {
         const qsizetype before = registered.size();
         registerFolders(tree.at(i), false, registered, [&] {
             // Notes whose caches are read already go in while the folder is still being made.
-            if (!made.isResultReadyAt(int(i)))
+            while (!made.isResultReadyAt(int(i))) {
                 loadNotes(false);
+                if (!readOne())
+                    break;
+            }
             return made.resultAt(int(i));
         });
-        for (qsizetype k = before; k < registered.size(); ++k)
-            caches.append(
-                QtConcurrent::run(&loadingThreads(), [folder = registered.at(k)] { return folder->notesFromCache(); }));
+        for (qsizetype k = before; k < registered.size(); ++k) {
+            auto read = std::make_shared<CacheRead>(registered.at(k));
+            caches.append(read);
+            loadingThreads().start([read] { read->claim(); });
+        }
         loadNotes(false);
     }
     made.waitForFinished();
-    loadNotes(true);
+    for (; loaded < registered.size(); ++loaded) {
+        while (!caches.at(loaded)->isDone() && readOne()) {
+        }
+        registered.at(loaded)->loadNotes(caches.at(loaded)->take(), true);
+    }
 }
 
 void Storage::loadProjectRelations() {
