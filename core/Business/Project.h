@@ -156,8 +156,6 @@ public:
     void replaceCacheRecord(const QUrl &formerUrl, const NoteMeta &record) const;
     // The folder's notes from its cache, else (unless `cacheOnly`) from its files; registered.
     QList<std::shared_ptr<Note>> loadNotes(bool cacheOnly);
-    // The same with the cache read already by notesFromCache().
-    QList<std::shared_ptr<Note>> loadNotes(std::optional<QList<std::shared_ptr<Note>>> cached, bool cacheOnly);
     // The notes of the cache, made for this folder but not registered; absent without a cache
     // that can be read. Changes nothing shared, so folders may read theirs side by side.
     std::optional<QList<std::shared_ptr<Note>>> notesFromCache();
@@ -170,7 +168,7 @@ public:
         std::optional<QString> listingError;
     };
     NotesRead readNotes(bool cacheOnly);
-    // Registers what readNotes() read, as loadNotes(cacheOnly) does.
+    // Registers what readNotes() read, or a cache read by notesFromCache(), as loadNotes(cacheOnly) does.
     QList<std::shared_ptr<Note>> loadNotes(NotesRead read, bool cacheOnly);
 
     // --- Notes on the disk ---
@@ -328,8 +326,6 @@ private:
     // The two halves of checkFSAndMemoryDiff around the reading of notes.
     PendingNotesDiff compareNotesWithDisk();
     NotesDiff finishNotesCacheDiff(PendingNotesDiff pending);
-    // The folder's notes from its files into `read`, or why it could not be listed.
-    void readFiles(NotesRead &read);
 
     std::optional<QString> getCloudDriveRelativePath() const;
     std::optional<QString> getLocalDocumentsRelativePath() const;

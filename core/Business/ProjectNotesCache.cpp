@@ -134,26 +134,16 @@ QList<std::shared_ptr<Note>> Project::loadNotes(bool cacheOnly) {
     return loadNotes(readNotes(cacheOnly), cacheOnly);
 }
 
-QList<std::shared_ptr<Note>> Project::loadNotes(std::optional<QList<std::shared_ptr<Note>>> cached, bool cacheOnly) {
-    NotesRead read{std::move(cached), {}, std::nullopt};
-    if (!read.cached && !cacheOnly)
-        readFiles(read);
-    return loadNotes(std::move(read), cacheOnly);
-}
-
 Project::NotesRead Project::readNotes(bool cacheOnly) {
     NotesRead read{notesFromCache(), {}, std::nullopt};
-    if (!read.cached && !cacheOnly)
-        readFiles(read);
-    return read;
-}
-
-void Project::readFiles(NotesRead &read) {
+    if (read.cached || cacheOnly)
+        return read;
     try {
         read.fetched = fetchNotes();
     } catch (const PosixError &error) {
         read.listingError = error.localizedDescription();
     }
+    return read;
 }
 
 QList<std::shared_ptr<Note>> Project::loadNotes(NotesRead read, bool cacheOnly) {

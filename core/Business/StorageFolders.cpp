@@ -188,9 +188,13 @@ void Storage::insertCachedTree(const QList<QUrl> &tree, QFuture<QList<std::share
     QList<std::shared_ptr<Project>> registered;
     QList<std::shared_ptr<CacheRead>> caches;
     qsizetype loaded = 0;
-    const auto loadNotes = [&](bool wait) {
-        for (; loaded < registered.size() && (wait || caches.at(loaded)->isDone()); ++loaded)
-            registered.at(loaded)->loadNotes(caches.at(loaded)->take(), true);
+    const auto loadNext = [&] {
+        registered.at(loaded)->loadNotes(Project::NotesRead{caches.at(loaded)->take(), {}, std::nullopt}, true);
+        ++loaded;
+    };
+    const auto loadReadNotes = [&] {
+        while (loaded < registered.size() && caches.at(loaded)->isDone())
+            loadNext();
     };
     const auto readOne = [&] {
         for (qsizetype k = loaded; k < caches.size(); ++k) {
@@ -204,7 +208,7 @@ void Storage::insertCachedTree(const QList<QUrl> &tree, QFuture<QList<std::share
         registerFolders(tree.at(i), false, registered, [&] {
             // Notes whose caches are read already go in while the folder is still being made.
             while (!made.isResultReadyAt(int(i))) {
-                loadNotes(false);
+                loadReadNotes();
                 if (!readOne())
                     break;
             }
@@ -215,13 +219,13 @@ void Storage::insertCachedTree(const QList<QUrl> &tree, QFuture<QList<std::share
             caches.append(read);
             loadingThreads().start([read] { read->claim(); });
         }
-        loadNotes(false);
+        loadReadNotes();
     }
     made.waitForFinished();
-    for (; loaded < registered.size(); ++loaded) {
+    while (loaded < registered.size()) {
         while (!caches.at(loaded)->isDone() && readOne()) {
         }
-        registered.at(loaded)->loadNotes(caches.at(loaded)->take(), true);
+        loadNext();
     }
 }
 

@@ -2,9 +2,9 @@
 #include "core/Business/Storage.h"
 
 #include "core/BackgroundPause.h"
-#include "core/InOrderResults.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
+#include "core/ForEachInOrder.h"
 #include "core/Operation.h"
 #include "core/Extensions/ExistsAt.h"
 #include "core/Extensions/UrlExtensions.h"

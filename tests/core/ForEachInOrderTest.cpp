@@ -1,4 +1,4 @@
-#include "core/InOrderResults.h"
+#include "core/ForEachInOrder.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -11,7 +11,7 @@
 
 // Every item made once and taken in order on the calling thread, whether the pool helps, has a
 // single thread, or is held up by other work until everything is done.
-TEST(InOrderResults, TakesEveryResultOnceInOrder) {
+TEST(ForEachInOrder, TakesEveryResultOnceInOrder) {
     for (const int threads : {1, 4}) {
         for (const bool poolBusy : {false, true}) {
             for (const qsizetype count : {0, 1, 200}) {
