@@ -2,6 +2,7 @@
 #include "bench/support/MarkdownFixtures.h"
 #include "core/Business/Note.h"
 #include "core/Business/Project.h"
+#include "core/NotesTextProcessor.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -17,7 +18,8 @@
 
 // The write of a long note's typing (on the writer queue, after a pause): its pictures, files
 // and tasks turned back into Markdown and the file written, for the person-like note of 1 MB
-// and 50 times over. Its floor writes the same Markdown as UTF-8 to a file of its own.
+// and 50 times over, both as it is read and styled as the editor holds it (with a run for
+// every styled stretch). Its floor writes the same Markdown as UTF-8 to a file of its own.
 namespace {
 
 using namespace BenchLibrary;
@@ -35,12 +37,18 @@ void BM_SaveLongNote(benchmark::State &state) {
     auto note = std::make_shared<Note>(QUrl::fromLocalFile(path), std::make_shared<Project>(QUrl::fromLocalFile(folder)));
     note->load(true);
     const AttributedString content = note->content();
+    AttributedString styled = content;
+    NotesTextProcessor::highlight(styled);
 
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         note->saveContent(content);
         keepBest(size + "save", elapsed(clock));
+
+        clock.restart();
+        note->saveContent(styled);
+        keepBest(size + "styledSave", elapsed(clock));
 
         clock.restart();
         QFile file(folder + QStringLiteral("/Floor.md"));
@@ -64,6 +72,8 @@ void BM_Summary(benchmark::State &state) {
         const std::string size = std::to_string(megabytes);
         const std::string label = "the note of " + size + " MB";
         printFigure(label.c_str(), size + "save", size + "floor", nullptr);
+        const std::string styledLabel = "the same note styled in the editor";
+        printFigure(styledLabel.c_str(), size + "styledSave", size + "floor", nullptr);
     }
 }
 BENCHMARK(BM_Summary)->Iterations(1);

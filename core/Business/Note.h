@@ -632,6 +632,8 @@ private:
 
     // --- Saving and converting ---
     bool write(const AttributedString &attributedString);
+    // Writes the file's bytes made already; none stands for a text UTF-8 cannot carry.
+    bool writeWrapper(const std::optional<QByteArray> &wrapper);
     // Sets lastSaveError; when it changed, the library hears of it.
     void reportSaveOutcome(const std::optional<QString> &error);
     QUrl getContentSaveURL() const;

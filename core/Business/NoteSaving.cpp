@@ -7,6 +7,7 @@
 #include "core/Extensions/AttributedStringTags.h"
 #include "core/Extensions/FileCreationDate.h"
 #include "core/Extensions/NewFileWriting.h"
+#include "core/Extensions/StrictUtf8.h"
 #include "core/Business/NoteAttachment.h"
 #include "core/Extensions/UrlExtensions.h"
 #include "core/Extensions/UrlPaths.h"
@@ -162,9 +163,10 @@ void Note::waitForPendingWrite() {
 void Note::saveContent(const AttributedString &content) {
     const std::lock_guard lock(writeLock());
     setContent(content);
-    const AttributedString markdown = unloadAttachments(content);
+    // Only the characters reach the file: its bytes are made without rebuilding the runs.
+    const std::optional<QByteArray> markdown = unloadAttachmentsUtf8(content);
     setModifiedLocalAt(QDateTime::currentDateTimeUtc());
-    if (!write(markdown))
+    if (!writeWrapper(markdown))
         return;
     const std::shared_ptr<Note> self = weak_from_this().lock();
     if (!self)
@@ -175,7 +177,7 @@ void Note::saveContent(const AttributedString &content) {
 }
 
 bool Note::save() {
-    return write(unloadAttachments(content()));
+    return writeWrapper(unloadAttachmentsUtf8(content()));
 }
 
 std::optional<std::pair<QString, QUrl>> Note::save(const QByteArray &data, const std::optional<QString> &preferredName) {
@@ -245,6 +247,10 @@ bool Note::deleteTag(const QString &tag) {
 }
 
 bool Note::write(const AttributedString &attributedString) {
+    return writeWrapper(getFileWrapper(attributedString, false));
+}
+
+bool Note::writeWrapper(const std::optional<QByteArray> &wrapper) {
     const std::lock_guard lock(writeLock());
     if (m_removed)
         return false;
@@ -257,7 +263,6 @@ bool Note::write(const AttributedString &attributedString) {
 
     const QUrl location = getURL();
     const NoteFileAttributes attributes = getFileAttributes();
-    const std::optional<QByteArray> wrapper = getFileWrapper(attributedString, false);
 
     if (isTextBundle()) {
         const QUrl infoUrl = appendingPathComponent(location, infoFileName);
@@ -308,7 +313,7 @@ bool Note::isFileReadOnly() const {
 }
 
 bool Note::writeCopy(const QString &path, QString *failure) const {
-    const std::optional<QByteArray> bytes = getFileWrapper(unloadAttachments(content()));
+    const std::optional<QByteArray> bytes = unloadAttachmentsUtf8(content());
     try {
         if (!bytes)
             throw UnencodableTextError();
@@ -342,13 +347,7 @@ NoteFileAttributes Note::getFileAttributes() const {
 }
 
 std::optional<QByteArray> Note::getFileWrapper(const AttributedString &attributedString, bool) const {
-    const QString text = attributedString.string();
-    // A lone surrogate has no UTF-8 form; Qt would quietly drop or replace it.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return std::nullopt;
-    }
-    return text.toUtf8();
+    StrictUtf8 bytes;
+    bytes.append(attributedString.string());
+    return bytes.take();
 }

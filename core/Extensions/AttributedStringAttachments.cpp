@@ -5,6 +5,7 @@
 #include "core/Extensions/AttributedStringKey.h"
 #include "core/Extensions/AttributedStringTasks.h"
 #include "core/Extensions/PercentEncoding.h"
+#include "core/Extensions/StrictUtf8.h"
 #include "core/Extensions/UrlExtensions.h"
 #include "core/QRParser.h"
 #include "core/TextAttachment.h"
@@ -128,6 +129,17 @@ LoadedAttachments loadImagesAndFiles(AttributedString &text, const AttachmentNot
     return found;
 }
 
+std::optional<QString> attachmentLinkText(const AttributedString &text, qsizetype location) {
+    const std::optional<AttachmentDetails> meta = getMeta(text, location);
+    // Bytes not stored yet have no path: "![]()" would replace the picture by nothing.
+    if (!meta || meta->path.isEmpty())
+        return std::nullopt;
+    if (std::optional<QString> written = relinked(text.attribute(AttributedStringKey::attachmentLink, location), *meta))
+        return written;
+    return QStringLiteral("![") + encodedForPath(meta->title) + QStringLiteral("](") + encodedForPath(meta->path) +
+           u')';
+}
+
 // Made front to back, piece by piece: replacing each link in place would move the rest of a
 // long note's text once for every attachment.
 AttributedString unloadImagesAndFiles(const AttributedString &text) {
@@ -138,15 +150,9 @@ AttributedString unloadImagesAndFiles(const AttributedString &text) {
         [&](const QVariant &value, TextRange run, bool &) {
             if (!value.isValid())
                 return;
-            const std::optional<AttachmentDetails> meta = getMeta(text, run.location);
-            // Bytes not stored yet have no path: "![]()" would replace the picture by nothing.
-            if (!meta || meta->path.isEmpty())
+            const std::optional<QString> link = attachmentLinkText(text, run.location);
+            if (!link)
                 return;
-            const std::optional<QString> written =
-                relinked(text.attribute(AttributedStringKey::attachmentLink, run.location), *meta);
-            const QString link = written ? *written
-                                         : QStringLiteral("![") + encodedForPath(meta->title) + QStringLiteral("](") +
-                                               encodedForPath(meta->path) + u')';
             // The link is text again: it keeps the run's other attributes but none of the attachment's.
             AttributedString::Attributes attributes = text.attributes(run.location);
             for (const QString &key : {AttributedStringKey::attachment, AttributedStringKey::attachmentUrl,
@@ -154,7 +160,7 @@ AttributedString unloadImagesAndFiles(const AttributedString &text) {
                                        AttributedStringKey::attachmentSave, AttributedStringKey::attachmentLink})
                 attributes.remove(key);
             unloaded.append(text.attributedSubstring(TextRange(copied, run.location - copied)));
-            unloaded.append(AttributedString(link, attributes));
+            unloaded.append(AttributedString(*link, attributes));
             copied = run.upperBound();
         });
     if (copied == 0)
@@ -179,6 +185,40 @@ QString retargetImageLinks(const QString &markdown, const QString &from, const Q
 
 AttributedString unloadAttachments(const AttributedString &text) {
     return unloadImagesAndFiles(unloadTasks(text));
+}
+
+std::optional<QByteArray> unloadAttachmentsUtf8(const AttributedString &text) {
+    const QString &original = text.string();
+    StrictUtf8 bytes;
+    qsizetype copied = 0;
+    // Where the stretch of the last attachment ends: its later runs are passed over.
+    qsizetype handledUpTo = 0;
+    // Most runs share their attribute set with a neighbour's: one without an attachment is
+    // told by identity, without looking the key up again. The text stays as it is meanwhile.
+    const AttributedString::Attributes *plain = nullptr;
+    text.forEachRun(TextRange(0, text.length()), [&](const AttributedString::Attributes &attributes, TextRange run) {
+        if (run.location < handledUpTo || (plain && attributes.isSharedWith(*plain)))
+            return;
+        if (!attributes.contains(AttributedStringKey::attachment)) {
+            plain = &attributes;
+            return;
+        }
+        // The stretch of one attachment value, as the enumeration of the key gives it.
+        TextRange stretch;
+        text.attribute(AttributedStringKey::attachment, run.location, &stretch);
+        handledUpTo = stretch.upperBound();
+        std::optional<QString> markdown = taskMarker(text, stretch);
+        if (!markdown)
+            markdown = attachmentLinkText(text, stretch.location);
+        if (!markdown)
+            return;
+        // The Markdown begins with "!" or "-" and ends with ")" or "]": no pair is split at a join.
+        bytes.append(QStringView(original).mid(copied, stretch.location - copied));
+        bytes.append(*markdown);
+        copied = stretch.upperBound();
+    });
+    bytes.append(QStringView(original).mid(copied));
+    return bytes.take();
 }
 
 LoadedAttachments loadAttachments(AttributedString &text, const AttachmentNoteContext &note) {

@@ -30,8 +30,16 @@ AttributedString unloadImagesAndFiles(const AttributedString &text);
 // by `to`, encoded for a URL path; the rest of each link stays as written.
 QString retargetImageLinks(const QString &markdown, const QString &from, const QString &to);
 
+// The link that unloading puts in place of the attachment at location; none when it has no
+// details or its bytes are not stored yet.
+std::optional<QString> attachmentLinkText(const AttributedString &text, qsizetype location);
+
 // Tasks first, then images and files.
 AttributedString unloadAttachments(const AttributedString &text);
+// The text of unloadAttachments(text) in UTF-8, as a note's file holds it, made in one walk
+// over the runs straight from the characters; none when it holds a lone surrogate, which UTF-8
+// cannot carry.
+std::optional<QByteArray> unloadAttachmentsUtf8(const AttributedString &text);
 // Images and files first, then tasks; answers the linked files.
 LoadedAttachments loadAttachments(AttributedString &text, const AttachmentNoteContext &note);
 

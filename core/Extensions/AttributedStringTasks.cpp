@@ -115,24 +115,31 @@ void loadTasks(AttributedString &text) {
     text = result;
 }
 
+std::optional<QString> taskMarker(const AttributedString &text, TextRange run) {
+    if (run.length != 1)
+        return std::nullopt;
+    const QVariant todo = text.attribute(AttributedStringKey::todo, run.location);
+    if (todo.typeId() != QMetaType::Int)
+        return std::nullopt;
+    return todo.toInt() == 1 ? QStringLiteral("- [x]") : QStringLiteral("- [ ]");
+}
+
 AttributedString unloadTasks(const AttributedString &text) {
     AttributedString result;
     qsizetype copied = 0;
     text.enumerateAttribute(AttributedStringKey::attachment, TextRange(0, text.length()),
                             [&](const QVariant &value, TextRange run, bool &) {
-                                if (!value.isValid() || run.length != 1)
+                                if (!value.isValid())
                                     return;
-                                const QVariant todo = text.attribute(AttributedStringKey::todo, run.location);
-                                if (todo.typeId() != QMetaType::Int)
+                                const std::optional<QString> marker = taskMarker(text, run);
+                                if (!marker)
                                     return;
                                 result.append(text.attributedSubstring(TextRange(copied, run.location - copied)));
                                 // The marker is text again: the checkbox's other attributes, not its attachment.
                                 AttributedString::Attributes attributes = text.attributes(run.location);
                                 attributes.remove(AttributedStringKey::attachment);
                                 attributes.remove(AttributedStringKey::todo);
-                                result.append(AttributedString(todo.toInt() == 1 ? QStringLiteral("- [x]")
-                                                                                 : QStringLiteral("- [ ]"),
-                                                               attributes));
+                                result.append(AttributedString(*marker, attributes));
                                 copied = run.upperBound();
                             });
     if (copied == 0)

@@ -1,10 +1,13 @@
+#include "core/AttributedBox.h"
 #include "core/Business/Note.h"
 #include "core/Business/NoteSearchFields.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/AttributedStringAttachments.h"
+#include "core/Extensions/AttributedStringKey.h"
 #include "core/Extensions/FileCreationDate.h"
 #include "core/Extensions/SearchFolding.h"
 #include "core/Extensions/UrlExtensions.h"
+#include "core/NotesTextProcessor.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/AtomicFileFaults.h"
 #include "tests/core/Business/NoteTestSupport.h"
@@ -143,11 +146,18 @@ TEST_F(NoteSaving, TextUtf8CannotCarryNeverReplacesTheFile) {
     const auto note = newNote(folder, "Broken");
     note->setContent(AttributedString(QStringLiteral("good")));
     ASSERT_TRUE(note->save());
-    note->setContent(AttributedString(QStringLiteral("bad ") + QChar(0xD800)));
-    EXPECT_FALSE(note->save());
-    EXPECT_EQ(readAll(note->url().toLocalFile()), "good");
-    ASSERT_TRUE(note->lastSaveError().has_value());
-    EXPECT_FALSE(note->lastSaveError()->isEmpty());
+    // A lone half of a pair anywhere, and a pair the wrong way round.
+    for (const char16_t *bad :
+         {u"bad \xD800", u"\xDC00 bad", u"b\xD83D" u"a\xDE00" u"z", u"\xDE00\xD83D", u"\xD83D\xD83D\xDE00"}) {
+        note->setContent(AttributedString(QString::fromUtf16(bad)));
+        EXPECT_FALSE(note->save());
+        EXPECT_EQ(readAll(note->url().toLocalFile()), "good");
+        ASSERT_TRUE(note->lastSaveError().has_value());
+        EXPECT_FALSE(note->lastSaveError()->isEmpty());
+    }
+    note->setContent(AttributedString(QString::fromUtf16(u"pair \xD83D\xDE00")));
+    EXPECT_TRUE(note->save());
+    EXPECT_EQ(readAll(note->url().toLocalFile()), "pair \xF0\x9F\x98\x80");
 
     note->setContent(AttributedString(QStringLiteral("good again")));
     EXPECT_TRUE(note->save());
@@ -336,5 +346,61 @@ TEST_F(NoteSaving, ImageLinksAreWrittenBackAsTheFileHadThem) {
         note->modifyContent([](AttributedString &content) { content.insert(AttributedString(QStringLiteral("New line\n")), 0); });
         note->saveContent(note->content());
         EXPECT_EQ(readAll(path), "New line\n" + QByteArray(text)) << "edited: " << text;
+    }
+}
+
+// What a note's file gets from the editor's styled text: the file's own bytes again where
+// nothing was typed, and after typing what unloading the attachments of the whole text gives.
+TEST_F(NoteSaving, AStyledTextIsWrittenAsItsUnloadedMarkdown) {
+    const QString base = folder->url.toLocalFile();
+    writeFile(base + QStringLiteral("/i/p.png"), "png");
+    writeFile(base + QStringLiteral("/i/my photo.png"), "png");
+    writeFile(base + QStringLiteral("/../outside.png"), "png");
+    struct Case {
+        const char *name;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"tasks", "- [ ] buy *milk*\n- [x] done **and _struck_ too**\n  - [ ] nested - [x] twice\n- [X] no task"},
+        {"images", "![](i/p.png) and ![My photo](i/my%20photo.png \"t\") ![x](files/missing.pdf)\n"
+                   "![out](../outside.png) ![abs](/tmp/elsewhere.png) ![web](https://x.org/a.png)"},
+        {"code", "```swift\nlet a = \"- [ ] in code\" // ![](i/p.png)\n```\n\n~~~\n**not bold**\n~~~\n`- [x]`"},
+        {"emphasis", "**bold _both `code` still_ bold** ~~gone~~ [link](http://x.org) <b>raw</b>\n# Head *em*\n"
+                     "> - [ ] quoted"},
+        {"crlf", "line one\r\n- [x] task\r\n![](i/p.png)\r\n\r\n```\r\ncode\r\n```\r\n"},
+        {"astral", "\xF0\x9F\x98\x80 and \xF0\x9D\x84\x9E ![\xF0\x9F\x98\x80](i/p.png)\n- [ ] \xF0\x9F\x8E\x89 "
+                   "**\xF0\x9F\x98\x80**"},
+    };
+    // Typed before each text: a link of its own, one attachment twice in a row (in two runs),
+    // a checkbox and a picture whose bytes are not stored yet.
+    AttributedString typed(QStringLiteral("Typed "));
+    const AttributedString picture =
+        makeAttachmentString(appendingUrl(folder->url, "i/p.png"), QStringLiteral("p q"), QStringLiteral("i/p.png"));
+    typed.append(picture);
+    typed.append(AttributedString(QStringLiteral(" ")));
+    typed.append(picture);
+    AttributedString struck = picture;
+    struck.addAttribute(AttributedStringKey::strikethrough, 1, TextRange(0, 1));
+    typed.append(struck);
+    typed.append(AttributedBox::getCleanChecked());
+    typed.append(build(QByteArrayLiteral("bytes"), QStringLiteral("new.png")));
+
+    for (const Case &row : cases) {
+        const auto note =
+            registeredNoteFile(folder, QString::fromUtf8(row.name) + QStringLiteral(".md"), row.text, false);
+        const QString path = note->url().toLocalFile();
+        AttributedString styled = note->content();
+        ASSERT_TRUE(styled.string().contains(QChar(0xFFFC))) << row.name << ": read with its attachments";
+        NotesTextProcessor::highlight(styled);
+        note->saveContent(styled);
+        EXPECT_EQ(readAll(path), QByteArray(row.text)) << row.name;
+
+        AttributedString edited = styled;
+        edited.insert(typed, 0);
+        const QByteArray unloaded = unloadAttachments(edited).string().toUtf8();
+        note->saveContent(edited);
+        EXPECT_EQ(readAll(path), unloaded) << row.name;
+        EXPECT_TRUE(readAll(path).startsWith("Typed ![p%20q](i/p.png) ![p%20q](i/p.png)")) << row.name;
+        EXPECT_TRUE(note->content() == edited) << row.name;
     }
 }
