@@ -76,11 +76,8 @@ void EditorViewController::togglePreview(QObject *) {
         cancelTextSearch();
         refillEditArea(true);
         auto *page = qobject_cast<MPreviewContainerView *>(editor->markdownView.data());
-        if (page && page != shownBefore) {
-            // Only the page's first line is on its first screen for sure.
-            const std::optional<int> line = editor->pendingPreviewSourceLine;
-            page->coverUntilLoaded(before, line && *line <= 1 ? line : std::nullopt);
-        }
+        if (page && page != shownBefore)
+            page->coverUntilLoaded(before, editor->pendingPreviewSourceLine);
         if (editor->markdownView)
             editor->markdownView->setFocus(Qt::OtherFocusReason);
     } else {

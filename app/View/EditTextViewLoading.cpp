@@ -164,7 +164,7 @@ void EditTextView::loadMarkdownWebView(const std::shared_ptr<Note> &given, bool 
             return;
         if (const std::optional<int> line = self->pendingPreviewSourceLine) {
             self->pendingPreviewSourceLine.reset();
-            container->restoreSourceLine(*line);
+            container->placeAtSourceLine(*line);
         } else {
             container->restoreScrollPosition(shown->contentOffsetWeb());
         }

@@ -61,7 +61,7 @@ MPreviewContainerView::MPreviewContainerView(QWidget *parent, const std::shared_
     setFocusProxy(webView);
 }
 
-void MPreviewContainerView::coverUntilLoaded(const QPixmap &shown, std::optional<int> topLine) {
+void MPreviewContainerView::coverUntilLoaded(const QPixmap &shown, std::optional<int> line) {
     if (shown.isNull() || !webView)
         return;
     auto *cover = new QLabel(this);
@@ -81,9 +81,9 @@ void MPreviewContainerView::coverUntilLoaded(const QPixmap &shown, std::optional
         cover->deleteLater();
     };
     connect(webView, &QWebEngineView::loadFinished, cover, uncover);
-    if (topLine) {
+    if (line) {
         // The page places itself as the load will, so it does not move when the load ends.
-        webView->previewPage().setOpeningLine(topLine);
+        webView->previewPage().setOpeningLine(line);
         connect(webView, &MPreviewView::firstPainted, cover, uncover, Qt::SingleShotConnection);
     }
     // A page that never comes (its rendering failed) leaves no stale text behind.
@@ -254,6 +254,10 @@ void MPreviewContainerView::restoreScrollPosition(const QPointF &point) {
 
 void MPreviewContainerView::restoreSourceLine(int line) {
     run(PreviewPageScripts::restoreSourceLine(line));
+}
+
+void MPreviewContainerView::placeAtSourceLine(int line) {
+    run(PreviewPageScripts::placeAtSourceLine(line));
 }
 
 void MPreviewContainerView::performTextFinderAction(QObject *sender) {

@@ -33,10 +33,10 @@ public:
     MPreviewView &previewView() const { return *webView; }
 
     // Shows `shown` (what was on screen before the page was asked for) over the page until its
-    // first load ends, so the view never goes blank meanwhile. A page that opens at `topLine`,
-    // a source line on its first screen, is shown once that screen is drawn, placed there first;
-    // any other place can only be reached once the page is laid out to its end.
-    void coverUntilLoaded(const QPixmap &shown, std::optional<int> topLine = std::nullopt);
+    // first load ends, so the view never goes blank meanwhile. A page that opens at the source
+    // line `line` is shown before, once the page has parsed that place, stands there and has
+    // drawn it.
+    void coverUntilLoaded(const QPixmap &shown, std::optional<int> line = std::nullopt);
 
     // Opening the bar searches the shared find string, once, and empties it.
     void showFindPanel();
@@ -54,6 +54,8 @@ public:
     void getScrollState(std::function<void(const std::optional<QPointF> &, const std::optional<int> &)> completion);
     void restoreScrollPosition(const QPointF &point);
     void restoreSourceLine(int line);
+    // The same once the page has loaded, unless the user has moved it since it was shown.
+    void placeAtSourceLine(int line);
 
     // A find command from a menu: the action's data is its text-finder tag. Anything else does
     // nothing.

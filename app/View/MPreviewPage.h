@@ -21,8 +21,8 @@ public:
 
     PreviewBridge &bridge() const { return *m_bridge; }
     void setPolicy(Policy policy) { m_policy = std::move(policy); }
-    // The source line the next pages are placed at once their first screen is drawn; none
-    // leaves them where they open.
+    // The source line the next pages are placed at, and shown before their load ends, once
+    // they have parsed that place and drawn it; none leaves them where they open.
     void setOpeningLine(std::optional<int> line);
 
     // The script world of the app's own calls into the page.

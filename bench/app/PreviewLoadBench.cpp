@@ -22,7 +22,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -40,7 +42,8 @@
 #include <vector>
 
 // What a person meets when a long note turns into its page, timed from outside the widgets: with
-// the 1 MB note open in the main window at its top (caret and view, every round), the preview key
+// the 1 MB note open in the main window at its top (caret and view, every round; and in a second
+// round with both at the note's middle, so the page must open further down), the preview key
 // (Ctrl+Shift+P) goes through the X server (XTEST), and the clock runs until the editor's place
 // on the screen shows the page: its pixels no longer show the text that was there, and carry text
 // again (a blank view is not the page).
@@ -122,6 +125,32 @@ void recordStages(QWebEnginePage &page, quint32 world, const std::string &side, 
     spinUntil([&] { return answered; }, 5000);
 }
 
+// When the app takes away the text it kept over the page, in milliseconds from `start`: polled
+// on the main thread while the screen is watched.
+class CoverWatch {
+public:
+    CoverWatch(EditTextView &editor, Clock::time_point start) : m_start(start) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, &editor] {
+            if (m_gone)
+                return;
+            auto *page = qobject_cast<MPreviewContainerView *>(editor.markdownView.data());
+            const QLabel *cover = page ? page->findChild<QLabel *>(QStringLiteral("previousContent")) : nullptr;
+            if (cover && !cover->isHidden())
+                m_seen = true;
+            else if (m_seen)
+                m_gone = std::chrono::duration<double, std::milli>(Clock::now() - m_start).count();
+        });
+        m_poll.start(1);
+    }
+    std::optional<double> gone() const { return m_gone; }
+
+private:
+    Clock::time_point m_start;
+    QTimer m_poll;
+    bool m_seen = false;
+    std::optional<double> m_gone;
+};
+
 void raiseAndFocus(QWidget &window, const ScreenDriver &driver) {
     window.raise();
     window.activateWindow();
@@ -164,34 +193,60 @@ void BM_ToggleToPageDrawn(benchmark::State &state) {
     const QString shots = QDir::currentPath() + QStringLiteral("/screenshots");
     QDir().mkpath(shots);
 
+    // The app: from the key to the page on the screen, the caret and the view at `caretAt` of
+    // the text. False when the key did not switch.
+    const auto appRound = [&](const std::string &name, int caretAt, const QString &shot) {
+        raiseAndFocus(*window, driver);
+        editor->setFocus();
+        // Every round from the same place, caret and view, as a person who just opened the note
+        // (or went there): the focus coming back would otherwise scroll to a caret left elsewhere.
+        // The window's activation may come late and bring back the view the note had: placed
+        // again once it has come.
+        for (int pass = 0; pass < 2; ++pass) {
+            editor->setSelectedRange(TextRange(caretAt, 0));
+            editor->verticalScrollBar()->setValue(0);
+            if (caretAt > 0)
+                editor->verticalScrollBar()->setValue(editor->cursorRect().top() - editor->height() / 3);
+            settle(300);
+        }
+        if (caretAt > 0 && editor->cursorForPosition(QPoint(0, 0)).position() < caretAt / 2) {
+            state.SkipWithError("the text did not stay at its middle");
+            return false;
+        }
+        const QRect appArea = area();
+        const qint64 startEpoch = QDateTime::currentMSecsSinceEpoch();
+        std::optional<CoverWatch> cover;
+        if (const auto ms = untilPageShown(appArea, [&] {
+                cover.emplace(*editor, Clock::now());
+                driver.key(QStringLiteral("ctrl+shift+p"));
+            }, shot))
+            sample(name, *ms);
+        auto *page = qobject_cast<MPreviewContainerView *>(editor->markdownView.data());
+        if (!page || !editor->isPreviewEnabled()) {
+            state.SkipWithError("the key did not switch to the preview");
+            return false;
+        }
+        spinUntil([&] { return !page->webView->pageUrl().isEmpty(); }, 20000);
+        settle(800);
+        if (cover && cover->gone())
+            sample(name + ".cover", *cover->gone());
+        cover.reset();
+        recordStages(*page->webView->page(), MPreviewPage::world, name, startEpoch);
+        // Back to the text, settled as a note is a moment after it opened.
+        main.togglePreview(nullptr);
+        spinUntil([&] { return !editor->isPreviewEnabled() && !editor->isStylingInParts(); }, 30000);
+        settle(800);
+        return true;
+    };
+    const int middle = editor->document()->characterCount() / 2;
+
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             const bool last = round == rounds - 1;
-            // The app: from the key to the page on the screen.
-            raiseAndFocus(*window, driver);
-            editor->setFocus();
-            // Every round from the note's top, caret and view, as a person who just opened it:
-            // the focus coming back would otherwise scroll to a caret left far down.
-            editor->setSelectedRange(TextRange(0, 0));
-            editor->verticalScrollBar()->setValue(0);
-            settle(300);
-            const QRect appArea = area();
-            qint64 startEpoch = QDateTime::currentMSecsSinceEpoch();
-            if (const auto ms = untilPageShown(appArea, [&] { driver.key(QStringLiteral("ctrl+shift+p")); },
-                                               last ? shots + QStringLiteral("/preview-toggle-app.png") : QString()))
-                sample("toggle", *ms);
-            auto *page = qobject_cast<MPreviewContainerView *>(editor->markdownView.data());
-            if (!page || !editor->isPreviewEnabled()) {
-                state.SkipWithError("the key did not switch to the preview");
+            if (!appRound("toggle", 0, last ? shots + QStringLiteral("/preview-toggle-app.png") : QString()) ||
+                !appRound("toggleMiddle", middle,
+                          last ? shots + QStringLiteral("/preview-toggle-middle-app.png") : QString()))
                 return;
-            }
-            spinUntil([&] { return !page->webView->pageUrl().isEmpty(); }, 20000);
-            settle(800);
-            recordStages(*page->webView->page(), MPreviewPage::world, "app", startEpoch);
-            // Back to the text, settled as a note is a moment after it opened.
-            main.togglePreview(nullptr);
-            spinUntil([&] { return !editor->isPreviewEnabled() && !editor->isStylingInParts(); }, 30000);
-            settle(800);
 
             // The floor: a bare view made and loaded at the same place.
             floorWindow.setGeometry(QRect(editor->mapToGlobal(QPoint(0, 0)), editor->size()));
@@ -200,7 +255,7 @@ void BM_ToggleToPageDrawn(benchmark::State &state) {
             settle(300);
             QWebEngineView *bare = nullptr;
             bool bareLoaded = false;
-            startEpoch = QDateTime::currentMSecsSinceEpoch();
+            const qint64 startEpoch = QDateTime::currentMSecsSinceEpoch();
             if (const auto ms = untilPageShown(area(), [&] {
                     bare = new QWebEngineView(&floorWindow);
                     QObject::connect(bare, &QWebEngineView::loadFinished, [&bareLoaded] { bareLoaded = true; });
@@ -223,25 +278,32 @@ BENCHMARK(BM_ToggleToPageDrawn)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_Summary(benchmark::State &state) {
     for (auto _ : state) {
     }
-    const double app = median("toggle");
     const double floor = median("toggleFloor");
+    const double app = median("toggle");
+    const double middle = median("toggleMiddle");
     std::printf("\nPreview of the 1 MB note, medians of %d interleaved rounds (ms):\n", rounds);
-    std::printf("  %-44s %8.1f\n", "floor, a bare view made with bare cmark-gfm HTML:", floor);
-    std::printf("  %-44s %8.1f  (%.2fx, target <= 2x)\n", "the preview key until the page is drawn:", app,
+    std::printf("  %-50s %8.1f\n", "floor, a bare view made with bare cmark-gfm HTML:", floor);
+    std::printf("  %-50s %8.1f  (%.2fx, target <= 2x)\n", "the preview key until the page is drawn:", app,
                 floor > 0 ? app / floor : 0.0);
-    std::printf("  %-44s %8.1f  (%.2fx the floor's first round %.1f ms)\n", "the first round:", first("toggle"),
+    std::printf("  %-50s %8.1f  (%.2fx)\n", "the same from the note's middle:", middle,
+                floor > 0 ? middle / floor : 0.0);
+    std::printf("  %-50s %8.1f  (%.2fx the floor's first round %.1f ms)\n", "the first round:", first("toggle"),
                 first("toggleFloor") > 0 ? first("toggle") / first("toggleFloor") : 0.0, first("toggleFloor"));
-    std::printf("  every round, app / floor:");
+    std::printf("  every round, top / middle / floor:");
     const std::vector<double> &apps = OnScreenBench::samples()["toggle"];
+    const std::vector<double> &middles = OnScreenBench::samples()["toggleMiddle"];
     const std::vector<double> &floors = OnScreenBench::samples()["toggleFloor"];
-    for (std::size_t i = 0; i < apps.size() && i < floors.size(); ++i)
-        std::printf(" %.0f/%.0f", apps[i], floors[i]);
-    std::printf("\n  stages from the key, medians (ms, app / floor):\n");
+    for (std::size_t i = 0; i < apps.size() && i < middles.size() && i < floors.size(); ++i)
+        std::printf(" %.0f/%.0f/%.0f", apps[i], middles[i], floors[i]);
+    std::printf("\n  stages from the key, medians (ms, top / middle / floor):\n");
     for (int i = 0; i < stageCount; ++i) {
         const std::string stage = ".stage" + std::to_string(i);
-        std::printf("    %-26s %8.1f  %8.1f\n", stageNames[i], median("app" + stage), median("floor" + stage));
+        std::printf("    %-26s %8.1f  %8.1f  %8.1f\n", stageNames[i], median("toggle" + stage),
+                    median("toggleMiddle" + stage), median("floor" + stage));
     }
-    std::printf("    %-26s %8.1f  %8.1f\n\n", "on the screen", app, floor);
+    std::printf("    %-26s %8.1f  %8.1f\n", "the app's cover taken away", median("toggle.cover"),
+                median("toggleMiddle.cover"));
+    std::printf("    %-26s %8.1f  %8.1f  %8.1f\n\n", "on the screen", app, middle, floor);
 }
 BENCHMARK(BM_Summary)->Iterations(1);
 

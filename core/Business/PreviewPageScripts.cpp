@@ -168,3 +168,7 @@ QString PreviewPageScripts::restoreScrollPosition(double x, double y) {
 QString PreviewPageScripts::restoreSourceLine(int line) {
     return QStringLiteral("scrollToSourceLine(") + QString::number(line) + QStringLiteral(");");
 }
+
+QString PreviewPageScripts::placeAtSourceLine(int line) {
+    return QStringLiteral("quirnelPlaceAt(") + QString::number(line) + QStringLiteral(");");
+}

@@ -114,40 +114,8 @@
         post('newSelectionDetected', String(window.getSelection()));
     });
 
-    // Set up by previewChannel.js, as is scrollToSourceLine.
+    // Set up by previewChannel.js, as are the page's scroll state and scrollToSourceLine.
     var sourceLines = window.quirnelSourceLines;
-    function positioned(parent) {
-        return Array.prototype.filter.call(parent.children, function (child) {
-            return child.hasAttribute('data-sourcepos') || child.querySelector('[data-sourcepos]');
-        });
-    }
-
-    // The line of the first block that reaches below the top of the view, innermost first, so a
-    // long list answers the item at the top, not the list's first line.
-    window.previewSourceLineAfterScrolling = function () {
-        var line = null;
-        var level = positioned(document.body);
-        while (level.length) {
-            var reaching = null;
-            for (var i = 0; i < level.length; i++) {
-                if (level[i].getBoundingClientRect().bottom > 0) {
-                    reaching = level[i];
-                    break;
-                }
-            }
-            if (!reaching)
-                break;
-            var lines = sourceLines(reaching);
-            if (lines)
-                line = lines[0];
-            level = positioned(reaching);
-        }
-        return line;
-    };
-
-    window.restorePreviewScrollPosition = function (x, y) {
-        window.scrollTo(x, y);
-    };
 
     // A double click edits the text at that place: the block's lines and the clicked word.
     document.addEventListener('dblclick', function (event) {

@@ -27,9 +27,9 @@
     }
     window.quirnelSourceLines = sourceLines;
 
-    // The innermost block that holds the line, else the first one after it; past the last
-    // block, the page's end.
-    window.scrollToSourceLine = function (line) {
+    // Where the page stands at a line: the innermost block that holds it, else the first one
+    // after it; past the last block, the page's end.
+    function sourceLineTop(line) {
         var holding = null, after = null, before = false;
         document.querySelectorAll('[data-sourcepos]').forEach(function (element) {
             var lines = sourceLines(element);
@@ -43,34 +43,117 @@
                 after = element;
         });
         var target = holding || after;
-        var top;
         if (!holding && !before)
-            top = 0; // above the first block: the page's header comes first
-        else
-            top = target ? target.getBoundingClientRect().top + window.scrollY : document.documentElement.scrollHeight;
-        window.scrollTo(window.scrollX, top);
+            return 0; // above the first block: the page's header comes first
+        return target ? target.getBoundingClientRect().top + window.scrollY : document.documentElement.scrollHeight;
+    }
+    window.scrollToSourceLine = function (line) {
+        window.scrollTo(window.scrollX, sourceLineTop(line));
     };
+
+    function positioned(parent) {
+        return Array.prototype.filter.call(parent.children, function (child) {
+            return child.hasAttribute('data-sourcepos') || child.querySelector('[data-sourcepos]');
+        });
+    }
+
+    // The line of the first block that reaches below the top of the view, innermost first, so a
+    // long list answers the item at the top, not the list's first line.
+    window.previewSourceLineAfterScrolling = function () {
+        var line = null;
+        var level = document.body ? positioned(document.body) : [];
+        while (level.length) {
+            var reaching = null;
+            for (var i = 0; i < level.length; i++) {
+                if (level[i].getBoundingClientRect().bottom > 0) {
+                    reaching = level[i];
+                    break;
+                }
+            }
+            if (!reaching)
+                break;
+            var lines = sourceLines(reaching);
+            if (lines)
+                line = lines[0];
+            level = positioned(reaching);
+        }
+        return line;
+    };
+
+    window.restorePreviewScrollPosition = function (x, y) {
+        window.scrollTo(x, y);
+    };
+
+    // Whether the part parsed so far places the line as the whole page will: a block of the
+    // body that begins after it has come, so every block holding it is complete.
+    function parsedPast(line) {
+        if (document.readyState !== 'loading')
+            return true;
+        for (var element = document.body && document.body.lastElementChild; element;
+            element = element.previousElementSibling) {
+            var lines = sourceLines(element);
+            if (lines)
+                return lines[0] > line;
+        }
+        return false;
+    }
 
     // A long page's first screen is drawn long before its end is laid out: the app may show it
     // then, at the line it opens at (set by the app for this page), as the load will place it.
-    // Told a frame later, so the first paint has reached the screen.
-    if (typeof PerformanceObserver === 'function') {
-        var told = false;
-        var observer = new PerformanceObserver(function (list) {
-            list.getEntries().forEach(function (entry) {
-                if (told || entry.name !== 'first-contentful-paint')
-                    return;
-                told = true;
-                observer.disconnect();
-                if (typeof window.quirnelOpensAt === 'number')
-                    window.scrollToSourceLine(window.quirnelOpensAt);
-                requestAnimationFrame(function () { window.quirnelPost('firstPaint', entry.startTime); });
-            });
-        });
-        try {
-            observer.observe({ type: 'paint', buffered: true });
-        } catch (e) {
-            // Without paint entries the app waits for the load.
+    // Further down, once that place has been parsed and reaches a screen below, so the page can
+    // stand there, its text drawn. Told as the frame that shows it is drawn.
+    var shown = false;
+    var movedSinceShown = false;
+    function showWhenPlaced() {
+        if (shown)
+            return;
+        // Text in a font still on its way is not drawn yet.
+        if (document.fonts && document.fonts.status === 'loading') {
+            requestAnimationFrame(showWhenPlaced);
+            return;
         }
+        var line = window.quirnelOpensAt;
+        if (typeof line === 'number') {
+            if (!parsedPast(line)) {
+                requestAnimationFrame(showWhenPlaced);
+                return;
+            }
+            var top = sourceLineTop(line);
+            var reach = document.documentElement.scrollHeight - window.innerHeight;
+            if (top > reach + 1 && document.readyState === 'loading') {
+                requestAnimationFrame(showWhenPlaced);
+                return;
+            }
+            window.scrollTo(window.scrollX, top);
+            watchMoves();
+        }
+        shown = true;
+        requestAnimationFrame(function () { window.quirnelPost('firstPaint', true); });
     }
+    // Once shown before its load, a page the user moves stays where they took it.
+    function watchMoves() {
+        var moved = function () { movedSinceShown = true; };
+        window.addEventListener('wheel', moved, { capture: true, passive: true });
+        window.addEventListener('mousedown', moved, true);
+        window.addEventListener('touchstart', moved, { capture: true, passive: true });
+        window.addEventListener('keydown', function (event) {
+            if (/^(Arrow(Up|Down)|Page(Up|Down)|Home|End| )$/.test(event.key))
+                moved();
+        }, true);
+    }
+    // After the load: at the line, unless the user has moved the page since it was shown.
+    window.quirnelPlaceAt = function (line) {
+        if (!movedSinceShown)
+            window.scrollToSourceLine(line);
+    };
+
+    // The paint's own report is a task the parser holds back until the page's end is parsed:
+    // the paint is looked for at every frame instead.
+    function whenPainted() {
+        if (performance.getEntriesByName('first-contentful-paint').length)
+            showWhenPlaced();
+        else
+            requestAnimationFrame(whenPainted);
+    }
+    requestAnimationFrame(whenPainted);
 })();

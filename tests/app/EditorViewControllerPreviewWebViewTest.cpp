@@ -301,42 +301,47 @@ private:
     QList<QPointer<QTcpSocket>> m_waiting;
 };
 
-// A long page opening at its top is shown once its first screen is drawn, where its load will
-// leave it; one that must reach a place further down stays covered until its load has placed it.
-TEST_F(EditorViewControllerPreviewTest, APageIsShownBeforeItsLoadOnlyAtItsTop) {
+// A long page is shown once it has parsed and drawn the place it opens at, at the line the
+// editor showed, before its load ends; the load leaves it there, or where the user took it.
+TEST_F(EditorViewControllerPreviewTest, APageIsShownBeforeItsLoadWhereItOpens) {
     struct Case {
         const char *name;
         int editorLine;
-    } const cases[] = {{"at the top", 1}, {"further down", 1000}};
+        bool userScrolls;
+    } const cases[] = {{"at the top", 1, false}, {"further down", 1001, false}, {"moved once shown", 1001, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         HeldPictures pictures;
         const auto note = show("# Field notes\n\n![heron](" + pictures.url().toUtf8() + ")\n\n" + numberedLines(1500));
         scrollEditorToLine(*note, c.editorLine);
+        const int line = editorTopLine();
         editorController().togglePreview(nullptr);
         ASSERT_NE(page(), nullptr);
         MPreviewView &view = page()->previewView();
         const QPointer<QLabel> cover = page()->findChild<QLabel *>(QStringLiteral("previousContent"));
         ASSERT_TRUE(cover);
         ASSERT_TRUE(waitUntil([&] { return pictures.asked(); }));
-        ASSERT_TRUE(waitFor(view, QStringLiteral("document.readyState === 'interactive'")));
-        if (c.editorLine == 1) {
-            EXPECT_TRUE(waitUntil([&] { return !cover || cover->isHidden(); })) << "the drawn page stayed covered";
-            EXPECT_TRUE(editor().pendingPreviewSourceLine) << "the load ended first";
-            const double shownAt = evaluate(view, QStringLiteral("window.scrollY")).toDouble();
-            EditorTestSupport::shoot(*editor().window(), QStringLiteral("preview-shown-before-load"));
-            pictures.release();
-            ASSERT_TRUE(waitUntil([&] { return !editor().pendingPreviewSourceLine; }));
-            pause(200);
-            EXPECT_EQ(evaluate(view, QStringLiteral("window.scrollY")).toDouble(), shownAt) << "the page moved once shown";
-        } else {
-            pause(500);
-            EXPECT_TRUE(cover && cover->isVisible()) << "shown before its place was reached";
-            pictures.release();
-            ASSERT_TRUE(waitUntil([&] { return !cover || cover->isHidden(); }));
-            EXPECT_FALSE(editor().pendingPreviewSourceLine);
-            EXPECT_GT(evaluate(view, QStringLiteral("window.scrollY")).toDouble(), 0);
+        EXPECT_TRUE(waitUntil([&] { return !cover || cover->isHidden(); })) << "the drawn page stayed covered";
+        EXPECT_TRUE(editor().pendingPreviewSourceLine) << "the load ended first";
+        EXPECT_EQ(pageLine(*page()), line) << "shown at another place";
+        EditorTestSupport::shoot(*editor().window(),
+                                 QStringLiteral("preview-shown-before-load-") + QString::number(c.editorLine));
+        if (c.userScrolls) {
+            const double placed = evaluate(view, QStringLiteral("window.scrollY")).toDouble();
+            QTest::keyClick(view.focusProxy(), Qt::Key_PageDown);
+            ASSERT_TRUE(waitFor(view, QStringLiteral("window.scrollY > %1").arg(placed)));
         }
+        // Where the block at the top stands in the view: the picture that fails above it may
+        // move the page's content, not what the view shows.
+        const std::optional<int> atTop = pageLine(*page());
+        ASSERT_TRUE(atTop);
+        const QString blockTop =
+            QStringLiteral("document.querySelector('[data-sourcepos^=\"%1:\"]').getBoundingClientRect().top").arg(*atTop);
+        const double shownAt = evaluate(view, blockTop).toDouble();
+        pictures.release();
+        ASSERT_TRUE(waitUntil([&] { return !editor().pendingPreviewSourceLine; }));
+        pause(200);
+        EXPECT_NEAR(evaluate(view, blockTop).toDouble(), shownAt, 1.0) << "the page moved once shown";
         editorController().togglePreview(nullptr);
     }
 }
