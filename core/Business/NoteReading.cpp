@@ -74,7 +74,10 @@ void Note::load(bool tags) {
     setCacheHash(std::nullopt);
     setContent(withAttachments(*text, *this));
     setIsParsed(false);
-    setFileName(fileNameOf(url()));
+    // Every note is read more than once at start-up, on several threads: an equal value stays,
+    // so that the first one's room is not left behind as a gap among what other notes keep.
+    if (const QString name = fileNameOf(url()); name != fileName())
+        setFileName(name);
     loadPreviewInfo();
     if (tags && !isTrash())
         loadTags();
@@ -163,7 +166,9 @@ void Note::cache(const std::function<void()> &beforeCommit) {
 }
 
 void Note::cacheCodeBlocks() {
-    setCodeBlockRangesCache(CodeBlockDetector::shared().findCodeBlocks(content()));
+    const QList<TextRange> found = CodeBlockDetector::shared().findCodeBlocks(content());
+    // Of the exact size: a list grown by appends keeps a spare tail for as long as the note.
+    setCodeBlockRangesCache(QList<TextRange>(found.cbegin(), found.cend()));
 }
 
 bool Note::isInCodeBlockRange(TextRange range) const {

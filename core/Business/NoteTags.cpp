@@ -55,7 +55,9 @@ std::pair<QStringList, QStringList> Note::scanContentTags() {
         if (!old.contains(tag))
             added.append(tag);
     }
-    setTags(found);
+    // An equal list stays, as in load().
+    if (found != old)
+        setTags(found);
     return {added, removed};
 }
 

@@ -95,8 +95,11 @@ NotePreviewInfo Note::readPreviewInfo() const {
 }
 
 void Note::setPreviewInfo(const NotePreviewInfo &info) {
-    setTitle(info.title);
-    setPreview(info.preview);
+    // A note read again finds the same most often: what is in place stays, as in load().
+    if (info.title != title())
+        setTitle(info.title);
+    if (info.preview != preview())
+        setPreview(info.preview);
     setImageUrl(info.imageUrl);
     setIsParsed(true);
 }

@@ -173,3 +173,28 @@ TEST_F(NoteReadingTest, CodeBlockRanges) {
     EXPECT_FALSE(n->isInCodeBlockRange(TextRange(block.location + 2, 0)));
     EXPECT_FALSE(n->isInCodeBlockRange(TextRange(block.upperBound(), 4)));
 }
+
+TEST_F(NoteReadingTest, ReadingAgainFollowsChangesAndKeepsWhatIsEqual) {
+    UserDefaultsManagement::setFirstLineAsTitle(true);
+    auto n = note(QStringLiteral("again.md"), "Plan\nfirst steps #work");
+    n->load(true);
+    ASSERT_EQ(n->title(), QStringLiteral("Plan"));
+    const QString title = n->title();
+    const QString fileName = n->fileName();
+    const QStringList tags = n->tags();
+
+    // Read again unchanged, as the start-up does: the values in place stay, buffers and all.
+    n->load(true);
+    EXPECT_EQ(n->title().constData(), title.constData());
+    EXPECT_EQ(n->fileName().constData(), fileName.constData());
+    EXPECT_EQ(n->tags().constData(), tags.constData());
+    EXPECT_EQ(n->preview(), QStringLiteral("first steps #work"));
+
+    // Every changed field follows the file.
+    writeFile(path(QStringLiteral("again.md")), "Plans\nnext steps #home #work");
+    n->load(true);
+    EXPECT_EQ(n->title(), QStringLiteral("Plans"));
+    EXPECT_EQ(n->preview(), QStringLiteral("next steps #home #work"));
+    EXPECT_EQ(n->tags(), (QStringList{QStringLiteral("home"), QStringLiteral("work")}));
+    EXPECT_EQ(n->fileName(), QStringLiteral("again"));
+}
