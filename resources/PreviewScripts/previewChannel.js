@@ -135,11 +135,12 @@
     };
 
     // The paint's own report is a task the parser holds back until the page's end is parsed:
-    // the paint is looked for at every frame instead.
+    // the paint is looked for at every frame instead, until the load (a page with nothing to
+    // draw never paints, and asks for no frames once loaded).
     function whenPainted() {
         if (performance.getEntriesByName('first-contentful-paint').length)
             showWhenPlaced();
-        else
+        else if (document.readyState !== 'complete')
             requestAnimationFrame(whenPainted);
     }
     requestAnimationFrame(whenPainted);
