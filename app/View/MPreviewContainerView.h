@@ -54,7 +54,7 @@ public:
     void getScrollState(std::function<void(const std::optional<QPointF> &, const std::optional<int> &)> completion);
     void restoreScrollPosition(const QPointF &point);
     void restoreSourceLine(int line);
-    // The same once the page has loaded, unless the user has moved it since it was shown.
+    // The same once the page has loaded, unless it was shown before and has been moved since.
     void placeAtSourceLine(int line);
 
     // A find command from a menu: the action's data is its text-finder tag. Anything else does

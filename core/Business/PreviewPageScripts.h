@@ -30,6 +30,6 @@ public:
     // Coordinates always with a fractional part: "restorePreviewScrollPosition(12.0, 0.5);".
     static QString restoreScrollPosition(double x, double y);
     static QString restoreSourceLine(int line);
-    // The same, unless the user has moved the page since it was shown before its load.
+    // The same, unless the page was shown before its load and has been moved since.
     static QString placeAtSourceLine(int line);
 };

@@ -101,19 +101,16 @@
     // A long page's first screen is drawn long before its end is laid out: the app may show it
     // then, at the line it opens at (set by the app for this page), as the load will place it.
     // Further down, once that place has been parsed and reaches a screen below, so the page can
-    // stand there, its text drawn. Told as the frame that shows it is drawn.
+    // stand there. Told as the frame that shows it is drawn.
     var shown = false;
-    var movedSinceShown = false;
+    // Where the page was placed before its load, if it was.
+    var placedAt = null;
     function showWhenPlaced() {
         if (shown)
             return;
-        // Text in a font still on its way is not drawn yet.
-        if (document.fonts && document.fonts.status === 'loading') {
-            requestAnimationFrame(showWhenPlaced);
-            return;
-        }
         var line = window.quirnelOpensAt;
-        if (typeof line === 'number') {
+        // A loaded page is placed by the app, and may have been moved since.
+        if (typeof line === 'number' && document.readyState !== 'complete') {
             if (!parsedPast(line)) {
                 requestAnimationFrame(showWhenPlaced);
                 return;
@@ -125,34 +122,25 @@
                 return;
             }
             window.scrollTo(window.scrollX, top);
-            watchMoves();
+            placedAt = window.scrollY;
         }
         shown = true;
         requestAnimationFrame(function () { window.quirnelPost('firstPaint', true); });
     }
-    // Once shown before its load, a page the user moves stays where they took it.
-    function watchMoves() {
-        var moved = function () { movedSinceShown = true; };
-        window.addEventListener('wheel', moved, { capture: true, passive: true });
-        window.addEventListener('mousedown', moved, true);
-        window.addEventListener('touchstart', moved, { capture: true, passive: true });
-        window.addEventListener('keydown', function (event) {
-            if (/^(Arrow(Up|Down)|Page(Up|Down)|Home|End| )$/.test(event.key))
-                moved();
-        }, true);
-    }
-    // After the load: at the line, unless the user has moved the page since it was shown.
+    // After the load: at the line, unless the page shown before has been moved since, by the
+    // user, a find or a link, or kept in place while something above it grew.
     window.quirnelPlaceAt = function (line) {
-        if (!movedSinceShown)
+        if (placedAt === null || Math.abs(window.scrollY - placedAt) < 1)
             window.scrollToSourceLine(line);
     };
 
     // The paint's own report is a task the parser holds back until the page's end is parsed:
-    // the paint is looked for at every frame instead.
+    // the paint is looked for at every frame instead, until the load (a page with nothing to
+    // draw never paints, and asks for no frames once loaded).
     function whenPainted() {
         if (performance.getEntriesByName('first-contentful-paint').length)
             showWhenPlaced();
-        else
+        else if (document.readyState !== 'complete')
             requestAnimationFrame(whenPainted);
     }
     requestAnimationFrame(whenPainted);
