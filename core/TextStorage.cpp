@@ -136,7 +136,11 @@ void TextStorage::setAttributedStringInParts(const AttributedString &text, qsize
     load(text, firstPart);
 }
 
-void TextStorage::load(const AttributedString &text, qsizetype firstPart) {
+void TextStorage::setAttributedStringUndrawn(const AttributedString &text) {
+    load(text, text.length(), false);
+}
+
+void TextStorage::load(const AttributedString &text, qsizetype firstPart, bool drawn) {
     const qsizetype oldLength = m_mirror.length();
     m_mirror = text;
     m_mirror.takeEditedAttributesRanges();
@@ -144,8 +148,14 @@ void TextStorage::load(const AttributedString &text, qsizetype firstPart) {
     m_ownText.clear();
     const bool inParts = firstPart < text.length();
     // The drawing below finds whether the loaded text carries marks; if so, the next removal
-    // looks once. A text put in by parts is looked at once anyway.
+    // looks once. A text put in by parts is looked at once anyway; one not drawn is asked.
     bool marked = inParts;
+    if (!inParts && !drawn) {
+        text.enumerateAttribute(AttributedStringKey::highlight, TextRange(0, text.length()),
+                                [&](const QVariant &value, TextRange, bool &stop) {
+                                    marked = stop = value.isValid();
+                                });
+    }
     {
         // The mirror already is the new text. The document keeps quiet while it takes it, so no
         // block is drawn twice; every block gets its formats before the layout hears of the change.
@@ -156,8 +166,9 @@ void TextStorage::load(const AttributedString &text, qsizetype firstPart) {
         cursor.select(QTextCursor::Document);
         cursor.removeSelectedText();
         m_filled = inParts ? 0 : text.length();
-        if (!inParts) {
+        if (!inParts)
             insertIntoDocument(cursor, text);
+        if (!inParts && drawn) {
             // The drawing walks every run anyway: it also finds the blocks whose style to write.
             QList<QTextBlock> styled;
             m_highlighter->redrawBlocks(m_document->firstBlock(), m_document->lastBlock(),
@@ -654,6 +665,12 @@ void TextStorage::redraw(TextRange range) {
     const auto [first, last] = blocksOf(range);
     const FormatWrite write(*this);
     m_highlighter->redrawBlocks(first, last);
+}
+
+void TextStorage::drawWhenProcessed(TextRange range) {
+    m_toDraw.append(range);
+    if (m_editingDepth == 0)
+        processEditing();
 }
 
 void TextStorage::updateAttachments(TextRange range) {

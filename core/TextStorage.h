@@ -90,6 +90,10 @@ public:
     // without holding the window for the seconds the whole takes. Meanwhile the mirror holds
     // the whole text and the document a prefix of it; a character edit fills the rest first.
     void setAttributedStringInParts(const AttributedString &text, qsizetype firstPart);
+    // The same as setAttributedString(), but the document's blocks take no formats from the
+    // text: for a text that is styled again part by part, each part drawn as it is styled
+    // (drawWhenProcessed()), so no block is drawn twice.
+    void setAttributedStringUndrawn(const AttributedString &text);
     // Whether the document still lacks some of the mirror's text, and how much it holds.
     bool isFilling() const { return m_filled < m_mirror.length(); }
     qsizetype filledLength() const { return m_filled; }
@@ -128,6 +132,9 @@ public:
 
     // Redraws the blocks of the range from the mirror; no edit is reported.
     void redraw(TextRange range);
+    // Draws the blocks of the range, formats and block formats, with the next drawing of
+    // edits: at the end of the editing group, or now outside one.
+    void drawWhenProcessed(TextRange range);
     // Brings the attachment characters of the range in the document level with the mirror,
     // after their content attributes changed there (a stored attachment's new URL); the
     // document's copy is what the editor copies and what an edit next to them is checked by.
@@ -209,7 +216,7 @@ private:
     void insertIntoDocument(QTextCursor &cursor, const AttributedString &text);
     // Puts the mirror's units from the document's end to `end` into the document, drawn and
     // formatted, as a load: nothing is reported.
-    void load(const AttributedString &text, qsizetype firstPart);
+    void load(const AttributedString &text, qsizetype firstPart, bool drawn = true);
     void fillTo(qsizetype end);
     qsizetype partEnd(qsizetype at) const;
     QString documentText(qsizetype position, qsizetype length) const;

@@ -81,6 +81,14 @@ QList<TextRange> TextStorageProcessor::findCodeBlocks(const QString &text, TextR
     return found;
 }
 
+bool TextStorageProcessor::isStyledCopy(const Note &note, qsizetype length) {
+    const std::optional<std::uint64_t> hash = note.cacheHash();
+    if (!hash)
+        return false;
+    const QString content = note.contentString();
+    return content.size() == length && fnv1a(content) == *hash;
+}
+
 void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRange, qsizetype delta) {
     // A scan in parts belongs to the text it began with: after an edit the whole text is searched.
     m_scan = CodeBlockScan();
@@ -94,12 +102,7 @@ void TextStorageProcessor::process(TextStorage &textStorage, TextRange editedRan
     const bool wholeText = editedRange.length == textStorage.length();
     // The note's styled copy is the text: nothing to style. Only a load can bring it, so an
     // edit that keeps the length never takes that path.
-    bool styledCopy = false;
-    if (wholeText) {
-        const QString content = note->contentString();
-        const std::optional<std::uint64_t> hash = note->cacheHash();
-        styledCopy = content.size() == textStorage.length() && hash && fnv1a(content) == *hash;
-    }
+    const bool styledCopy = wholeText && isStyledCopy(*note, textStorage.length());
     // A load the editor styles in parts has its code blocks found in parts as well.
     QList<TextRange> blocks;
     if (wholeText && !styledCopy && m_defersLoadStyling && UserDefaultsManagement::codeBlockHighlight()) {

@@ -54,6 +54,9 @@ public:
         m_deferredLoad = false;
     }
     bool deferredLoad() const { return m_deferredLoad; }
+    // Whether a load of `length` units of the note's content is its styled copy, which no
+    // load styles again.
+    static bool isStyledCopy(const Note &note, qsizetype length);
     // Such a load finds its code blocks in parts too: the note's cache of them holds those
     // found so far, every block beginning before codeBlocksKnownBefore(). Once all are found
     // the next edit is compared with them; an edit before then searches the whole text and

@@ -28,9 +28,13 @@ bool EditTextView::isFillingInParts() const {
 void EditTextView::loadContent(const AttributedString &content) {
     stopFillingInParts();
     if (content.length() < fillsInPartsFrom) {
-        m_textStorage->setAttributedString(content);
+        if (m_loadUndrawn)
+            m_textStorage->setAttributedStringUndrawn(content);
+        else
+            m_textStorage->setAttributedString(content);
         return;
     }
+    m_loadUndrawn = false;
     m_readOnlyAfterFill = isReadOnly();
     setReadOnly(true);
     m_textStorage->setAttributedStringInParts(content, partLength);

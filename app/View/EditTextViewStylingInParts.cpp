@@ -91,17 +91,24 @@ bool EditTextView::beginLoadInParts(const Note &shown, const AttributedString &c
     if (inParts)
         textStorageProcessor->setDefersLoadStyling(true);
     m_loadingUnstyled = inParts;
+    // Each part is drawn as it is styled, so the load draws nothing; a styled copy is not
+    // styled again and is drawn as it comes.
+    m_loadUndrawn = inParts && !TextStorageProcessor::isStyledCopy(shown, content.length());
     return inParts;
 }
 
 // After the load and the scroll position it brings back: the note's styled copy needs nothing.
 void EditTextView::endLoadInParts(bool began) {
     m_loadingUnstyled = false;
+    const bool undrawn = std::exchange(m_loadUndrawn, false);
     if (!began || !textStorageProcessor)
         return;
     const bool deferred = textStorageProcessor->deferredLoad();
     textStorageProcessor->setDefersLoadStyling(false);
     if (!deferred || !m_textStorage || m_textStorage->isEmpty()) {
+        // Not styled in parts after all: drawn whole now.
+        if (undrawn && m_textStorage && !m_textStorage->isEmpty())
+            m_textStorage->drawWhenProcessed(TextRange(0, m_textStorage->length()));
         // Styled already: its syntax is decided on now, as after any load.
         refreshConcealedSyntax();
         return;
@@ -116,6 +123,10 @@ void EditTextView::endLoadInParts(bool began) {
     // Each part's syntax is decided on as it is styled, not all of the text's at once now.
     NotesTextProcessor::concealmentOfUnstyledText(*m_textStorage, isFirstResponder());
     styleUnstyledIn(rangeNearSight());
+    // The lines above the place brought back were measured undrawn: it is brought back again
+    // with them drawn.
+    if (undrawn)
+        restoreScrollPositionIfFilled();
     refreshConcealedSyntax();
     if (!m_unstyled.isEmpty())
         m_partsTimer->start();
@@ -197,6 +208,8 @@ void EditTextView::styleUnstyledIn(TextRange wanted) {
                 NotesTextProcessor::highlightCodeBlock(styled, *it);
         }
         m_textStorage->updateParagraphStyle(part);
+        // The load left it undrawn, and the styling may leave some of it as it came.
+        m_textStorage->drawWhenProcessed(part);
         m_unstyled = rangesWithout(m_unstyled, part);
     }
     m_textStorage->endEditing();

@@ -113,13 +113,21 @@ void BM_KeysAndOpening(benchmark::State &state) {
 
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
-            // Opening: from the row's selection to the first text on the screen.
-            AppTestSupport::hostOf<MainWindowWidgets>(*controller).noteListView()->deselectNotes();
+            // Opening: from the row's selection to the first text on the screen. The row is
+            // selected as a click or an arrow key selects it; select() would add the tenth of a
+            // second it waits for a list just made.
+            NotesTableView *list = AppTestSupport::hostOf<MainWindowWidgets>(*controller).noteListView();
+            list->deselectNotes();
             window->raise();
             window->activateWindow();
             settle(150);
             const QRect top = screenRect(*editor->viewport(), editor->viewport()->rect().adjusted(0, 0, 0, -editor->viewport()->height() / 2));
-            if (const auto ms = untilChanged(top, [&] { AppTestSupport::hostOf<MainWindowWidgets>(*controller).noteListView()->select(note); }))
+            const std::optional<int> row = list->getIndex(note);
+            if (!row) {
+                state.SkipWithError("the note has no row in the list");
+                return;
+            }
+            if (const auto ms = untilChanged(top, [&] { list->selectRow(*row); }))
                 sample("open", *ms);
             while (editor->isStylingInParts())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

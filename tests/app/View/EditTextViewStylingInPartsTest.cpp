@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <limits>
 
@@ -45,6 +47,29 @@ protected:
     }
 
     qsizetype m_defaultFrom = 0;
+
+    // What the document draws: each block's formats and block format, in text order.
+    struct DrawnBlock {
+        QList<QTextLayout::FormatRange> formats;
+        QTextBlockFormat blockFormat;
+        bool operator==(const DrawnBlock &) const = default;
+    };
+    static QList<DrawnBlock> drawn() {
+        QList<DrawnBlock> blocks;
+        for (QTextBlock block = editor().document()->begin(); block.isValid(); block = block.next())
+            blocks.append(DrawnBlock{block.layout()->formats(), block.blockFormat()});
+        return blocks;
+    }
+    // The first block drawn otherwise (-1: none).
+    static qsizetype firstDrawnDifference(const QList<DrawnBlock> &shown, const QList<DrawnBlock> &expected) {
+        if (shown.size() != expected.size())
+            return std::min(shown.size(), expected.size());
+        for (qsizetype n = 0; n < shown.size(); ++n) {
+            if (!(shown[n] == expected[n]))
+                return n;
+        }
+        return -1;
+    }
 
     static void focusEditor() {
         editor().setFocus(Qt::OtherFocusReason);
@@ -107,6 +132,7 @@ TEST_F(EditTextViewStylingInParts, ALongNoteLooksAsIfStyledWholeEvenWhenTypedInt
         // What the events after a fill do (focus, caret) happens to both notes.
         ASSERT_TRUE(AppTestSupport::nextTurnsRan());
         const AttributedString expected = text().attributedString();
+        const QList<DrawnBlock> expectedLook = drawn();
         const qsizetype steps = whole->undoManager().count();
 
         const std::shared_ptr<Note> parts = noteWith(QStringLiteral("Parts.md"), source);
@@ -121,6 +147,8 @@ TEST_F(EditTextViewStylingInParts, ALongNoteLooksAsIfStyledWholeEvenWhenTypedInt
 
         EXPECT_EQ(text().string(), expected.string());
         EXPECT_EQ(firstDifference(text().attributedString(), expected), -1);
+        // Drawn as the whole styling draws it: no block left undrawn or drawn as it came.
+        EXPECT_EQ(firstDrawnDifference(drawn(), expectedLook), -1);
         // Styling is no edit: no undo step of its own, nothing written.
         EXPECT_EQ(parts->undoManager().count(), steps);
         if (!c.typeAtOnce) {
