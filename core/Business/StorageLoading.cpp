@@ -38,8 +38,10 @@ LibraryDiff Storage::getProjectDiffs() {
         insertProject(project);
     loadProjectRelations();
     saveCachedTree();
-    for (const auto &project : diff.added)
+    for (const auto &project : diff.added) {
+        BackgroundPause::yield();
         diff.addedNotes.append(project->loadNotes(false));
+    }
     for (const auto &project : diff.removed)
         diff.removedNotes.append(getNotesBy(*project));
     return diff;
@@ -51,6 +53,8 @@ void Storage::loadNotesContent(const Operation *operation) {
     constexpr qsizetype part = 1000;
     const QList<std::shared_ptr<Note>> notes = noteList();
     for (qsizetype from = 0; from < notes.size(); from += part) {
+        // The index's copy holds the search's lock while it takes in the part just read.
+        BackgroundPause::yield();
         if (operation && operation->isCancelled())
             return;
         refreshSearchIndex();
@@ -64,6 +68,8 @@ QList<NotesDiff> Storage::checkNotesCacheDiffs(bool isGit, const Operation *oper
     QList<std::shared_ptr<Note>> toLoad;
     QList<std::shared_ptr<Note>> toReload;
     for (const auto &folder : folders) {
+        // Each folder lists and stats its files: a search keystroke answered meanwhile goes first.
+        BackgroundPause::yield();
         if (operation && operation->isCancelled())
             return {};
         pending.append(folder->beginNotesCacheDiff(isGit));
