@@ -132,7 +132,12 @@ void ViewController::applyTable(const QList<std::shared_ptr<Note>> &notes) {
         }
         notesTableView->setNoteList(notes);
         notesTableView->reloadData();
-        notesTableView->selectRowIndexes(rows, false);
+        // A result waiting for this list decides what the editor shows next, most often its own
+        // first hit or nothing: the note kept selected follows behind the list's paint, if at all.
+        if (m_waitingCompletions.isEmpty())
+            notesTableView->selectRowIndexes(rows, false);
+        else
+            notesTableView->selectRowIndexesEditorAfterPaint(rows);
         updateNotesCounter();
     }
     // A completion may rebuild again; that one's completions wait for its own list.

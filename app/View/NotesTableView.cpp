@@ -239,9 +239,11 @@ bool NotesTableView::isLaidOut(const QRect &rowRect) {
 }
 
 void NotesTableView::finishItemsLayout() {
-    executeDelayedItemsLayout();
     setLayoutMode(QListView::SinglePass);
-    doItemsLayout();
+    // A layout still to come runs whole at once; one under way in batches is run again whole.
+    executeDelayedItemsLayout();
+    if (const int rows = countNotes(); rows > 0 && !isLaidOut(visualRect(m_model.index(rows - 1))))
+        doItemsLayout();
     setLayoutMode(QListView::Batched);
 }
 
@@ -255,10 +257,23 @@ QModelIndex NotesTableView::moveCursor(CursorAction action, Qt::KeyboardModifier
 }
 
 void NotesTableView::scrollTo(const QModelIndex &index, ScrollHint hint) {
-    // A row below the batches laid out so far has no place yet to scroll to.
-    if (index.isValid() && !isLaidOut(visualRect(index)))
+    // A row below the batches laid out so far has no place yet to scroll to. After a rebuild
+    // only the rows down to it and a page more are needed for any scroll to it: the rest of
+    // thousands of rows is laid out in batches after the list was painted.
+    if (index.isValid() && !isLaidOut(rectLaidOutThrough(index.row())))
         finishItemsLayout();
     QListView::scrollTo(index, hint);
+}
+
+QRect NotesTableView::rectLaidOutThrough(int row) {
+    const int batch = batchSize();
+    // A row is a pixel high at least, so as many rows as the page has pixels fill a page; the
+    // row after the last one laid out closes that one's rectangle.
+    const int page = viewport()->height() + 2;
+    setBatchSize(std::max(batch, row + page));
+    const QRect rect = visualRect(m_model.index(row));
+    setBatchSize(batch);
+    return rect;
 }
 
 // --- Row refreshes ---

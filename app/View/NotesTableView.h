@@ -86,6 +86,10 @@ public:
     void setSelectedEditorAfterPaint(const std::shared_ptr<Note> &note);
     // Fills the editor now with a selected note still waiting for the list's paint.
     void showSelectedNoteNow();
+    // The rows selected as selectRowIndexes() does, the editor following once the list was painted.
+    void selectRowIndexesEditorAfterPaint(const QList<int> &rows);
+    // A selected note waiting for the list's paint is not shown after all (the editor is emptied).
+    void dropSelectedNoteShow();
     // The note's row; when the note is not listed, its folder in the sidebar.
     void selectRowAndSidebarItem(const std::shared_ptr<Note> &note);
 
@@ -214,6 +218,9 @@ private:
     bool m_keepsListedPaths = true;
     // Whether the batches have reached the row of that rectangle.
     static bool isLaidOut(const QRect &rowRect);
+    // The row's rectangle; a layout still to come lays out as its first batch the rows as far as
+    // a page past that row, the later batches following as before.
+    QRect rectLaidOutThrough(int row);
     // Every row is measured again when the main thread is next free.
     void relayout();
     void applyStaticStyle();
@@ -227,6 +234,8 @@ private:
         bool focus = false;
     };
     std::optional<NoteAfterPaint> m_noteAfterPaint;
+    // Posted show events not handled yet: only the last one, behind the latest repaint, shows.
+    int m_showNoteEventsPosted = 0;
     bool m_editorAfterPaint = false;
     void showInEditor(const std::shared_ptr<Note> &note, bool focus);
     static QEvent::Type showNoteEvent();

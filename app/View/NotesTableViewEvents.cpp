@@ -21,7 +21,9 @@ bool isTab(const QKeyEvent &event) {
 
 bool NotesTableView::event(QEvent *event) {
     if (event->type() == showNoteEvent()) {
-        showSelectedNoteNow();
+        // An earlier one may be ahead of a repaint that a later selection asked for.
+        if (--m_showNoteEventsPosted == 0)
+            showSelectedNoteNow();
         return true;
     }
     // Tab leaves the list when it is let go (keyReleaseEvent), not along the focus chain;

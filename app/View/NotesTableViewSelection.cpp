@@ -54,6 +54,7 @@ void NotesTableView::tableViewSelectionDidChange() {
             // Behind the window's pending repaint, which posted events of the same priority
             // do not overtake.
             m_noteAfterPaint = NoteAfterPaint{getNote(row), focus};
+            ++m_showNoteEventsPosted;
             QCoreApplication::postEvent(this, new QEvent(showNoteEvent()), Qt::LowEventPriority);
         } else {
             showInEditor(getNote(row), focus);
@@ -77,6 +78,15 @@ void NotesTableView::showSelectedNoteNow() {
     // A selection changed since has shown or cleared the editor itself.
     if (waiting && host && getSelectedNote() == waiting->note && selectionModel()->selectedRows().size() == 1)
         showInEditor(waiting->note, waiting->focus);
+}
+
+void NotesTableView::selectRowIndexesEditorAfterPaint(const QList<int> &rows) {
+    const QScopedValueRollback afterPaint(m_editorAfterPaint, true);
+    selectRowIndexes(rows, false);
+}
+
+void NotesTableView::dropSelectedNoteShow() {
+    m_noteAfterPaint.reset();
 }
 
 QEvent::Type NotesTableView::showNoteEvent() {

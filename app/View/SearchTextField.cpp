@@ -106,11 +106,10 @@ void SearchTextField::searchResult(quint64 serial) {
     NotesTableView *list = controller ? controller->noteListView() : nullptr;
     if (!list)
         return;
-    // An earlier result's hit reaches the editor before this result empties or fills it.
-    list->showSelectedNoteNow();
     EditTextView *editor = controller->mainEditor();
     const QList<std::shared_ptr<Note>> notes = list->getNoteList();
     if (notes.isEmpty()) {
+        list->dropSelectedNoteShow();
         if (editor)
             editor->clear();
         return;
@@ -124,6 +123,18 @@ void SearchTextField::searchResult(quint64 serial) {
                                        UserDefaultsManagement::textMatchAutoSelection(), skipAutocomplete);
     if (action == SearchCompletion::ResultAction::ignore)
         return;
+    // A selected note still waiting for the list's paint (an earlier result's hit, or the one
+    // this list kept selected) reaches the editor before this result fills it, and is not
+    // shown at all when this result empties the editor; a result that does neither (above)
+    // leaves it to follow the paint.
+    if (action == SearchCompletion::ResultAction::clearEditor) {
+        list->dropSelectedNoteShow();
+    } else {
+        list->showSelectedNoteNow();
+        // That note may have taken the focus from the field: the result is left there.
+        if (!hasFieldEditor())
+            return;
+    }
     savePasteboard(*typed);
     switch (action) {
     case SearchCompletion::ResultAction::select:

@@ -8,6 +8,9 @@
 // - search keystrokes typed as soon as the rows are shown and after the stages finished, the
 //   first one included, beside a scan over pre-folded texts of the same notes and a bare stable
 //   sort of the hits' keys; for the first key also until the editor shows the note it selected.
+//   The key that empties the field scans nothing and lists every note again: its floor is the
+//   bare stable sort of every key and a bare list (rows of one height) reset to every note's
+//   name, laid out and painted at the note list's size.
 // Then the resident memory after every stage finished, each start in a fresh process, for 5,000
 // and 10,000 notes. A second library holds 10,000 small notes and one of 50 MB.
 // Run it offscreen and on xcb under Xvfb: xvfb-run -a -s "-screen 0 1440x900x24" env
@@ -35,8 +38,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QListView>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringListModel>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -64,6 +69,7 @@ constexpr int keystrokes = 2 * typedLetters + 1;
 struct Library {
     QString root;
     QStringList paths;
+    QStringList names;
     BenchLibrary::FoldedTexts texts;
 };
 
@@ -93,7 +99,8 @@ Library makeLibrary(const QString &name, int count, bool withHugeNote) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        library.texts.add(QFileInfo(path).completeBaseName(), QString::fromUtf8(file.readAll()),
+        library.names.append(QFileInfo(path).completeBaseName());
+        library.texts.add(library.names.last(), QString::fromUtf8(file.readAll()),
                           QFileInfo(path).lastModified().toMSecsSinceEpoch());
     }
     return library;
@@ -125,8 +132,42 @@ double walkFloor(const Library &library) {
     return elapsed(clock);
 }
 
+// The least a list does to show every note again: a bare list of the notes' names with rows of
+// one height (measuring no text), from empty to every row laid out and painted. Made once, as the
+// note list is, so that only its first paint pays for the window; hidden between rounds.
+struct EveryRowFloor {
+    QListView list;
+    QStringListModel model;
+    EveryRowFloor() {
+        list.setUniformItemSizes(true);
+        list.setModel(&model);
+    }
+    double measure(const Library &library, const QSize &size) {
+        list.resize(size);
+        list.show();
+        if (!QTest::qWaitForWindowExposed(&list))
+            return 0;
+        model.setStringList({});
+        list.viewport()->repaint();
+        QElapsedTimer clock;
+        clock.start();
+        model.setStringList(library.names);
+        benchmark::DoNotOptimize(list.visualRect(model.index(int(library.names.size()) - 1)));
+        list.viewport()->repaint();
+        const double seconds = elapsed(clock);
+        list.hide();
+        return seconds;
+    }
+};
+
 double searchFloor(const Library &library, const QString &typed, int *hitsOut = nullptr) {
     return BenchLibrary::scanAndSortFloor(library.texts, typed, hitsOut);
+}
+
+// A key that leaves the field empty lists every note, and scans nothing.
+double keyFloor(const Library &library, const QString &typed, EveryRowFloor &everyRow, const QSize &listSize) {
+    const double scanAndSort = searchFloor(library, typed);
+    return typed.isEmpty() ? scanAndSort + everyRow.measure(library, listSize) : scanAndSort;
 }
 
 // The longest gap between the ticks of an idle loop running for `seconds`.
@@ -231,6 +272,7 @@ struct Keystroke {
 }
 
 struct Start {
+    QSize listSize;
     double rows = 0;
     double stall = 0;
     double stages = 0;
@@ -333,6 +375,7 @@ Start startWindow(int expectedNotes, Typing typing) {
     if (typing == Typing::afterStages && finished)
         typeWord();
     result.complete = result.rows > 0 && finished;
+    result.listSize = list.size();
     // A clean quit, which leaves the caches for the next start.
     delegate.applicationWillTerminate();
     return result;
@@ -379,6 +422,7 @@ void measureStarts(benchmark::State &state, const Library &library, const std::s
                                ? qEnvironmentVariableIntValue("QUIRNEL_BENCH_ROUNDS")
                                : rounds;
     const QString only = qEnvironmentVariable("QUIRNEL_BENCH_STARTS");
+    EveryRowFloor everyRow;
     for (auto _ : state) {
         for (int round = 0; round < roundCount; ++round) {
             for (const bool caches : {false, true}) {
@@ -405,7 +449,7 @@ void measureStarts(benchmark::State &state, const Library &library, const std::s
                         keep(mode + "/stall", start.stall, idleLoopGap(std::min(start.stages, 3.0)));
                     for (int at = 0; at < int(start.keys.size()); ++at) {
                         const Keystroke &key = start.keys[size_t(at)];
-                        const double floor = searchFloor(library, key.typed);
+                        const double floor = keyFloor(library, key.typed, everyRow, start.listSize);
                         keep(mode + when + "/key" + std::to_string(at), key.seconds, floor);
                         keep(mode + when + "/key" + std::to_string(at) + "/editor", key.editor, floor);
                         g_typed[mode + when + "/key" + std::to_string(at)] = key.typed;

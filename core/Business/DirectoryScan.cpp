@@ -1,5 +1,6 @@
 #include "core/Business/DirectoryScan.h"
 
+#include "core/BackgroundPause.h"
 #include "core/Extensions/UrlExtensions.h"
 #include "core/Extensions/UrlPaths.h"
 #include "platform/DirectoryEntries.h"
@@ -55,6 +56,8 @@ void walkEntries(const QString &folder, const QStringList &names, const std::opt
 
 void walk(const QString &folder, const std::optional<QString> &trashPath, QList<Candidate> &candidates,
           QStringList &unreadable) {
+    // Between folders: a search keystroke answered meanwhile has the processors first.
+    BackgroundPause::yield();
     QStringList names;
     try {
         names = directoryEntriesExceptFiles(folder);

@@ -41,10 +41,16 @@ LibraryDiff Storage::getProjectDiffs() {
     saveCachedTree();
     // Without caches every note of the library is listed here: the folders are read side by
     // side, and each folder's notes are registered in the folders' order as soon as they are read.
+    // Both wait between folders while a search keystroke is answered.
     const QList<std::shared_ptr<Project>> &added = diff.added;
     forEachInOrder(
-        loadingThreads(), added.size(), [&added](qsizetype at) { return added.at(at)->readNotes(false); },
+        loadingThreads(), added.size(),
+        [&added](qsizetype at) {
+            BackgroundPause::yield();
+            return added.at(at)->readNotes(false);
+        },
         [&](qsizetype at, Project::NotesRead read) {
+            BackgroundPause::yield();
             diff.addedNotes.append(added.at(at)->loadNotes(std::move(read), false));
         });
     for (const auto &project : diff.removed)
@@ -58,6 +64,8 @@ void Storage::loadNotesContent(const Operation *operation) {
     constexpr qsizetype part = 1000;
     const QList<std::shared_ptr<Note>> notes = noteList();
     for (qsizetype from = 0; from < notes.size(); from += part) {
+        // The index's copy holds the search's lock while it takes in the part just read.
+        BackgroundPause::yield();
         if (operation && operation->isCancelled())
             return;
         refreshSearchIndex();
@@ -71,6 +79,8 @@ QList<NotesDiff> Storage::checkNotesCacheDiffs(bool isGit, const Operation *oper
     QList<std::shared_ptr<Note>> toLoad;
     QList<std::shared_ptr<Note>> toReload;
     for (const auto &folder : folders) {
+        // Each folder lists and stats its files: a search keystroke answered meanwhile goes first.
+        BackgroundPause::yield();
         if (operation && operation->isCancelled())
             return {};
         pending.append(folder->beginNotesCacheDiff(isGit));

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -59,6 +60,16 @@ void writeImage(const std::shared_ptr<Project> &folder) {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(pathIn(folder, QStringLiteral("i/a.png"))));
+}
+
+// `count` notes of a registered folder whose files were never read.
+QList<std::shared_ptr<Note>> unreadNotes(int count) {
+    const auto folder = NoteTestSupport::registeredFolder();
+    QList<std::shared_ptr<Note>> notes;
+    for (int number = 0; number < count; ++number)
+        notes.append(std::make_shared<Note>(QUrl::fromLocalFile(pathIn(folder, QStringLiteral("n%1.md").arg(number))),
+                                            folder));
+    return notes;
 }
 
 int heightOf(const NotesTableView &list, int row) {
@@ -165,11 +176,7 @@ TEST_F(NotesTableViewTest, AResetOverUnloadedNotesMeasuresEachRowOnceItsNoteIsLo
 }
 
 TEST_F(NotesTableViewTest, ALongListLaidOutInBatchesStillScrollsAndMovesToItsEnd) {
-    const auto folder = NoteTestSupport::registeredFolder();
-    QList<std::shared_ptr<Note>> notes;
-    for (int number = 0; number < 2000; ++number)
-        notes.append(std::make_shared<Note>(QUrl::fromLocalFile(pathIn(folder, QStringLiteral("n%1.md").arg(number))),
-                                            folder));
+    const QList<std::shared_ptr<Note>> notes = unreadNotes(2000);
     TestNoteList list;
     list.resize(320, 500);
     list.show();
@@ -189,6 +196,34 @@ TEST_F(NotesTableViewTest, ALongListLaidOutInBatchesStillScrollsAndMovesToItsEnd
     QTest::keyClick(&list, Qt::Key_Home);
     QTest::keyClick(&list, Qt::Key_Down);
     EXPECT_EQ(list.currentIndex().row(), 1);
+}
+
+TEST_F(NotesTableViewTest, AScrollRightAfterAResetLandsWhereAFullLayoutWould) {
+    const QList<std::shared_ptr<Note>> notes = unreadNotes(3000);
+    TestNoteList list;
+    list.resize(320, 500);
+    list.show();
+    const auto scrolledTo = [&](int row, QAbstractItemView::ScrollHint hint, bool laidOutFirst) {
+        list.setNoteList({});
+        list.verticalScrollBar()->setValue(0);
+        list.setNoteList(notes);
+        if (laidOutFirst)
+            list.finishItemsLayout();
+        list.scrollTo(list.model()->index(row, 0), hint);
+        return list.verticalScrollBar()->value();
+    };
+    // Near the top, far down, and in the last page, where a scroll to the top is held back by
+    // the list's end.
+    for (const int row : {3, 1700, 2990}) {
+        for (const auto hint : {QAbstractItemView::EnsureVisible, QAbstractItemView::PositionAtTop,
+                                QAbstractItemView::PositionAtCenter, QAbstractItemView::PositionAtBottom}) {
+            const int full = scrolledTo(row, hint, true);
+            EXPECT_EQ(scrolledTo(row, hint, false), full) << "row " << row << ", hint " << hint;
+        }
+    }
+    // The rows past the ones laid out for the scroll follow in batches.
+    const QModelIndex last = list.model()->index(2999, 0);
+    EXPECT_TRUE(waitUntil([&] { return list.visualRect(last).height() > 0; }));
 }
 
 TEST_F(NotesTableViewTest, ReloadRowRedrawsOnlyThatRowWithItsNewTitleAndHeight) {
