@@ -536,7 +536,8 @@ private:
     void endLoadInParts(bool began);
     // Between the two, the unstyled text's concealed syntax is not refreshed.
     bool m_loadingUnstyled = false;
-    // The load goes into the document undrawn: each part is drawn as it is styled.
+    // The load goes into the document undrawn: each part is drawn as it is styled, until the
+    // styling in parts ends. A load drawn as it comes is not drawn again part by part.
     bool m_loadUndrawn = false;
     void stopStylingInParts();
     void styleNextParts();

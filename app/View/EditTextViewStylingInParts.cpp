@@ -100,12 +100,15 @@ bool EditTextView::beginLoadInParts(const Note &shown, const AttributedString &c
 // After the load and the scroll position it brings back: the note's styled copy needs nothing.
 void EditTextView::endLoadInParts(bool began) {
     m_loadingUnstyled = false;
-    const bool undrawn = std::exchange(m_loadUndrawn, false);
-    if (!began || !textStorageProcessor)
+    const bool undrawn = m_loadUndrawn;
+    if (!began || !textStorageProcessor) {
+        m_loadUndrawn = false;
         return;
+    }
     const bool deferred = textStorageProcessor->deferredLoad();
     textStorageProcessor->setDefersLoadStyling(false);
     if (!deferred || !m_textStorage || m_textStorage->isEmpty()) {
+        m_loadUndrawn = false;
         // Not styled in parts after all: drawn whole now.
         if (undrawn && m_textStorage && !m_textStorage->isEmpty())
             m_textStorage->drawWhenProcessed(TextRange(0, m_textStorage->length()));
@@ -134,6 +137,7 @@ void EditTextView::endLoadInParts(bool began) {
 
 void EditTextView::stopStylingInParts() {
     m_unstyled.clear();
+    m_loadUndrawn = false;
     m_unstyledEdit.reset();
     if (m_partsTimer)
         m_partsTimer->stop();
@@ -209,7 +213,8 @@ void EditTextView::styleUnstyledIn(TextRange wanted) {
         }
         m_textStorage->updateParagraphStyle(part);
         // The load left it undrawn, and the styling may leave some of it as it came.
-        m_textStorage->drawWhenProcessed(part);
+        if (m_loadUndrawn)
+            m_textStorage->drawWhenProcessed(part);
         m_unstyled = rangesWithout(m_unstyled, part);
     }
     m_textStorage->endEditing();
