@@ -2,7 +2,6 @@
 
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
-#include "core/Business/StorageTables.h"
 #include "core/Extensions/FileCreationDate.h"
 #include "core/Extensions/UrlExtensions.h"
 #include "core/Extensions/UrlPaths.h"
@@ -27,18 +26,15 @@ QList<DocumentEntry> Project::fetchAllDocuments(const QUrl &at) const {
     // What Storage::isValidNote asks of every item's parent, here the folder itself.
     const QStringList components = folder.split(u'/', Qt::SkipEmptyParts);
     const bool insideDotFolder = !components.isEmpty() && components.last().startsWith(u'.');
-    const QStringList allowed = StorageTables::allowedExtensions();
     QList<DocumentEntry> entries;
     forEachDirectoryEntry(folder, [&](int descriptor, const QString &name) {
         if (insideDotFolder)
             return;
-        const qsizetype dot = name.lastIndexOf(u'.');
-        const bool allowedExtension = dot > 0 && allowed.contains(QStringView(name).mid(dot + 1));
         // One read of the attributes, relative to the open folder, serves the type and the dates.
         const auto found = attributesAt(descriptor, name);
         const QString path = base + name;
         const QUrl item = QUrl::fromLocalFile(path);
-        if (!allowedExtension && !Storage::isValidUTI(item, found))
+        if (!Storage::hasNoteExtension(name) && !Storage::isValidUTI(item, found))
             return;
         DocumentEntry entry{item, distantPast(), distantPast()};
         if (found && found->modificationDate.isValid())

@@ -188,6 +188,8 @@ public:
     // An allowed extension exactly as written, or a plain-text type; never inside a folder whose
     // name begins with ".".
     static bool isValidNote(const QUrl &url);
+    // Whether a file of this name is a note by its extension alone.
+    static bool hasNoteExtension(const QString &fileName);
     // A plain-text file of at most 99,999,999 bytes.
     static bool isValidUTI(const QUrl &url);
     // The same with the file's attributes read already.

@@ -103,11 +103,16 @@ void Storage::indexPaths() const {
 }
 
 bool Storage::isValidNote(const QUrl &url) {
-    const bool accepted = StorageTables::allowedExtensions().contains(pathExtension(url)) || isValidUTI(url);
+    const bool accepted = hasNoteExtension(lastPathComponent(url)) || isValidUTI(url);
     if (!accepted)
         return false;
     const QStringList components = url.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
     return components.size() < 2 || !components.at(components.size() - 2).startsWith(u'.');
+}
+
+bool Storage::hasNoteExtension(const QString &fileName) {
+    static const QStringList allowed = StorageTables::allowedExtensions();
+    return allowed.contains(nameExtension(fileName));
 }
 
 bool Storage::isValidUTI(const QUrl &url) {

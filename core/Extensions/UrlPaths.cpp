@@ -50,7 +50,10 @@ QString lastPathComponent(const QUrl &url) {
 }
 
 QString pathExtension(const QUrl &url) {
-    const QString name = lastPathComponent(url);
+    return nameExtension(lastPathComponent(url));
+}
+
+QString nameExtension(const QString &name) {
     const qsizetype dot = extensionDot(name);
     return dot < 0 ? QString() : name.mid(dot + 1);
 }

@@ -17,6 +17,8 @@ QString standardizedPath(const QUrl &url);
 QString lastPathComponent(const QUrl &url);
 // The text after the last dot of the last component; "" when there is none.
 QString pathExtension(const QUrl &url);
+// The same for a file's name.
+QString nameExtension(const QString &name);
 // The last component without its extension and the dot before it.
 QString lastPathComponentWithoutExtension(const QUrl &url);
 
