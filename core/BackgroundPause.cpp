@@ -5,6 +5,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
+
+#include <sched.h>
 
 namespace {
 
@@ -20,6 +23,18 @@ struct Pause {
 Pause &shared() {
     static Pause pause;
     return pause;
+}
+
+// Once per thread: a thread woken from a pause or between its items never preempts one that
+// answers the user, as the main thread painting a keystroke's list; its share of the
+// processors is unchanged.
+void markThisThreadBackground() {
+    thread_local bool marked = false;
+    if (std::exchange(marked, true))
+        return;
+    const sched_param unused{};
+    // On Linux 0 names the calling thread.
+    sched_setscheduler(0, SCHED_BATCH, &unused);
 }
 
 } // namespace
@@ -44,8 +59,11 @@ BackgroundPause::Hold::~Hold() {
 }
 
 void BackgroundPause::yield() {
+    if (MainQueue::isMainThread())
+        return;
+    markThisThreadBackground();
     Pause &state = shared();
-    if (!state.paused.load(std::memory_order_acquire) || MainQueue::isMainThread())
+    if (!state.paused.load(std::memory_order_acquire))
         return;
     std::unique_lock lock(state.lock);
     // A hold taken meanwhile starts the pause anew.

@@ -19,6 +19,7 @@ public:
     };
 
     // For background work, between two of its items: returns once no hold is left or the pause
-    // has lasted `longest`. Returns at once on the main thread, which answers.
+    // has lasted `longest`. Returns at once on the main thread, which answers. A thread that
+    // calls it runs from then on as background work: waking, it does not preempt the main thread.
     static void yield();
 };

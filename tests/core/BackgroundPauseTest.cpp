@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -54,4 +56,16 @@ TEST(BackgroundPause, AHoldThatOutlastsTheLongestPauseStopsNoWork) {
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return passed.load() == 3; }, 10000));
     worker.join();
+}
+
+TEST(BackgroundPause, AThreadThatYieldsGivesWayWhenWokenButTheMainThreadNever) {
+    int workerPolicy = -1;
+    std::thread worker([&] {
+        BackgroundPause::yield();
+        workerPolicy = sched_getscheduler(0);
+    });
+    worker.join();
+    EXPECT_EQ(workerPolicy, SCHED_BATCH);
+    BackgroundPause::yield();
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
 }
