@@ -293,8 +293,13 @@ bool Note::refreshFoldedSearchText(const std::function<bool()> &carryOn) {
 }
 
 void Note::setContent(const AttributedString &value) {
+    replaceContent(value);
+}
+
+std::uint64_t Note::replaceContent(const AttributedString &value) {
     AttributedString next(value);
     std::shared_ptr<const CompactAttributedString> compact;
+    std::uint64_t revision = 0;
     {
         const std::lock_guard lock(m_dataLock);
         ++m_contentRevision;
@@ -302,12 +307,14 @@ void Note::setContent(const AttributedString &value) {
         if (m_compactContent ||
             (!isSameBuffer(m_content.string(), next.string()) && m_content.string() != next.string()))
             ++m_textRevision;
+        revision = m_textRevision;
         std::swap(m_content, next);
         compact = std::exchange(m_compactContent, nullptr);
     }
     if (next.length() >= freedOnAPoolThreadFrom)
         freeOnAPoolThread(std::move(next), std::move(compact));
     searchFieldsChanged();
+    return revision;
 }
 
 void Note::unshareContent() {

@@ -89,7 +89,14 @@ public:
     void setType(NoteType value) { assign(m_type, value); }
     QUrl url() const { return guarded(m_url); }
     void setUrl(const QUrl &value) {
-        assign(m_url, value);
+        QUrl next(value);
+        {
+            const std::lock_guard lock(m_dataLock);
+            using std::swap;
+            swap(m_url, next);
+            // What a load read at the old address tells nothing of the new one.
+            m_readStamp = {};
+        }
         bumpNoteKeyEpoch();
     }
 
@@ -278,6 +285,10 @@ public:
     // Reads the text with attachments and checkboxes, then title, preview and images; with
     // `tags` also the tags (never in the trash). Nothing changes when the text is unreadable.
     void load(bool tags);
+    // As load(), unless the file holds the very bytes the last load read and the text, the
+    // note's address and the tags' rule are as that load left them: the start-up stages read
+    // every note again to catch edits made meanwhile, and a note found unchanged stays as it is.
+    void loadIfChanged(bool tags);
     void forceLoad(bool skipCreateDate, bool loadTags);
     // Reads the text again when the file's modification date differs from modifiedLocalAt.
     bool reload();
@@ -489,6 +500,11 @@ public:
     void moveHistory(const QUrl &src, const QUrl &dst) const;
 
 private:
+    // The bytes of the file that holds the text; absent as for getContent().
+    std::optional<QByteArray> getContentBytes() const;
+    void load(bool tags, bool unlessUnchanged);
+    // setContent(); answers the text revision it left.
+    std::uint64_t replaceContent(const AttributedString &value);
     // Creates a new file in `folder` under a free name through `create`; the link and the URL.
     std::optional<std::pair<QString, QUrl>> storeNewAttachment(
         const QUrl &folder, const std::optional<QString> &preferredName,
@@ -518,6 +534,16 @@ private:
     // Taken anew on every change of the content, and of its text alone.
     std::uint64_t m_contentRevision = 0;
     std::uint64_t m_textRevision = 0;
+    // What the last whole load read at the note's address, and the text it left: a file read
+    // again with the same size and digest while these still hold needs no load (loadIfChanged).
+    // Kept in place, a few words; a new address drops it.
+    struct ReadStamp {
+        std::uint64_t digest = 0;
+        qsizetype size = -1;
+        std::uint64_t textRevision = 0;
+        bool tags = false;
+    };
+    ReadStamp m_readStamp;
     std::optional<QDateTime> m_creationDate;
     QStringList m_tags;
     QString m_name;
