@@ -176,8 +176,8 @@ public:
     }
     std::optional<QList<QUrl>> imageUrl() const { return guarded(m_imageUrl); }
     void setImageUrl(const std::optional<QList<QUrl>> &value) { assign(m_imageUrl, value); }
-    std::optional<QList<QUrl>> attachments() const { return guarded(m_attachments); }
-    void setAttachments(const std::optional<QList<QUrl>> &value) { assign(m_attachments, value); }
+    std::optional<QList<QUrl>> attachments() const { return guardedSeldom(&SeldomFields::attachments); }
+    void setAttachments(const std::optional<QList<QUrl>> &value) { assignSeldom(&SeldomFields::attachments, value); }
     bool isParsed() const { return guarded(m_isParsed); }
     void setIsParsed(bool value) { assign(m_isParsed, value); }
     std::optional<QUrl> decryptedTemporarySrc() const { return guardedSeldom(&SeldomFields::decryptedTemporarySrc); }
@@ -199,8 +199,8 @@ public:
     void setPassword(const std::optional<QString> &value) { assignSeldom(&SeldomFields::password, value); }
     bool cacheLock() const { return m_cacheLock.load(); }
     void setCacheLock(bool value) { m_cacheLock.store(value); }
-    std::optional<std::uint64_t> cacheHash() const { return guarded(m_cacheHash); }
-    void setCacheHash(const std::optional<std::uint64_t> &value) { assign(m_cacheHash, value); }
+    std::optional<std::uint64_t> cacheHash() const { return guardedSeldom(&SeldomFields::cacheHash); }
+    void setCacheHash(const std::optional<std::uint64_t> &value) { assignSeldom(&SeldomFields::cacheHash, value); }
     std::optional<QString> uploadPath() const { return guardedSeldom(&SeldomFields::uploadPath); }
     void setUploadPath(const std::optional<QString> &value) { assignSeldom(&SeldomFields::uploadPath, value); }
     std::optional<QString> apiId() const { return guardedSeldom(&SeldomFields::apiId); }
@@ -552,9 +552,7 @@ private:
     Utf8Text m_preview;
     QDateTime m_modifiedLocalAt;
     std::optional<QList<QUrl>> m_imageUrl;
-    std::optional<QList<QUrl>> m_attachments;
     mutable std::recursive_mutex m_writeLock;
-    std::optional<std::uint64_t> m_cacheHash;
     std::optional<QList<TextRange>> m_codeBlockRangesCache;
     std::unique_ptr<TextUndoStack> m_undoManager;
     NoteContainer m_container = NoteContainer::none;
@@ -574,6 +572,9 @@ private:
     // What most notes of a library never set, apart: made when a field first takes other than
     // its default value and kept until the note goes, so a reference to it stays good.
     struct SeldomFields {
+        std::optional<QList<QUrl>> attachments;
+        // Of the styled copy kept as the content (cache()).
+        std::optional<std::uint64_t> cacheHash;
         std::optional<QString> originalExtension;
         std::optional<QUrl> decryptedTemporarySrc;
         std::optional<QString> lastSaveError;
