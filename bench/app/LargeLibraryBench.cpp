@@ -46,8 +46,13 @@
 
 #include <benchmark/benchmark.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <string>
@@ -524,8 +529,26 @@ void hugeNoteStarts(benchmark::State &state) {
 
 // --- Memory, each start in a process of its own ---
 
+// For a profile: the mappings with what each keeps resident ("<name>") and the allocator's
+// arenas with their free room ("<name>.malloc").
+void writeHeapPicture(const QByteArray &name) {
+    QFile maps(QStringLiteral("/proc/self/smaps"));
+    QFile copy(QString::fromLocal8Bit(name));
+    if (maps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+        copy.write(maps.readAll());
+#if defined(__GLIBC__)
+    if (FILE *out = std::fopen((name + ".malloc").constData(), "w")) {
+        malloc_info(0, out);
+        std::fclose(out);
+    }
+#endif
+}
+
 // In the child: starts on the library named by the environment, waits for the stages and one
 // second more, prints the resident memory and, for a start without caches, saves the caches.
+// For a profile: QUIRNEL_BENCH_HEAP=<prefix> writes the picture of the heap beside the figure,
+// and QUIRNEL_BENCH_QUIT_AT_ONCE=1 ends the child right after it, so that what a heap profiler
+// finds still allocated at the exit is what the figure counted.
 void residentAfterStages(benchmark::State &state) {
     for (auto _ : state) {
         if (!isChild("residentAfterStages"))
@@ -548,11 +571,17 @@ void residentAfterStages(benchmark::State &state) {
         QEventLoop settle;
         QTimer::singleShot(1000, &settle, &QEventLoop::quit);
         settle.exec();
+        if (const QByteArray prefix = qgetenv("QUIRNEL_BENCH_HEAP"); !prefix.isEmpty()) {
+            const QString library = QFileInfo(qEnvironmentVariable("QUIRNEL_BENCH_LIBRARY")).fileName();
+            writeHeapPicture(prefix + '-' + library.toLocal8Bit() + (caches.isEmpty() ? "-disk" : "-caches"));
+        }
         std::printf("=== figures\nresident %llu\n", static_cast<unsigned long long>(PersonalLibrary::residentBytes()));
         if (caches.isEmpty())
             std::printf("caches %s\n", qgetenv("XDG_CACHE_HOME").constData());
         std::printf("=== end\n");
         std::fflush(stdout);
+        if (qEnvironmentVariableIsSet("QUIRNEL_BENCH_QUIT_AT_ONCE"))
+            std::_Exit(0);
         delegate.applicationWillTerminate();
     }
 }

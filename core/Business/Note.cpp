@@ -106,10 +106,12 @@ TextUndoStack &Note::undoManager() {
 Note::Note(const NoteMeta &meta, std::shared_ptr<Project> project)
     : m_title(meta.title), m_project(requiredFolder(std::move(project))), m_url(meta.url),
       m_creationDate(inUtc(meta.creationDate)), m_tags(meta.tags), m_preview(meta.preview),
-      m_modifiedLocalAt(inUtc(meta.modificationDate)), m_imageUrl(meta.imageUrl), m_attachments(meta.attachments),
+      m_modifiedLocalAt(inUtc(meta.modificationDate)), m_imageUrl(meta.imageUrl),
       m_isPinned(meta.pinned), m_isLoadedFromCache(true) {
     if (meta.selectedRange)
         seldomLocked().selectedRange = meta.selectedRange;
+    if (meta.attachments)
+        seldomLocked().attachments = meta.attachments;
     m_isParsed = !meta.title.isEmpty() || (meta.imageUrl && !meta.imageUrl->isEmpty());
     parseURL(false);
 }
@@ -189,7 +191,7 @@ void Note::compactContent() {
         const std::lock_guard lock(m_dataLock);
         // An unlocked note's text stays as the pack's rules keep it; a styled copy is kept
         // for its showing.
-        if (m_compactContent || m_content.isEmpty() || m_content.length() > compactedUpTo || m_cacheHash ||
+        if (m_compactContent || m_content.isEmpty() || m_content.length() > compactedUpTo || (m_seldom && m_seldom->cacheHash) ||
             m_container == NoteContainer::encryptedTextPack || decryptedTemporarySrcLocked())
             return;
         text = m_content;
@@ -293,8 +295,13 @@ bool Note::refreshFoldedSearchText(const std::function<bool()> &carryOn) {
 }
 
 void Note::setContent(const AttributedString &value) {
+    replaceContent(value);
+}
+
+std::uint64_t Note::replaceContent(const AttributedString &value) {
     AttributedString next(value);
     std::shared_ptr<const CompactAttributedString> compact;
+    std::uint64_t revision = 0;
     {
         const std::lock_guard lock(m_dataLock);
         ++m_contentRevision;
@@ -302,12 +309,14 @@ void Note::setContent(const AttributedString &value) {
         if (m_compactContent ||
             (!isSameBuffer(m_content.string(), next.string()) && m_content.string() != next.string()))
             ++m_textRevision;
+        revision = m_textRevision;
         std::swap(m_content, next);
         compact = std::exchange(m_compactContent, nullptr);
     }
     if (next.length() >= freedOnAPoolThreadFrom)
         freeOnAPoolThread(std::move(next), std::move(compact));
     searchFieldsChanged();
+    return revision;
 }
 
 void Note::unshareContent() {
@@ -383,7 +392,7 @@ NoteMeta Note::getMeta() const {
         meta.selectedRange = m_seldom->selectedRange;
     // Nothing of an encrypted note's text may reach the cache file.
     if (m_container != NoteContainer::encryptedTextPack && !decryptedTemporarySrcLocked()) {
-        meta.attachments = m_attachments;
+        meta.attachments = m_seldom ? m_seldom->attachments : std::nullopt;
         meta.imageUrl = m_imageUrl;
         meta.title = m_title;
         meta.preview = m_preview.toString();

@@ -89,7 +89,14 @@ public:
     void setType(NoteType value) { assign(m_type, value); }
     QUrl url() const { return guarded(m_url); }
     void setUrl(const QUrl &value) {
-        assign(m_url, value);
+        QUrl next(value);
+        {
+            const std::lock_guard lock(m_dataLock);
+            using std::swap;
+            swap(m_url, next);
+            // What a load read at the old address tells nothing of the new one.
+            m_readStamp = {};
+        }
         bumpNoteKeyEpoch();
     }
 
@@ -169,8 +176,8 @@ public:
     }
     std::optional<QList<QUrl>> imageUrl() const { return guarded(m_imageUrl); }
     void setImageUrl(const std::optional<QList<QUrl>> &value) { assign(m_imageUrl, value); }
-    std::optional<QList<QUrl>> attachments() const { return guarded(m_attachments); }
-    void setAttachments(const std::optional<QList<QUrl>> &value) { assign(m_attachments, value); }
+    std::optional<QList<QUrl>> attachments() const { return guardedSeldom(&SeldomFields::attachments); }
+    void setAttachments(const std::optional<QList<QUrl>> &value) { assignSeldom(&SeldomFields::attachments, value); }
     bool isParsed() const { return guarded(m_isParsed); }
     void setIsParsed(bool value) { assign(m_isParsed, value); }
     std::optional<QUrl> decryptedTemporarySrc() const { return guardedSeldom(&SeldomFields::decryptedTemporarySrc); }
@@ -192,8 +199,8 @@ public:
     void setPassword(const std::optional<QString> &value) { assignSeldom(&SeldomFields::password, value); }
     bool cacheLock() const { return m_cacheLock.load(); }
     void setCacheLock(bool value) { m_cacheLock.store(value); }
-    std::optional<std::uint64_t> cacheHash() const { return guarded(m_cacheHash); }
-    void setCacheHash(const std::optional<std::uint64_t> &value) { assign(m_cacheHash, value); }
+    std::optional<std::uint64_t> cacheHash() const { return guardedSeldom(&SeldomFields::cacheHash); }
+    void setCacheHash(const std::optional<std::uint64_t> &value) { assignSeldom(&SeldomFields::cacheHash, value); }
     std::optional<QString> uploadPath() const { return guardedSeldom(&SeldomFields::uploadPath); }
     void setUploadPath(const std::optional<QString> &value) { assignSeldom(&SeldomFields::uploadPath, value); }
     std::optional<QString> apiId() const { return guardedSeldom(&SeldomFields::apiId); }
@@ -278,6 +285,10 @@ public:
     // Reads the text with attachments and checkboxes, then title, preview and images; with
     // `tags` also the tags (never in the trash). Nothing changes when the text is unreadable.
     void load(bool tags);
+    // As load(), unless the file holds the very bytes the last load read and the text, the
+    // note's address and the tags' rule are as that load left them: the start-up stages read
+    // every note again to catch edits made meanwhile, and a note found unchanged stays as it is.
+    void loadIfChanged(bool tags);
     void forceLoad(bool skipCreateDate, bool loadTags);
     // Reads the text again when the file's modification date differs from modifiedLocalAt.
     bool reload();
@@ -489,6 +500,11 @@ public:
     void moveHistory(const QUrl &src, const QUrl &dst) const;
 
 private:
+    // The bytes of the file that holds the text; absent as for getContent().
+    std::optional<QByteArray> getContentBytes() const;
+    void load(bool tags, bool unlessUnchanged);
+    // setContent(); answers the text revision it left.
+    std::uint64_t replaceContent(const AttributedString &value);
     // Creates a new file in `folder` under a free name through `create`; the link and the URL.
     std::optional<std::pair<QString, QUrl>> storeNewAttachment(
         const QUrl &folder, const std::optional<QString> &preferredName,
@@ -518,6 +534,16 @@ private:
     // Taken anew on every change of the content, and of its text alone.
     std::uint64_t m_contentRevision = 0;
     std::uint64_t m_textRevision = 0;
+    // What the last whole load read at the note's address, and the text it left: a file read
+    // again with the same size and digest while these still hold needs no load (loadIfChanged).
+    // Kept in place, a few words; a new address drops it.
+    struct ReadStamp {
+        std::uint64_t digest = 0;
+        qsizetype size = -1;
+        std::uint64_t textRevision = 0;
+        bool tags = false;
+    };
+    ReadStamp m_readStamp;
     std::optional<QDateTime> m_creationDate;
     QStringList m_tags;
     QString m_name;
@@ -526,9 +552,7 @@ private:
     Utf8Text m_preview;
     QDateTime m_modifiedLocalAt;
     std::optional<QList<QUrl>> m_imageUrl;
-    std::optional<QList<QUrl>> m_attachments;
     mutable std::recursive_mutex m_writeLock;
-    std::optional<std::uint64_t> m_cacheHash;
     std::optional<QList<TextRange>> m_codeBlockRangesCache;
     std::unique_ptr<TextUndoStack> m_undoManager;
     NoteContainer m_container = NoteContainer::none;
@@ -548,6 +572,9 @@ private:
     // What most notes of a library never set, apart: made when a field first takes other than
     // its default value and kept until the note goes, so a reference to it stays good.
     struct SeldomFields {
+        std::optional<QList<QUrl>> attachments;
+        // Of the styled copy kept as the content (cache()).
+        std::optional<std::uint64_t> cacheHash;
         std::optional<QString> originalExtension;
         std::optional<QUrl> decryptedTemporarySrc;
         std::optional<QString> lastSaveError;

@@ -1,5 +1,6 @@
 #include "core/Business/NoteCacheReader.h"
 
+#include "core/Business/SharedTagNames.h"
 #include "core/Extensions/ReferenceDate.h"
 
 #include <QString>
@@ -152,7 +153,7 @@ private:
         case modificationDateField: meta.modificationDate = date(); break;
         case creationDateField: meta.creationDate = date(); break;
         case pinnedField: meta.pinned = boolean(); break;
-        case tagsField: meta.tags = strings(); break;
+        case tagsField: meta.tags = sharedTagNames(strings()); break;
         case selectedRangeField: meta.selectedRange = range(); break;
         default: skipValue(0); break;
         }

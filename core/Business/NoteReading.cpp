@@ -15,6 +15,7 @@
 #include "core/UserDefaultsManagement.h"
 
 #include <QFile>
+#include <QHashFunctions>
 
 namespace {
 
@@ -31,6 +32,11 @@ AttributedString withAttachments(AttributedString text, const Note &note) {
     return text;
 }
 
+// With the size, what tells a file read again from the one read before.
+std::uint64_t digestOf(const QByteArray &bytes) {
+    return qHashBits(bytes.constData(), size_t(bytes.size()), 0x9E3779B97F4A7C15u);
+}
+
 QString fileNameOf(const QUrl &url) {
     QString name = lastPathComponentWithoutExtension(url);
     name.remove(u':');
@@ -40,7 +46,7 @@ QString fileNameOf(const QUrl &url) {
 
 } // namespace
 
-std::optional<AttributedString> Note::getContent() const {
+std::optional<QByteArray> Note::getContentBytes() const {
     if (container() == NoteContainer::encryptedTextPack)
         return std::nullopt;
     const std::optional<QUrl> source = getContentFileURL();
@@ -49,10 +55,17 @@ std::optional<AttributedString> Note::getContent() const {
     QFile file(source->toLocalFile());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    const std::optional<QString> text = decodeText(bytes);
+    return bytes;
+}
+
+std::optional<AttributedString> Note::getContent() const {
+    const std::optional<QByteArray> bytes = getContentBytes();
+    if (!bytes)
+        return std::nullopt;
+    const std::optional<QString> text = decodeText(*bytes);
     if (!text)
         return std::nullopt;
     return AttributedString(*text);
@@ -68,11 +81,35 @@ bool Note::hasLocalContent() const {
 }
 
 void Note::load(bool tags) {
-    const std::optional<AttributedString> text = getContent();
+    load(tags, false);
+}
+
+void Note::loadIfChanged(bool tags) {
+    load(tags, true);
+}
+
+void Note::load(bool tags, bool unlessUnchanged) {
+    const QUrl address = url();
+    const std::optional<QByteArray> bytes = getContentBytes();
+    if (!bytes)
+        return;
+    const bool withTags = tags && !isTrash();
+    // Only a plain file, whose text owes nothing to other files: a bundle's text file may be
+    // another one, an unlocked copy comes and goes with its pack, and images are looked up.
+    const bool comparable = container() == NoteContainer::none && !isUnlocked() && !bytes->contains("![");
+    const std::uint64_t digest = comparable ? digestOf(*bytes) : 0;
+    if (unlessUnchanged && comparable) {
+        const std::lock_guard lock(m_dataLock);
+        const ReadStamp &last = m_readStamp;
+        if (m_isLoaded && m_isParsed && last.size == bytes->size() && last.digest == digest &&
+            last.textRevision == m_textRevision && last.tags == withTags)
+            return;
+    }
+    const std::optional<QString> text = decodeText(*bytes);
     if (!text)
         return;
     setCacheHash(std::nullopt);
-    setContent(withAttachments(*text, *this));
+    const std::uint64_t revision = replaceContent(withAttachments(AttributedString(*text), *this));
     setIsParsed(false);
     // Every note is read more than once at start-up, on several threads: an equal value stays,
     // so that the first one's room is not left behind as a gap among what other notes keep.
@@ -84,6 +121,12 @@ void Note::load(bool tags) {
     // While the text is at hand: a search keystroke then folds nothing.
     refreshFoldedSearchText();
     setIsLoaded(true);
+    if (comparable) {
+        const std::lock_guard lock(m_dataLock);
+        // Changed or moved meanwhile: what this load read is not what the note holds.
+        if (m_textRevision == revision && m_url == address)
+            m_readStamp = {digest, bytes->size(), revision, withTags};
+    }
     // Every note of the library is read at start: until one is edited, its text stays small.
     compactContent();
 }

@@ -1,29 +1,14 @@
 // Inline tags of a note's text.
 #include "core/Business/Note.h"
 
+#include "core/Business/SharedTagNames.h"
 #include "core/Business/Storage.h"
 #include "core/Extensions/AttributedStringTags.h"
 #include "core/Extensions/StringTrimming.h"
 
-#include <QSet>
-
-#include <mutex>
-
 namespace {
 
 const QString noTagsWord = QStringLiteral("notags");
-
-// Thousands of notes name the same few tags, many times each: their lists share one string for
-// each name.
-QString sharedTagName(const QString &tag) {
-    static std::mutex lock;
-    static QSet<QString> names;
-    const std::lock_guard guard(lock);
-    if (const auto found = names.constFind(tag); found != names.cend())
-        return *found;
-    names.insert(tag);
-    return tag;
-}
 
 } // namespace
 
@@ -32,12 +17,12 @@ std::pair<QStringList, QStringList> Note::scanContentTags() {
     if (!isLoaded() || !codeBlockRangesCache())
         cacheCodeBlocks();
 
-    QStringList found;
+    QStringList marked;
     for (const TagMark &mark : tagMarks(content(), codeBlockRangesCache()))
-        found.append(sharedTagName(mark.tag));
-    // Kept with the note for as long as it is listed: of the exact size, as shrinking in place
-    // would leave the rest behind it as a small free piece.
-    found = QStringList(found.cbegin(), found.cend());
+        marked.append(mark.tag);
+    // Made anew rather than shrunk in place, which would leave the rest behind it as a small
+    // free piece.
+    const QStringList found = sharedTagNames(marked);
 
     const QStringList old = tags();
     if (found.contains(noTagsWord)) {

@@ -253,7 +253,8 @@ public:
     // differences in their order. A cancelled operation stops it, and what it gives is then of
     // no use.
     QList<NotesDiff> checkNotesCacheDiffs(bool isGit, const Operation *operation = nullptr);
-    // Loads each note with its tags and each of `reloaded` again from scratch, on the loading
+    // Loads each note with its tags (one whose file is as its last load read it stays as it is,
+    // Note::loadIfChanged) and each of `reloaded` again from scratch, on the loading
     // threads, each note once; notes not started once `operation` is cancelled are left as they
     // are. Each note's load touches that note alone.
     static void readNotes(const QList<std::shared_ptr<Note>> &loaded, const QList<std::shared_ptr<Note>> &reloaded,

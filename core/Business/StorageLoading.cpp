@@ -123,7 +123,7 @@ void Storage::readNotes(const QList<std::shared_ptr<Note>> &loaded, const QList<
         if (each.again)
             each.note->forceLoad(false, true);
         else
-            each.note->load(true);
+            each.note->loadIfChanged(true);
     };
     if (noteReadingThreadCount() <= 1 || reads.size() < 2) {
         std::for_each(reads.begin(), reads.end(), read);

@@ -35,7 +35,11 @@ QUrl standardized(const QUrl &url) {
     const QString path = pathOf(url);
     if (path.isEmpty())
         return url;
-    return withPath(url, QDir::cleanPath(path));
+    // A note keeps the URL, which keeps this path as it is: of the exact size, not with the
+    // room the path was built in.
+    QString clean = QDir::cleanPath(path);
+    clean.squeeze();
+    return withPath(url, clean);
 }
 
 QString standardizedPath(const QUrl &url) {

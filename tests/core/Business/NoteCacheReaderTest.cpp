@@ -241,3 +241,17 @@ TEST(NoteCacheReader, PlainUrlTextsGiveTheStrictlyParsedUrl) {
         EXPECT_EQ(direct->first().url.toString(QUrl::FullyEncoded), strict.toString(QUrl::FullyEncoded)) << text;
     }
 }
+
+TEST(NoteCacheReader, TagsOfEveryRecordShareOneStringPerName) {
+    const QByteArray fields = R"("title":"T","preview":"P","modificationDate":1,"creationDate":1,"pinned":false)";
+    const auto records = NoteCacheReader::read("[{" + fields + R"(,"url":"file:///n/a.md","tags":["home","work","home"]},{)" +
+                                               fields + R"(,"url":"file:///n/b.md","tags":["work"]}])");
+    ASSERT_TRUE(records && records->size() == 2);
+    const QStringList &first = records->at(0).tags;
+    const QStringList &second = records->at(1).tags;
+    ASSERT_EQ(first, (QStringList{QStringLiteral("home"), QStringLiteral("work"), QStringLiteral("home")}));
+    EXPECT_EQ(first.at(0).constData(), first.at(2).constData());
+    EXPECT_EQ(first.at(1).constData(), second.at(0).constData());
+    // Every note keeps its list: no spare room behind it.
+    EXPECT_EQ(first.capacity(), first.size());
+}

@@ -198,3 +198,37 @@ TEST_F(NoteReadingTest, ReadingAgainFollowsChangesAndKeepsWhatIsEqual) {
     EXPECT_EQ(n->tags(), (QStringList{QStringLiteral("home"), QStringLiteral("work")}));
     EXPECT_EQ(n->fileName(), QStringLiteral("again"));
 }
+
+TEST_F(NoteReadingTest, ReadingAgainIfChangedSkipsOnlyAFileAsTheLastLoadLeftIt) {
+    UserDefaultsManagement::setFirstLineAsTitle(true);
+    const QString file = path(QStringLiteral("stages.md"));
+    auto n = note(QStringLiteral("stages.md"), "Plan\nfirst steps #work");
+    setModified(file, 1'000'000);
+    n->load(true);
+    const std::uint64_t loaded = n->searchRevision();
+
+    n->loadIfChanged(true);
+    EXPECT_EQ(n->searchRevision(), loaded) << "the same bytes are not read into the note again";
+
+    // An edit of the same size, its date put back: only the bytes tell.
+    writeFile(file, "Plan\nfirst steps #home");
+    setModified(file, 1'000'000);
+    n->loadIfChanged(true);
+    EXPECT_EQ(n->content().string(), QStringLiteral("Plan\nfirst steps #home"));
+    EXPECT_EQ(n->tags(), QStringList{QStringLiteral("home")});
+
+    // What the note holds changed since the last load, or was forgotten: the file is read as by load().
+    n->setContent(AttributedString(QStringLiteral("typed, not saved")));
+    n->loadIfChanged(true);
+    EXPECT_EQ(n->content().string(), QStringLiteral("Plan\nfirst steps #home"));
+    n->invalidateCache();
+    n->loadIfChanged(true);
+    EXPECT_EQ(n->title(), QStringLiteral("Plan"));
+    EXPECT_EQ(n->preview(), QStringLiteral("first steps #home"));
+
+    // A load without tags leaves none to skip a load with them.
+    auto untagged = note(QStringLiteral("untagged.md"), "Plan\n#later");
+    untagged->load(false);
+    untagged->loadIfChanged(true);
+    EXPECT_EQ(untagged->tags(), QStringList{QStringLiteral("later")});
+}
