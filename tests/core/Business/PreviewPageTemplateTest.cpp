@@ -6,6 +6,9 @@
 #include "core/highlighter/EditorThemeStyle.h"
 #include "tests/core/Business/NoteTestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -259,6 +262,24 @@ TEST_F(PreviewPageTemplateTest, LocalPagesCarryTheirStyleSheets) {
     ASSERT_TRUE(web);
     EXPECT_TRUE(web->contains(QStringLiteral("<link rel=\"stylesheet\" href=\"https://pages.example/main.css\">")));
     EXPECT_FALSE(web->contains(QStringLiteral("<style>p { margin: 0; }</style>")));
+}
+
+// A local page finds its code face installed by the names in the face's file before it fetches
+// the file; a published page fetches it.
+TEST_F(PreviewPageTemplateTest, LocalPagesFindTheirCodeFaceInstalled) {
+    const QString face = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    if (!QFileInfo::exists(face))
+        GTEST_SKIP() << "no face to read";
+    QDir().mkpath(resources + QStringLiteral("/fonts"));
+    ASSERT_TRUE(QFile::copy(face, resources + QStringLiteral("/fonts/SourceCodePro-Regular.ttf")));
+    writeFile(resources + QStringLiteral("/fonts/SourceCodePro-Bold.ttf"), "not a face");
+
+    const QString screen = PreviewPage::getPreviewStyle(false, false);
+    EXPECT_TRUE(screen.contains(QStringLiteral(
+        "src: local('DejaVu Sans Mono'), local('DejaVuSansMono'), url('{WEB_PATH}fonts/SourceCodePro-Regular.ttf')\n")));
+    EXPECT_TRUE(screen.contains(QStringLiteral("src: url('{WEB_PATH}fonts/SourceCodePro-Bold.ttf');"))) << "a file that is no face";
+    EXPECT_TRUE(PreviewPage::getPreviewStyle(true, false).contains(QStringLiteral("local('DejaVuSansMono')")));
+    EXPECT_FALSE(PreviewPage::getPreviewStyle(false, true).contains(QStringLiteral("local(")));
 }
 
 } // namespace
