@@ -135,12 +135,26 @@ void copyPictures(QThreadPool &worker, const MadePage &made, const std::shared_p
 } // namespace
 
 MPreviewView::MPreviewView(QWidget *parent, const std::shared_ptr<Note> &shown, std::function<void()> done, bool force)
-    : QWebEngineView(parent), closure(std::move(done)),
-      m_page(new MPreviewPage(QStringLiteral(":/preview/preview.js"), this, QStringLiteral(":/preview/previewChannel.js"))),
-      m_host(PreviewSchemeHandler::newHost()),
+    : QWebEngineView(parent), closure(std::move(done)), m_page(nullptr), m_host(PreviewSchemeHandler::newHost()),
       m_rendering(new QLabel(tr("Rendering…"), this)), m_renderingDelay(new QTimer(this)),
       m_pageMaking(std::make_unique<QThreadPool>()), m_generation(std::make_shared<std::atomic<quint64>>(0)) {
     m_pageMaking->setMaxThreadCount(1);
+    m_rendering->setObjectName(QStringLiteral("rendering"));
+    m_rendering->setStyleSheet(QStringLiteral("QLabel { color: gray; padding: 2px 6px; }"));
+    m_rendering->hide();
+    m_renderingDelay->setSingleShot(true);
+    m_renderingDelay->setInterval(150);
+    connect(m_renderingDelay, &QTimer::timeout, this, [this] {
+        m_rendering->adjustSize();
+        m_rendering->move(4, 4);
+        m_rendering->show();
+        m_rendering->raise();
+    });
+    // The note is rendered on a worker while the page is made here: the first page also makes
+    // the web engine, which took as long as rendering a long note.
+    load(shown, force);
+
+    m_page = new MPreviewPage(QStringLiteral(":/preview/preview.js"), this, QStringLiteral(":/preview/previewChannel.js"));
     setPage(m_page);
     m_page->setPolicy([this](const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) {
         return decideNavigation(url, type, isMainFrame);
@@ -154,20 +168,6 @@ MPreviewView::MPreviewView(QWidget *parent, const std::shared_ptr<Note> &shown, 
         if (ok && closure)
             closure();
     });
-
-    m_rendering->setObjectName(QStringLiteral("rendering"));
-    m_rendering->setStyleSheet(QStringLiteral("QLabel { color: gray; padding: 2px 6px; }"));
-    m_rendering->hide();
-    m_renderingDelay->setSingleShot(true);
-    m_renderingDelay->setInterval(150);
-    connect(m_renderingDelay, &QTimer::timeout, this, [this] {
-        m_rendering->adjustSize();
-        m_rendering->move(4, 4);
-        m_rendering->show();
-        m_rendering->raise();
-    });
-
-    load(shown, force);
 }
 
 MPreviewView::~MPreviewView() {

@@ -10,10 +10,12 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -97,6 +99,61 @@ PageFont codeFont() {
     return installedFont(UserDefaultsManagement::codeFont(), size);
 }
 
+// The full and PostScript names a face's file gives itself in its "name" table (Windows
+// records, US English first), by which the web view finds that face installed.
+QStringList faceNames(const QByteArray &table) {
+    const auto number = [&table](qsizetype at) {
+        return at >= 0 && at + 2 <= table.size() ? (uchar(table[at]) << 8) | uchar(table[at + 1]) : -1;
+    };
+    const int count = number(2);
+    const int strings = number(4);
+    QStringList names;
+    for (const bool english : {true, false}) {
+        for (int record = 0; record < count; ++record) {
+            const qsizetype at = 6 + 12 * qsizetype(record);
+            const int id = number(at + 6);
+            const int length = number(at + 8);
+            const int offset = number(at + 10);
+            if (number(at) != 3 || (id != 4 && id != 6) || length < 0 || offset < 0 || (number(at + 4) == 0x409) != english)
+                continue;
+            const QByteArray bytes = table.mid(strings + offset, length);
+            QString name;
+            for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+                name += QChar(char16_t((uchar(bytes[i]) << 8) | uchar(bytes[i + 1])));
+            if (!name.isEmpty() && !names.contains(name) && !name.contains(u'\'') && !name.contains(u'\\') &&
+                !name.contains(u'\n'))
+                names.append(name);
+        }
+    }
+    return names;
+}
+
+// The page's code face as its sources: the same face installed, by its names, then its file.
+// Fetched through the page's scheme, the file comes only after most of a long page, and code
+// stays blank until it has.
+QString codeFaceSources(const QString &file, bool local) {
+    const QString address = QStringLiteral("url('{WEB_PATH}fonts/") + file + QStringLiteral("')");
+    const std::optional<QString> folder = PreviewPage::resourceFolder();
+    if (!local || !folder)
+        return address;
+    static std::mutex lock;
+    static QHash<QString, QStringList> known;
+    const QString path = *folder + QStringLiteral("/fonts/") + file;
+    QStringList names;
+    {
+        const std::lock_guard guard(lock);
+        const auto found = known.constFind(path);
+        if (found != known.constEnd())
+            names = *found;
+        else
+            names = known.insert(path, faceNames(QRawFont(path, 12).fontTable("name"))).value();
+    }
+    QString sources;
+    for (const QString &name : names)
+        sources += QStringLiteral("local('") + name + QStringLiteral("'), ");
+    return sources + address;
+}
+
 } // namespace
 
 QString PreviewPage::styleFontFamily(const QString &family) {
@@ -114,15 +171,21 @@ QString PreviewPage::getPreviewStyle(bool print, bool forceLightTheme) {
     const QString imageWidth = QString::number(truncated(UserDefaultsManagement::imagesWidth())) + QStringLiteral("px");
 
     QString style = QStringLiteral("<style>") + imageRule;
+    // A published page's reader has fonts of its own.
+    const bool local = !forceLightTheme;
     style += QStringLiteral("    @font-face {\n"
                             "        font-family: 'Source Code Pro';\n"
-                            "        src: url('{WEB_PATH}fonts/SourceCodePro-Regular.ttf')\n"
+                            "        src: ") +
+             codeFaceSources(QStringLiteral("SourceCodePro-Regular.ttf"), local) +
+             QStringLiteral("\n"
                             "        format('truetype');\n"
                             "    }\n"
                             "\n"
                             "    @font-face {\n"
                             "        font-family: 'Source Code Pro';\n"
-                            "        src: url('{WEB_PATH}fonts/SourceCodePro-Bold.ttf');\n"
+                            "        src: ") +
+             codeFaceSources(QStringLiteral("SourceCodePro-Bold.ttf"), local) +
+             QStringLiteral(";\n"
                             "        font-weight: bold;\n"
                             "    }\n"
                             "\n"

@@ -2,12 +2,14 @@
 
 #include "core/Business/Note.h"
 #include "core/Extensions/PercentEncoding.h"
+#include "core/Extensions/UrlPaths.h"
 #include "core/ProductAddresses.h"
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 #include "platform/Log.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -58,6 +60,37 @@ std::optional<QString> readTemplate() {
     return QString::fromUtf8(bytes);
 }
 
+// The page's own style sheets written into it, where they stand. A linked sheet holds back
+// the page's first frame until it has come through the page's scheme, which on a long note
+// delivers it only after most of the note. A sheet that refers to other files keeps its link:
+// its addresses lead from its own folder. Only the template's head: the note's own links stay.
+QString withStyleSheetsInline(const QString &page, const QString &folder) {
+    static const QRegularExpression link(QStringLiteral("<link rel=\"stylesheet\" href=\"([^\":]+)\">"));
+    const qsizetype headEnd = page.indexOf(QLatin1String("</head>"));
+    if (headEnd < 0)
+        return page;
+    QString result;
+    qsizetype done = 0;
+    for (auto it = link.globalMatch(QStringView(page).left(headEnd)); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const std::optional<QString> path = pathInside(folder, match.captured(1));
+        QFile file(path.value_or(QString()));
+        if (!path || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QString sheet = QString::fromUtf8(file.readAll());
+        if (file.error() != QFileDevice::NoError || sheet.contains(QLatin1String("url(")) ||
+            sheet.contains(QLatin1String("@import")) || sheet.contains(QLatin1String("</")))
+            continue;
+        result += QStringView(page).mid(done, match.capturedStart() - done);
+        result += QStringLiteral("<style>") + sheet + QStringLiteral("</style>");
+        done = match.capturedEnd();
+    }
+    if (done == 0)
+        return page;
+    result += QStringView(page).mid(done);
+    return result;
+}
+
 } // namespace
 
 std::optional<QString> PreviewPage::htmlFromTemplate(const QString &html, const std::optional<QString> &webPath,
@@ -97,6 +130,9 @@ std::optional<QString> PreviewPage::fillTemplate(const QString &html, const Page
     page->replace(QStringLiteral("{QUIRNEL_PREVIEW}"), web.isEmpty() ? QStringLiteral("true") : QStringLiteral("false"));
     page->replace(QStringLiteral("{NOTE_BODY}"), body);
     page->replace(QStringLiteral("{WEB_PATH}"), web);
+    if (web.isEmpty())
+        if (const std::optional<QString> folder = resourceFolder())
+            return withStyleSheetsInline(*page, *folder);
     return page;
 }
 

@@ -101,32 +101,24 @@
     // A long page's first screen is drawn long before its end is laid out: the app may show it
     // then, at the line it opens at (set by the app for this page), as the load will place it.
     // Further down, once that place has been parsed and reaches a screen below, so the page can
-    // stand there. Told as the frame that shows it is drawn.
-    var shown = false;
-    // Where the page was placed before its load, if it was.
-    var placedAt = null;
-    function showWhenPlaced() {
-        if (shown)
-            return;
+    // stand there. Whether it can be shown now, placed there if so.
+    var placedAt = null; // where the page was placed before its load, if it was
+    function placed() {
         var line = window.quirnelOpensAt;
         // A loaded page is placed by the app, and may have been moved since.
-        if (typeof line === 'number' && document.readyState !== 'complete') {
-            if (!parsedPast(line)) {
-                requestAnimationFrame(showWhenPlaced);
-                return;
-            }
-            var top = sourceLineTop(line);
-            var reach = document.documentElement.scrollHeight - window.innerHeight;
-            if (top > reach + 1 && document.readyState === 'loading') {
-                requestAnimationFrame(showWhenPlaced);
-                return;
-            }
-            window.scrollTo(window.scrollX, top);
-            placedAt = window.scrollY;
-        }
-        shown = true;
-        requestAnimationFrame(function () { window.quirnelPost('firstPaint', true); });
+        if (typeof line !== 'number' || document.readyState === 'complete')
+            return true;
+        if (!parsedPast(line))
+            return false;
+        var top = sourceLineTop(line);
+        var reach = document.documentElement.scrollHeight - window.innerHeight;
+        if (top > reach + 1 && document.readyState === 'loading')
+            return false;
+        window.scrollTo(window.scrollX, top);
+        placedAt = window.scrollY;
+        return true;
     }
+
     // After the load: at the line, unless the page shown before has been moved since, by the
     // user, a find or a link, or kept in place while something above it grew.
     window.quirnelPlaceAt = function (line) {
@@ -134,13 +126,35 @@
             window.scrollToSourceLine(line);
     };
 
-    // The paint's own report is a task the parser holds back until the page's end is parsed:
-    // the paint is looked for at every frame instead, until the load (a page with nothing to
-    // draw never paints, and asks for no frames once loaded).
+    // Whether the frame after this animation frame draws the body: something of it has been
+    // parsed, and no style sheet it waits for is still loading.
+    function bodyDrawn() {
+        if (!document.body || !document.body.firstElementChild)
+            return false;
+        var links = document.querySelectorAll('link[rel~="stylesheet"]');
+        for (var i = 0; i < links.length; i++)
+            if (!links[i].sheet)
+                return false;
+        return true;
+    }
+
+    // The paint's own report is a task the parser holds back until the page's end is parsed,
+    // a second on a long page: a frame draws what its animation callback left, so the page is
+    // told shown at the callback after one that found it drawable, placed and with no font
+    // still loading (code would be drawn blank). Looked for at every frame until the load (a
+    // page with nothing to draw never paints, and asks for no frames once loaded).
+    var placedNow = false;
+    var readyBefore = false;
     function whenPainted() {
-        if (performance.getEntriesByName('first-contentful-paint').length)
-            showWhenPlaced();
-        else if (document.readyState !== 'complete')
+        var fontsLoaded = !document.fonts || document.fonts.status === 'loaded';
+        if (readyBefore && fontsLoaded) {
+            window.quirnelPost('firstPaint', true);
+            return;
+        }
+        if (!placedNow)
+            placedNow = bodyDrawn() && placed();
+        readyBefore = placedNow && fontsLoaded;
+        if (placedNow || document.readyState !== 'complete')
             requestAnimationFrame(whenPainted);
     }
     requestAnimationFrame(whenPainted);

@@ -118,7 +118,8 @@ TEST_F(PrinterTest, PrintsTheEditorsNoteAsItsPrintPage) {
     ASSERT_TRUE(waitUntil([&] { return loaded; }));
     EXPECT_EQ(evaluate(page, QStringLiteral("document.querySelectorAll('[data-sourcepos]').length")).toInt(), 0);
     EXPECT_EQ(evaluate(page, QStringLiteral("document.querySelectorAll('.qelm-gap').length")).toInt(), 1);
-    EXPECT_TRUE(evaluate(page, QStringLiteral("document.querySelector('style').textContent.indexOf('border: 1px solid #c0c4ce') >= 0"))
+    EXPECT_TRUE(evaluate(page, QStringLiteral("Array.prototype.some.call(document.querySelectorAll('style'), function (style) {"
+                                              " return style.textContent.indexOf('border: 1px solid #c0c4ce') >= 0; })"))
                     .toBool());
     EXPECT_TRUE(waitFor(page, QStringLiteral("document.querySelector('img').naturalWidth === 40")));
     ASSERT_TRUE(framesDrawn(page));

@@ -6,6 +6,9 @@
 #include "core/highlighter/EditorThemeStyle.h"
 #include "tests/core/Business/NoteTestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -227,6 +230,56 @@ TEST_F(PreviewPageTemplateTest, MissingResources) {
     EXPECT_TRUE(style.contains(QStringLiteral("-webkit-text-size-adjust: none; }  ") + screenImageRule));
     // Without the page's own code face the code font falls back to an installed one.
     EXPECT_FALSE(style.contains(QStringLiteral("'Source Code Pro', Courier")));
+}
+
+// A local page carries its own style sheets where their links stood, so its first frame waits
+// for none; a sheet that refers to other files, one that is missing, a published page's and a
+// note's own links stay links.
+TEST_F(PreviewPageTemplateTest, LocalPagesCarryTheirStyleSheets) {
+    writeFile(resources + QStringLiteral("/index.html"),
+              "<head><style>a { color: red; }</style>\n"
+              "<link rel=\"stylesheet\" href=\"{WEB_PATH}main.css\">\n"
+              "<link rel=\"stylesheet\" href=\"{WEB_PATH}css/font.css\">\n"
+              "<link rel=\"stylesheet\" href=\"{WEB_PATH}css/missing.css\">\n"
+              "<link rel=\"stylesheet\" href=\"{WEB_PATH}css/tasks.css\">\n"
+              "</head><body>{NOTE_BODY}</body>");
+    writeFile(resources + QStringLiteral("/main.css"), "p { margin: 0; }");
+    writeFile(resources + QStringLiteral("/css/font.css"), "@font-face { src: url('face.ttf'); }");
+    writeFile(resources + QStringLiteral("/css/tasks.css"), "li.done { color: gray; }");
+    const QString body = QStringLiteral("<link rel=\"stylesheet\" href=\"main.css\">");
+
+    const std::optional<QString> page = PreviewPage::htmlFromTemplate(body, std::nullopt, false, std::nullopt, nullptr);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(*page, QStringLiteral("<head><style>a { color: red; }</style>\n"
+                                    "<style>p { margin: 0; }</style>\n"
+                                    "<link rel=\"stylesheet\" href=\"css/font.css\">\n"
+                                    "<link rel=\"stylesheet\" href=\"css/missing.css\">\n"
+                                    "<style>li.done { color: gray; }</style>\n"
+                                    "</head><body><link rel=\"stylesheet\" href=\"main.css\"></body>"));
+
+    const std::optional<QString> web = PreviewPage::htmlFromTemplate(
+        body, QStringLiteral("https://pages.example/"), false, std::nullopt, nullptr);
+    ASSERT_TRUE(web);
+    EXPECT_TRUE(web->contains(QStringLiteral("<link rel=\"stylesheet\" href=\"https://pages.example/main.css\">")));
+    EXPECT_FALSE(web->contains(QStringLiteral("<style>p { margin: 0; }</style>")));
+}
+
+// A local page finds its code face installed by the names in the face's file before it fetches
+// the file; a published page fetches it.
+TEST_F(PreviewPageTemplateTest, LocalPagesFindTheirCodeFaceInstalled) {
+    const QString face = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    if (!QFileInfo::exists(face))
+        GTEST_SKIP() << "no face to read";
+    QDir().mkpath(resources + QStringLiteral("/fonts"));
+    ASSERT_TRUE(QFile::copy(face, resources + QStringLiteral("/fonts/SourceCodePro-Regular.ttf")));
+    writeFile(resources + QStringLiteral("/fonts/SourceCodePro-Bold.ttf"), "not a face");
+
+    const QString screen = PreviewPage::getPreviewStyle(false, false);
+    EXPECT_TRUE(screen.contains(QStringLiteral(
+        "src: local('DejaVu Sans Mono'), local('DejaVuSansMono'), url('{WEB_PATH}fonts/SourceCodePro-Regular.ttf')\n")));
+    EXPECT_TRUE(screen.contains(QStringLiteral("src: url('{WEB_PATH}fonts/SourceCodePro-Bold.ttf');"))) << "a file that is no face";
+    EXPECT_TRUE(PreviewPage::getPreviewStyle(true, false).contains(QStringLiteral("local('DejaVuSansMono')")));
+    EXPECT_FALSE(PreviewPage::getPreviewStyle(false, true).contains(QStringLiteral("local(")));
 }
 
 } // namespace
