@@ -138,6 +138,8 @@ void LayoutManager::setSelectedRange(TextRange selection) {
 // --- Keeping the blocks in step with the document ---
 
 void LayoutManager::replaceBlocks(int first, int removed, int added) {
+    if (added > removed)
+        reserveBlocks(m_blocks.size() + std::size_t(added - removed));
     // One shift of the later blocks at most: a keystroke shifts none.
     const auto at = m_blocks.begin() + first;
     const auto measures = m_estimates.begin() + first;
@@ -151,6 +153,22 @@ void LayoutManager::replaceBlocks(int first, int removed, int added) {
     std::fill_n(m_blocks.begin() + first, std::min(added, removed), BlockState{});
     std::fill_n(m_estimates.begin() + first, std::min(added, removed), EstimateMeasures{});
     m_heights.replace(std::size_t(first), std::size_t(removed), std::vector<qreal>(std::size_t(added), 0));
+}
+
+// A text that fills the document part by part grows the lists at every part: doubling them
+// would now and then move a million blocks in one turn, so the first growth makes room for as
+// many blocks as the whole text is likely to have, by the share of it filled so far.
+void LayoutManager::reserveBlocks(std::size_t count) {
+    if (count <= m_blocks.capacity())
+        return;
+    std::size_t wanted = std::max(count, 2 * m_blocks.size());
+    const qsizetype filled = document()->characterCount();
+    if (m_storage && m_storage->isFilling() && filled > 0) {
+        const double perUnit = double(count) / double(filled);
+        wanted = std::max(wanted, std::size_t(perUnit * double(m_storage->length()) * 1.25));
+    }
+    m_blocks.reserve(wanted);
+    m_estimates.reserve(wanted);
 }
 
 void LayoutManager::refreshBlocks(int first, int last, bool layOut, bool reuseMeasures) {

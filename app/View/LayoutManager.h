@@ -192,6 +192,8 @@ private:
     qreal blockTop(int blockNumber) const;
     // The blocks [first, first + removed) of the index became [first, first + added).
     void replaceBlocks(int first, int removed, int added);
+    // Room for `count` blocks in the block lists, and for the rest of a text still filling in.
+    void reserveBlocks(std::size_t count);
     // Lays out or estimates each block of the range, as the layout mode wants.
     // `reuseMeasures`: only the width changed, so estimates keep what they took from the blocks.
     void refreshBlocks(int first, int last, bool layOut, bool reuseMeasures = false);
