@@ -541,14 +541,21 @@ std::optional<QUrl> Note::getTempTextPackURL() const {
 
 void Note::cleanOut() {
     setIsParsed(false);
-    setImageUrl(std::nullopt);
+    // Taken out under the lock and freed after it, as the setters do.
+    std::optional<QList<QUrl>> images;
+    std::optional<QList<QUrl>> attachments;
+    {
+        const std::lock_guard lock(m_dataLock);
+        images.swap(m_imageUrl);
+        if (m_seldom)
+            attachments.swap(m_seldom->attachments);
+    }
     setCacheHash(std::nullopt);
     setContent(AttributedString());
     setPreview(QString());
     setTitle(QString());
     // What else was read from the text goes as well.
     setTags({});
-    setAttachments(std::nullopt);
     setCodeBlockRangesCache(std::nullopt);
 }
 
