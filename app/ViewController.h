@@ -162,9 +162,9 @@ public:
     // --- Note list ---
     void buildSearchQuery();
     // Any thread. Within the call on the main thread for at most synchronousRebuildLimit notes,
-    // otherwise on the search queue, or filtered on the calling worker; a newer rebuild
-    // supersedes the older ones. The completion runs on the main thread once a list is
-    // applied: its own, or when it was superseded, the newer one's.
+    // otherwise on the search queue, where a newer rebuild supersedes the older ones. The
+    // completion runs on the main thread once a list is applied: its own, or when it was
+    // superseded, the newer one's.
     void updateTable(const std::function<void()> &completion = {}) override;
     void preLoadNoteTitles(const std::shared_ptr<Project> &project);
     void updateNotesCounter() override;
@@ -496,20 +496,16 @@ private:
     // Main thread only: the last run's windows whose notes the first list did not have.
     QList<WindowStateFile::Entry> m_windowsAwaitingNotes;
 
-    void rebuildTable(std::function<void()> completion);
-    // On a worker: filters there and hands the list to the main thread.
-    void rebuildTableHere(const std::function<void()> &completion);
+    void rebuildTable(std::function<void()> completion, bool queued);
     std::optional<QList<std::shared_ptr<Note>>> filterNotes(const SearchQuery &query, const Operation *operation);
-    void applyTable(const QList<std::shared_ptr<Note>> &notes, quint64 generation);
+    void applyTable(const QList<std::shared_ptr<Note>> &notes);
 
     QWidget *m_view = nullptr;
     QVBoxLayout *m_notesLayout = nullptr;
     QTimer m_splitViewsSaving;
 
-    // The latest rebuild, numbered on any thread; main thread only: the rebuild whose list was
-    // applied last and the completions waiting for a list.
-    std::atomic<quint64> m_rebuildGeneration{0};
-    quint64 m_appliedGeneration = 0;
+    // Main thread only: the latest rebuild and the completions waiting for a list.
+    quint64 m_rebuildGeneration = 0;
     QList<std::function<void()>> m_waitingCompletions;
 
     std::unique_ptr<SharedInboxListener> m_sharedInboxListener;

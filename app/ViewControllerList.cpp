@@ -60,15 +60,17 @@ void ViewController::buildSearchQuery() {
 
 void ViewController::updateTable(const std::function<void()> &completion) {
     if (!MainQueue::isMainThread()) {
-        // Filtered here, on the caller's worker: a trip over the main thread first would wait
-        // for whatever the main thread is doing before the filter could start.
-        rebuildTableHere(completion);
+        // The stamp and the superseding of older rebuilds belong to the main thread.
+        MainQueue::async([weak = weak_from_this(), completion] {
+            if (const auto self = weak.lock())
+                self->rebuildTable(completion, true);
+        });
         return;
     }
-    rebuildTable(completion);
+    rebuildTable(completion, false);
 }
 
-void ViewController::rebuildTable(std::function<void()> completion) {
+void ViewController::rebuildTable(std::function<void()> completion, bool queued) {
     if (m_terminating)
         return;
     search->timestamp = QDateTime::currentMSecsSinceEpoch();
@@ -78,9 +80,9 @@ void ViewController::rebuildTable(std::function<void()> completion) {
     const quint64 generation = ++m_rebuildGeneration;
     const SearchQuery query = storage.searchQuery();
 
-    if (storage.getNextId() <= synchronousRebuildLimit) {
+    if (!queued && storage.getNextId() <= synchronousRebuildLimit) {
         if (const auto notes = filterNotes(query, nullptr))
-            applyTable(*notes, generation);
+            applyTable(*notes);
         return;
     }
     // The controller waits for this queue before it goes, so the operation may use it.
@@ -92,39 +94,9 @@ void ViewController::rebuildTable(std::function<void()> completion) {
             const auto self = weak.lock();
             // A newer rebuild takes this one's completions along.
             if (self && generation == self->m_rebuildGeneration)
-                self->applyTable(notes, generation);
+                self->applyTable(notes);
         });
     }));
-}
-
-void ViewController::rebuildTableHere(const std::function<void()> &completion) {
-    if (m_terminating)
-        return;
-    // Numbered before the query is read: a rebuild the main thread starts meanwhile reads the
-    // same query or a newer one, and supersedes this one.
-    const quint64 generation = ++m_rebuildGeneration;
-    searchQueue.cancelAllOperations();
-    // Not cut short when the search that asked is cancelled: once started, a rebuild always
-    // reaches its completion.
-    QList<std::shared_ptr<Note>> notes = *filterNotes(storage.searchQuery(), nullptr);
-    MainQueue::async([weak = weak_from_this(), generation, notes = std::move(notes), completion] {
-        const auto self = weak.lock();
-        if (!self || self->m_terminating)
-            return;
-        if (generation == self->m_rebuildGeneration) {
-            self->search->timestamp = QDateTime::currentMSecsSinceEpoch();
-            if (completion)
-                self->m_waitingCompletions.append(completion);
-            self->applyTable(notes, generation);
-        } else if (completion) {
-            // Superseded: the completion goes with the newer list, at once when that one is
-            // already applied.
-            if (self->m_appliedGeneration == self->m_rebuildGeneration)
-                completion();
-            else
-                self->m_waitingCompletions.append(completion);
-        }
-    });
 }
 
 std::optional<QList<std::shared_ptr<Note>>> ViewController::filterNotes(const SearchQuery &query, const Operation *operation) {
@@ -136,8 +108,7 @@ std::optional<QList<std::shared_ptr<Note>>> ViewController::filterNotes(const Se
     return sorted;
 }
 
-void ViewController::applyTable(const QList<std::shared_ptr<Note>> &notes, quint64 generation) {
-    m_appliedGeneration = generation;
+void ViewController::applyTable(const QList<std::shared_ptr<Note>> &notes) {
     if (notes == notesTableView->getNoteList()) {
         notesTableView->refreshVisibleHeaders();
     } else {

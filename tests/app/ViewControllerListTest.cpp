@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <thread>
 
 using AppTestSupport::waitUntil;
@@ -81,7 +80,7 @@ TEST(ViewControllerList, RebuildsWithinTheCallUpToTheLimitAndOnTheSearchQueueAbo
     controller.buildSearchQuery();
     controller.updateTable();
 
-    // From a worker the list always reaches the main thread later: its stamp is set there and
+    // From a worker the rebuild always waits for the main thread: its stamp is set there and
     // its completion runs there.
     addNotes(folder, 5, 6);
     const qint64 stamp = widgets.searchTextField()->timestamp;
@@ -94,26 +93,6 @@ TEST(ViewControllerList, RebuildsWithinTheCallUpToTheLimitAndOnTheSearchQueueAbo
     EXPECT_TRUE(waitUntil([&] { return completedOnMain; }));
     EXPECT_GE(widgets.searchTextField()->timestamp, stamp);
 
-    // A worker's rebuild that one the main thread starts for `text` supersedes before its list
-    // arrives: the list on screen when the worker's completion ran.
-    const auto workerSawAfterRebuildFor = [&](const QString &text) {
-        const auto saw = std::make_shared<QStringList>();
-        std::thread worker([&] { controller.updateTable([&table, saw] { *saw = names(table.getNoteList()); }); });
-        worker.join();
-        widgets.searchTextField()->setText(text);
-        controller.buildSearchQuery();
-        controller.updateTable();
-        EXPECT_TRUE(waitUntil([&] { return !saw->isEmpty(); }));
-        return *saw;
-    };
-
-    // The worker's list is dropped; its completion runs at once, with the newer list on screen.
-    EXPECT_EQ(workerSawAfterRebuildFor(QStringLiteral("Note 3")), QStringList{QStringLiteral("Note 3.md")});
-    EXPECT_EQ(names(table.getNoteList()), QStringList{QStringLiteral("Note 3.md")});
-    widgets.searchTextField()->clear();
-    controller.buildSearchQuery();
-    controller.updateTable();
-
     // 2,000 notes are still rebuilt within the call; one more goes to the search queue.
     addNotes(folder, 6, limit);
     controller.updateTable();
@@ -122,13 +101,6 @@ TEST(ViewControllerList, RebuildsWithinTheCallUpToTheLimitAndOnTheSearchQueueAbo
     controller.updateTable();
     EXPECT_EQ(table.countNotes(), limit);
     ASSERT_TRUE(waitUntil([&] { return table.countNotes() == limit + 1; }));
-
-    // Superseded by a rebuild still on the search queue, a worker's completion waits for that
-    // one's list.
-    const QStringList workerSaw = workerSawAfterRebuildFor(QStringLiteral("Note 7"));
-    EXPECT_EQ(workerSaw, names(table.getNoteList()));
-    EXPECT_TRUE(workerSaw.contains(QStringLiteral("Note 7.md")));
-    EXPECT_LT(workerSaw.size(), limit);
 
     // Of two quick rebuilds only the second list is applied; the first's completion still
     // runs, after the second list is on screen.
