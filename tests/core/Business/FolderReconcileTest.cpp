@@ -14,10 +14,10 @@
 using namespace NoteTestSupport;
 
 namespace {
-// Moves the file's modification time `seconds` away from now.
-void setModified(const QString &path, int seconds) {
-    const timeval now = {time(nullptr) + seconds, 0};
-    const timeval times[2] = {now, now};
+// Sets the file's modification time to `when`, whole seconds since the epoch.
+void setModified(const QString &path, time_t when) {
+    const timeval at = {when, 0};
+    const timeval times[2] = {at, at};
     ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
 }
 
@@ -45,9 +45,11 @@ std::shared_ptr<Note> noteNamed(const Project &folder, const QString &name) {
 TEST(FolderReconcile, NotesInMemoryFollowTheFilesOnTheDisk) {
     const auto folder = registeredFolder();
     const QString root = folder->url.toLocalFile();
+    // One date for every file: a second that ticks between two calls would make "same" look edited.
+    const time_t old = time(nullptr) - 100;
     for (const char *name : {"gone.md", "edited.md", "same.md"}) {
         writeFile(root + u'/' + QString::fromUtf8(name), "old text");
-        setModified(root + u'/' + QString::fromUtf8(name), -100);
+        setModified(root + u'/' + QString::fromUtf8(name), old);
     }
     folder->loadNotes(false);
     // A bundle whose text file has not arrived yet is no note on the disk.
@@ -65,7 +67,7 @@ TEST(FolderReconcile, NotesInMemoryFollowTheFilesOnTheDisk) {
     writeFile(root + QStringLiteral("/edited.md"), "new text");
     // Another size but the same date: not reread.
     writeFile(root + QStringLiteral("/same.md"), "other text, longer");
-    setModified(root + QStringLiteral("/same.md"), -100);
+    setModified(root + QStringLiteral("/same.md"), old);
 
     testing::internal::CaptureStdout();
     const NotesDiff diff = folder->checkNotesCacheDiff(false);
@@ -239,6 +241,7 @@ namespace {
 // caches with files changed since; the same files under each root.
 QList<std::shared_ptr<Project>> library() {
     QList<std::shared_ptr<Project>> folders;
+    const time_t old = time(nullptr) - 100;
     for (int f = 0; f < 3; ++f) {
         const auto folder = registeredFolder();
         const QString root = folder->url.toLocalFile();
@@ -254,7 +257,7 @@ QList<std::shared_ptr<Project>> library() {
             default: text = QByteArray(3000, 'a') + " #long\n" + QByteArray("\xC3\xA9\xCC\x81 ", 5).repeated(100); break;
             }
             writeFile(root + QStringLiteral("/n%1.md").arg(n), text);
-            setModified(root + QStringLiteral("/n%1.md").arg(n), -100);
+            setModified(root + QStringLiteral("/n%1.md").arg(n), old);
         }
         folder->loadNotes(false);
         if (f > 0) {
