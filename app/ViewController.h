@@ -146,6 +146,9 @@ public:
     static bool isVisibleSidebar();
     // Work that arrived before the window existed, and the windows of the last run.
     void importAndCreate();
+    // With the first list, before it is painted: the main editor's note of the last run. Then
+    // the note windows of the last run.
+    void restoreMainWindowNote();
     void restoreOpenedWindows();
     // Once every folder has been read: the windows whose notes were not in yet.
     void restoreWindowsOfReadFolders();
@@ -491,10 +494,18 @@ private:
     void sendToPublishing(const QString &method, const QString &boundary, const QByteArray &body,
                           std::function<void(bool answered, const QByteArray &body)> handle);
 
-    // Opens the windows of the entries whose notes are registered; answers the others.
-    QList<WindowStateFile::Entry> restoreWindows(const QList<WindowStateFile::Entry> &entries);
+    // Selects and shows the note of the main window's entry when it is registered; answers the
+    // other entries and, when its note is not registered, the main one. `isKey` is set when the
+    // main window was the key window.
+    QList<WindowStateFile::Entry> restoreMainWindow(const QList<WindowStateFile::Entry> &entries, bool *isKey);
+    // Opens the note windows of the entries whose notes are registered, then brings the key
+    // window to the front; answers the others, a main window's entry among them.
+    QList<WindowStateFile::Entry> restoreNoteWindows(const QList<WindowStateFile::Entry> &entries, bool mainWindowIsKey);
     // Main thread only: the last run's windows whose notes the first list did not have.
     QList<WindowStateFile::Entry> m_windowsAwaitingNotes;
+    // Between the first list and the next turn: the note windows still to open.
+    QList<WindowStateFile::Entry> m_windowsToOpen;
+    bool m_mainWindowWasKey = false;
 
     void rebuildTable(std::function<void()> completion, bool queued);
     std::optional<QList<std::shared_ptr<Note>>> filterNotes(const SearchQuery &query, const Operation *operation);

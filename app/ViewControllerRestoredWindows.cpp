@@ -9,17 +9,21 @@
 #include "app/View/NotesTableView.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
-#include "core/MainQueue.h"
 
 #include <QApplication>
 
 #include <utility>
 
-void ViewController::restoreOpenedWindows() {
+void ViewController::restoreMainWindowNote() {
     // Before any window shows them: notes unlocked when the last run restarted come back unlocked.
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->unLockHandedOverNotes();
-    m_windowsAwaitingNotes = restoreWindows(WindowStateFile::read(WindowStateFile::path()));
+    m_windowsToOpen = restoreMainWindow(WindowStateFile::read(WindowStateFile::path()), &m_mainWindowWasKey);
+}
+
+void ViewController::restoreOpenedWindows() {
+    m_windowsAwaitingNotes =
+        restoreNoteWindows(std::exchange(m_windowsToOpen, {}), std::exchange(m_mainWindowWasKey, false));
 }
 
 void ViewController::restoreWindowsOfReadFolders() {
@@ -34,44 +38,57 @@ void ViewController::restoreWindowsOfReadFolders() {
         // A note chosen since the first list stays in the main window.
         if (self->editor->note || self->notesTableView->getSelectedNotes())
             entries.removeIf([](const WindowStateFile::Entry &entry) { return entry.main; });
-        self->restoreWindows(entries);
+        bool mainWindowIsKey = false;
+        const QList<WindowStateFile::Entry> rest = self->restoreMainWindow(entries, &mainWindowIsKey);
+        self->m_windowsAwaitingNotes = self->restoreNoteWindows(rest, mainWindowIsKey);
     });
 }
 
-QList<WindowStateFile::Entry> ViewController::restoreWindows(const QList<WindowStateFile::Entry> &entries) {
-    QList<WindowStateFile::Entry> awaiting;
-    QWidget *key = nullptr;
+QList<WindowStateFile::Entry> ViewController::restoreMainWindow(const QList<WindowStateFile::Entry> &entries,
+                                                               bool *isKey) {
+    QList<WindowStateFile::Entry> rest;
     // The main window's entry comes last in the file and is handled first.
     for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
         if (!entry->main)
             continue;
         const std::shared_ptr<Note> note = storage.getBy(entry->url, false);
         if (!note) {
-            awaiting.append(*entry);
+            rest.append(*entry);
             continue;
         }
         editor->changePreviewState(entry->preview);
-        if (entry->key && !key)
-            key = m_view->window();
+        if (entry->key)
+            *isKey = true;
         const std::optional<int> row = notesTableView->getIndex(note);
         if (!row)
             continue;
         note->setPreviewState(editor->isPreviewEnabled());
         notesTableView->saveNavigationHistory(note);
-        notesTableView->selectRow(*row);
-        // After the list has selected the row and filled the editor.
-        MainQueue::async([weak = weak_from_this()] {
-            const auto self = weak.lock();
-            if (!self || !self->editor)
-                return;
-            self->editor->setFocus(Qt::OtherFocusReason);
-            self->editor->loadSelectedRange(true);
-        });
+        // At once, so that the list shows with its note selected and the editor filled: a key
+        // typed as soon as the rows show neither waits for the note nor loses the focus to it.
+        notesTableView->selectRowIndexes({*row}, false);
+        notesTableView->scrollTo(notesTableView->model()->index(*row, 0));
+        editor->setFocus(Qt::OtherFocusReason);
+        editor->loadSelectedRange(true);
     }
+    for (const WindowStateFile::Entry &entry : entries) {
+        if (!entry.main)
+            rest.append(entry);
+    }
+    return rest;
+}
+
+QList<WindowStateFile::Entry> ViewController::restoreNoteWindows(const QList<WindowStateFile::Entry> &entries,
+                                                                bool mainWindowIsKey) {
+    QList<WindowStateFile::Entry> awaiting;
+    QWidget *key = mainWindowIsKey ? m_view->window() : nullptr;
     // Each note window comes to the front as it opens: backmost first, so they stack as they were.
     for (const WindowStateFile::Entry &entry : entries) {
-        if (entry.main)
+        // A main window's entry here waits for its note.
+        if (entry.main) {
+            awaiting.append(entry);
             continue;
+        }
         const std::shared_ptr<Note> note = storage.getBy(entry.url, false);
         if (!note) {
             awaiting.append(entry);

@@ -204,6 +204,10 @@ void ViewController::configureEditor() {
 
 void ViewController::configureNoteList() {
     updateTable([weak = weak_from_this()] {
+        // In the turn that takes the first list in, before its rows are painted: a key typed as
+        // soon as they show would otherwise wait for the remembered note's layout and fill.
+        if (const auto self = weak.lock(); self && !self->m_terminating)
+            self->restoreMainWindowNote();
         MainQueue::async([weak] {
             const auto self = weak.lock();
             if (!self)
@@ -305,6 +309,10 @@ bool ViewController::compareWithDisk(const Operation &operation) {
 // loop of its own. After the removals: the list ends as one insert of them all would leave it.
 void ViewController::loadProjectDiffs() {
     const LibraryDiff diff = storage.getProjectDiffs();
+    // The notes just registered go into the search's copy before their rows show: a keystroke as
+    // soon as they do would copy them all.
+    if (!diff.addedNotes.isEmpty())
+        storage.refreshSearchIndex();
     const auto weak = weak_from_this();
     const bool inParts = diff.addedNotes.size() > rowsPerTurn;
     auto showFolders = [weak, diff, inParts] {

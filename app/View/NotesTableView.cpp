@@ -171,7 +171,10 @@ void NotesTableView::measureLater(const std::shared_ptr<Note> &note) {
         return;
     m_measured.insert(note.get());
     m_toLoad.append(note);
-    m_loadStart.start();
+    // A layout measures thousands of rows: restarting the timer for each would cost more than
+    // the rest of the measure.
+    if (!m_loadStart.isActive())
+        m_loadStart.start();
 }
 
 void NotesTableView::startLoads() {

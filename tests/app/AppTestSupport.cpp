@@ -54,7 +54,13 @@ void restoreSidebar(ViewController &controller) {
     controller.restoreSidebar();
 }
 
+void restoreMainWindowNote(ViewController &controller) {
+    controller.restoreMainWindowNote();
+}
+
 void restoreOpenedWindows(ViewController &controller) {
+    // As the start does: the main editor's note with the first list, the note windows after.
+    controller.restoreMainWindowNote();
     controller.restoreOpenedWindows();
 }
 

@@ -54,6 +54,8 @@ void viewDidLoad(ViewController &controller);
 const FileSystemEventManager *fileWatcher(const ViewController &controller);
 void configureMainWindowCommands(ViewController &controller);
 void restoreSidebar(ViewController &controller);
+void restoreMainWindowNote(ViewController &controller);
+// Both steps of the start: the main editor's note, then the note windows.
 void restoreOpenedWindows(ViewController &controller);
 void loadBookmarks(ViewController &controller, const std::optional<QByteArray> &data);
 void loadSortBySetting(ViewController &controller);

@@ -5,6 +5,7 @@
 #include "app/NoteViewController.h"
 #include "app/View/EditTextView.h"
 #include "app/View/NotesTableView.h"
+#include "app/View/SearchTextField.h"
 #include "core/Business/Note.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
@@ -203,6 +204,28 @@ TEST_F(RestoredWindows, TheMainEditorComesFirstThenTheNoteWindowsBackmostFirst) 
     }
     QDir().mkpath(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(shot.save(QStringLiteral(QUIRNEL_BINARY_DIR "/screenshots/restored-windows.png")));
+}
+
+TEST_F(RestoredWindows, TheMainEditorsNoteIsShownInTheTurnOfTheFirstListAndTheNoteWindowsWait) {
+    widgets().noteListView()->deselectNotes();
+    widgets().mainEditor()->clear();
+    widgets().searchTextField()->setFocus(Qt::OtherFocusReason);
+    writeFixture({entry("A", QRect(30, 40, 500, 360), false, false, false), entry("Main", QRect(0, 0, 1000, 700), true, true, false)});
+
+    // No event is processed in between: a key typed as soon as the rows show finds the note
+    // shown and the focus where it goes, and takes neither later.
+    AppTestSupport::restoreMainWindowNote(controller());
+    EXPECT_EQ(widgets().noteListView()->getSelectedNote(), note("Main"));
+    EXPECT_EQ(widgets().mainEditor()->note, note("Main"));
+    EXPECT_EQ(widgets().mainEditor()->window()->focusWidget(), widgets().mainEditor());
+    EXPECT_TRUE(noteWindows().isEmpty());
+
+    widgets().searchTextField()->setFocus(Qt::OtherFocusReason);
+    AppTestSupport::idleFor(50);
+    EXPECT_EQ(widgets().searchTextField()->window()->focusWidget(), widgets().searchTextField());
+    EXPECT_EQ(widgets().mainEditor()->note, note("Main"));
+    AppTestSupport::restoreOpenedWindows(controller());
+    EXPECT_TRUE(waitUntil([] { return noteWindows().size() == 1; }));
 }
 
 TEST_F(RestoredWindows, AMainEntryNotKeyActivatesNothingAndABadFileRestoresNothing) {
