@@ -78,17 +78,22 @@ void NoteCellView::applyStaticStyle(const NoteListSettings &settings) {
 }
 
 bool NoteCellView::needsLoading(const Note &note) {
-    return !(note.isLoaded() || note.isLoadedFromCache()) || !note.isParsed();
+    return !note.rowFacts().hasListData;
 }
 
 int NoteCellView::rowHeight(const Note *note) const {
+    return note ? rowHeight(*note, note->rowFacts())
+                : NoteCellLayout::rowHeight(m_settings.cellSpacing, m_settings.horizontalOrientation,
+                                            m_settings.hidePreviewImages, std::nullopt);
+}
+
+int NoteCellView::rowHeight(const Note &note, const Note::RowFacts &facts) const {
     // Measured for every row of the list at each rebuild: only a row that shows pictures grows,
     // so the others read nothing more than whether they have any.
     std::optional<NoteCellLayout::RowNote> measured;
-    if (note && !m_settings.horizontalOrientation && !m_settings.hidePreviewImages) {
-        const std::optional<QList<QUrl>> images = note->imageUrl();
-        if (images && !images->isEmpty())
-            measured = NoteCellLayout::RowNote{true, !note->preview().isEmpty(), note->getTitle().has_value()};
+    if (!m_settings.horizontalOrientation && !m_settings.hidePreviewImages) {
+        if (facts.hasImages)
+            measured = NoteCellLayout::RowNote{true, !note.preview().isEmpty(), note.getTitle().has_value()};
         else
             measured = NoteCellLayout::RowNote{false, false, false};
     }
@@ -97,13 +102,19 @@ int NoteCellView::rowHeight(const Note *note) const {
 }
 
 QSize NoteCellView::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const {
-    const std::shared_ptr<Note> note = m_table->noteListModel().noteAt(index.row());
-    if (note && needsLoading(*note)) {
+    const QList<std::shared_ptr<Note>> &notes = m_table->noteListModel().notes();
+    const int row = index.row();
+    if (row < 0 || row >= notes.size())
+        return QSize(0, rowHeight(nullptr));
+    // No copy of the pointer: asked for thousands of rows in a row.
+    const Note &note = *notes.at(row);
+    const Note::RowFacts facts = note.rowFacts();
+    if (!facts.hasListData) {
         // Measured again once the note is loaded; reading it here would stall the list.
-        m_table->measureLater(note);
+        m_table->measureLater(notes.at(row));
         return QSize(0, rowHeight(nullptr));
     }
-    return QSize(0, rowHeight(note.get()));
+    return QSize(0, rowHeight(note, facts));
 }
 
 void NoteCellView::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {

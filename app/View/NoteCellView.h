@@ -2,6 +2,7 @@
 
 #include "app/View/NoteListModel.h"
 #include "app/View/NoteListSettings.h"
+#include "core/Business/Note.h"
 
 #include <QColor>
 #include <QFont>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class Note;
 class NotesTableView;
 
 // Draws and measures the note list's rows: badge, title, date and preview, the preview led by a
@@ -36,6 +36,8 @@ public:
 
     // The row's height for that note; without a note, that of a row past the end.
     int rowHeight(const Note *note) const;
+    // The same from what the note told already; for a note with list data.
+    int rowHeight(const Note &note, const Note::RowFacts &facts) const;
     // The note's list data is not there yet: it must be loaded or parsed first.
     static bool needsLoading(const Note &note);
 

@@ -195,6 +195,17 @@ public:
     void setIsLoaded(bool value) { assign(m_isLoaded, value); }
     bool isLoadedFromCache() const { return guarded(m_isLoadedFromCache); }
     void setIsLoadedFromCache(bool value) { assign(m_isLoadedFromCache, value); }
+    // What the note list measures a row by, read under one lock: it asks for every row of the
+    // list at each rebuild.
+    struct RowFacts {
+        // Loaded (from the file or the cache) and parsed: the row's list data is there.
+        bool hasListData = false;
+        bool hasImages = false;
+    };
+    RowFacts rowFacts() const {
+        const std::lock_guard lock(m_dataLock);
+        return {(m_isLoaded || m_isLoadedFromCache) && m_isParsed, m_imageUrl && !m_imageUrl->isEmpty()};
+    }
     std::optional<QString> password() const { return guardedSeldom(&SeldomFields::password); }
     void setPassword(const std::optional<QString> &value) { assignSeldom(&SeldomFields::password, value); }
     bool cacheLock() const { return m_cacheLock.load(); }

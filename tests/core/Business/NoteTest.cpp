@@ -199,3 +199,29 @@ TEST_F(NoteTest, ContentAndTagsAreSafeAcrossThreads) {
     EXPECT_EQ(note.content().length(), 2000);
     EXPECT_EQ(note.tags().size(), 2000);
 }
+
+// The list measures each row from these alone: a row has its data once the note was read (from
+// its file or the cache) and parsed, and grows only for a note that has pictures.
+TEST_F(NoteTest, RowFactsTellWhetherTheRowHasItsDataAndPictures) {
+    const auto folder = registeredFolder();
+    const QList<QUrl> picture{QUrl::fromLocalFile(QStringLiteral("/x/i/a.png"))};
+    const struct {
+        bool loaded, fromCache, parsed;
+        std::optional<QList<QUrl>> images;
+        bool hasListData, hasImages;
+    } cases[] = {
+        {false, false, false, std::nullopt, false, false}, {true, false, false, picture, false, true},
+        {false, false, true, QList<QUrl>{}, false, false}, {true, false, true, std::nullopt, true, false},
+        {false, true, true, picture, true, true},
+    };
+    for (const auto &c : cases) {
+        Note note(appendingUrl(folder->url, "a.md"), folder);
+        note.setIsLoaded(c.loaded);
+        note.setIsLoadedFromCache(c.fromCache);
+        note.setIsParsed(c.parsed);
+        note.setImageUrl(c.images);
+        const Note::RowFacts facts = note.rowFacts();
+        EXPECT_EQ(facts.hasListData, c.hasListData) << c.loaded << c.fromCache << c.parsed;
+        EXPECT_EQ(facts.hasImages, c.hasImages) << c.loaded << c.fromCache << c.parsed;
+    }
+}
