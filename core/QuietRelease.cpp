@@ -13,6 +13,9 @@
 
 namespace {
 
+// Ten thousand chunks each: far more than the longest note's text.
+constexpr int maxSortedShares = 1000;
+
 struct Held {
     std::mutex lock;
     std::vector<std::shared_ptr<const void>> objects;
@@ -25,11 +28,22 @@ Held &held() {
     return objects;
 }
 
+// Most chunks a pool thread frees belong to the main thread's heap, which would sort them at
+// its next allocations: a key after a pause sorted tens of thousands. They are sorted first, a
+// share per turn of the main loop.
+void sortFreedChunksBetweenEvents(int sharesLeft) {
+    if (sharesLeft <= 0 || !sortFreedChunks())
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [sharesLeft] { sortFreedChunksBetweenEvents(sharesLeft - 1); });
+}
+
 void freeOnAPoolThread(std::vector<std::shared_ptr<const void>> objects) {
     QThreadPool::globalInstance()->start([objects = std::move(objects)]() mutable {
         objects.clear();
         // The chunks just freed are merged here, not by the window's next allocation.
         releaseFreedHeap();
+        if (QCoreApplication *application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, [] { sortFreedChunksBetweenEvents(maxSortedShares); });
     });
 }
 
