@@ -14,9 +14,14 @@
 #include <malloc.h>
 #endif
 
+// The sanitizers bring allocators of their own.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define GLIBC_HEAP 1
+#endif
+
 namespace {
 
-#if defined(__GLIBC__)
+#if defined(GLIBC_HEAP)
 // The freed chunks of the calling thread's heap not sorted yet. Read into a buffer of its own,
 // so that the reading allocates next to nothing, and so sorts next to nothing.
 std::size_t unsortedChunks() {
@@ -41,8 +46,8 @@ std::size_t unsortedChunks() {
 // Chunks of this thread's heap freed by a worker, with live ones between them so that none
 // merge: as a long note's runs are when its old text goes.
 TEST(FreedHeap, ChunksAWorkerFreedAreSortedInShares) {
-#if !defined(__GLIBC__)
-    GTEST_SKIP() << "only the GNU C library sorts freed chunks this way";
+#if !defined(GLIBC_HEAP)
+    GTEST_SKIP() << "only the GNU C library's own allocator sorts freed chunks this way";
 #else
     constexpr int chunks = 100000;
     std::vector<std::unique_ptr<char[]>> kept;
