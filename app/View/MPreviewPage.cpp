@@ -51,7 +51,10 @@ void MPreviewPage::setOpeningLine(std::optional<int> line) {
     for (const QWebEngineScript &script : scripts().find(name))
         scripts().remove(script);
     if (line)
-        scripts().insert(makeScript(name, QStringLiteral("window.quirnelOpensAt = %1;").arg(*line),
+        scripts().insert(makeScript(name,
+                                    QStringLiteral("window.quirnelOpensAt = %1;"
+                                                   " if (window.quirnelOpening) window.quirnelOpening();")
+                                        .arg(*line),
                                     QWebEngineScript::DocumentCreation));
 }
 

@@ -155,7 +155,8 @@ QString PreviewPageScripts::selectedText() {
 }
 
 QString PreviewPageScripts::scrollState() {
-    return QStringLiteral("({ x: window.scrollX, y: window.scrollY, line: previewSourceLineAfterScrolling() })");
+    // The line first: a page laid out only in part is laid out whole to answer it.
+    return QStringLiteral("({ line: previewSourceLineAfterScrolling(), x: window.scrollX, y: window.scrollY })");
 }
 
 QString PreviewPageScripts::restoreScrollPosition(double x, double y) {

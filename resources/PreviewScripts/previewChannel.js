@@ -60,6 +60,7 @@
     // The line of the first block that reaches below the top of the view, innermost first, so a
     // long list answers the item at the top, not the list's first line.
     window.previewSourceLineAfterScrolling = function () {
+        layOutFully();
         var line = null;
         var level = document.body ? positioned(document.body) : [];
         while (level.length) {
@@ -119,6 +120,33 @@
         return true;
     }
 
+    // Laying out a long page down to the line it opens at took most of a second: until it has
+    // been shown there, blocks out of view are not laid out and stand at a guessed height. Then
+    // the whole page is laid out and put back at the line (unless it was moved meanwhile),
+    // before its own scripts look at it or the app asks where it stands.
+    var lazyLayout = null;
+    window.quirnelOpening = function () {
+        if (lazyLayout || typeof window.quirnelOpensAt !== 'number' || document.readyState !== 'loading')
+            return;
+        lazyLayout = new CSSStyleSheet();
+        lazyLayout.replaceSync('body > * { content-visibility: auto; contain-intrinsic-size: auto 4em; }');
+        document.adoptedStyleSheets = document.adoptedStyleSheets.concat([lazyLayout]);
+    };
+    function layOutFully() {
+        if (!lazyLayout)
+            return;
+        var unmoved = placedAt !== null && Math.abs(window.scrollY - placedAt) < 1;
+        var sheet = lazyLayout;
+        lazyLayout = null;
+        document.adoptedStyleSheets = document.adoptedStyleSheets.filter(function (each) { return each !== sheet; });
+        if (unmoved) {
+            window.scrollToSourceLine(window.quirnelOpensAt);
+            placedAt = window.scrollY;
+        }
+    }
+    // Before the DOMContentLoaded handlers.
+    document.addEventListener('readystatechange', layOutFully);
+
     // After the load: at the line, unless the page shown before has been moved since, by the
     // user, a find or a link, or kept in place while something above it grew.
     window.quirnelPlaceAt = function (line) {
@@ -149,6 +177,7 @@
         var fontsLoaded = !document.fonts || document.fonts.status === 'loaded';
         if (readyBefore && fontsLoaded) {
             window.quirnelPost('firstPaint', true);
+            setTimeout(layOutFully, 0);
             return;
         }
         if (!placedNow)
@@ -158,4 +187,5 @@
             requestAnimationFrame(whenPainted);
     }
     requestAnimationFrame(whenPainted);
+    window.quirnelOpening();
 })();

@@ -342,6 +342,11 @@ TEST_F(EditorViewControllerPreviewTest, APageIsShownBeforeItsLoadWhereItOpens) {
         ASSERT_TRUE(waitUntil([&] { return !editor().pendingPreviewSourceLine; }));
         pause(200);
         EXPECT_NEAR(evaluate(view, blockTop).toDouble(), shownAt, 1.0) << "the page moved once shown";
+        // Its offsets are those of the whole page laid out, which the note keeps for next time.
+        EXPECT_TRUE(evaluate(view, QStringLiteral("Array.prototype.every.call(document.body.children, function (e) {"
+                                                  " return getComputedStyle(e).contentVisibility === 'visible'; })"))
+                        .toBool())
+            << "blocks out of view still stand at a guessed height";
         editorController().togglePreview(nullptr);
     }
 }
