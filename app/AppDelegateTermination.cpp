@@ -16,6 +16,7 @@
 #include "core/Business/Storage.h"
 #include "core/Extensions/UrlPaths.h"
 #include "core/UserDefaultsManagement.h"
+#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/StandardFolders.h"
@@ -174,6 +175,8 @@ void AppDelegate::applicationWillTerminate() {
     }
     if (!m_cachesWereReset)
         storage.saveProjectsCache();
+    // What waits to be written in the background, such as the note last shown.
+    UserDefaultsManagement::shared().flush();
     // Only now is the end clean: a crash before this point drops the caches at the next start.
     UserDefaultsManagement::setCrashedLastTime(false);
     Log::line(QStringLiteral("Termination end, crash status: ")

@@ -9,6 +9,8 @@
 #include <QImageReader>
 
 #include <mutex>
+#include <optional>
+#include <utility>
 
 // The pictures live in a resource file of the static core library; nothing else refers to it,
 // so it has to be pulled in by name (outside any namespace).
@@ -18,12 +20,25 @@ static void initCheckboxImages() {
 
 namespace {
 
+// Measured once per font: styling a library makes thousands of boxes on pool threads, and each
+// measure takes the font database's lock, which the interface thread then waits for.
+qreal capHeightOf(const QFont &font) {
+    static std::mutex lock;
+    // By the font's key: a font kept past the application's end would outlive its engines.
+    static std::optional<std::pair<QString, qreal>> measured;
+    const QString key = font.key();
+    const std::lock_guard guard(lock);
+    if (!measured || measured->first != key)
+        measured.emplace(key, QFontMetricsF(font).capHeight());
+    return measured->second;
+}
+
 AttributedString checkbox(const QString &imageName, int todo) {
     auto attachment = std::make_shared<TextAttachment>();
     attachment->imageName = imageName;
     const QFont font = UserDefaultsManagement::noteFont();
     const qreal side = font.pointSizeF() + 3;
-    const qreal capHeight = QFontMetricsF(font).capHeight();
+    const qreal capHeight = capHeightOf(font);
     attachment->bounds = QRectF(0, (capHeight - side) * 0.5, side, side);
     return AttributedString(QString(QChar(0xFFFC)), {
                                                         {AttributedStringKey::attachment, QVariant::fromValue(attachment)},

@@ -2,10 +2,11 @@
 
 #include <chrono>
 
-// While someone waits for an answer (a search keystroke until its list is shown), background
-// work that can wait (the start-up stages' reads and styling, the search's fold) stops between
-// its items, so that on a machine of few processors the answer has them. The pause ends with the
-// last hold, or `longest` after the newest began: an answer that never comes stops no work for long.
+// While someone waits for an answer (a search keystroke until its list is shown and the editor
+// its first hit), background work that can wait (the start-up stages' reads and styling, the
+// search's fold) stops between its items, so that on a machine of few processors the answer has
+// them. The pause ends with the last hold, or `longest` after the newest began: an answer that
+// never comes stops no work for long.
 class BackgroundPause {
 public:
     static constexpr std::chrono::milliseconds longest{250};

@@ -184,6 +184,7 @@ public:
     static std::optional<QUrl> lastProjectURL();
     static void setLastProjectURL(const std::optional<QUrl> &value);
     static std::optional<QUrl> lastSelectedURL();
+    // Written to the file soon after, not at once; the quit writes it at the latest.
     static void setLastSelectedURL(const std::optional<QUrl> &value);
 
     // --- Storage, files and naming ---

@@ -157,5 +157,7 @@ std::optional<QUrl> UserDefaultsManagement::lastSelectedURL() {
     return location(QStringLiteral("lastSelectedPath"));
 }
 void UserDefaultsManagement::setLastSelectedURL(const std::optional<QUrl> &value) {
-    setLocation(QStringLiteral("lastSelectedPath"), value);
+    // Set by every note shown: its file write would hold up the keystroke or click that showed it.
+    shared().setValueSoon(QStringLiteral("lastSelectedPath"),
+                          value ? KeyValueStore::urlValue(*value) : QJsonValue(QJsonValue::Undefined));
 }

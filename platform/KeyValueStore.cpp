@@ -10,10 +10,14 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <chrono>
+#include <utility>
+
 namespace {
 const QString kUrlTag = QStringLiteral("$url");
 const QString kDataTag = QStringLiteral("$data");
 const QString kDateTag = QStringLiteral("$date");
+constexpr std::chrono::milliseconds soonDelay{500};
 
 KeyValueStore &storeInConfiguration(const QString &fileName) {
     // Never destroyed: settings may be read by background work until the process ends.
@@ -32,6 +36,17 @@ std::optional<QString> tagged(const QJsonValue &value, const QString &tag) {
 
 KeyValueStore::KeyValueStore(const QString &filePath) : m_filePath(filePath) {
     load();
+}
+
+KeyValueStore::~KeyValueStore() {
+    flush();
+    {
+        std::lock_guard lock(m_soonMutex);
+        m_stopping = true;
+    }
+    m_soonChanged.notify_one();
+    if (m_soonWriter.joinable())
+        m_soonWriter.join();
 }
 
 KeyValueStore &KeyValueStore::userDefaults() {
@@ -100,17 +115,23 @@ QStringList KeyValueStore::keys() const {
     return result;
 }
 
-bool KeyValueStore::setValue(const QString &key, const QJsonValue &value) {
+bool KeyValueStore::assign(const QString &key, const QJsonValue &value) {
     if (value.isUndefined())
-        return remove(key);
+        return m_values.remove(key);
+    const auto it = m_values.constFind(key);
+    if (it != m_values.constEnd() && *it == value && it->type() == value.type())
+        return false;
+    m_values.insert(key, value);
+    return true;
+}
+
+bool KeyValueStore::setValue(const QString &key, const QJsonValue &value) {
     QHash<QString, QJsonValue> snapshot;
     std::uint64_t generation = 0;
     {
         std::unique_lock lock(m_valuesMutex);
-        const auto it = m_values.constFind(key);
-        if (it != m_values.constEnd() && *it == value && it->type() == value.type())
+        if (!assign(key, value))
             return true;
-        m_values.insert(key, value);
         snapshot = m_values;
         generation = ++m_generation;
     }
@@ -118,16 +139,7 @@ bool KeyValueStore::setValue(const QString &key, const QJsonValue &value) {
 }
 
 bool KeyValueStore::remove(const QString &key) {
-    QHash<QString, QJsonValue> snapshot;
-    std::uint64_t generation = 0;
-    {
-        std::unique_lock lock(m_valuesMutex);
-        if (!m_values.remove(key))
-            return true;
-        snapshot = m_values;
-        generation = ++m_generation;
-    }
-    return write(snapshot, generation);
+    return setValue(key, QJsonValue(QJsonValue::Undefined));
 }
 
 bool KeyValueStore::removeAll() {
@@ -140,12 +152,68 @@ bool KeyValueStore::removeAll() {
     return write({}, generation);
 }
 
+void KeyValueStore::setValueSoon(const QString &key, const QJsonValue &value) {
+    {
+        std::unique_lock lock(m_valuesMutex);
+        if (!assign(key, value))
+            return;
+        ++m_generation;
+    }
+    {
+        std::lock_guard lock(m_soonMutex);
+        m_soonPending = true;
+        if (!m_soonWriter.joinable())
+            m_soonWriter = std::thread([this] { writeSoonLoop(); });
+    }
+    m_soonChanged.notify_one();
+}
+
+void KeyValueStore::writeSoonLoop() {
+    std::unique_lock lock(m_soonMutex);
+    for (;;) {
+        m_soonChanged.wait(lock, [this] { return m_soonPending || m_stopping; });
+        if (m_stopping)
+            return;
+        // A quick run of changes, such as a walk down the note list, is written once.
+        m_soonChanged.wait_for(lock, soonDelay, [this] { return !m_soonPending || m_stopping; });
+        // A flush in the meantime wrote it.
+        if (!std::exchange(m_soonPending, false))
+            continue;
+        lock.unlock();
+        writeCurrent();
+        lock.lock();
+    }
+}
+
+bool KeyValueStore::flush() {
+    {
+        std::lock_guard lock(m_soonMutex);
+        if (!std::exchange(m_soonPending, false) && !m_soonWriter.joinable())
+            return true;
+    }
+    m_soonChanged.notify_one();
+    // After a write under way, which holds the write lock; one that wrote this state already
+    // leaves nothing to do.
+    return writeCurrent();
+}
+
+bool KeyValueStore::writeCurrent() {
+    QHash<QString, QJsonValue> snapshot;
+    std::uint64_t generation = 0;
+    {
+        std::shared_lock lock(m_valuesMutex);
+        snapshot = m_values;
+        generation = m_generation;
+    }
+    return write(snapshot, generation);
+}
+
 bool KeyValueStore::write(const QHash<QString, QJsonValue> &snapshot, std::uint64_t generation) {
     std::lock_guard lock(m_writeMutex);
     if (m_readOnlyFile)
         return false;
-    if (generation < m_writtenGeneration)
-        return true; // a newer state is already on disk
+    if (generation <= m_writtenGeneration)
+        return true; // this state or a newer one is already on disk
     QJsonObject object;
     for (auto it = snapshot.begin(); it != snapshot.end(); ++it)
         object.insert(it.key(), it.value());

@@ -8,10 +8,12 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <thread>
 
 // A typed key-value file: JSON keeps booleans, numbers, texts and lists apart, so a value of
 // another kind can be told from the expected one. Locations, bytes and points in time, which
@@ -19,10 +21,14 @@
 // {"$date": ...}).
 //
 // Values are held in memory; reads never touch the file. Every change is written at once,
-// atomically (temporary file, sync, rename), owner-only. Safe to use from any thread.
+// atomically (temporary file, sync, rename), owner-only; a change made with setValueSoon is
+// written the same way soon after, by the store's own thread, and flush() or the store's end
+// writes it at the latest. Writes keep the order of the changes: an older state never replaces
+// a newer one on disk. Safe to use from any thread.
 class KeyValueStore {
 public:
     explicit KeyValueStore(const QString &filePath);
+    ~KeyValueStore();
     KeyValueStore(const KeyValueStore &) = delete;
     KeyValueStore &operator=(const KeyValueStore &) = delete;
 
@@ -51,6 +57,14 @@ public:
     std::optional<QByteArray> data(const QString &key) const;
     std::optional<QDateTime> date(const QString &key) const;
 
+    // The change is in memory at once, its file write left to the store's thread: for a value
+    // changed often by the interface, whose write would hold it up. An undefined value removes
+    // the key.
+    void setValueSoon(const QString &key, const QJsonValue &value);
+    // Writes what setValueSoon left pending now, after any write already under way; false when
+    // it could not be written.
+    bool flush();
+
     static QJsonValue urlValue(const QUrl &url);
     static QJsonValue dataValue(const QByteArray &data);
     static QJsonValue dateValue(const QDateTime &date);
@@ -60,7 +74,11 @@ public:
 
 private:
     void load();
+    // Under m_valuesMutex: false when the key already holds the value (an undefined one: is absent).
+    bool assign(const QString &key, const QJsonValue &value);
     bool write(const QHash<QString, QJsonValue> &snapshot, std::uint64_t generation);
+    bool writeCurrent();
+    void writeSoonLoop();
 
     const QString m_filePath;
     mutable std::shared_mutex m_valuesMutex;
@@ -70,4 +88,10 @@ private:
     std::mutex m_writeMutex; // orders file writes; a stale snapshot is never written after a newer one
     std::uint64_t m_writtenGeneration = 0;
     bool m_readOnlyFile = false; // an unreadable file that could not be moved aside is never overwritten
+
+    std::mutex m_soonMutex;
+    std::condition_variable m_soonChanged;
+    bool m_soonPending = false;
+    bool m_stopping = false;
+    std::thread m_soonWriter; // started by the first setValueSoon
 };

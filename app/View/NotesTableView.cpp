@@ -324,6 +324,8 @@ void NotesTableView::reloadDate(const std::shared_ptr<Note> &note) {
 }
 
 void NotesTableView::stopBackgroundWork() {
+    // A load waiting in the pause would hold up the wait below.
+    m_pauseUntilShown.reset();
     m_loads.cancelAllOperations();
     m_refreshes.cancelAllOperations();
     m_loads.waitUntilAllOperationsAreFinished();

@@ -3,6 +3,7 @@
 #include "app/View/NoteListModel.h"
 #include "app/View/RowSwipe.h"
 #include "app/View/RowThumbnails.h"
+#include "core/BackgroundPause.h"
 #include "core/Business/NavigationHistory.h"
 #include "core/Business/SearchQuery.h"
 #include "core/OperationQueue.h"
@@ -239,6 +240,15 @@ private:
     bool m_editorAfterPaint = false;
     void showInEditor(const std::shared_ptr<Note> &note, bool focus);
     static QEvent::Type showNoteEvent();
+    // Background work waits from a selection asked for with the editor after the paint until
+    // the editor painted that note: the search field's own hold ends with the list's paint.
+    std::optional<BackgroundPause::Hold> m_pauseUntilShown;
+    std::uint64_t m_pauseGeneration = 0;
+    void pauseUntilShown();
+    // Behind the editor's pending repaint.
+    void endPauseAfterPaint();
+    bool endsPause(QEvent *event);
+    static QEvent::Type pauseEndEvent();
     void rightMouseDown(QMouseEvent *event, const QModelIndex &index);
     QMenu *m_contextMenu = nullptr;
 

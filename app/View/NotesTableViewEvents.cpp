@@ -26,6 +26,8 @@ bool NotesTableView::event(QEvent *event) {
             showSelectedNoteNow();
         return true;
     }
+    if (endsPause(event))
+        return true;
     // Tab leaves the list when it is let go (keyReleaseEvent), not along the focus chain;
     // Control+Tab (Meta here) does nothing here at all.
     if (event->type() == QEvent::KeyPress && isTab(*static_cast<QKeyEvent *>(event))) {

@@ -17,6 +17,12 @@ namespace {
 // How long a note selected by select() waits, so the list it was asked for is on screen.
 constexpr int noteSelectionDelay = 100;
 
+// Ends the pause it was posted for, not one begun since.
+struct PauseEnd : QEvent {
+    PauseEnd(QEvent::Type type, std::uint64_t generation) : QEvent(type), generation(generation) {}
+    const std::uint64_t generation;
+};
+
 } // namespace
 
 void NotesTableView::saveNavigationHistory(const std::shared_ptr<Note> &note) {
@@ -54,6 +60,7 @@ void NotesTableView::tableViewSelectionDidChange() {
             // Behind the window's pending repaint, which posted events of the same priority
             // do not overtake.
             m_noteAfterPaint = NoteAfterPaint{getNote(row), focus};
+            pauseUntilShown();
             ++m_showNoteEventsPosted;
             QCoreApplication::postEvent(this, new QEvent(showNoteEvent()), Qt::LowEventPriority);
         } else {
@@ -64,6 +71,9 @@ void NotesTableView::tableViewSelectionDidChange() {
         if (!listed && !UserDefaultsManagement::inlineTags())
             host->deselectAllTags();
     }
+    // The editor was filled or emptied at once.
+    if (!m_noteAfterPaint && m_pauseUntilShown)
+        endPauseAfterPaint();
     host->updateNotesCounter();
 }
 
@@ -75,9 +85,37 @@ void NotesTableView::showInEditor(const std::shared_ptr<Note> &note, bool focus)
 
 void NotesTableView::showSelectedNoteNow() {
     const std::optional<NoteAfterPaint> waiting = std::exchange(m_noteAfterPaint, std::nullopt);
+    if (!waiting)
+        return;
     // A selection changed since has shown or cleared the editor itself.
-    if (waiting && host && getSelectedNote() == waiting->note && selectionModel()->selectedRows().size() == 1)
+    if (host && getSelectedNote() == waiting->note && selectionModel()->selectedRows().size() == 1)
         showInEditor(waiting->note, waiting->focus);
+    endPauseAfterPaint();
+}
+
+void NotesTableView::pauseUntilShown() {
+    if (!m_pauseUntilShown)
+        m_pauseUntilShown.emplace();
+    // An end posted for an earlier note no longer ends it.
+    ++m_pauseGeneration;
+}
+
+void NotesTableView::endPauseAfterPaint() {
+    if (m_pauseUntilShown)
+        QCoreApplication::postEvent(this, new PauseEnd(pauseEndEvent(), m_pauseGeneration), Qt::LowEventPriority);
+}
+
+bool NotesTableView::endsPause(QEvent *event) {
+    if (event->type() != pauseEndEvent())
+        return false;
+    if (static_cast<PauseEnd *>(event)->generation == m_pauseGeneration)
+        m_pauseUntilShown.reset();
+    return true;
+}
+
+QEvent::Type NotesTableView::pauseEndEvent() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
 }
 
 void NotesTableView::selectRowIndexesEditorAfterPaint(const QList<int> &rows) {
@@ -87,6 +125,7 @@ void NotesTableView::selectRowIndexesEditorAfterPaint(const QList<int> &rows) {
 
 void NotesTableView::dropSelectedNoteShow() {
     m_noteAfterPaint.reset();
+    m_pauseUntilShown.reset();
 }
 
 QEvent::Type NotesTableView::showNoteEvent() {
@@ -158,11 +197,16 @@ void NotesTableView::selectRow(int row, bool editorAfterPaint) {
     const std::shared_ptr<Note> note = getNote(row);
     if (!note)
         return;
+    if (editorAfterPaint)
+        pauseUntilShown();
     QTimer::singleShot(0, this, [this, row, note, editorAfterPaint] {
-        if (getNote(row) != note)
-            return;
-        const QScopedValueRollback afterPaint(m_editorAfterPaint, editorAfterPaint);
-        selectAlone(row);
+        if (getNote(row) == note) {
+            const QScopedValueRollback afterPaint(m_editorAfterPaint, editorAfterPaint);
+            selectAlone(row);
+        }
+        // The row was selected already, or holds another note now: nothing comes to the editor.
+        if (editorAfterPaint && !m_noteAfterPaint)
+            endPauseAfterPaint();
     });
 }
 

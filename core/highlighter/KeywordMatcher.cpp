@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -60,6 +61,27 @@ bool spells(const QString &text, qsizetype position, const QString &word, bool c
 }
 }
 
+class KeywordMatcher::Expression {
+public:
+    Expression(const QString &word, RegularExpression::Options options) : m_word(word), m_options(options) {}
+
+    // Null when the engine rejects the pattern.
+    const RegularExpression *get() const {
+        std::call_once(m_once, [this] {
+            m_compiled = compileQuietly(QStringLiteral("\\b") + RegularExpression::escapedPattern(m_word) +
+                                            QStringLiteral("\\b"),
+                                        m_options);
+        });
+        return m_compiled.get();
+    }
+
+private:
+    const QString m_word;
+    const RegularExpression::Options m_options;
+    mutable std::once_flag m_once;
+    mutable std::shared_ptr<const RegularExpression> m_compiled;
+};
+
 KeywordMatcher::KeywordMatcher(const Keywords &keywords, bool caseInsensitive)
     : m_keywords(keywords), m_caseInsensitive(caseInsensitive) {
     const RegularExpression::Options options = caseInsensitive
@@ -67,17 +89,16 @@ KeywordMatcher::KeywordMatcher(const Keywords &keywords, bool caseInsensitive)
         : RegularExpression::Options();
     for (const KeywordClass &keywordClass : keywords) {
         for (const QString &word : keywordClass.words) {
-            const QString pattern = QStringLiteral("\\b") + RegularExpression::escapedPattern(word)
-                + QStringLiteral("\\b");
-            auto expression = compileQuietly(pattern, options);
-            if (!expression)
-                continue;
-            Word entry{keywordClass.name, std::move(expression), caseInsensitive ? word.toLower() : word, Lookup::regex};
+            auto expression = std::make_shared<const Expression>(word, options);
+            Word entry{keywordClass.name, expression, caseInsensitive ? word.toLower() : word, Lookup::regex};
+            // An ASCII word's pattern, every special character escaped, always compiles.
             if (isPlainWord(word)) {
                 entry.lookup = Lookup::run;
             } else if (!word.isEmpty() && isAscii(word)) {
                 entry.lookup = Lookup::firstCharacter;
                 m_byFirstCharacter[entry.text.at(0).unicode()].append(m_words.size());
+            } else if (!expression->get()) {
+                continue;
             }
             m_hasLookups = m_hasLookups || entry.lookup != Lookup::regex;
             m_words.append(std::move(entry));
@@ -123,7 +144,10 @@ bool KeywordMatcher::hasBoundaries(const Word &word, const QString &text, TextRa
                isAsciiWordCharacter(text.at(after - 1).unicode()) != wordAfter;
     }
     // Other neighbours (letters, combining marks, format characters): the engine decides.
-    const auto match = word.expression->firstMatch(
+    const RegularExpression *expression = word.expression->get();
+    if (!expression)
+        return false;
+    const auto match = expression->firstMatch(
         text, TextRange(range.location, text.size() - range.location),
         RegularExpression::MatchingOption::anchored | RegularExpression::MatchingOption::withTransparentBounds);
     return match && match->range() == range;
@@ -214,7 +238,7 @@ void KeywordMatcher::enumerate(const QString &text, const Visitor &visit) const 
                 visit(word.scope, inText(next->second));
             continue;
         }
-        word.expression->enumerateMatches(text, whole, [&](const RegexMatch &match, bool &) {
+        word.expression->get()->enumerateMatches(text, whole, [&](const RegexMatch &match, bool &) {
             visit(word.scope, match.range());
         });
     }

@@ -41,9 +41,13 @@ private:
     // How a word is found: among the text's runs of word characters, at its first character,
     // or by its own regex search (words with other than ASCII characters).
     enum class Lookup { run, firstCharacter, regex };
+    // A word's "\b" + word + "\b" search, compiled on first use from any thread.
+    class Expression;
     struct Word {
         QString scope;
-        std::shared_ptr<const RegularExpression> expression;
+        // Compiled at once for a word found by its own search; for the others only when a
+        // neighbour is not ASCII, which few texts have: a table holds hundreds of words.
+        std::shared_ptr<const Expression> expression;
         QString text; // lower-cased when case does not matter
         Lookup lookup = Lookup::regex;
     };

@@ -5,7 +5,9 @@
 #include "core/Business/Project.h"
 #include "core/Business/Storage.h"
 #include "core/UserDefaultsManagement.h"
+#include "platform/KeyValueStore.h"
 #include "platform/PrivateTempFolder.h"
+#include "platform/StandardFolders.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/core/Business/NoteTestSupport.h"
 #include "tests/support/StandardOutputCapture.h"
@@ -50,6 +52,7 @@ TEST(Termination, ASignalWhileSavesWaitWritesEverythingThenTheCaches) {
     one->saveAttributed(AttributedString(QStringLiteral("one, edited\n")));
     two->saveAttributed(AttributedString(QStringLiteral("two, edited\n")));
     secret->saveAttributed(AttributedString(QStringLiteral("secret, edited\n")));
+    UserDefaultsManagement::setLastSelectedURL(two->url());
     std::raise(SIGTERM);
     QApplication::exec();
     const QString log = output.text();
@@ -70,5 +73,11 @@ TEST(Termination, ASignalWhileSavesWaitWritesEverythingThenTheCaches) {
     ASSERT_TRUE(cache);
     EXPECT_TRUE(QFileInfo::exists(cache->toLocalFile()));
     EXPECT_FALSE(UserDefaultsManagement::crashedLastTime());
+    // The note last shown, which the app may have changed since, is in the file as in memory.
+    const auto remembered = UserDefaultsManagement::lastSelectedURL();
+    ASSERT_TRUE(remembered.has_value());
+    EXPECT_EQ(KeyValueStore(StandardFolders::configuration() + QStringLiteral("/defaults.json")).url(QStringLiteral("lastSelectedPath")),
+              remembered)
+        << remembered->toString().toStdString();
     EXPECT_TRUE(log.endsWith(QStringLiteral("\nTermination end, crash status: false\n"))) << log.right(300).toStdString();
 }

@@ -753,6 +753,8 @@ TEST_F(UserDefaultsManagementTest, SettingsReachTheirFilesAndSurviveARestart) {
     UDM::setSort(SortBy::title);
     UDM::setLastSelectedURL(QUrl::fromLocalFile(QStringLiteral("/n/a.md")));
     KeyValueStore::groupDefaults().setValue(QStringLiteral("ProjectsKeyNew"), QJsonArray{"x"});
+    // The note last shown is written in the background; the quit flushes it.
+    ASSERT_TRUE(UDM::shared().flush());
     const QString folder = StandardFolders::configuration();
     KeyValueStore defaults(folder + QStringLiteral("/defaults.json"));
     KeyValueStore global(folder + QStringLiteral("/global.json"));

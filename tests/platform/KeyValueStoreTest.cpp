@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -102,6 +103,61 @@ TEST(KeyValueStore, ConcurrentWritersLeaveTheLastStateOnDisk) {
     }
     for (auto &thread : threads)
         thread.join();
+    KeyValueStore reloaded(path);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(reloaded.value(QStringLiteral("k%1").arg(t)), QJsonValue(49));
+}
+
+TEST(KeyValueStore, AChangeWrittenSoonIsReadAtOnceAndReachesTheFileLaterOrAtTheEnd) {
+    const QString path = storePath();
+    {
+        KeyValueStore store(path);
+        store.setValue(QStringLiteral("kept"), 1);
+        // Two quick changes in a row: the second one lands.
+        store.setValueSoon(QStringLiteral("last"), QStringLiteral("a"));
+        store.setValueSoon(QStringLiteral("last"), QStringLiteral("b"));
+        EXPECT_EQ(store.value(QStringLiteral("last")), QJsonValue(QStringLiteral("b")));
+    }
+    KeyValueStore store(path);
+    EXPECT_EQ(store.value(QStringLiteral("last")), QJsonValue(QStringLiteral("b")));
+    EXPECT_EQ(store.value(QStringLiteral("kept")), QJsonValue(1));
+
+    // Left alone, the store's thread writes it.
+    store.setValueSoon(QStringLiteral("last"), QStringLiteral("c"));
+    const auto onDisk = [&] { return KeyValueStore(path).value(QStringLiteral("last")); };
+    for (int tries = 0; tries < 500 && onDisk() != QJsonValue(QStringLiteral("c")); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(onDisk(), QJsonValue(QStringLiteral("c")));
+
+    store.setValueSoon(QStringLiteral("last"), QJsonValue(QJsonValue::Undefined));
+    EXPECT_FALSE(store.contains(QStringLiteral("last")));
+    EXPECT_TRUE(store.flush());
+    KeyValueStore flushed(path);
+    EXPECT_FALSE(flushed.contains(QStringLiteral("last")));
+    EXPECT_EQ(flushed.value(QStringLiteral("kept")), QJsonValue(1));
+}
+
+TEST(KeyValueStore, ChangesWrittenSoonAndAtOnceFromManyThreadsLeaveTheLastState) {
+    const QString path = storePath();
+    {
+        KeyValueStore store(path);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&store, t] {
+                for (int i = 0; i < 50; ++i) {
+                    const QString key = QStringLiteral("k%1").arg(t);
+                    if ((i + t) % 2 == 0)
+                        store.setValueSoon(key, i);
+                    else
+                        store.setValue(key, i);
+                    if (i % 10 == 0)
+                        store.flush();
+                }
+            });
+        }
+        for (auto &thread : threads)
+            thread.join();
+    }
     KeyValueStore reloaded(path);
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(reloaded.value(QStringLiteral("k%1").arg(t)), QJsonValue(49));
