@@ -118,7 +118,7 @@ void EditTextView::initTextStorage() {
 
 void EditTextView::repaintCaretArea() {
     // Measuring may lay a block out, which asks for a repaint again.
-    if (!m_layoutManager || m_repaintingCaretArea)
+    if (!m_layoutManager || m_repaintingCaretArea || m_caretWaitsForFill)
         return;
     const QScopedValueRollback repainting(m_repaintingCaretArea, true);
     const QRectF now = m_layoutManager->caretRect(textCursor().position());

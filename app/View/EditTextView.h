@@ -410,6 +410,9 @@ private:
     // Where the caret was last drawn, in the document's coordinates.
     QRectF m_caretArea;
     bool m_repaintingCaretArea = false;
+    // While a fill replaces the text, which repaints the whole view: the caret is measured once
+    // the text and its looks are in, not at each step, each of which lays its block out again.
+    bool m_caretWaitsForFill = false;
     // refreshConcealedSyntax() without the redraw: whether the syntax shown changed.
     bool decideConcealedSyntax();
 

@@ -14,8 +14,11 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -30,6 +33,7 @@ bool isLockedPack(const Note &note) {
 void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool force) {
     if (!shown)
         return;
+    std::optional<QScopedValueRollback<bool>> caretWaits(std::in_place, m_caretWaitsForFill, true);
     isScrollPositionSaverLocked = true;
     if (note != shown) {
         pendingPreviewSourceLine.reset();
@@ -114,6 +118,9 @@ void EditTextView::fill(const std::shared_ptr<Note> &shown, bool highlight, bool
     text->setUndoStack(&shown->undoManager());
     if (marks)
         text->highlightKeyword(search);
+    // Before the scroll position is restored, as when each step measured it.
+    caretWaits.reset();
+    repaintCaretArea();
     restoreScrollPositionIfFilled();
     endLoadInParts(inParts);
     loadPicturesNearSight();

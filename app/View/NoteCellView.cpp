@@ -19,6 +19,9 @@
 
 namespace {
 
+// Far enough ahead that a note's memory arrives before its row is measured.
+constexpr int rowFactsPrefetchDistance = 8;
+
 // The rows' secondary texts: the preview and the date.
 QColor secondary(const QColor &text) {
     QColor color = text;
@@ -106,6 +109,9 @@ QSize NoteCellView::sizeHint(const QStyleOptionViewItem &, const QModelIndex &in
     const int row = index.row();
     if (row < 0 || row >= notes.size())
         return QSize(0, rowHeight(nullptr));
+    // A layout asks row after row: the note some rows on is on its way from memory meanwhile.
+    if (const int ahead = row + rowFactsPrefetchDistance; ahead < notes.size())
+        notes.at(ahead)->prefetchRowFacts();
     // No copy of the pointer: asked for thousands of rows in a row.
     const Note &note = *notes.at(row);
     const Note::RowFacts facts = note.rowFacts();

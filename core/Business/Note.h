@@ -206,6 +206,13 @@ public:
         const std::lock_guard lock(m_dataLock);
         return {(m_isLoaded || m_isLoadedFromCache) && m_isParsed, m_imageUrl && !m_imageUrl->isEmpty()};
     }
+    // Asks the processor to bring in what rowFacts() reads, without waiting: a list measuring
+    // thousands of rows in order reads notes from all over the heap, each a wait for memory.
+    void prefetchRowFacts() const {
+        __builtin_prefetch(&m_dataLock);
+        __builtin_prefetch(&m_imageUrl);
+        __builtin_prefetch(&m_isParsed);
+    }
     std::optional<QString> password() const { return guardedSeldom(&SeldomFields::password); }
     void setPassword(const std::optional<QString> &value) { assignSeldom(&SeldomFields::password, value); }
     bool cacheLock() const { return m_cacheLock.load(); }

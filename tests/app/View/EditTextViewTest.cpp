@@ -475,6 +475,19 @@ TEST_F(EditTextViewTest, ACodeBlockRepaintsTheViewOnlyWhenTheCaretEntersOrLeaves
     EXPECT_TRUE(repaintsWholeView([] { placeCaret(2); })) << "out of the block";
 }
 
+// Each step of a fill (the text, its styling, its paragraph looks) changes the blocks; measuring
+// the caret at each one laid its block and a page above it out again, most of a long note in all.
+// The caret is measured once they are all in.
+TEST_F(EditTextViewTest, AFillMeasuresTheCaretOnceItsTextAndLooksAreIn) {
+    const auto note = noteWith(QStringLiteral("Long.md"), "# A heading with *emphasis* and `code`\n" + longText());
+    auto *layout = qobject_cast<LayoutManager *>(editor().document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    const qsizetype before = layout->blockLayoutCount();
+    editor().fill(note, false, false);
+    ASSERT_GT(editor().document()->blockCount(), 300);
+    EXPECT_LT(layout->blockLayoutCount() - before, editor().document()->blockCount() / 2);
+}
+
 // The block is highlighted again at every key, and its fences hidden and shown again around it:
 // only what ends up looking different is laid out and drawn.
 TEST_F(EditTextViewTest, AKeyInACodeBlockLaysOutItsOwnLineAndTheFencesOnlyWhenTheyChange) {
