@@ -3,6 +3,30 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <utility>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// On Linux a nice value belongs to one thread, named by its id.
+std::optional<int> threadNice() {
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, id_t(gettid()));
+    return errno == 0 ? std::optional(nice) : std::nullopt;
+}
+
+// Once per worker thread: a pool's threads serve only its queue.
+void takeNice(int nice) {
+    thread_local int taken = INT_MIN;
+    if (std::exchange(taken, nice) != nice)
+        setpriority(PRIO_PROCESS, id_t(gettid()), nice);
+}
+
+} // namespace
 
 OperationQueue::OperationQueue(const QString &name, int maxConcurrentOperationCount)
     : m_name(name), m_max(maxConcurrentOperationCount) {
@@ -36,6 +60,13 @@ void OperationQueue::setMaxConcurrentOperationCount(int count) {
     m_max = count == defaultMaxConcurrentOperationCount ? count : std::max(1, count);
     m_pool.setMaxThreadCount(effectiveMaxLocked());
     startWorkersLocked();
+}
+
+void OperationQueue::setWorkerNiceness(int raise) {
+    const std::optional<int> nice = threadNice();
+    std::lock_guard lock(m_mutex);
+    if (nice)
+        m_workerNice = std::min(*nice + raise, 19);
 }
 
 int OperationQueue::effectiveMaxLocked() const {
@@ -81,7 +112,10 @@ void OperationQueue::drain() {
         std::shared_ptr<Operation> operation = std::move(m_waiting.front());
         m_waiting.pop_front();
         m_running.push_back(operation);
+        const std::optional<int> nice = m_workerNice;
         lock.unlock();
+        if (nice)
+            takeNice(*nice);
         operation->run();
         lock.lock();
         m_running.erase(std::find(m_running.begin(), m_running.end(), operation));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // Runs operations on worker threads, in the order they were added, at most
@@ -31,6 +32,9 @@ public:
     int maxConcurrentOperationCount() const;
     // Values below 1 (other than the default) act as 1, so a queue never stalls.
     void setMaxConcurrentOperationCount(int count);
+    // Workers run this much nicer than the thread calling it: still in the normal scheduler, so
+    // on a busy processor they get a smaller share, never none. For operations run from then on.
+    void setWorkerNiceness(int raise);
 
     std::shared_ptr<Operation> addOperation(std::function<void()> block);
     // An operation already added to a queue is not added again.
@@ -56,6 +60,7 @@ private:
     QString m_name;
     int m_max;
     int m_workers = 0;
+    std::optional<int> m_workerNice;
     std::deque<std::shared_ptr<Operation>> m_waiting;
     std::vector<std::shared_ptr<Operation>> m_running;
     QThreadPool m_pool;

@@ -115,7 +115,11 @@ bool isStoredAlready(const Note &note, const QUrl &url, const QByteArray &bytes)
 } // namespace
 
 std::unique_ptr<OperationQueue> TextStorageProcessor::makeImagesLoaderQueue() {
-    return std::make_unique<OperationQueue>(QStringLiteral("imagesLoaderQueue"), concurrentDecodings);
+    auto queue = std::make_unique<OperationQueue>(QStringLiteral("imagesLoaderQueue"), concurrentDecodings);
+    // Pictures scrolled into view decode while the user types there: on few processors they
+    // would take much of the main thread's. Nicer, they still decode on a processor kept busy.
+    queue->setWorkerNiceness(10);
+    return queue;
 }
 
 TextRange TextStorageProcessor::imagesCheckRange(TextRange editedRange, qsizetype length) {

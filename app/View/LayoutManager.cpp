@@ -159,7 +159,8 @@ void LayoutManager::replaceBlocks(int first, int removed, int added) {
 // would now and then move a million blocks in one turn, so the first growth makes room for as
 // many blocks as the whole text is likely to have, by the share of it filled so far.
 void LayoutManager::reserveBlocks(std::size_t count) {
-    if (count <= m_blocks.capacity())
+    // Both lists: a new width puts back a copy of the measures, with no room to spare.
+    if (count <= m_blocks.capacity() && count <= m_estimates.capacity())
         return;
     std::size_t wanted = std::max(count, 2 * m_blocks.size());
     const qsizetype filled = document()->characterCount();

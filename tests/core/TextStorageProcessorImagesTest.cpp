@@ -30,9 +30,14 @@
 #include <csignal>
 #include <cstring>
 #include <future>
+#include <random>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -328,6 +333,85 @@ TEST_F(Pictures, DecodedOffTheMainThreadThreeAtATime) {
     }
     EXPECT_EQ(queue->operationCount(), 0);
     EXPECT_EQ(most, 3);
+}
+
+// The calling thread, and the threads it starts, on one of its processors until the end of the scope.
+class OnOneProcessor {
+public:
+    OnOneProcessor() {
+        pthread_getaffinity_np(pthread_self(), sizeof(m_before), &m_before);
+        int first = 0;
+        while (first < CPU_SETSIZE && !CPU_ISSET(first, &m_before))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+    }
+    ~OnOneProcessor() { pthread_setaffinity_np(pthread_self(), sizeof(m_before), &m_before); }
+    OnOneProcessor(const OnOneProcessor &) = delete;
+    OnOneProcessor &operator=(const OnOneProcessor &) = delete;
+
+private:
+    cpu_set_t m_before{};
+};
+
+// A thread of the caller's priority that keeps its processor busy while it lives.
+class Spinner {
+public:
+    Spinner() : m_thread([this] {
+        while (!m_stop.load(std::memory_order_relaxed)) {
+        }
+    }) {}
+    ~Spinner() {
+        m_stop = true;
+        m_thread.join();
+    }
+    Spinner(const Spinner &) = delete;
+    Spinner &operator=(const Spinner &) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Decodings yield to the thread the user types on, but within the normal scheduler: on a
+// processor a thread of normal priority keeps busy they get a share and still finish.
+TEST_F(Pictures, DecodingsYieldToTheMainThreadYetFinishOnABusyProcessor) {
+    QImage noise(800, 600, QImage::Format_RGB32);
+    std::mt19937 draw(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, draw());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "PNG");
+    QString markdown;
+    for (int i = 0; i < 6; ++i) {
+        writeFile(base + QStringLiteral("/i/noise%1.png").arg(i), bytes);
+        markdown += QStringLiteral("![](i/noise%1.png)\n").arg(i);
+    }
+    const int mainNice = getpriority(PRIO_PROCESS, id_t(gettid()));
+
+    const OnOneProcessor pinned;
+    const Spinner busy;
+    std::atomic<int> policy = -1;
+    std::atomic<int> nice = -100;
+    queue->addOperation([&] {
+        policy = sched_getscheduler(0);
+        nice = getpriority(PRIO_PROCESS, id_t(gettid()));
+    });
+    load(markdown);
+    const QDeadlineTimer patience(60000);
+    while (queue->operationCount() > 0 && !patience.hasExpired())
+        QThread::msleep(10);
+    ASSERT_EQ(queue->operationCount(), 0) << "the decodings starved";
+    drain();
+    EXPECT_EQ(policy.load(), SCHED_OTHER);
+    EXPECT_GT(nice.load(), mainNice);
+    for (qsizetype i = 0; i < 6; ++i)
+        EXPECT_FALSE(attachmentAt(2 * i)->image.isNull()) << i;
 }
 
 struct CheckCase {
