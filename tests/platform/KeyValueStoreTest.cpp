@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <chrono>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -89,23 +90,32 @@ TEST(KeyValueStore, AFailedWriteIsReportedAndKeptInMemory) {
     EXPECT_EQ(store.value(QStringLiteral("a")), QJsonValue(1));
 }
 
-TEST(KeyValueStore, ConcurrentWritersLeaveTheLastStateOnDisk) {
+// Four threads change a key each 50 times with `change` (thread, round); the file then holds each
+// key's last value.
+void expectFourWritersLeaveTheirLastValues(const std::function<void(KeyValueStore &, int, int)> &change) {
     const QString path = storePath();
-    KeyValueStore store(path);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&store, t] {
-            for (int i = 0; i < 50; ++i) {
-                store.setValue(QStringLiteral("k%1").arg(t), i);
-                (void)store.value(QStringLiteral("k%1").arg((t + 1) % 4));
-            }
-        });
+    {
+        KeyValueStore store(path);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&store, &change, t] {
+                for (int i = 0; i < 50; ++i)
+                    change(store, t, i);
+            });
+        }
+        for (auto &thread : threads)
+            thread.join();
     }
-    for (auto &thread : threads)
-        thread.join();
     KeyValueStore reloaded(path);
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(reloaded.value(QStringLiteral("k%1").arg(t)), QJsonValue(49));
+}
+
+TEST(KeyValueStore, ConcurrentWritersLeaveTheLastStateOnDisk) {
+    expectFourWritersLeaveTheirLastValues([](KeyValueStore &store, int t, int i) {
+        store.setValue(QStringLiteral("k%1").arg(t), i);
+        (void)store.value(QStringLiteral("k%1").arg((t + 1) % 4));
+    });
 }
 
 TEST(KeyValueStore, AChangeWrittenSoonIsReadAtOnceAndReachesTheFileLaterOrAtTheEnd) {
@@ -138,29 +148,15 @@ TEST(KeyValueStore, AChangeWrittenSoonIsReadAtOnceAndReachesTheFileLaterOrAtTheE
 }
 
 TEST(KeyValueStore, ChangesWrittenSoonAndAtOnceFromManyThreadsLeaveTheLastState) {
-    const QString path = storePath();
-    {
-        KeyValueStore store(path);
-        std::vector<std::thread> threads;
-        for (int t = 0; t < 4; ++t) {
-            threads.emplace_back([&store, t] {
-                for (int i = 0; i < 50; ++i) {
-                    const QString key = QStringLiteral("k%1").arg(t);
-                    if ((i + t) % 2 == 0)
-                        store.setValueSoon(key, i);
-                    else
-                        store.setValue(key, i);
-                    if (i % 10 == 0)
-                        store.flush();
-                }
-            });
-        }
-        for (auto &thread : threads)
-            thread.join();
-    }
-    KeyValueStore reloaded(path);
-    for (int t = 0; t < 4; ++t)
-        EXPECT_EQ(reloaded.value(QStringLiteral("k%1").arg(t)), QJsonValue(49));
+    expectFourWritersLeaveTheirLastValues([](KeyValueStore &store, int t, int i) {
+        const QString key = QStringLiteral("k%1").arg(t);
+        if ((i + t) % 2 == 0)
+            store.setValueSoon(key, i);
+        else
+            store.setValue(key, i);
+        if (i % 10 == 0)
+            store.flush();
+    });
 }
 
 }
