@@ -194,10 +194,11 @@ std::optional<QUrl> UserDefaultsManagement::location(const QString &key) {
 }
 
 void UserDefaultsManagement::setLocation(const QString &key, const std::optional<QUrl> &value) {
-    if (value)
-        shared().setUrl(key, *value);
-    else
-        shared().remove(key);
+    shared().setValue(key, locationValue(value));
+}
+
+QJsonValue UserDefaultsManagement::locationValue(const std::optional<QUrl> &value) {
+    return value ? KeyValueStore::urlValue(*value) : QJsonValue(QJsonValue::Undefined);
 }
 
 std::optional<QByteArray> UserDefaultsManagement::bytes(const QString &key) {

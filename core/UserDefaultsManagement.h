@@ -344,6 +344,8 @@ private:
     static std::optional<QString> folderText(const QString &key);
     static std::optional<QUrl> location(const QString &key);
     static void setLocation(const QString &key, const std::optional<QUrl> &value);
+    // What a location is stored as; none removes the key.
+    static QJsonValue locationValue(const std::optional<QUrl> &value);
     static std::optional<QByteArray> bytes(const QString &key);
     static void setBytes(const QString &key, const std::optional<QByteArray> &value);
     static std::optional<GlobalShortcut> shortcut(const QString &codeKey, const QString &modifierKey,

@@ -158,6 +158,5 @@ std::optional<QUrl> UserDefaultsManagement::lastSelectedURL() {
 }
 void UserDefaultsManagement::setLastSelectedURL(const std::optional<QUrl> &value) {
     // Set by every note shown: its file write would hold up the keystroke or click that showed it.
-    shared().setValueSoon(QStringLiteral("lastSelectedPath"),
-                          value ? KeyValueStore::urlValue(*value) : QJsonValue(QJsonValue::Undefined));
+    shared().setValueSoon(QStringLiteral("lastSelectedPath"), locationValue(value));
 }
