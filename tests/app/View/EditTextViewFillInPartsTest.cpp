@@ -82,7 +82,8 @@ TEST_F(EditTextViewFillInParts, TheNoteTakesNoKeyAndIsSavedWholeUntilItIsIn) {
 }
 
 // A note short enough to be filled at once shows what its fill in one turn showed: its scroll
-// place at once, its caret when the focus comes, and a key typed before the rest came in.
+// place at once, its caret when the focus comes, and a key typed before the rest came in. Shown
+// in an editor that has the focus, it is all put in at once.
 TEST_F(EditTextViewFillInParts, AShorterNoteShowsWhatAFillInOneTurnShows) {
     const QByteArray source = longNote();
     const qsizetype place = QString::fromUtf8(source).indexOf(QStringLiteral("AT\n"));
@@ -92,19 +93,25 @@ TEST_F(EditTextViewFillInParts, AShorterNoteShowsWhatAFillInOneTurnShows) {
         TextRange caret;
         QByteArray saved;
     };
-    const auto open = [&](bool inParts, bool focusFirst) {
+    enum class Focus { none, afterFill, beforeFill };
+    const auto open = [&](bool inParts, Focus focus) {
         editor().fillsInPartsFrom = inParts ? 64 * 1024 : source.size() + 1;
         const std::shared_ptr<Note> note = noteWith(QStringLiteral("Long.md"), source);
         note->setScrollPosition(int(place));
         note->setSelectedRange(TextRange(place + 1, 1));
+        const auto focusEditor = [] {
+            editor().setFocus(Qt::OtherFocusReason);
+            EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
+        };
         editor().clearFocus();
+        if (focus == Focus::beforeFill)
+            focusEditor();
         editor().fill(note, false, false);
         Shown shown;
         shown.filling = editor().isFillingInParts();
         shown.top = editor().cursorForPosition(QPoint(0, 0)).position();
-        if (focusFirst) {
-            editor().setFocus(Qt::OtherFocusReason);
-            EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
+        if (focus == Focus::afterFill) {
+            focusEditor();
             shown.caret = editor().selectedRange();
         }
         QTest::keyClick(&editor(), Qt::Key_X);
@@ -115,12 +122,14 @@ TEST_F(EditTextViewFillInParts, AShorterNoteShowsWhatAFillInOneTurnShows) {
         shown.saved = onDisk(*note);
         return shown;
     };
-    for (const bool focusFirst : {true, false}) {
-        SCOPED_TRACE(focusFirst ? "the focus, then a key" : "a key at once");
-        const Shown whole = open(false, focusFirst);
-        const Shown parts = open(true, focusFirst);
+    for (const auto &[focus, name] : {std::pair(Focus::afterFill, "the focus, then a key"),
+                                      std::pair(Focus::none, "a key at once"),
+                                      std::pair(Focus::beforeFill, "shown in the focused editor")}) {
+        SCOPED_TRACE(name);
+        const Shown whole = open(false, focus);
+        const Shown parts = open(true, focus);
         EXPECT_FALSE(whole.filling);
-        EXPECT_TRUE(parts.filling);
+        EXPECT_EQ(parts.filling, focus != Focus::beforeFill);
         EXPECT_EQ(parts.top, whole.top);
         EXPECT_EQ(parts.caret, whole.caret);
         EXPECT_EQ(parts.saved, whole.saved);
