@@ -190,6 +190,7 @@ TextRange EditTextView::selectedRange() const {
 
 // Selecting does not scroll; scrollToCursor() does when asked.
 void EditTextView::setSelectedRange(TextRange range) {
+    fillThrough(range.upperBound());
     QTextCursor cursor(document());
     const int end = document()->characterCount() - 1;
     cursor.setPosition(int(std::clamp<qsizetype>(range.location, 0, end)));

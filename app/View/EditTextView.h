@@ -567,7 +567,12 @@ private:
 public:
     // Notes at least this long reach the document part by part between events, what is in
     // sight first; the editor stays read-only until all of it is in.
-    qsizetype fillsInPartsFrom = 4 * 1024 * 1024;
+    qsizetype fillsInPartsFrom = 256 * 1024;
+    // A note shorter than this is filled at once as far as something needs it: all of it at a
+    // key or the focus, up to a caret or scroll place further down. That costs no more than its
+    // open in one turn did, so it takes every key and shows every place as it did. A longer note
+    // takes no key until all of it is in.
+    qsizetype waitsForFillFrom = 4 * 1024 * 1024;
     bool isFillingInParts() const;
 
 private:
@@ -576,6 +581,10 @@ private:
     void loadContent(const AttributedString &content);
     void stopFillingInParts();
     void fillNextParts();
+    // Fills a note shorter than waitsForFillFrom through `end` now (to a line end).
+    void fillThrough(qsizetype end);
+    void fillRestNow();
+    void endFilling();
     void restoreScrollPositionIfFilled();
     QTimer *m_fillTimer = nullptr;
     bool m_readOnlyAfterFill = false;

@@ -1,6 +1,7 @@
 // A very long note reaches the document in parts, between events: the window answers while
 // the rest comes in. The storage keeps the whole text meanwhile, so a save writes all of it;
-// the editor takes no keys until the document holds all of it.
+// the editor takes no keys until the document holds all of it, and a note short enough to be
+// filled at once is, as soon as a key, the focus or a place beyond what is in needs it.
 #include "app/View/EditTextView.h"
 
 #include "core/Business/Note.h"
@@ -9,6 +10,8 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +41,9 @@ void EditTextView::loadContent(const AttributedString &content) {
     m_readOnlyAfterFill = isReadOnly();
     setReadOnly(true);
     m_textStorage->setAttributedStringInParts(content, partLength);
+    // Typed into already: a note short enough is all put in now.
+    if (isFirstResponder())
+        fillRestNow();
     if (!m_textStorage->isFilling()) {
         setReadOnly(m_readOnlyAfterFill);
         return;
@@ -76,6 +82,27 @@ void EditTextView::fillNextParts() {
         return;
     }
     // An edit may have filled the rest already; the note is whole either way.
+    endFilling();
+}
+
+void EditTextView::fillThrough(qsizetype end) {
+    if (!isFillingInParts() || m_textStorage->length() >= waitsForFillFrom || end <= m_textStorage->filledLength())
+        return;
+    const qsizetype length = std::min(end, m_textStorage->length()) - m_textStorage->filledLength();
+    if (textStorageProcessor)
+        textStorageProcessor->loadImagesBefore(*m_textStorage, m_textStorage->nextPartEnd(length));
+    if (m_textStorage->fillNextPart(length))
+        return;
+    stopFillingInParts();
+    endFilling();
+}
+
+void EditTextView::fillRestNow() {
+    if (m_textStorage)
+        fillThrough(m_textStorage->length());
+}
+
+void EditTextView::endFilling() {
     setReadOnly(m_readOnlyAfterFill);
     updateFocusPolicy();
 }
@@ -83,8 +110,14 @@ void EditTextView::fillNextParts() {
 void EditTextView::restoreScrollPositionIfFilled() {
     EditorHost *controller = host;
     const std::optional<int> saved = note ? note->scrollPosition() : std::nullopt;
-    m_scrollRestoreWaits = controller && saved && m_textStorage && m_textStorage->isFilling() &&
-                           *saved + sightMargin > m_textStorage->filledLength();
+    const auto waits = [&] {
+        return controller && saved && m_textStorage && m_textStorage->isFilling() &&
+               *saved + sightMargin > m_textStorage->filledLength();
+    };
+    // A shorter note is shown at its place at once, as when it was filled in one turn.
+    if (waits())
+        fillThrough(*saved + sightMargin);
+    m_scrollRestoreWaits = waits();
     if (controller && !m_scrollRestoreWaits)
         controller->restoreScrollPosition();
 }

@@ -36,6 +36,8 @@ void EditTextView::focusInEvent(QFocusEvent *event) {
     // Only code can still put the focus here; the locked note is left as it is.
     if (isLockedPack(note))
         return;
+    // Typing is near: a note short enough is all put in now.
+    fillRestNow();
 
     const QScopedValueRollback mouse(m_handlingMouseDown, event->reason() == Qt::MouseFocusReason);
     if (m_textStorage) {

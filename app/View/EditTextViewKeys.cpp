@@ -78,6 +78,7 @@ void EditTextView::keyPressEvent(QKeyEvent *event) {
         EditTextView &view;
         ~SaveSelection() { view.saveSelectedRange(); }
     } const saveSelection{*this};
+    fillRestNow();
 
     const TextRange selection = selectedRange();
     const QString characters = event->text();
@@ -133,6 +134,7 @@ void EditTextView::keyReleaseEvent(QKeyEvent *event) {
 }
 
 void EditTextView::inputMethodEvent(QInputMethodEvent *event) {
+    fillRestNow();
     m_hasMarkedText = !event->preeditString().isEmpty();
     bool changed = false;
     const QMetaObject::Connection watch = connect(this, &EditTextView::textDidChange, this, [&changed] { changed = true; });

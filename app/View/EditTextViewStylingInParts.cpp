@@ -126,10 +126,9 @@ void EditTextView::endLoadInParts(bool began) {
     // Each part's syntax is decided on as it is styled, not all of the text's at once now.
     NotesTextProcessor::concealmentOfUnstyledText(*m_textStorage, isFirstResponder());
     styleUnstyledIn(rangeNearSight());
-    // The lines above the place brought back were measured undrawn: it is brought back again
-    // with them drawn.
-    if (undrawn)
-        restoreScrollPositionIfFilled();
+    // The lines above the place brought back were measured unstyled: it is brought back again
+    // with them styled.
+    restoreScrollPositionIfFilled();
     refreshConcealedSyntax();
     if (!m_unstyled.isEmpty())
         m_partsTimer->start();

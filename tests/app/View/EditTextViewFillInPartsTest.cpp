@@ -20,6 +20,7 @@ class EditTextViewFillInParts : public EditorTestSupport::EditorFixture {
 protected:
     void TearDown() override {
         editor().fillsInPartsFrom = m_fillsFrom;
+        editor().waitsForFillFrom = m_waitsFrom;
         editor().savesAfterPauseFrom = m_savesFrom;
         EditorFixture::TearDown();
     }
@@ -46,6 +47,7 @@ protected:
     }
 
     qsizetype m_fillsFrom = editor().fillsInPartsFrom;
+    qsizetype m_waitsFrom = editor().waitsForFillFrom;
     qsizetype m_savesFrom = editor().savesAfterPauseFrom;
 };
 
@@ -53,6 +55,7 @@ protected:
 // it is in, keys are taken again.
 TEST_F(EditTextViewFillInParts, TheNoteTakesNoKeyAndIsSavedWholeUntilItIsIn) {
     editor().fillsInPartsFrom = 64 * 1024;
+    editor().waitsForFillFrom = 64 * 1024;
     const QByteArray source = longNote();
     const std::shared_ptr<Note> note = noteWith(QStringLiteral("Long.md"), source);
     showAtOnce(note);
@@ -78,10 +81,67 @@ TEST_F(EditTextViewFillInParts, TheNoteTakesNoKeyAndIsSavedWholeUntilItIsIn) {
     EXPECT_EQ(onDisk(*note), expected);
 }
 
+// A note short enough to be filled at once shows what its fill in one turn showed: its scroll
+// place at once, its caret when the focus comes, and a key typed before the rest came in. Shown
+// in an editor that has the focus, it is all put in at once.
+TEST_F(EditTextViewFillInParts, AShorterNoteShowsWhatAFillInOneTurnShows) {
+    const QByteArray source = longNote();
+    const qsizetype place = QString::fromUtf8(source).indexOf(QStringLiteral("AT\n"));
+    struct Shown {
+        bool filling = false;
+        int top = 0;
+        TextRange caret;
+        QByteArray saved;
+    };
+    enum class Focus { none, afterFill, beforeFill };
+    const auto open = [&](bool inParts, Focus focus) {
+        editor().fillsInPartsFrom = inParts ? 64 * 1024 : source.size() + 1;
+        const std::shared_ptr<Note> note = noteWith(QStringLiteral("Long.md"), source);
+        note->setScrollPosition(int(place));
+        note->setSelectedRange(TextRange(place + 1, 1));
+        const auto focusEditor = [] {
+            editor().setFocus(Qt::OtherFocusReason);
+            EXPECT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
+        };
+        editor().clearFocus();
+        if (focus == Focus::beforeFill)
+            focusEditor();
+        editor().fill(note, false, false);
+        Shown shown;
+        shown.filling = editor().isFillingInParts();
+        shown.top = editor().cursorForPosition(QPoint(0, 0)).position();
+        if (focus == Focus::afterFill) {
+            focusEditor();
+            shown.caret = editor().selectedRange();
+        }
+        QTest::keyClick(&editor(), Qt::Key_X);
+        EXPECT_FALSE(editor().isFillingInParts());
+        EXPECT_FALSE(editor().isReadOnly());
+        EXPECT_TRUE(waitUntil([&] { return !note->isBlocked(); }));
+        note->waitForPendingWrite();
+        shown.saved = onDisk(*note);
+        return shown;
+    };
+    for (const auto &[focus, name] : {std::pair(Focus::afterFill, "the focus, then a key"),
+                                      std::pair(Focus::none, "a key at once"),
+                                      std::pair(Focus::beforeFill, "shown in the focused editor")}) {
+        SCOPED_TRACE(name);
+        const Shown whole = open(false, focus);
+        const Shown parts = open(true, focus);
+        EXPECT_FALSE(whole.filling);
+        EXPECT_EQ(parts.filling, focus != Focus::beforeFill);
+        EXPECT_EQ(parts.top, whole.top);
+        EXPECT_EQ(parts.caret, whole.caret);
+        EXPECT_EQ(parts.saved, whole.saved);
+        EXPECT_NE(parts.saved, source);
+    }
+}
+
 // The pictures of the parts filled later get their room from their files as those parts come
 // in, and are laid out with it, also when an edit brings the rest in at once.
 TEST_F(EditTextViewFillInParts, PicturesOfLaterPartsAreLaidOutWithTheirRoom) {
     editor().fillsInPartsFrom = 64 * 1024;
+    editor().waitsForFillFrom = 64 * 1024;
     const auto in = EditorTestSupport::folder();
     QDir(in->url.toLocalFile()).mkpath(QStringLiteral("i"));
     QImage picture(QSize(90, 140), QImage::Format_RGB32);
