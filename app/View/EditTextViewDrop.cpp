@@ -39,6 +39,13 @@ bool isWeb(const QUrl &url) {
 
 } // namespace
 
+// A drag over the editor is an edit on its way: a note short enough is all put in first, so
+// the drop is taken as when the note was filled in one turn.
+void EditTextView::dragEnterEvent(QDragEnterEvent *event) {
+    fillRestNow();
+    QTextEdit::dragEnterEvent(event);
+}
+
 void EditTextView::dragMoveEvent(QDragMoveEvent *event) {
     const QMimeData *data = event->mimeData();
     if (data && data->hasFormat(PasteboardType::note)) {

@@ -7,7 +7,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 
@@ -135,6 +138,29 @@ TEST_F(EditTextViewFillInParts, AShorterNoteShowsWhatAFillInOneTurnShows) {
         EXPECT_EQ(parts.saved, whole.saved);
         EXPECT_NE(parts.saved, source);
     }
+}
+
+// A drop on a shorter note that is still coming in is taken, the rest put in first.
+TEST_F(EditTextViewFillInParts, AShorterNoteTakesADropWhileItComesIn) {
+    editor().fillsInPartsFrom = 64 * 1024;
+    const QByteArray source = longNote();
+    const std::shared_ptr<Note> note = noteWith(QStringLiteral("Long.md"), source);
+    editor().clearFocus();
+    editor().fill(note, false, false);
+    ASSERT_TRUE(editor().isFillingInParts());
+    QMimeData data;
+    data.setText(QStringLiteral("dropped"));
+    const QPoint at(4, 4);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor().viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    EXPECT_FALSE(editor().isFillingInParts());
+    const qsizetype before = text().length();
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor().viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(text().length(), before + 7);
+    EXPECT_TRUE(text().string().contains(QStringLiteral("dropped")));
 }
 
 // The pictures of the parts filled later get their room from their files as those parts come
