@@ -2,6 +2,7 @@
 
 #include "app/View/NoteListHost.h"
 #include "core/Business/Note.h"
+#include "core/Business/Storage.h"
 #include "core/UserDataService.h"
 #include "core/UserDefaultsManagement.h"
 
@@ -214,8 +215,9 @@ void NotesTableView::select(const std::shared_ptr<Note> &note) {
     const auto row = getIndex(note);
     if (!row)
         return;
-    QTimer::singleShot(noteSelectionDelay, this, [this, row = *row, note] {
-        if (getNote(row) == note)
+    // For the list of this query only: another folder's list may hold the note at the same row.
+    QTimer::singleShot(noteSelectionDelay, this, [this, row = *row, note, query = Storage::shared().searchQuery()] {
+        if (getNote(row) == note && Storage::shared().searchQuery() == query)
             selectAlone(row);
     });
 }

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -283,6 +284,29 @@ TEST_F(SidebarFolders, DeletingAFolderAsksThenRemovesItFromDiskAndRows) {
     // The editor lets the note go once the list has followed the removal.
     EXPECT_TRUE(waitUntil([] { return !AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note; }));
     EXPECT_FALSE(listShows("Gone"));
+}
+
+TEST_F(SidebarFolders, ANoteAskedForInOneFoldersListIsNotSelectedInTheNext) {
+    // The newest note: the first row of every list that shows it.
+    const auto loose = SelectionLibrary::note("/Loose.md");
+    ASSERT_TRUE(loose);
+    const QDateTime modified = loose->modifiedLocalAt();
+    loose->setModifiedLocalAt(QDateTime::currentDateTime().addDays(1));
+    const auto restore = qScopeGuard([&] { loose->setModifiedLocalAt(modified); });
+    NotesTableView &list = *AppTestSupport::hostOf<MainWindowWidgets>(controller()).noteListView();
+    selectAlone(QStringLiteral("Books"));
+
+    // Its folder's row is selected at once and the note once that list is shown; the list of
+    // the first row comes before, with the note at the same row.
+    outline().select(loose);
+    const auto inbox = model().item(outline().selectedRow());
+    ASSERT_TRUE(inbox && inbox->type == SidebarItemType::Inbox);
+    outline().selectRowIndexes(QModelIndexList{model().index(0, 0)}, false);
+    ASSERT_NE(model().item(outline().selectedRow()), inbox);
+    ASSERT_EQ(list.getNote(0), loose);
+    idleFor(250);
+    EXPECT_FALSE(list.getSelectedNotes());
+    EXPECT_FALSE(AppTestSupport::hostOf<MainWindowWidgets>(controller()).mainEditor()->note);
 }
 
 TEST_F(SidebarFolders, RootsAreAddedOnceAndUnlinkedWithoutTheirNeighbours) {
