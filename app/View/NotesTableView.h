@@ -78,7 +78,8 @@ public:
     void selectCurrent();
     // The row alone and shown, on the next turn of the event loop, if it still holds its note.
     void selectRow(int row);
-    // The note's row alone and shown, 0.1 s later, if the row still holds the note then.
+    // The note's row alone and shown, 0.1 s later, if the row still holds the note then and the
+    // list still answers the same search query.
     void select(const std::shared_ptr<Note> &note);
     // The note's row selected on the next turn, shown at once.
     void setSelected(const std::shared_ptr<Note> &note);
