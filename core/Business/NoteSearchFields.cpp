@@ -9,8 +9,15 @@ NoteSearchFields NoteSearchFields::of(const Note &note) {
     return fields;
 }
 
-bool NoteSearchFields::contains(const QString &foldedTerm) const {
+bool NoteSearchFields::contains(const FoldedTerm &term) const {
+    // The text first: a term most notes hold is found there, and the name is not read at all.
     if (folded)
-        return name.contains(foldedTerm) || foldedText.contains(foldedTerm);
-    return foldedContains(name, foldedTerm) || foldedContains(text, foldedTerm);
+        return foldedText.contains(term) || name.contains(term.text());
+    return foldedContains(text, term.text()) || foldedContains(name, term.text());
+}
+
+const void *NoteSearchFields::firstRead() const {
+    if (!folded)
+        return text.constData();
+    return foldedText.utf8().isEmpty() ? static_cast<const void *>(name.constData()) : foldedText.utf8().constData();
 }

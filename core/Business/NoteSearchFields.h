@@ -25,5 +25,8 @@ struct NoteSearchFields {
 
     static NoteSearchFields of(const Note &note);
     // The name or the text holds the folded term.
-    bool contains(const QString &foldedTerm) const;
+    bool contains(const FoldedTerm &term) const;
+    bool contains(const QString &foldedTerm) const { return contains(FoldedTerm(foldedTerm)); }
+    // Where contains() reads first, for a scan to fetch a few notes ahead.
+    const void *firstRead() const;
 };

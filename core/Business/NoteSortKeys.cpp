@@ -2,6 +2,7 @@
 
 #include "core/Business/Note.h"
 #include "core/Business/SearchQuery.h"
+#include "core/Extensions/CacheFetch.h"
 #include "core/Extensions/SearchFolding.h"
 #include "core/Operation.h"
 
@@ -131,6 +132,9 @@ std::optional<std::vector<qint32>> NoteSortKeys::order(const std::vector<const N
     for (size_t i = 0; i < keys.size(); ++i) {
         if ((i & 1023) == 0 && isCancelled(operation))
             return std::nullopt;
+        // The title's head is read for the match with the search text; fetched a few notes ahead.
+        if (!query.filter.isEmpty() && i + 8 < keys.size())
+            fetchIntoCache(keys[i + 8]->title.constData());
         const NoteSortKeys &note = *keys[i];
         SortEntry &entry = entries[i];
         entry.index = qint32(i);

@@ -55,18 +55,35 @@ bool SearchQuery::isFit(const Note &note) const {
 }
 
 bool SearchQuery::isFit(const NoteSearchFields &fields, const Note &note) const {
-    // Every step must hold, so the cheap ones go first and the text search comes last.
-    if (!fields.hasName)
-        return false;
     const Project *folder = fields.project.get();
-    if (!folder || !fitsSidebarKind(fields, folder))
-        return false;
+    return folder && isFit(fields, note, folderFit(*folder), searchTerms());
+}
+
+SearchQuery::FolderFit SearchQuery::folderFit(const Project &folder) const {
     const bool isTrashKind = type == SidebarItemType::Trash;
-    if (folder->isTrash != isTrashKind)
+    return {folder.isTrash == isTrashKind && !folder.isLocked(), fitsSidebarKind(folder)};
+}
+
+std::vector<FoldedTerm> SearchQuery::searchTerms() const {
+    std::vector<FoldedTerm> made;
+    if (!terms)
+        return made;
+    QStringList scratch;
+    const QStringList &folded = foldedTerms(scratch);
+    made.reserve(size_t(folded.size()));
+    for (const QString &term : folded)
+        made.emplace_back(term);
+    return made;
+}
+
+bool SearchQuery::isFit(const NoteSearchFields &fields, const Note &note, FolderFit folder,
+                        const std::vector<FoldedTerm> &searchTerms) const {
+    // Every step must hold, so the cheap ones go first and the text search comes last.
+    if (!fields.hasName || !folder.allowed || !fields.project)
+        return false;
+    if (!folder.kind && !(type == SidebarItemType::Untagged && fields.tags.isEmpty()))
         return false;
     if (!fitsTags(fields.tags))
-        return false;
-    if (folder->isLocked())
         return false;
     const bool isTodoKind = type == SidebarItemType::Todo;
     if (filter.isEmpty() && !isTodoKind)
@@ -77,28 +94,26 @@ bool SearchQuery::isFit(const NoteSearchFields &fields, const Note &note) const 
         return true;
     if (!terms)
         return false;
-    QStringList scratch;
-    const QStringList &folded = foldedTerms(scratch);
-    return std::all_of(folded.cbegin(), folded.cend(), [&](const QString &term) { return fields.contains(term); });
+    return std::all_of(searchTerms.cbegin(), searchTerms.cend(),
+                       [&](const FoldedTerm &term) { return fields.contains(term); });
 }
 
-bool SearchQuery::fitsSidebarKind(const NoteSearchFields &fields, const Project *folder) const {
-    if (type == SidebarItemType::All && folder->isVisibleInCommon())
+bool SearchQuery::fitsSidebarKind(const Project &folder) const {
+    // An untagged note fits Untagged whatever its folder: isFit asks that of the note itself.
+    if (type == SidebarItemType::All && folder.isVisibleInCommon())
         return true;
-    if (type == SidebarItemType::Inbox && folder->isDefault)
+    if (type == SidebarItemType::Inbox && folder.isDefault)
         return true;
     if (type == SidebarItemType::Trash)
         return true;
-    if (type == SidebarItemType::Untagged && fields.tags.isEmpty())
-        return true;
-    if (type == SidebarItemType::Todo && folder->settings.showInCommon)
+    if (type == SidebarItemType::Todo && folder.settings.showInCommon)
         return true;
     if (!UserDefaultsManagement::inlineTags() && !tags.isEmpty())
         return true;
     if (type == SidebarItemType::Inbox)
         return false;
     return std::any_of(projects.cbegin(), projects.cend(),
-                       [&](const std::shared_ptr<Project> &selected) { return selected && selected->url == folder->url; });
+                       [&](const std::shared_ptr<Project> &selected) { return selected && selected->url == folder.url; });
 }
 
 bool SearchQuery::fitsTags(const QStringList &noteTags) const {

@@ -4,12 +4,15 @@
 #include "core/Business/SortBy.h"
 #include "core/Business/SortDirection.h"
 
+#include "core/Extensions/FoldedText.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Note;
 class Project;
@@ -43,13 +46,28 @@ public:
     // The same for fields copied from `note` beforehand; the note itself is read only for a
     // to-do search.
     bool isFit(const NoteSearchFields &fields, const Note &note) const;
+
+    // What the query asks of a note's folder alone, worked out once per folder by a filter that
+    // tests many notes: whether notes of the folder may be listed at all, and whether its kind
+    // fits the sidebar's selection (if not, only an untagged note fits, and only in Untagged).
+    struct FolderFit {
+        bool allowed = false;
+        bool kind = false;
+        friend bool operator==(const FolderFit &, const FolderFit &) = default;
+    };
+    FolderFit folderFit(const Project &folder) const;
+    // The folded terms, each made ready for the search of many texts.
+    std::vector<FoldedTerm> searchTerms() const;
+    // isFit with the verdict on the note's folder and the terms made beforehand.
+    bool isFit(const NoteSearchFields &fields, const Note &note, FolderFit folder,
+               const std::vector<FoldedTerm> &searchTerms) const;
     // `tag` is one of `tags` or lies below one of them ("parent/child").
     static bool contains(const QString &tag, const QStringList &tags);
 
     friend bool operator==(const SearchQuery &, const SearchQuery &) = default;
 
 private:
-    bool fitsSidebarKind(const NoteSearchFields &fields, const Project *folder) const;
+    bool fitsSidebarKind(const Project &folder) const;
     bool fitsTags(const QStringList &noteTags) const;
     // The folded terms: the ones setFilter made, else folded into `scratch`.
     const QStringList &foldedTerms(QStringList &scratch) const;

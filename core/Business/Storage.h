@@ -366,10 +366,16 @@ private:
     mutable NoteRegistryIndex noteIndex;
     // Moves on with every change of `notes` (under `noteListLock`), for the filter's index.
     std::uint64_t notesRevision = 0;
+    // Under `noteListLock`, after every change of `notes`.
+    void noteListChangedLocked();
     // Has its own lock: a search copies the list and then works without holding the registry.
     mutable NoteSearchIndex searchIndex;
     // A copy of `notes` for the filter, with the revision it was taken at.
     std::pair<std::shared_ptr<const NoteSearchIndex::NoteList>, std::uint64_t> noteListSnapshot() const;
+    // The last copy, handed out again until `notes` changes: every keystroke would copy the whole
+    // list, taking a count of each of thousands of notes. Dropped at the change, so that it keeps
+    // no removed note alive.
+    mutable std::shared_ptr<const NoteSearchIndex::NoteList> lastSnapshot;
 
     mutable std::mutex searchQueryLock;
     SearchQuery currentSearchQuery;

@@ -250,7 +250,7 @@ void Storage::removeBy(const std::shared_ptr<Project> &project) {
     const std::lock_guard folders(projectsLock);
     const std::lock_guard notesLock(noteListLock);
     noteIndex.invalidate();
-    ++notesRevision;
+    noteListChangedLocked();
     notes.removeIf([&](const std::shared_ptr<Note> &note) {
         const auto folder = note->project();
         return folder && folder->url == url;

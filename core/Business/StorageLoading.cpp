@@ -169,7 +169,7 @@ void Storage::removeBy(const QList<std::shared_ptr<Note>> &removed) {
     for (const auto &note : removed)
         gone.insert(note.get());
     const std::lock_guard lock(noteListLock);
-    ++notesRevision;
+    noteListChangedLocked();
     notes.removeIf([&](const std::shared_ptr<Note> &note) {
         if (!gone.contains(note.get()))
             return false;

@@ -27,7 +27,7 @@ QList<std::shared_ptr<Note>> Storage::noteList() const {
 void Storage::setNoteList(const QList<std::shared_ptr<Note>> &replacement) {
     const std::lock_guard lock(noteListLock);
     notes = replacement;
-    ++notesRevision;
+    noteListChangedLocked();
     noteIndex.invalidate();
 }
 
@@ -38,7 +38,7 @@ void Storage::add(const std::shared_ptr<Note> &note) {
         return;
     }
     notes.append(note);
-    ++notesRevision;
+    noteListChangedLocked();
     noteIndex.add(note.get());
 }
 
@@ -62,7 +62,7 @@ void Storage::add(const QList<std::shared_ptr<Note>> &added) {
             continue;
         }
         notes.append(note);
-        ++notesRevision;
+        noteListChangedLocked();
     }
 }
 
@@ -73,7 +73,7 @@ void Storage::removeBy(const std::shared_ptr<Note> &note) {
         return;
     noteIndex.remove(note.get());
     notes.removeAt(index);
-    ++notesRevision;
+    noteListChangedLocked();
 }
 
 std::shared_ptr<Note> Storage::getBy(const QUrl &url, bool caseSensitive) const {

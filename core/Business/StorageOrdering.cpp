@@ -41,9 +41,16 @@ QList<std::shared_ptr<Note>> Storage::sortNotes(const QList<std::shared_ptr<Note
     return sorted;
 }
 
+void Storage::noteListChangedLocked() {
+    ++notesRevision;
+    lastSnapshot.reset();
+}
+
 std::pair<std::shared_ptr<const NoteSearchIndex::NoteList>, std::uint64_t> Storage::noteListSnapshot() const {
     const std::lock_guard lock(noteListLock);
-    return {std::make_shared<const NoteSearchIndex::NoteList>(unsharedCopy(notes)), notesRevision};
+    if (!lastSnapshot)
+        lastSnapshot = std::make_shared<const NoteSearchIndex::NoteList>(unsharedCopy(notes));
+    return {lastSnapshot, notesRevision};
 }
 
 QList<std::shared_ptr<Note>> Storage::filterNotes(const SearchQuery &query, const Operation *operation) const {

@@ -47,19 +47,26 @@ bool encode(QStringView term, QVarLengthArray<char, 64> &out) {
 
 } // namespace
 
+FoldedTerm::FoldedTerm(const QString &folded) : m_text(folded) {
+    QVarLengthArray<char, 64> bytes;
+    m_encodable = encode(folded, bytes);
+    if (m_encodable)
+        m_utf8 = QByteArray(bytes.constData(), bytes.size());
+}
+
 FoldedText::FoldedText(const QString &folded) : m_text(folded) {}
 
-bool FoldedText::contains(const QString &foldedTerm) const {
+bool FoldedText::contains(const FoldedTerm &term) const {
     const QStringView wide = m_text.wide();
     if (!wide.isEmpty())
-        return wide.contains(foldedTerm);
+        return wide.contains(term.m_text);
     const QByteArray &utf8 = m_text.utf8();
-    if (foldedTerm.isEmpty())
+    if (term.m_text.isEmpty())
         return true;
-    QVarLengthArray<char, 64> term;
-    if (!encode(foldedTerm, term) || term.size() > utf8.size())
+    const QByteArray &bytes = term.m_utf8;
+    if (!term.m_encodable || bytes.size() > utf8.size())
         return false;
-    if (term.size() == 1)
-        return std::memchr(utf8.constData(), term[0], size_t(utf8.size())) != nullptr;
-    return memmem(utf8.constData(), size_t(utf8.size()), term.constData(), size_t(term.size())) != nullptr;
+    if (bytes.size() == 1)
+        return std::memchr(utf8.constData(), bytes[0], size_t(utf8.size())) != nullptr;
+    return memmem(utf8.constData(), size_t(utf8.size()), bytes.constData(), size_t(bytes.size())) != nullptr;
 }

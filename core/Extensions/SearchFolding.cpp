@@ -232,6 +232,9 @@ bool asciiContains(const char16_t *text, qsizetype size, QStringView term) {
     return false;
 }
 
+// How much of an ASCII stretch foldedContains searches before it looks further for the stretch's end.
+constexpr qsizetype asciiBlock = 512;
+
 // foldedContains by folding the text a part at a time: any term.
 bool foldedContainsByParts(QStringView text, QStringView foldedTerm) {
     // A term cut by a part's end is found whole in the next one, which starts with its head.
@@ -276,9 +279,19 @@ bool foldedContains(QStringView text, QStringView foldedTerm) {
     const qsizetype reach = foldedTerm.size() - 1;
     thread_local QString window;
     for (qsizetype from = 0;;) {
-        const qsizetype other = firstNotAscii(units, from, size);
-        if (asciiContains(units + from, other - from, foldedTerm))
-            return true;
+        // The ASCII stretch from `from`, searched a block at a time as its end is looked for: a
+        // term near its head is found without reading the rest. A match across a block's end
+        // starts in its last `reach` characters, searched again with the next block.
+        qsizetype other = from;
+        for (qsizetype searched = from;;) {
+            const qsizetype limit = std::min(size, other + asciiBlock);
+            other = firstNotAscii(units, other, limit);
+            if (asciiContains(units + searched, other - searched, foldedTerm))
+                return true;
+            if (other < limit || other == size)
+                break;
+            searched = std::max(searched, other - reach);
+        }
         if (other == size)
             return false;
         // The window: `reach` characters before the run, the run, and `reach` after it; runs

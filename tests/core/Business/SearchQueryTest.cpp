@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace NoteTestSupport;
 
 namespace {
@@ -233,6 +235,43 @@ TEST_F(SearchQueryFit, LibraryFilterSeesChangesSinceTheLastSearch) {
     EXPECT_EQ(storage.filterNotes(apples), Notes{});
     ASSERT_EQ(kept.size(), 2);
     EXPECT_EQ(kept.first()->name(), QStringLiteral("late apple.md"));
+}
+
+// An answer asked again is kept, but not past a change of what it was worked out from beyond the
+// notes themselves: the folders' state, a removal, a setting.
+TEST_F(SearchQueryFit, RepeatedSearchSeesFolderSettingAndListChanges) {
+    Storage &storage = Storage::shared();
+    const auto apple = note(folder, "one.md", "an apple", {QStringLiteral("fruit")});
+    const auto other = note(folder, "two.md", "an apple too", {QStringLiteral("fruit")});
+    storage.setNoteList({apple, other});
+    const SearchQuery apples = query(SidebarItemType::All, QStringLiteral("apple"));
+    SearchQuery fruit = query(SidebarItemType::Tag);
+    fruit.projects = {folder};
+    fruit.tags = {QStringLiteral("fruit")};
+    using Notes = QList<std::shared_ptr<Note>>;
+    struct Case {
+        const char *what;
+        SearchQuery query;
+        std::function<void()> change, undo;
+        Notes after;
+    };
+    const Case cases[] = {
+        {"folder locked", apples, [&] { folder->isEncrypted = true; }, [&] { folder->isEncrypted = false; }, {}},
+        {"folder hidden", apples, [&] { folder->settings.showInCommon = false; },
+         [&] { folder->settings.showInCommon = true; }, {}},
+        {"inline tags off", fruit, [] { UserDefaultsManagement::setInlineTags(false); },
+         [] { UserDefaultsManagement::setInlineTags(true); }, {}},
+        {"note removed", apples, [&] { storage.removeBy(other); }, [&] { storage.add(other); }, {apple}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(storage.filterAndSortNotes(c.query).size(), 2) << c.what;
+        EXPECT_EQ(storage.filterAndSortNotes(c.query).size(), 2) << c.what;
+        c.change();
+        EXPECT_EQ(storage.filterAndSortNotes(c.query), c.after) << c.what;
+        c.undo();
+        EXPECT_EQ(storage.filterAndSortNotes(c.query).size(), 2) << c.what;
+    }
+    storage.setNoteList({});
 }
 
 } // namespace

@@ -90,6 +90,19 @@ TEST(SearchFolding, TheScanOfAnUnfoldedTextFindsWhatTheFoldedTextHolds) {
     }
 }
 
+// A long ASCII stretch is searched a block at a time: a term across a block's end, at either
+// end of the stretch, and right before the character that ends it.
+TEST(SearchFolding, TheScanFindsATermAcrossTheBlocksOfALongAsciiStretch) {
+    for (const qsizetype at : {0, 505, 508, 510, 511, 512, 1020, 1023, 1024, 1530, 1994}) {
+        for (const QString &end : {QString(), QStringLiteral("é tail")}) {
+            QString text = QString(2000, u'x') + end;
+            text.replace(at, 6, QStringLiteral("KaLvOr"));
+            EXPECT_TRUE(foldedContains(text, QStringLiteral("kalvor"))) << at;
+            EXPECT_FALSE(foldedContains(text, QStringLiteral("kalvox"))) << at;
+        }
+    }
+}
+
 TEST(SearchFolding, AFoldInPartsStopsWhenAskedTo) {
     const QString text = QString(10'000, u'A');
     int asked = 0;
