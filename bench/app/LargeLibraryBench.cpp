@@ -270,9 +270,12 @@ struct Keystroke {
     editor.viewport()->removeEventFilter(&editorWatch);
     QObject::disconnect(handledConnection);
     const double seconds = done > 0 ? done : elapsed(clock);
-    if (qEnvironmentVariableIntValue("QUIRNEL_BENCH_STALLS") > 0)
-        std::fprintf(stderr, "key of %.1f ms from %.6f s to %.6f s\n", seconds * 1e3, from, from + seconds);
-    return {seconds, editorDone > 0 ? editorDone : elapsed(clock),
+    const double editorSeconds = editorDone > 0 ? editorDone : elapsed(clock);
+    if (qEnvironmentVariableIntValue("QUIRNEL_BENCH_STALLS") > 0) {
+        std::fprintf(stderr, "key of %.1f ms from %.6f s to %.6f s, the editor's to %.6f s\n", seconds * 1e3, from,
+                     from + seconds, from + editorSeconds);
+    }
+    return {seconds, editorSeconds,
             field.hasSelectedText() ? field.text().left(field.selectionStart()) : field.text()};
 }
 
@@ -317,7 +320,7 @@ Start startWindow(int expectedNotes, Typing typing) {
     QElapsedTimer sinceTick;
     sinceTick.start();
     // For a profile: QUIRNEL_BENCH_STALLS=15 prints each stall over 15 ms with the monotonic time
-    // it ended at, and each keystroke's span.
+    // it ended at, and each keystroke's span and until when the editor showed its hit.
     const int stallsLongerThan = qEnvironmentVariableIntValue("QUIRNEL_BENCH_STALLS");
     bool painted = false;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
