@@ -28,24 +28,26 @@
     window.quirnelSourceLines = sourceLines;
 
     // Where the page stands at a line: the innermost block that holds it, else the first one
-    // after it; past the last block, the page's end.
+    // after it; past the last block, the page's end. The innermost holding block is the last
+    // one in the page, so it is looked for from the end: a page still loading at the line it
+    // opens at has little past it, and reading every block before it took tens of milliseconds.
     function sourceLineTop(line) {
-        var holding = null, after = null, before = false;
-        document.querySelectorAll('[data-sourcepos]').forEach(function (element) {
-            var lines = sourceLines(element);
+        var elements = document.querySelectorAll('[data-sourcepos]');
+        var after = null, before = false;
+        for (var i = elements.length - 1; i >= 0; i--) {
+            var lines = sourceLines(elements[i]);
             if (!lines)
-                return;
+                continue;
+            if (lines[0] <= line && line <= lines[1])
+                return elements[i].getBoundingClientRect().top + window.scrollY;
             if (lines[0] <= line)
                 before = true;
-            if (lines[0] <= line && line <= lines[1])
-                holding = element;
-            else if (lines[0] > line && !after)
-                after = element;
-        });
-        var target = holding || after;
-        if (!holding && !before)
+            else
+                after = elements[i];
+        }
+        if (!before)
             return 0; // above the first block: the page's header comes first
-        return target ? target.getBoundingClientRect().top + window.scrollY : document.documentElement.scrollHeight;
+        return after ? after.getBoundingClientRect().top + window.scrollY : document.documentElement.scrollHeight;
     }
     window.scrollToSourceLine = function (line) {
         window.scrollTo(window.scrollX, sourceLineTop(line));

@@ -248,6 +248,10 @@ TEST_F(MPreviewContainerViewTest, ScrollStateAndSourceLines) {
     QByteArray text = "# Long\n\n";
     for (int i = 3; i <= 200; ++i)
         text += "Line " + QByteArray::number(i) + "\n\n";
+    // Lines 399 to 458: a list, whose items lie inside the block of the list.
+    for (int i = 0; i < 60; ++i)
+        text += "- Item " + QByteArray::number(i) + "\n";
+    text += "\nThe end.\n";
     auto box = container(text, QSize(500, 300));
     MPreviewView &page = box->previewView();
 
@@ -276,6 +280,10 @@ TEST_F(MPreviewContainerViewTest, ScrollStateAndSourceLines) {
     // A blank line between blocks goes to the next block.
     box->restoreSourceLine(52);
     EXPECT_TRUE(waitUntil([&] { return state().second == 53; }));
+    // A line of a list goes to its item, not to the list's top.
+    box->restoreSourceLine(430);
+    EXPECT_TRUE(waitFor(page, QStringLiteral("Math.abs(document.querySelector('li[data-sourcepos^=\"430:\"]')"
+                                             ".getBoundingClientRect().top) < 1")));
     // Past the page, its end.
     box->restoreSourceLine(5000);
     EXPECT_TRUE(waitFor(page, QStringLiteral("Math.abs(window.scrollY + window.innerHeight - document.documentElement.scrollHeight) < 2")));
