@@ -570,7 +570,7 @@ public:
     // sight first; the editor stays read-only until all of it is in.
     qsizetype fillsInPartsFrom = 256 * 1024;
     // A note shorter than this is filled at once as far as something needs it: all of it at a
-    // key or the focus, up to a caret or scroll place further down. That costs no more than its
+    // key, a shortcut, a drag or the focus, up to a caret or scroll place further down. That costs no more than its
     // open in one turn did, so it takes every key and shows every place as it did. A longer note
     // takes no key until all of it is in.
     qsizetype waitsForFillFrom = 4 * 1024 * 1024;

@@ -41,9 +41,6 @@ void EditTextView::loadContent(const AttributedString &content) {
     m_readOnlyAfterFill = isReadOnly();
     setReadOnly(true);
     m_textStorage->setAttributedStringInParts(content, partLength);
-    // Typed into already: a note short enough is all put in now.
-    if (isFirstResponder())
-        fillRestNow();
     if (!m_textStorage->isFilling()) {
         setReadOnly(m_readOnlyAfterFill);
         return;

@@ -62,6 +62,9 @@ std::optional<QString> linkAtCaret(const AttributedString &text, qsizetype caret
 } // namespace
 
 bool EditTextView::event(QEvent *event) {
+    // A shortcut edits as a key does: a note short enough is all put in before it is decided on.
+    if (event->type() == QEvent::ShortcutOverride)
+        fillRestNow();
     // A window shortcut on Ctrl+O must not take the key while a link stands under the caret.
     if (event->type() == QEvent::ShortcutOverride && note && m_textStorage) {
         const auto *key = static_cast<QKeyEvent *>(event);

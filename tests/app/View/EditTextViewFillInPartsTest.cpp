@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
@@ -85,8 +86,8 @@ TEST_F(EditTextViewFillInParts, TheNoteTakesNoKeyAndIsSavedWholeUntilItIsIn) {
 }
 
 // A note short enough to be filled at once shows what its fill in one turn showed: its scroll
-// place at once, its caret when the focus comes, and a key typed before the rest came in. Shown
-// in an editor that has the focus, it is all put in at once.
+// place at once, its caret when the focus comes, and a key typed before the rest came in, also
+// in an editor that has the focus already.
 TEST_F(EditTextViewFillInParts, AShorterNoteShowsWhatAFillInOneTurnShows) {
     const QByteArray source = longNote();
     const qsizetype place = QString::fromUtf8(source).indexOf(QStringLiteral("AT\n"));
@@ -132,7 +133,7 @@ TEST_F(EditTextViewFillInParts, AShorterNoteShowsWhatAFillInOneTurnShows) {
         const Shown whole = open(false, focus);
         const Shown parts = open(true, focus);
         EXPECT_FALSE(whole.filling);
-        EXPECT_EQ(parts.filling, focus != Focus::beforeFill);
+        EXPECT_TRUE(parts.filling);
         EXPECT_EQ(parts.top, whole.top);
         EXPECT_EQ(parts.caret, whole.caret);
         EXPECT_EQ(parts.saved, whole.saved);
@@ -140,8 +141,9 @@ TEST_F(EditTextViewFillInParts, AShorterNoteShowsWhatAFillInOneTurnShows) {
     }
 }
 
-// A drop on a shorter note that is still coming in is taken, the rest put in first.
-TEST_F(EditTextViewFillInParts, AShorterNoteTakesADropWhileItComesIn) {
+// A drop on a shorter note that is still coming in is taken, the rest put in first; so is a
+// shortcut in the focused editor (the window's own paste or bold asks the editor first).
+TEST_F(EditTextViewFillInParts, AShorterNoteTakesADropOrAShortcutWhileItComesIn) {
     editor().fillsInPartsFrom = 64 * 1024;
     const QByteArray source = longNote();
     const std::shared_ptr<Note> note = noteWith(QStringLiteral("Long.md"), source);
@@ -161,6 +163,15 @@ TEST_F(EditTextViewFillInParts, AShorterNoteTakesADropWhileItComesIn) {
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(text().length(), before + 7);
     EXPECT_TRUE(text().string().contains(QStringLiteral("dropped")));
+
+    editor().setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() == &editor(); }));
+    editor().fill(noteWith(QStringLiteral("Long2.md"), source), false, false);
+    ASSERT_TRUE(editor().isFillingInParts());
+    QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(&editor(), &shortcut);
+    EXPECT_FALSE(editor().isFillingInParts());
+    EXPECT_FALSE(editor().isReadOnly());
 }
 
 // The pictures of the parts filled later get their room from their files as those parts come
